@@ -49,3 +49,4 @@ find_package(yaml-cpp QUIET)
 # Where the shared test data lives: beside the checkout.
 get_filename_component(MS_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../shared/data" ABSOLUTE)
 set(MS_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/tests/fixtures")
+include(VersionRecord)

@@ -1,0 +1,91 @@
+// Matchdash opening the largest file of the hub sample until its trigger tree is filled,
+// against LoadYAMLFile alone on the same file. Prints the ratio (target: at most 2).
+#include "MdPaths.h"
+#include "fError.h"
+#include "fmMain.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    mdpaths::SetSettingsFile(home.filePath(QStringLiteral("Matchdash.ini")));
+    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Matchsmith"), home.filePath(QStringLiteral("Matchsmith")));
+    mdpaths::SetProgramFolder(home.path());
+    QFile ini(home.filePath(QStringLiteral("Matchdash.ini")));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write("[ComponentProps]\nShowStartAdvice=0\n");
+    ini.close();
+
+    QString largest;
+    qint64 size = -1;
+    QDirIterator it(QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample"), {QStringLiteral("*.yml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.nextFileInfo());
+        if (fi.size() > size) {
+            size = fi.size();
+            largest = fi.absoluteFilePath();
+        }
+    }
+    if (largest.isEmpty()) {
+        std::fprintf(stderr, "no hub sample file found\n");
+        return 1;
+    }
+
+    TfError viewer(TErrorViewerProgram::Matchdash);
+    TfMain w;
+    const QFileInfo fi(largest);
+    w.ActiveFlr = fi.absolutePath();
+    w.RefillFileList();
+    const auto items = w.LVFile->findItems(fi.fileName(), Qt::MatchExactly);
+    if (items.isEmpty())
+        return 1;
+    w.LVFile->setCurrentItem(items.first());
+
+    const int rounds = 5;
+    qint64 bestForm = -1, bestLib = -1;
+    int nodes = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        auto doc = Orvane::YAML::LoadYAMLFile(QFile::encodeName(largest).toStdString());
+        const qint64 lib = t.nsecsElapsed();
+        doc.reset();
+        // Both start from nothing loaded: the previous round's tree and document go untimed.
+        w.TVTgr->clear();
+        CurrentVar.reset();
+        CurrentMatch.reset();
+        CurrentMatches.reset();
+        CurrentDoc.reset();
+        t.restart();
+        w.LVFileDblClickToNode(nullptr, 0, true);
+        const qint64 form = t.nsecsElapsed();
+        nodes = w.TVTgr->topLevelItemCount();
+        bestLib = bestLib < 0 ? lib : qMin(bestLib, lib);
+        bestForm = bestForm < 0 ? form : qMin(bestForm, form);
+    }
+    // Where the time goes: the node texts alone, on the loaded sequence.
+    QElapsedTimer t;
+    t.start();
+    const QList<TriggerNode> built = BuildTriggerNodes(CurrentMatches, FilterCategories().at(0));
+    std::printf("node texts alone: %.1f ms (%d)\n", t.nsecsElapsed() / 1e6, int(built.size()));
+    std::printf("file: %s (%lld bytes, %d nodes)\n", qPrintable(fi.fileName()), static_cast<long long>(size), nodes);
+    std::printf("LoadYAMLFile alone: %.1f ms; Matchdash load until the tree is filled: %.1f ms\n", bestLib / 1e6,
+                bestForm / 1e6);
+    std::printf("ratio (Matchdash load / LoadYAMLFile): %.2f (target: at most 2)\n",
+                double(bestForm) / double(qMax<qint64>(1, bestLib)));
+    return 0;
+}

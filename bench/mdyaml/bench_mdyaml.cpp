@@ -1,0 +1,178 @@
+// Load and emit of the YAML library on the largest hub sample files and on a generated file of
+// 10,000 matches, each printed as a ratio against peers measured in the same run on the same
+// bytes: libyaml's bare event parse and yaml-cpp's YAML::Load.
+//
+// Targets: load at most 3 times libyaml's event parse, at least 3 times faster than yaml-cpp,
+// emit no slower than load.
+#include "YAML.h"
+#include "YAMLClasses.h"
+
+#include <yaml.h>
+#ifdef MDYAML_BENCH_YAMLCPP
+#include <yaml-cpp/yaml.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Orvane::YAML;
+
+namespace {
+
+double gRoundSeconds = 0.25;
+
+// Best time of five rounds, each repeating f for about gRoundSeconds; seconds per call.
+double Measure(const std::function<void()>& f)
+{
+    using clock = std::chrono::steady_clock;
+    f(); // warm up
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        int calls = 0;
+        const auto start = clock::now();
+        double elapsed = 0;
+        do {
+            f();
+            ++calls;
+            elapsed = std::chrono::duration<double>(clock::now() - start).count();
+        } while (elapsed < gRoundSeconds / 5);
+        best = std::min(best, elapsed / calls);
+    }
+    return best;
+}
+
+bool LibyamlEventParse(const std::string& text)
+{
+    yaml_parser_t parser;
+    if (!yaml_parser_initialize(&parser))
+        return false;
+    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    bool ok = true;
+    for (;;) {
+        yaml_event_t event;
+        if (!yaml_parser_parse(&parser, &event)) {
+            ok = false;
+            break;
+        }
+        const bool end = event.type == YAML_STREAM_END_EVENT;
+        yaml_event_delete(&event);
+        if (end)
+            break;
+    }
+    yaml_parser_delete(&parser);
+    return ok;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A match file as Matchdash writes it: 10,000 matches with triggers, replacements (some of several
+// lines), labels, word flags, a few forms with vars.
+std::string GeneratedMatchFile()
+{
+    const auto root = TYAMLMapping::Create(nullptr);
+    const IYAMLSequencePtr matches = root->AddOrSetSequence("matches", std::string());
+    matches->AddComment("generated for the benchmark");
+    for (int i = 0; i < 10000; ++i) {
+        const IYAMLMappingPtr m = matches->AddMapping(std::string());
+        m->AddOrSetValue("trigger", ":t" + std::to_string(i), std::string());
+        if (i % 5 == 0)
+            m->AddOrSetValue("replace", "First line of match " + std::to_string(i) + "\nsecond line: with a colon\n",
+                             std::string());
+        else
+            m->AddOrSetValue("replace", "Replacement text number " + std::to_string(i) + " (c) $(date)", std::string());
+        if (i % 3 == 0)
+            m->AddOrSetValue("label", "Label " + std::to_string(i), std::string());
+        if (i % 4 == 0)
+            m->AddOrSetValue("word", true, std::string());
+        if (i % 50 == 0) {
+            const IYAMLMappingPtr var = m->AddOrSetSequence("vars", std::string())->AddMapping(std::string());
+            var->AddOrSetValue("name", std::string("now"), std::string());
+            var->AddOrSetValue("type", std::string("date"), std::string());
+            var->AddOrSetMapping("params", std::string())->AddOrSetValue("format", std::string("%H:%M"), std::string());
+        }
+    }
+    const auto doc = TYAMLDocument::Create(root, nullptr, nullptr);
+    doc->GetOptions()->SetBlockScalarStyle(bssLiteral);
+    doc->GetOptions()->SetBlockChompingIndicator(bciKeep);
+    return doc->ToYAMLString();
+}
+
+struct TInput {
+    std::string Name;
+    std::string Text;
+};
+
+const char* Verdict(bool met) { return met ? "meets target" : "MISSES target"; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        gRoundSeconds = std::max(0.05, std::atof(argv[1]));
+
+    std::vector<TInput> inputs;
+    const std::filesystem::path hub = std::filesystem::path(MS_SHARED_DATA_DIR) / "espanso-hub-sample";
+    std::vector<std::pair<std::uintmax_t, std::filesystem::path>> files;
+    if (std::filesystem::exists(hub)) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(hub)) {
+            const std::string ext = e.path().extension().string();
+            if (e.is_regular_file() && (ext == ".yml" || ext == ".yaml"))
+                files.emplace_back(e.file_size(), e.path());
+        }
+    }
+    std::sort(files.rbegin(), files.rend());
+    for (const auto& [size, path] : files) {
+        if (inputs.size() == 3)
+            break;
+        std::string text = ReadFile(path);
+        try {
+            LoadYAMLString(text);
+        } catch (const std::exception&) {
+            continue; // the library refuses this one; take the next largest
+        }
+        if (!LibyamlEventParse(text))
+            continue;
+        inputs.push_back({path.parent_path().parent_path().filename().string() + "/" + path.filename().string(), std::move(text)});
+    }
+    inputs.push_back({"generated 10,000 matches", GeneratedMatchFile()});
+
+    std::printf("%-40s %9s %10s %10s %10s %10s\n", "input", "KiB", "load/libyaml", "yaml-cpp/load", "emit/load", "load MB/s");
+    bool allMet = true;
+    for (const TInput& in : inputs) {
+        IYAMLDocumentPtr doc = LoadYAMLString(in.Text);
+        doc->GetOptions()->SetBlockScalarStyle(bssLiteral);
+        doc->GetOptions()->SetBlockChompingIndicator(bciKeep);
+        const double load = Measure([&] { LoadYAMLString(in.Text); });
+        const double events = Measure([&] { LibyamlEventParse(in.Text); });
+        const double emit = Measure([&] { doc->ToYAMLString(); });
+        double yamlcpp = 0;
+#ifdef MDYAML_BENCH_YAMLCPP
+        yamlcpp = Measure([&] { YAML::Load(in.Text); });
+#endif
+        const double vsLibyaml = load / events;
+        const double vsYamlcpp = yamlcpp > 0 ? yamlcpp / load : 0;
+        const double emitVsLoad = emit / load;
+        std::printf("%-40s %9.1f %10.2fx %12.2fx %10.2fx %10.1f\n", in.Name.c_str(), in.Text.size() / 1024.0, vsLibyaml,
+                    vsYamlcpp, emitVsLoad, in.Text.size() / load / 1e6);
+        std::printf("%-40s %9s %12s %13s %11s\n", "", "", Verdict(vsLibyaml <= 3.0),
+                    yamlcpp > 0 ? Verdict(vsYamlcpp >= 3.0) : "no yaml-cpp", Verdict(emitVsLoad <= 1.0));
+        allMet = allMet && vsLibyaml <= 3.0 && (yamlcpp == 0 || vsYamlcpp >= 3.0) && emitVsLoad <= 1.0;
+    }
+    std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
+    return 0;
+}

@@ -1,0 +1,91 @@
+#include "MatchFile.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace matchfile {
+
+void BlockingSleep(int ms)
+{
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void RunInAttempts(const std::function<void()> &attempt, const SleepFn &sleep)
+{
+    for (int n = 1;; ++n) {
+        try {
+            attempt();
+            return;
+        } catch (...) {
+            if (n >= Attempts)
+                throw;
+        }
+        if (sleep)
+            sleep(Pauses[n - 1]);
+    }
+}
+
+QStringList HeaderLines(const QString &productVersion, const QDateTime &localTime)
+{
+    return {QStringLiteral("# Saved with Matchdash version ") + productVersion,
+            QStringLiteral("# Saved at ") + localTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            QStringLiteral("---")};
+}
+
+QStringList NewFileLines(const QString &productVersion, const QDateTime &localTime)
+{
+    QStringList lines = HeaderLines(productVersion, localTime);
+    lines << QStringLiteral("matches:");
+    return lines;
+}
+
+QStringList HeaderedLines(const QString &emitted, const QString &productVersion,
+                          const QDateTime &localTime)
+{
+    QStringList lines = emitted.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(QLatin1String("matches:"))) {
+            first = i;
+            break;
+        }
+    }
+    QStringList rest;
+    if (first >= 0) {
+        rest = lines.mid(first);
+        while (rest.size() > 1 && rest.at(1).trimmed().startsWith(QLatin1Char('#')))
+            rest.removeAt(1);
+    }
+    return HeaderLines(productVersion, localTime) + rest;
+}
+
+QByteArray ToFileBytes(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void WriteFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("Cannot create %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+}
+
+} // namespace matchfile

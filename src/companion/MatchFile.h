@@ -1,0 +1,45 @@
+// Matchdash's match-file header and the writer that tries a file up to five times.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace matchfile {
+
+// Pause in milliseconds; tests replace it so that nothing waits.
+using SleepFn = std::function<void(int ms)>;
+
+// The pauses after the first four failed attempts.
+inline constexpr int Attempts = 5;
+inline constexpr int Pauses[Attempts - 1] = {100, 200, 300, 300};
+
+// The sleep used by default: blocks the calling thread.
+void BlockingSleep(int ms);
+
+// Runs attempt up to five times; after a failure (any exception) of attempt n < 5 it calls
+// sleep(Pauses[n-1]). The exception of the fifth failure is passed on.
+void RunInAttempts(const std::function<void()> &attempt, const SleepFn &sleep);
+
+// The three header lines: version line, time line, "---".
+QStringList HeaderLines(const QString &productVersion, const QDateTime &localTime);
+
+// A new file: the header and "matches:".
+QStringList NewFileLines(const QString &productVersion, const QDateTime &localTime);
+
+// An emitted document cut to its matches with the header in front: lines above the first line
+// holding "matches:" and comment lines right under it are dropped.
+QStringList HeaderedLines(const QString &emitted, const QString &productVersion,
+                          const QDateTime &localTime);
+
+// Lines as written: UTF-8 without signature, every line ended by CR LF.
+QByteArray ToFileBytes(const QStringList &lines);
+
+// Writes the bytes to path so that a failure leaves the old file whole; raises
+// std::runtime_error with the reason on failure.
+void WriteFileBytes(const QString &path, const QByteArray &bytes);
+
+} // namespace matchfile

@@ -1,0 +1,180 @@
+#include "Metadata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace metadata {
+
+namespace {
+
+QString namePart(const QString &name)
+{
+    return QFileInfo(name).fileName();
+}
+
+QString folderWithoutSeparator(const QString &folder)
+{
+    QString f = QDir::cleanPath(folder);
+    return f;
+}
+
+} // namespace
+
+QString PathInFolder(const QString &folder)
+{
+    return QDir(folder).filePath(FileName);
+}
+
+bool SameListedName(const QString &a, const QString &b)
+{
+    return QString::compare(namePart(a), namePart(b), Qt::CaseInsensitive) == 0;
+}
+
+QStringList ReadFiles(const QString &metaPath)
+{
+    QStringList result;
+    QFile file(metaPath);
+    if (!file.exists())
+        return result;
+    if (!file.open(QIODevice::ReadOnly))
+        throw InvalidMetadata(QStringLiteral("Cannot read %1: %2")
+                                  .arg(QDir::toNativeSeparators(metaPath), file.errorString())
+                                  .toStdString());
+    const QByteArray bytes = file.readAll();
+    nlohmann::ordered_json doc;
+    try {
+        doc = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const nlohmann::json::exception &e) {
+        throw InvalidMetadata(QStringLiteral("%1 is not valid JSON: %2")
+                                  .arg(QDir::toNativeSeparators(metaPath), QString::fromUtf8(e.what()))
+                                  .toStdString());
+    }
+    if (!doc.is_object())
+        return result;
+    const auto it = doc.find("files");
+    if (it == doc.end() || !it->is_array())
+        return result;
+    for (const auto &element : *it) {
+        if (element.is_string())
+            result << QString::fromStdString(element.get<std::string>());
+    }
+    return result;
+}
+
+QStringList ReadFilesLenient(const QString &metaPath, bool *invalid)
+{
+    if (invalid)
+        *invalid = false;
+    try {
+        return ReadFiles(metaPath);
+    } catch (const InvalidMetadata &) {
+        if (invalid)
+            *invalid = true;
+        return {};
+    }
+}
+
+QByteArray BuildText(const QStringList &names, const QString &folder)
+{
+    const QString dir = folderWithoutSeparator(folder);
+    QStringList kept;
+    for (const QString &name : names) {
+        const QString part = namePart(name);
+        if (part.isEmpty() || !QFileInfo::exists(QDir(dir).filePath(part)))
+            continue;
+        const bool repeat = std::any_of(kept.cbegin(), kept.cend(), [&](const QString &k) {
+            return SameListedName(k, part);
+        });
+        if (!repeat)
+            kept << part;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    doc["warning"] = WarningText;
+    doc["content"] = ContentText;
+    doc["path"] = QDir::toNativeSeparators(dir).toStdString();
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    for (const QString &k : kept)
+        files.push_back(k.toStdString());
+    doc["files"] = files;
+    return QByteArray::fromStdString(doc.dump(2));
+}
+
+void WriteFiles(const QStringList &names, const QString &metaPath)
+{
+    const QString folder = QFileInfo(metaPath).absolutePath();
+    const QByteArray text = BuildText(names, folder);
+    QSaveFile file(metaPath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw WriteError(QStringLiteral("Cannot write %1: %2")
+                             .arg(QDir::toNativeSeparators(metaPath), file.errorString())
+                             .toStdString());
+    file.write(text);
+    if (!file.commit())
+        throw WriteError(QStringLiteral("Cannot write %1: %2")
+                             .arg(QDir::toNativeSeparators(metaPath), file.errorString())
+                             .toStdString());
+}
+
+bool RemoveName(const QString &name, const QString &metaPath)
+{
+    const QStringList names = ReadFiles(metaPath);
+    QStringList rest;
+    for (const QString &n : names) {
+        if (!SameListedName(n, name))
+            rest << n;
+    }
+    if (rest.size() == names.size())
+        return false;
+    WriteFiles(rest, metaPath);
+    return true;
+}
+
+bool RenameName(const QString &oldName, const QString &newName, const QString &metaPath)
+{
+    QStringList names = ReadFiles(metaPath);
+    for (QString &n : names) {
+        if (SameListedName(n, oldName)) {
+            n = namePart(newName);
+            WriteFiles(names, metaPath);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AddName(const QString &name, const QString &metaPath)
+{
+    // A metadata file that is not valid JSON counts as an empty list: the new name replaces it.
+    QStringList names = ReadFilesLenient(metaPath);
+    for (const QString &n : names) {
+        if (SameListedName(n, name))
+            return false;
+    }
+    names << namePart(name);
+    WriteFiles(names, metaPath);
+    return true;
+}
+
+bool IsListed(const QString &path)
+{
+    try {
+        const QFileInfo info(path);
+        const QStringList names = ReadFiles(PathInFolder(info.absolutePath()));
+        return std::any_of(names.cbegin(), names.cend(),
+                           [&](const QString &n) { return SameListedName(n, info.fileName()); });
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace metadata

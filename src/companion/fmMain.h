@@ -1,0 +1,291 @@
+// Matchdash's main window: file list, trigger tree and match panel.
+#pragma once
+
+#include "MatchFile.h"
+#include "YAML.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <array>
+
+class DirectoryWatch;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QGroupBox;
+class TPopError;
+
+// The loaded file's references, shared by the match commands; each load replaces them.
+extern Orvane::YAML::IYAMLDocumentPtr CurrentDoc;
+extern Orvane::YAML::IYAMLSequencePtr CurrentMatches;
+extern Orvane::YAML::IYAMLMappingPtr CurrentMatch;
+extern Orvane::YAML::IYAMLMappingPtr CurrentVar;
+// Recent folders, newest first, at most nine.
+extern QStringList RecentFolders;
+
+class TfMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfMain(QWidget *parent = nullptr);
+    ~TfMain() override;
+
+    // ---- state ------------------------------------------------------------------------------
+    QString ActiveFlr; // without trailing separator
+    DirectoryWatch *FDirectoryWatch = nullptr;
+    QStringList FModifiedFiles;
+    bool FFormReady = false;
+    QList<QPointer<QWidget>> WindowList;
+    bool FIntMod = false;
+    bool FMtchChg = false;
+    bool FMtchNewMode = false;
+    bool FMtchNotSaved = false;
+    bool FSkipChgOpts = false;
+    bool FTabOnlyMode = false;
+    bool FNotificationFired = false;
+    std::array<QAction *, 9> fMRUFlrItems{};
+    // The file shown in the tree (its list caption), empty when none.
+    QString FLoadedFile;
+    // Pause between write attempts; tests replace it.
+    matchfile::SleepFn WriteSleep;
+    // Metadata files already reported as invalid in this run.
+    QSet<QString> FReportedMetadata;
+
+    // ---- main button bar ----------------------------------------------------------------------
+    QToolBar *BBMain = nullptr;
+    QMenu *PopApp = nullptr;
+    std::array<QAction *, 19> iApp{};
+    QMenu *PopFlr = nullptr;
+    QAction *iFlrDef = nullptr;
+    QMenu *smFlrMRU = nullptr;
+    QAction *iFlrMRUClr = nullptr;
+    QAction *iFlrMRU1 = nullptr, *iFlrMRU2 = nullptr, *iFlrMRU3 = nullptr, *iFlrMRU4 = nullptr,
+            *iFlrMRU5 = nullptr, *iFlrMRU6 = nullptr, *iFlrMRU7 = nullptr, *iFlrMRU8 = nullptr,
+            *iFlrMRU9 = nullptr;
+    QAction *iFlrAny = nullptr;
+    QMenu *PopFav = nullptr;
+    QMenu *smFav = nullptr;
+    QAction *iFavEdit = nullptr;
+    QMenu *PopTools = nullptr;
+    QAction *iActivBak = nullptr;
+    QMenu *PopSort = nullptr;
+    QAction *iSortFile = nullptr, *iSortSet = nullptr;
+    QMenu *PopCv = nullptr;
+    QMenu *PopHlp = nullptr;
+    QAction *iHlpDocs = nullptr, *iHlpTips = nullptr, *iHlpTrouble = nullptr, *iHlpAdv = nullptr,
+            *iHlpChgLog = nullptr, *iHlpLic = nullptr, *iHlpUp = nullptr;
+    QAction *BBMain5Set = nullptr, *BBMain8Abt = nullptr, *BBMain10Exit = nullptr;
+
+    // ---- left side ----------------------------------------------------------------------------
+    QSplitter *Splitter = nullptr;
+    QWidget *PnlLt = nullptr;
+    QTabWidget *PgCtrlFile = nullptr;
+    QWidget *TabFile = nullptr;
+    QToolBar *BBFile = nullptr;
+    QAction *BBFile0New = nullptr, *BBFile1Ren = nullptr, *BBFile2Del = nullptr,
+            *BBFile3Edit = nullptr, *BBFile4Show = nullptr, *BBFile5Info = nullptr;
+    QListWidget *LVFile = nullptr;
+    QWidget *TabTV = nullptr;
+    QComboBox *CboBoxFltr = nullptr;
+    QLineEdit *EditTVFind = nullptr;
+    QTreeWidget *TVTgr = nullptr;
+    QWidget *PnlSrch = nullptr;
+    QLabel *LblTextSrch = nullptr;
+    QLineEdit *EditSrch = nullptr;
+    QCheckBox *ChkBoxCase = nullptr, *ChkBoxWord = nullptr;
+    QPushButton *BtnSrch = nullptr, *BtnClr = nullptr;
+    QListWidget *LVSrch = nullptr;
+    QWidget *PnlUp = nullptr;
+
+    // ---- right side ---------------------------------------------------------------------------
+    QWidget *PnlRt = nullptr;
+    QTabWidget *PgCtrlMtch = nullptr;
+    QWidget *TabEdit = nullptr, *TabNil = nullptr, *TabSel = nullptr;
+    QLabel *PnlTip = nullptr;
+    QPushButton *BtnNilNew = nullptr;
+    QToolBar *TBError = nullptr;
+    QToolButton *TBtnHide = nullptr;
+    TPopError *PopError = nullptr;
+
+    // match button bar
+    QToolBar *BBMtch = nullptr;
+    QMenu *PopNew = nullptr;
+    QAction *BBMtch0New = nullptr, *BBMtch1Del = nullptr, *BBMtch2Clone = nullptr,
+            *BBMtch3Save = nullptr;
+    QAction *iPlainPlain = nullptr, *iPlainHtml = nullptr, *iPlainImg = nullptr,
+            *IPlainMkdwn = nullptr, *iRegexPlain = nullptr, *iRegexHtml = nullptr,
+            *iRegexImg = nullptr, *iRegexMkdwn = nullptr, *iMultiPlain = nullptr,
+            *iMultiHtml = nullptr, *iMultiImg = nullptr, *iMultiMkdwn = nullptr,
+            *iPlainShl = nullptr, *iPlainScript = nullptr, *iPlainForm = nullptr;
+
+    // match panel
+    QScrollArea *ScrollBox = nullptr;
+    QWidget *PnlMain = nullptr;
+    QLabel *LblTgr = nullptr, *LblRepl = nullptr;
+    QLineEdit *EditTgr = nullptr;
+    QPushButton *BtnTgrs = nullptr;
+    QPlainTextEdit *MemoRepl = nullptr;
+    QLineEdit *EditLbl = nullptr, *EditST = nullptr, *EditCmt = nullptr;
+    QPushButton *BtnST = nullptr;
+    QGroupBox *GrpWord = nullptr, *GrpForce = nullptr, *GrpCase = nullptr;
+    QCheckBox *SldrWord = nullptr, *SldrForce = nullptr, *SldrCase = nullptr;
+    QRadioButton *RadWdAll = nullptr, *RadWdLt = nullptr, *RadWdRt = nullptr;
+    QRadioButton *RadClip = nullptr, *RadKeys = nullptr;
+    QCheckBox *ChkCaps = nullptr;
+    QTabWidget *PgCtrlVar = nullptr;
+    QWidget *TabClip = nullptr, *TabDate = nullptr, *TabChoice = nullptr, *TabRnd = nullptr,
+            *TabEcho = nullptr, *TabForm = nullptr, *TabScript = nullptr, *TabShl = nullptr;
+    QCheckBox *SldrClip = nullptr, *SldrDate = nullptr, *SldrChoice = nullptr, *SldrRnd = nullptr,
+              *SldrEcho = nullptr;
+    QLineEdit *EditClip = nullptr, *EditDate = nullptr, *EditFmt = nullptr, *EditOff = nullptr,
+              *EditLoc = nullptr, *EditTz = nullptr, *EditChoice = nullptr, *EditRnd = nullptr,
+              *EditNameEcho = nullptr, *EditParamsEcho = nullptr, *EditLang = nullptr,
+              *EditPath = nullptr, *EditCmd = nullptr;
+    QPushButton *BtnFmt = nullptr, *BtnChoice = nullptr, *BtnRnd = nullptr, *BtnForm = nullptr;
+    QPlainTextEdit *MemoChoice = nullptr, *MemoRnd = nullptr, *MemoForm = nullptr;
+    QLabel *UrlHlp = nullptr, *UrlClip = nullptr, *UrlDate = nullptr, *UrlChoice = nullptr,
+           *UrlEcho = nullptr, *UrlRnd = nullptr, *UrlShl = nullptr, *UrlScript = nullptr,
+           *UrlForm = nullptr, *UrlChrono = nullptr;
+
+    // status bar: three panels
+    QLabel *StatusPanel[3] = {nullptr, nullptr, nullptr};
+    QString StatusText(int panel) const;
+    void SetStatusText(int panel, const QString &text);
+
+    // ---- operations ---------------------------------------------------------------------------
+    void LoadSettings();
+    void SaveSettings();
+    static bool DeleteIniKeyIfExists(class IniFile &ini, const QString &section, const QString &key);
+    void CheckEditorVersion();
+    void VerChk(int wParam, quint32 lParam);
+    void UsrAdv();
+    void AddMRUFlrEntry(const QString &folder);
+    QString GetRecentFolder(int index) const;
+
+    // file list (metadata file, new, rename, delete)
+    void LVInsFiles(const QString &strPath, QListWidget *LV);
+    void RefillFileList();
+    void ShowNoFilePage();
+    QString SelectedCaption() const;
+    QString SelectedPath() const;
+    void ShowPageAlone(QWidget *page, const QString &caption);
+    void StopWatch();
+    void StartWatch();
+
+    // loading and the trigger tree
+    void LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMetaData);
+    bool IsListedInMetadata(const QString &path) const;
+    bool MatchesFilter(const QString &category) const;
+    void TVTgrClick(QObject *Sender);
+    void EnableAllExceptTabs(QWidget *APanel, QTabWidget *APageControl, QWidget *ATabSheet1,
+                             QWidget *ATabSheet2, QWidget *ATabSheet3);
+    void DisableAllExceptTab(QWidget *APanel, QTabWidget *APageControl, QWidget *ATabSheet,
+                             QWidget *AHideTabSheet1, QWidget *AHideTabSheet2);
+    void EditFile(bool CheckSelected);
+    // The node texts of the tree, in order (for callers that report them).
+    QStringList NodeTexts() const;
+    // The theme menu's handler for one item.
+    void ApplyTheme(int index);
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void EditTVFindChange();
+    void ReszKitExitResize();
+    void iAppClick();
+    void BBFile0NewClick();
+    void BBFile1RenClick();
+    void BBFile2DelClick();
+    void BBFile3EditClick();
+    void BBFile4ShowClick();
+    void LVFileDblClick();
+    void LVFileClick();
+    void CboBoxFltrChange();
+    void TBtnHideClick();
+    void SldrWordSliderChange();
+    void SldrForceSliderChange();
+    void SldrCaseSliderChange();
+    void SldrClipSliderChange();
+    void SldrDateSliderChange();
+    void SldrChoiceSliderChange();
+    void SldrRndSliderChange();
+    void SldrEchoSliderChange();
+    void BBMain10ExitClick();
+    void iHlpAdvClick();
+    void OnNotify(int action, const QString &fileName);
+    void OnError(int code, const QString &message);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildUi();
+    QWidget *BuildLeft();
+    QWidget *BuildRight();
+    QWidget *BuildPanel();
+    void BuildMainBar();
+    bool FormCloseQuery();
+    void FormClose();
+    void TVTgrChange(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void ShowParseError(const QString &path, const QString &message);
+    void SetSwitch(QCheckBox *sw, bool on);
+    void FillPanel();
+    void ClearTree();
+    void ReportInvalidMetadata(const QString &metaPath);
+    bool ConfirmLeaveMatch();
+    void PgCtrlFileChange(int index);
+    int FShownNode = -1;
+    int FFilePage = 0;
+    QString SettingsPath() const;
+
+    bool FShown = false;
+    bool FDestroyed = false;
+    bool FTreeHandlerAttached = true;
+};
+
+// Kind prefixes of the tree's nodes.
+namespace nodeprefix {
+inline const QString Plain = QStringLiteral("[plain] ");
+inline const QString Regex = QStringLiteral("[regex] ");
+inline const QString Multi = QStringLiteral("[multi] ");
+inline const QString Form = QStringLiteral("[form] ");
+inline const QString Script = QStringLiteral("[script] ");
+inline const QString Shell = QStringLiteral("[shell] ");
+} // namespace nodeprefix
+
+// Shows a modal dialog centred on owner, then frees it; returns its result.
+int ShowModalCentred(class QDialog *dlg, QWidget *owner);
+
+// The filter categories of the tree, in the order of the filter box.
+QStringList FilterCategories();
+
+struct TriggerNode
+{
+    QString text;
+    int index;
+};
+// The nodes of a match sequence under a filter category (its text); raises what the YAML
+// library raises for a malformed match.
+QList<TriggerNode> BuildTriggerNodes(const Orvane::YAML::IYAMLSequencePtr &matches,
+                                     const QString &category);

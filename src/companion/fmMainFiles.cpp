@@ -1,0 +1,470 @@
+// The file list of the active folder: filling, metadata file, new, rename, delete, show.
+#include "fmMain.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "DirectoryWatch.h"
+#include "Glyphs.h"
+#include "Metadata.h"
+#include "SysRoutines.h"
+#include "VersionInfo.h"
+#include "splash.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Sorts by caption in the user's locale, as the list shows them.
+class FileItem : public QListWidgetItem
+{
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        return QString::localeAwareCompare(text(), other.text()) < 0;
+    }
+};
+
+constexpr int ImageRole = Qt::UserRole + 1;
+
+// A name typed for a new or renamed file: no separators, no "..", not empty.
+QString nameProblem(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("The file name is empty");
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QStringLiteral("The file name must not contain a path separator");
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1String("..")))
+        return QStringLiteral("The file name must not contain \"..\"");
+    return QString();
+}
+
+} // namespace
+
+void TfMain::LVInsFiles(const QString &strPath, QListWidget *LV)
+{
+    // 1. the listed names of the active folder's metadata file
+    const QString metaPath = metadata::PathInFolder(ActiveFlr);
+    bool invalid = false;
+    const QStringList listed = metadata::ReadFilesLenient(metaPath, &invalid);
+    if (invalid)
+        ReportInvalidMetadata(metaPath);
+
+    // 2. - 4.
+    Glyphs::ImageList *il = Glyphs::ILSml();
+    LV->setIconSize(il->iconSize());
+    LV->setUpdatesEnabled(false);
+    const QFileInfoList files = QDir(strPath).entryInfoList({QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden,
+                                                           QDir::NoSort);
+    for (const QFileInfo &fi : files) {
+        // Only names ending in ".yml" exactly as the mask says (the mask ignores case on Linux too).
+        if (!fi.fileName().endsWith(QLatin1String(".yml"), Qt::CaseInsensitive))
+            continue;
+        auto *item = new FileItem(fi.fileName());
+        const bool isListed = std::any_of(listed.cbegin(), listed.cend(), [&](const QString &n) {
+            return metadata::SameListedName(n, fi.fileName());
+        });
+        const int image = isListed ? 3 : 0;
+        item->setData(ImageRole, image);
+        item->setIcon(il->icon(image));
+        LV->addItem(item);
+    }
+    LV->sortItems();
+    LV->setUpdatesEnabled(true);
+}
+
+void TfMain::ReportInvalidMetadata(const QString &metaPath)
+{
+    // Reported once per file and run; the list is filled as if the file listed nothing.
+    if (FReportedMetadata.contains(metaPath))
+        return;
+    FReportedMetadata.insert(metaPath);
+    QString reason;
+    try {
+        metadata::ReadFiles(metaPath);
+    } catch (const std::exception &e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    Dialogs::messageBox(QStringLiteral("Metadata file error"),
+                        QStringLiteral("The file ") + QDir::toNativeSeparators(metaPath)
+                            + QStringLiteral(" cannot be read and is taken as an empty list.\r\n"
+                                             "Files of this folder are shown as not written by Matchdash.\r\n\r\nError: ")
+                            + reason,
+                        Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+}
+
+void TfMain::RefillFileList()
+{
+    // The refill keeps the selected file selected when it is still there.
+    const QString selected = SelectedCaption();
+    {
+        const QSignalBlocker block(LVFile);
+        LVFile->clear();
+        LVInsFiles(ActiveFlr + QLatin1Char('/'), LVFile);
+        if (!selected.isEmpty()) {
+            for (int i = 0; i < LVFile->count(); ++i) {
+                if (LVFile->item(i)->text() == selected) {
+                    LVFile->setCurrentRow(i);
+                    break;
+                }
+            }
+        }
+    }
+    SetStatusText(1, QStringLiteral("YML file count: ") + QString::number(LVFile->count()));
+}
+
+QString TfMain::SelectedCaption() const
+{
+    const QList<QListWidgetItem *> sel = LVFile->selectedItems();
+    return sel.isEmpty() ? QString() : sel.first()->text();
+}
+
+QString TfMain::SelectedPath() const
+{
+    const QString caption = SelectedCaption();
+    return caption.isEmpty() ? QString() : QDir(ActiveFlr).filePath(caption);
+}
+
+void TfMain::ShowPageAlone(QWidget *page, const QString &caption)
+{
+    const int target = PgCtrlMtch->indexOf(page);
+    PgCtrlMtch->setTabVisible(target, true);
+    PgCtrlMtch->setCurrentIndex(target);
+    for (int i = 0; i < PgCtrlMtch->count(); ++i) {
+        if (i != target)
+            PgCtrlMtch->setTabVisible(i, false);
+    }
+    PgCtrlMtch->setTabText(target, caption);
+}
+
+void TfMain::ShowNoFilePage()
+{
+    if (LVFile->count() == 0) {
+        ShowPageAlone(TabSel, QStringLiteral("Select a different folder"));
+        PnlTip->setText(QStringLiteral("The active folder does not contain any YML files - select a different folder from the Folder menu button"));
+    } else if (LVFile->selectedItems().isEmpty()) {
+        ShowPageAlone(TabSel, QStringLiteral("Select a file"));
+        PnlTip->setText(QStringLiteral("< Double click a file from the YML files tab"));
+    }
+}
+
+void TfMain::StopWatch()
+{
+    if (FDirectoryWatch)
+        FDirectoryWatch->stop();
+}
+
+void TfMain::StartWatch()
+{
+    if (FDirectoryWatch)
+        FDirectoryWatch->start();
+}
+
+// ---------------------------------------------------------------------------------------------
+// folder watch (its full reaction comes with the folder handling)
+
+void TfMain::OnNotify(int action, const QString &fileName)
+{
+    if (FIntMod || FNotificationFired)
+        return;
+    const QString fName = QFileInfo(fileName).fileName();
+    const QString fPath = QDir(ActiveFlr).filePath(fName);
+    for (qsizetype i = 0; i < FModifiedFiles.size(); ++i) {
+        if (QString::compare(FModifiedFiles.at(i), fPath, Qt::CaseInsensitive) == 0) {
+            FModifiedFiles.removeAt(i);
+            if (action != DirectoryWatch::Removed)
+                return;
+            break;
+        }
+    }
+    FNotificationFired = true;
+    try {
+        RefillFileList();
+    } catch (...) {
+    }
+    FNotificationFired = false;
+}
+
+void TfMain::OnError(int code, const QString &message)
+{
+    QMetaObject::invokeMethod(this, [code, message] {
+        Dialogs::messageBox(QStringLiteral("Error"),
+                            QStringLiteral("Error with code %1 and description:\r\n%2").arg(code).arg(message),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    }, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------------------------
+// New
+
+void TfMain::BBFile0NewClick()
+{
+    // 1.
+    QString text;
+    if (!Dialogs::inputQuery(QStringLiteral("Create new match file"), QStringLiteral("Enter filename without extension:"), text))
+        return;
+    text = text.trimmed();
+    if (text.isEmpty())
+        return;
+    // 2. the extension (whatever follows the last dot) is dropped
+    QString name = text;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    if (const QString problem = nameProblem(name); !problem.isEmpty()) {
+        Dialogs::messageBox(QStringLiteral("Invalid filename"), problem + QStringLiteral("\r\nPlease enter a file name without folder"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    const QString fileName = name + QStringLiteral(".yml");
+    const QString path = QDir(ActiveFlr).filePath(fileName);
+    // 3.
+    if (QFileInfo::exists(path)) {
+        if (Dialogs::messageBox(QStringLiteral("Confirm overwrite"),
+                                QStringLiteral("File ") + fileName + QStringLiteral(" already exists") + QStringLiteral("\r\n")
+                                    + QStringLiteral("Do you want to overwrite it?"),
+                                Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
+            != Dialogs::Answer::Yes)
+            return;
+    }
+    // 4. + 5.
+    StopWatch();
+    const QByteArray bytes = matchfile::ToFileBytes(
+        matchfile::NewFileLines(VersionInfo::self().productVersion(), Clock::now()));
+
+    // 6. splash; the other windows of the program are disabled meanwhile
+    SplashDlg = new TSplashDlg(this);
+    WindowList.clear();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != SplashDlg && w->isVisible() && w->isEnabled()) {
+            WindowList << w;
+            w->setEnabled(false);
+        }
+    }
+    SplashDlg->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    SplashDlg->StartAnimation();
+
+    auto endSplash = [this] {
+        if (SplashDlg)
+            SplashDlg->StopAnimation();
+        for (const QPointer<QWidget> &w : std::as_const(WindowList)) {
+            if (w)
+                w->setEnabled(true);
+        }
+        WindowList.clear();
+        delete SplashDlg.data();
+        SplashDlg = nullptr;
+    };
+
+    // 7. - 8.
+    try {
+        matchfile::RunInAttempts([&] { matchfile::WriteFileBytes(path, bytes); }, WriteSleep);
+    } catch (const std::exception &e) {
+        endSplash();
+        Dialogs::messageBox(QStringLiteral("File access error"),
+                            QStringLiteral("Unable to create file after 5 attempts\r\nThe file is in use by another process\r\n"
+                                           "Please wait a moment and then try again\r\n\r\nError: ")
+                                + QString::fromUtf8(e.what()),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        StartWatch();
+        return;
+    }
+    // 9. The watch was stopped during the write, so no report of it will come: nothing is
+    // recorded in FModifiedFiles that could swallow a later outside change.
+    endSplash();
+
+    // 10. the metadata entry, silently given up after five attempts
+    const QString metaPath = metadata::PathInFolder(ActiveFlr);
+    try {
+        matchfile::RunInAttempts([&] { metadata::AddName(fileName, metaPath); }, WriteSleep);
+    } catch (...) {
+    }
+
+    // 11.
+    StartWatch();
+    {
+        const QSignalBlocker block(LVFile);
+        LVFile->clear();
+        LVInsFiles(ActiveFlr + QLatin1Char('/'), LVFile);
+    }
+    SetStatusText(1, QStringLiteral("YML file count: ") + QString::number(LVFile->count()));
+
+    // 12.
+    QListWidgetItem *found = nullptr;
+    for (int i = 0; i < LVFile->count() && !found; ++i) {
+        if (LVFile->item(i)->text() == fileName)
+            found = LVFile->item(i);
+    }
+    ClearTree();
+    PgCtrlFile->setCurrentWidget(TabTV);
+    if (found) {
+        LVFile->setCurrentItem(found);
+        found->setSelected(true);
+    }
+    {
+        const QSignalBlocker block(CboBoxFltr);
+        CboBoxFltr->setCurrentIndex(0);
+    }
+    LVFileDblClickToNode(nullptr, 0, false);
+
+    // 13.
+    ShowPageAlone(TabNil, QStringLiteral("Empty match file"));
+    setWindowTitle(QStringLiteral("Matchdash - ") + fileName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rename
+
+void TfMain::BBFile1RenClick()
+{
+    QListWidgetItem *item = LVFile->selectedItems().isEmpty() ? nullptr : LVFile->selectedItems().first();
+    if (!item) {
+        Dialogs::messageBox(QStringLiteral("No file selected"), QStringLiteral("Please select a file to rename"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    const QString oldName = item->text();
+    const QFileInfo oldInfo(oldName);
+    const QString ext = oldInfo.suffix().isEmpty() ? QString() : QLatin1Char('.') + oldInfo.suffix();
+    const QDir folder(ActiveFlr);
+    QString text = oldName.left(oldName.size() - ext.size());
+    if (!Dialogs::inputQuery(QStringLiteral("Rename File"), QStringLiteral("Enter new filename without extension:"), text))
+        return;
+    text = text.trimmed();
+    if (text.isEmpty())
+        return;
+    if (const QString problem = nameProblem(text); !problem.isEmpty()) {
+        Dialogs::messageBox(QStringLiteral("Invalid filename"), problem + QStringLiteral("\r\nPlease enter a file name without folder"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    const QString newName = text + ext;
+    if (QFileInfo::exists(folder.filePath(newName)) && newName != oldName) {
+        Dialogs::messageBox(QStringLiteral("Duplicate filename"), QStringLiteral("A file with this name already exists"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    try {
+        if (newName == oldName)
+            return;
+        if (!QFile::rename(folder.filePath(oldName), folder.filePath(newName))) {
+            Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
+                                Dialogs::Kind::Error, Dialogs::Buttons::OK);
+            return;
+        }
+        item->setText(newName);
+        if (FLoadedFile == oldName)
+            FLoadedFile = newName;
+        setWindowTitle(QStringLiteral("Matchdash - ") + newName);
+        metadata::RenameName(oldName, newName, metadata::PathInFolder(ActiveFlr));
+    } catch (const metadata::InvalidMetadata &) {
+        // An invalid metadata file lists nothing: there is no entry to rename.
+    } catch (const std::exception &) {
+        Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Error in renaming file"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delete
+
+void TfMain::BBFile2DelClick()
+{
+    QListWidgetItem *item = LVFile->selectedItems().isEmpty() ? nullptr : LVFile->selectedItems().first();
+    if (!item) {
+        Dialogs::messageBox(QStringLiteral("No file selected"), QStringLiteral("Please select a file to delete"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    const QString caption = item->text();
+    if (Dialogs::messageBox(QStringLiteral("Confirm delete"), QStringLiteral("Do you want to delete ") + caption + QStringLiteral("?"),
+                            Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
+        != Dialogs::Answer::Yes)
+        return;
+
+    const QString path = QDir(ActiveFlr).filePath(caption);
+    StopWatch();
+    bool removed = false;
+    try {
+        QFile::remove(path);
+        // The row and the entry go only with the file itself.
+        removed = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+        if (removed) {
+            {
+                // As the list had it: no row is selected after the selected one is gone.
+                const QSignalBlocker block(LVFile);
+                delete LVFile->takeItem(LVFile->row(item));
+                LVFile->clearSelection();
+                LVFile->setCurrentItem(nullptr);
+            }
+            if (FLoadedFile == caption) {
+                FLoadedFile.clear();
+                ClearTree();
+                CurrentVar.reset();
+                CurrentMatch.reset();
+                CurrentMatches.reset();
+                CurrentDoc.reset();
+            }
+            try {
+                metadata::RemoveName(caption, metadata::PathInFolder(ActiveFlr));
+            } catch (const metadata::InvalidMetadata &) {
+                // An invalid metadata file lists nothing: there is no entry to remove.
+            }
+        }
+    } catch (...) {
+        StartWatch();
+        throw;
+    }
+    StartWatch();
+    SetStatusText(1, QStringLiteral("YML file count: ") + QString::number(LVFile->count()));
+    if (!removed) {
+        Dialogs::messageBox(QStringLiteral("Delete error"),
+                            QStringLiteral("The file ") + caption + QStringLiteral(" could not be deleted"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    if (LVFile->selectedItems().isEmpty()) {
+        setWindowTitle(QStringLiteral("Matchdash"));
+        if (LVFile->count() > 0) {
+            ShowPageAlone(TabSel, QStringLiteral("Select a file"));
+            PnlTip->setText(QStringLiteral("< Double click a file from the YML files tab"));
+        } else {
+            ShowNoFilePage();
+        }
+        SetStatusText(2, QString());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Show, Edit, Info
+
+void TfMain::BBFile4ShowClick()
+{
+    const QString path = SelectedPath();
+    if (path.isEmpty()) {
+        Dialogs::messageBox(QStringLiteral("No file selected"), QStringLiteral("Please select a file to show in folder"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    ShowInExplorer(path);
+}
+
+void TfMain::BBFile3EditClick()
+{
+    EditFile(true);
+}

@@ -1,0 +1,707 @@
+// Loading a match file, the trigger tree and the match panel's fill.
+#include "fmMain.h"
+
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "MdPaths.h"
+#include "Metadata.h"
+#include "SysRoutines.h"
+#include "fError.h"
+#include "fmYmlExt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace Orvane::YAML;
+
+namespace {
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+bool has(const IYAMLMappingPtr &m, const char *key)
+{
+    return m && m->ContainsKey(key);
+}
+
+// The text of a scalar value of a mapping; empty when missing or not a scalar.
+QString text(const IYAMLMappingPtr &m, const char *key)
+{
+    if (!has(m, key))
+        return QString();
+    const IYAMLValuePtr v = m->GetValue(key);
+    return (v && v->IsScalar()) ? qs(v->AsString()) : QString();
+}
+
+IYAMLMappingPtr mapping(const IYAMLMappingPtr &m, const char *key)
+{
+    if (!has(m, key))
+        return nullptr;
+    const IYAMLValuePtr v = m->GetValue(key);
+    return (v && v->IsMapping()) ? v->AsMapping() : nullptr;
+}
+
+IYAMLSequencePtr sequence(const IYAMLMappingPtr &m, const char *key)
+{
+    if (!has(m, key))
+        return nullptr;
+    const IYAMLValuePtr v = m->GetValue(key);
+    return (v && v->IsSequence()) ? v->AsSequence() : nullptr;
+}
+
+QStringList itemTexts(const IYAMLSequencePtr &seq)
+{
+    QStringList out;
+    if (!seq)
+        return out;
+    for (int i = 0; i < seq->GetCount(); ++i) {
+        const IYAMLValuePtr v = seq->GetItem(i);
+        out << ((v && v->IsScalar()) ? qs(v->AsString()) : QString());
+    }
+    return out;
+}
+
+// The variables of a match that are mappings, in order.
+QList<IYAMLMappingPtr> vars(const IYAMLMappingPtr &m)
+{
+    QList<IYAMLMappingPtr> out;
+    const IYAMLSequencePtr seq = sequence(m, "vars");
+    if (!seq)
+        return out;
+    for (int i = 0; i < seq->GetCount(); ++i) {
+        const IYAMLValuePtr v = seq->GetItem(i);
+        if (v && v->IsMapping())
+            out << v->AsMapping();
+    }
+    return out;
+}
+
+} // namespace
+
+QList<TriggerNode> BuildTriggerNodes(const IYAMLSequencePtr &matches, const QString &category)
+{
+    QList<TriggerNode> nodes;
+    if (!matches)
+        return nodes;
+    const QStringList cats = FilterCategories();
+    const bool all = category == cats.at(0);
+    bool active[7];
+    for (int c = 0; c < 7; ++c)
+        active[c] = all || category == cats.at(c);
+    const int count = matches->GetCount();
+    nodes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const IYAMLMappingPtr m = matches->GetItem(i)->AsMapping();
+        // One pass over the match's keys.
+        IYAMLValuePtr trigger, regex, triggers, varsValue;
+        bool form = false;
+        for (int k = 0; k < m->GetCount(); ++k) {
+            const std::string &key = m->GetKey(k);
+            if (key == "trigger")
+                trigger = m->GetValue(key);
+            else if (key == "regex")
+                regex = m->GetValue(key);
+            else if (key == "triggers")
+                triggers = m->GetValue(key);
+            else if (key == "form")
+                form = true;
+            else if (key == "vars")
+                varsValue = m->GetValue(key);
+        }
+        auto scalarText = [](const IYAMLValuePtr &v) {
+            return (v && v->IsScalar()) ? qs(v->AsString()) : QString();
+        };
+        const QString triggerText = scalarText(trigger);
+        // the types of the match's vars, in order
+        QList<QString> types;
+        if (varsValue && varsValue->IsSequence()) {
+            const IYAMLSequencePtr seq = varsValue->AsSequence();
+            for (int v = 0; v < seq->GetCount(); ++v) {
+                const IYAMLValuePtr item = seq->GetItem(v);
+                if (item && item->IsMapping())
+                    types << text(item->AsMapping(), "type");
+            }
+        }
+        auto firstOf = [&](QLatin1String a, QLatin1String b) {
+            for (const QString &t : std::as_const(types)) {
+                if (t == a || (b.size() && t == b))
+                    return true;
+            }
+            return false;
+        };
+        // 1. plain: no form, no script or shell output, no regex, no multi trigger
+        if (active[1] && !form && !firstOf(QLatin1String("script"), QLatin1String("shell")) && !triggers && !regex)
+            nodes.append({nodeprefix::Plain + triggerText, i});
+        // 2. form
+        if (active[4] && form) {
+            nodes.append({nodeprefix::Form + triggerText, i});
+            if (!all)
+                continue;
+        }
+        // 3. + 4. script and shell, by the first var of that type
+        if (varsValue && active[5] && firstOf(QLatin1String("script"), QLatin1String()))
+            nodes.append({nodeprefix::Script + triggerText, i});
+        if (varsValue && active[6] && firstOf(QLatin1String("shell"), QLatin1String()))
+            nodes.append({nodeprefix::Shell + triggerText, i});
+        // 5. regex
+        if (regex && active[2])
+            nodes.append({nodeprefix::Regex + scalarText(regex), i});
+        // 6. multi
+        if (triggers && active[3]) {
+            const IYAMLSequencePtr seq = (triggers->IsSequence()) ? triggers->AsSequence() : nullptr;
+            nodes.append({nodeprefix::Multi + commatext::Join(itemTexts(seq)), i});
+        }
+    }
+    return nodes;
+}
+
+bool TfMain::MatchesFilter(const QString &category) const
+{
+    const QString current = CboBoxFltr->currentText();
+    return current == FilterCategories().at(0) || current == category;
+}
+
+bool TfMain::IsListedInMetadata(const QString &path) const
+{
+    return metadata::IsListed(path);
+}
+
+QStringList TfMain::NodeTexts() const
+{
+    QStringList out;
+    for (int i = 0; i < TVTgr->topLevelItemCount(); ++i)
+        out << TVTgr->topLevelItem(i)->text(0);
+    return out;
+}
+
+void TfMain::ClearTree()
+{
+    const QSignalBlocker block(TVTgr);
+    TVTgr->clear();
+    FShownNode = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// loading
+
+void TfMain::LVFileDblClick()
+{
+    {
+        const QSignalBlocker block(CboBoxFltr);
+        CboBoxFltr->setCurrentIndex(0);
+    }
+    LVFileDblClickToNode(LVFile, 0, false);
+}
+
+void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMetaData)
+{
+    Q_UNUSED(Sender)
+    // 1. Every load starts from nothing, so that a failed or empty load shows nothing of the
+    // previous file.
+    ClearTree();
+    CurrentVar.reset();
+    CurrentMatch.reset();
+    CurrentMatches.reset();
+    CurrentDoc.reset();
+    FLoadedFile.clear();
+    const QString caption = SelectedCaption();
+    if (caption.isEmpty())
+        return;
+    // 2.
+    const QString path = QDir(ActiveFlr).filePath(caption);
+    // 3. a file Matchdash did not write
+    if (!SkipChkMetaData && !IsListedInMetadata(path)) {
+        auto *dlg = new TfYmlExt(nullptr);
+        dlg->MemoFile->setPlainText(TfYmlExt::MessageFor(caption).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        const int result = ShowModalCentred(dlg, this);
+        if (result == TfYmlExt::ResultOK)
+            LVFileDblClickToNode(nullptr, 0, true);
+        else if (result == TfYmlExt::ResultEdit)
+            EditFile(false);
+        else
+            PgCtrlFile->setCurrentIndex(0);
+        return;
+    }
+    // 4.
+    setWindowTitle(QStringLiteral("Matchdash - ") + QFileInfo(path).fileName());
+    FLoadedFile = caption;
+    try {
+        // 5.
+        CurrentDoc = LoadYAMLFile(QFile::encodeName(path).toStdString());
+        // 6. no `matches` key
+        const IYAMLValuePtr root = CurrentDoc ? CurrentDoc->GetRoot() : nullptr;
+        if (!root || !root->IsMapping() || !root->AsMapping()->ContainsKey("matches")) {
+            ShowPageAlone(TabSel, QStringLiteral("No matches"));
+            PnlTip->setText(QStringLiteral("No matches section found in current YML file - select another file or create a new file"));
+            SetStatusText(2, QString());
+            return;
+        }
+        // 7. `matches` without items
+        const IYAMLValuePtr matches = root->GetValue("matches");
+        if (!matches || matches->IsNull()) {
+            PgCtrlFile->setCurrentWidget(TabTV);
+            ShowPageAlone(TabNil, QStringLiteral("Empty match file"));
+            SetStatusText(2, QStringLiteral("Matches in filter: 0"));
+            TBError->hide();
+            return;
+        }
+        // 8.
+        FTreeHandlerAttached = false;
+        QList<TriggerNode> nodes;
+        try {
+            CurrentMatches = matches->AsSequence();
+            nodes = BuildTriggerNodes(CurrentMatches, CboBoxFltr->currentText());
+            const QSignalBlocker block(TVTgr);
+            TVTgr->setUpdatesEnabled(false);
+            QList<QTreeWidgetItem *> items;
+            items.reserve(nodes.size());
+            for (const TriggerNode &node : std::as_const(nodes)) {
+                auto *item = new QTreeWidgetItem(QStringList{node.text});
+                item->setData(0, Qt::UserRole, node.index);
+                items << item;
+            }
+            TVTgr->addTopLevelItems(items);
+            TVTgr->setUpdatesEnabled(true);
+        } catch (...) {
+            TVTgr->setUpdatesEnabled(true);
+            FTreeHandlerAttached = true;
+            throw;
+        }
+        FTreeHandlerAttached = true;
+        // 9.
+        if (nodes.isEmpty()) {
+            PgCtrlFile->setCurrentWidget(TabTV);
+            ShowPageAlone(TabNil, caption);
+            SetStatusText(2, QStringLiteral("Matches in filter: 0"));
+            TBError->hide();
+            return;
+        }
+        // 10.
+        PgCtrlFile->setCurrentWidget(TabTV);
+        const int count = TVTgr->topLevelItemCount();
+        int index = 0;
+        if (TgtNode == -1)
+            index = count - 1;
+        else if (TgtNode >= 0 && TgtNode < count)
+            index = TgtNode;
+        QTreeWidgetItem *target = TVTgr->topLevelItem(index);
+        {
+            const QSignalBlocker block(TVTgr);
+            TVTgr->setCurrentItem(target);
+        }
+        TVTgr->scrollToItem(target);
+        ShowPageAlone(TabEdit, caption);
+        TVTgrClick(nullptr);
+        TVTgr->horizontalScrollBar()->setValue(0);
+        SetStatusText(2, QStringLiteral("Matches in filter: ") + QString::number(count));
+        TBError->hide();
+    } catch (const std::exception &e) {
+        ShowParseError(path, QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowParseError(path, QStringLiteral("Unknown error"));
+    }
+}
+
+void TfMain::ShowParseError(const QString &path, const QString &message)
+{
+    TBError->show();
+    PnlRt->repaint();
+    TYamlErrorReport report(TYamlErrorScope::CurrentFile, false);
+    report.Add(TYamlErrorHeading::Loading, QDir::toNativeSeparators(path), message);
+    if (fError) {
+        report.Publish(fError);
+        PopError->SetPopupForm(fError);
+    }
+    ShowPageAlone(TabSel, QStringLiteral("YAML parser error"));
+    PnlTip->setText(QStringLiteral("YAML parser error on loading file - review error details from the red panel below"));
+    SetStatusText(2, QString());
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfMain::LVFileClick()
+{
+    const QString caption = SelectedCaption();
+    if (caption.isEmpty() || caption == FLoadedFile)
+        return;
+    ClearTree();
+    FLoadedFile.clear();
+    ShowPageAlone(TabSel, QStringLiteral("Select a file"));
+    PnlTip->setText(QStringLiteral("< Double click a file from the YML files tab"));
+}
+
+void TfMain::CboBoxFltrChange()
+{
+    if (!ConfirmLeaveMatch())
+        return;
+    if (!SelectedCaption().isEmpty())
+        LVFileDblClickToNode(CboBoxFltr, 0, false);
+}
+
+void TfMain::TVTgrChange(QTreeWidgetItem *current, QTreeWidgetItem *previous)
+{
+    Q_UNUSED(previous)
+    if (!FTreeHandlerAttached || !current)
+        return;
+    const int node = TVTgr->indexOfTopLevelItem(current);
+    if (node == FShownNode)
+        return;
+    // Leaving the shown match with unsaved edits asks first; Cancel keeps it selected.
+    if (FMtchNotSaved && !FSkipChgOpts && FShownNode >= 0 && !ConfirmLeaveMatch()) {
+        const QSignalBlocker block(TVTgr);
+        TVTgr->setCurrentItem(TVTgr->topLevelItem(FShownNode));
+        return;
+    }
+    TVTgrClick(TVTgr);
+}
+
+void TfMain::PgCtrlFileChange(int index)
+{
+    // Showing "YML files" again leaves the shown match: unsaved edits are asked about first.
+    if (index == PgCtrlFile->indexOf(TabFile) && FFilePage == PgCtrlFile->indexOf(TabTV) && FMtchNotSaved
+        && !ConfirmLeaveMatch()) {
+        const QSignalBlocker block(PgCtrlFile);
+        PgCtrlFile->setCurrentIndex(FFilePage);
+        return;
+    }
+    FFilePage = index;
+}
+
+void TfMain::TBtnHideClick()
+{
+    TBError->hide();
+}
+
+// ---------------------------------------------------------------------------------------------
+// the match panel
+
+void TfMain::SetSwitch(QCheckBox *sw, bool on)
+{
+    if (sw->isChecked() != on)
+        sw->setChecked(on); // toggled runs the switch's handler
+}
+
+void TfMain::SldrWordSliderChange()
+{
+    const bool on = SldrWord->isChecked();
+    RadWdAll->setChecked(on);
+    RadWdLt->setChecked(false);
+    RadWdRt->setChecked(false);
+    for (QRadioButton *r : {RadWdAll, RadWdLt, RadWdRt})
+        r->setEnabled(on);
+}
+
+void TfMain::SldrForceSliderChange()
+{
+    const bool on = SldrForce->isChecked();
+    RadClip->setChecked(on);
+    RadKeys->setChecked(false);
+    RadClip->setEnabled(on);
+    RadKeys->setEnabled(on);
+}
+
+void TfMain::SldrCaseSliderChange()
+{
+    ChkCaps->setChecked(false);
+    ChkCaps->setEnabled(SldrCase->isChecked());
+}
+
+void TfMain::SldrClipSliderChange()
+{
+    const bool on = SldrClip->isChecked();
+    if (!on)
+        EditClip->clear();
+    EditClip->setEnabled(on);
+}
+
+void TfMain::SldrDateSliderChange()
+{
+    const bool on = SldrDate->isChecked();
+    for (QLineEdit *e : {EditDate, EditFmt, EditOff, EditLoc, EditTz}) {
+        if (!on)
+            e->clear();
+        e->setEnabled(on);
+    }
+    BtnFmt->setEnabled(on);
+}
+
+void TfMain::SldrChoiceSliderChange()
+{
+    const bool on = SldrChoice->isChecked();
+    if (!on) {
+        EditChoice->clear();
+        MemoChoice->clear();
+    }
+    EditChoice->setEnabled(on);
+    MemoChoice->setEnabled(on);
+    BtnChoice->setEnabled(on);
+}
+
+void TfMain::SldrRndSliderChange()
+{
+    const bool on = SldrRnd->isChecked();
+    if (!on) {
+        EditRnd->clear();
+        MemoRnd->clear();
+    }
+    EditRnd->setEnabled(on);
+    MemoRnd->setEnabled(on);
+    BtnRnd->setEnabled(on);
+}
+
+void TfMain::SldrEchoSliderChange()
+{
+    const bool on = SldrEcho->isChecked();
+    if (!on) {
+        EditNameEcho->clear();
+        EditParamsEcho->clear();
+    }
+    EditNameEcho->setEnabled(on);
+    EditParamsEcho->setEnabled(on);
+}
+
+void TfMain::EnableAllExceptTabs(QWidget *APanel, QTabWidget *APageControl, QWidget *ATabSheet1,
+                                 QWidget *ATabSheet2, QWidget *ATabSheet3)
+{
+    for (QWidget *w : APanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        w->setEnabled(true);
+    for (int i = 0; i < APageControl->count(); ++i) {
+        QWidget *page = APageControl->widget(i);
+        if (page == ATabSheet1 || page == ATabSheet2 || page == ATabSheet3) {
+            APageControl->setTabVisible(i, false);
+        } else {
+            APageControl->setTabVisible(i, true);
+            page->setEnabled(true);
+        }
+    }
+    APageControl->setCurrentIndex(0);
+    FTabOnlyMode = false;
+}
+
+void TfMain::DisableAllExceptTab(QWidget *APanel, QTabWidget *APageControl, QWidget *ATabSheet,
+                                 QWidget *AHideTabSheet1, QWidget *AHideTabSheet2)
+{
+    for (QWidget *w : APanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w != APageControl && w != LblTgr && w != EditTgr)
+            w->setEnabled(false);
+    }
+    for (int i = 0; i < APageControl->count(); ++i) {
+        QWidget *page = APageControl->widget(i);
+        if (page == AHideTabSheet1 || page == AHideTabSheet2)
+            APageControl->setTabVisible(i, false);
+        if (page != ATabSheet)
+            page->setEnabled(false);
+        else
+            APageControl->setTabVisible(i, true);
+    }
+    APageControl->setEnabled(true);
+    ATabSheet->setEnabled(true);
+    APageControl->setCurrentWidget(ATabSheet);
+    FTabOnlyMode = true;
+}
+
+void TfMain::TVTgrClick(QObject *Sender)
+{
+    Q_UNUSED(Sender)
+    // 1.
+    if (FTabOnlyMode)
+        EnableAllExceptTabs(PnlMain, PgCtrlVar, TabForm, TabScript, TabShl);
+    FMtchNewMode = false;
+    // 3.
+    QTreeWidgetItem *item = TVTgr->currentItem();
+    if (!item || !CurrentMatches)
+        return;
+    // 4.
+    const int index = item->data(0, Qt::UserRole).toInt();
+    CurrentMatch = CurrentMatches->GetItem(index)->AsMapping();
+    FShownNode = TVTgr->indexOfTopLevelItem(item);
+    const int editPage = PgCtrlMtch->indexOf(TabEdit);
+    ShowPageAlone(TabEdit, PgCtrlMtch->tabText(editPage));
+    FMtchChg = true;
+    FillPanel();
+    // 7.
+    FMtchChg = false;
+    if (!FTabOnlyMode)
+        EditTgr->setFocus();
+    // 8. Save, Delete and Clone come with the match commands.
+}
+
+void TfMain::FillPanel()
+{
+    const IYAMLMappingPtr m = CurrentMatch;
+    // 5. the trigger key: the last present of trigger, regex, triggers wins
+    bool anyTrigger = false;
+    for (const char *key : {"trigger", "regex"}) {
+        if (has(m, key)) {
+            LblTgr->setText(QLatin1String(key));
+            EditTgr->setText(text(m, key));
+            EditTgr->setReadOnly(false);
+            EditTgr->setFixedWidth(390);
+            BtnTgrs->hide();
+            anyTrigger = true;
+        }
+    }
+    if (has(m, "triggers")) {
+        LblTgr->setText(QStringLiteral("triggers"));
+        EditTgr->setText(commatext::Join(itemTexts(sequence(m, "triggers"))));
+        EditTgr->setReadOnly(true);
+        EditTgr->setFixedWidth(310);
+        BtnTgrs->show();
+        anyTrigger = true;
+    }
+    if (!anyTrigger) {
+        // A match without any trigger key shows an empty plain trigger, not the previous one's.
+        LblTgr->setText(QStringLiteral("trigger"));
+        EditTgr->clear();
+        EditTgr->setReadOnly(false);
+        EditTgr->setFixedWidth(390);
+        BtnTgrs->hide();
+    }
+
+    bool anyRepl = false;
+    for (const char *key : {"html", "image_path", "markdown", "replace"}) {
+        if (has(m, key)) {
+            LblRepl->setText(QLatin1String(key));
+            MemoRepl->setPlainText(text(m, key));
+            anyRepl = true;
+            break;
+        }
+    }
+    if (!anyRepl) {
+        LblRepl->clear();
+        MemoRepl->clear();
+    }
+    EditLbl->setText(text(m, "label"));
+    EditST->setText(has(m, "search_terms") ? commatext::Join(itemTexts(sequence(m, "search_terms"))) : QString());
+    EditCmt->setText(text(m, "comment"));
+
+    // word boundaries: the first of the three keys present decides
+    QRadioButton *wordRadio = nullptr;
+    const std::pair<const char *, QRadioButton *> words[] = {
+        {"word", RadWdAll}, {"left_word", RadWdLt}, {"right_word", RadWdRt}};
+    for (const auto &[key, radio] : words) {
+        if (has(m, key)) {
+            if (text(m, key) == QLatin1String("true"))
+                wordRadio = radio;
+            break;
+        }
+    }
+    SetSwitch(SldrWord, wordRadio != nullptr);
+    if (wordRadio) {
+        for (QRadioButton *r : {RadWdAll, RadWdLt, RadWdRt})
+            r->setChecked(r == wordRadio);
+    }
+
+    const QString force = text(m, "force_mode");
+    QRadioButton *forceRadio = force == QLatin1String("clipboard") ? RadClip
+                             : force == QLatin1String("keys")      ? RadKeys
+                                                                   : nullptr;
+    SetSwitch(SldrForce, forceRadio != nullptr);
+    if (forceRadio) {
+        RadClip->setChecked(forceRadio == RadClip);
+        RadKeys->setChecked(forceRadio == RadKeys);
+    }
+
+    SetSwitch(SldrCase, text(m, "propagate_case") == QLatin1String("true"));
+    ChkCaps->setChecked(text(m, "uppercase_style") == QLatin1String("capitalize_words"));
+
+    // 6. the variable tabs
+    for (QCheckBox *sw : {SldrClip, SldrDate, SldrChoice, SldrRnd, SldrEcho})
+        SetSwitch(sw, false);
+    for (QLineEdit *e : {EditClip, EditDate, EditChoice, EditRnd, EditNameEcho, EditParamsEcho, EditLang, EditPath, EditCmd})
+        e->clear();
+    for (QPlainTextEdit *e : {MemoChoice, MemoRnd, MemoForm})
+        e->clear();
+
+    if (has(m, "form")) {
+        MemoForm->setPlainText(text(m, "form"));
+        DisableAllExceptTab(PnlMain, PgCtrlVar, TabForm, TabScript, TabShl);
+    }
+    auto lines = [](const QStringList &items) {
+        return items.isEmpty() ? QString() : items.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    };
+    // Reading a var changes nothing in the document: missing params and args are read as empty.
+    for (const IYAMLMappingPtr &var : vars(m)) {
+        CurrentVar = var;
+        const QString type = text(var, "type");
+        const IYAMLMappingPtr params = mapping(var, "params");
+        if (type == QLatin1String("clipboard")) {
+            SetSwitch(SldrClip, true);
+            EditClip->setText(text(var, "name"));
+        } else if (type == QLatin1String("date")) {
+            SetSwitch(SldrDate, true);
+            EditDate->setText(text(var, "name"));
+            EditFmt->setText(text(params, "format"));
+            EditOff->setText(text(params, "offset"));
+            EditLoc->setText(text(params, "locale"));
+            EditTz->setText(text(params, "tz"));
+        } else if (type == QLatin1String("choice")) {
+            SetSwitch(SldrChoice, true);
+            EditChoice->setText(text(var, "name"));
+            if (has(params, "values"))
+                MemoChoice->setPlainText(lines(itemTexts(sequence(params, "values"))));
+        } else if (type == QLatin1String("random")) {
+            SetSwitch(SldrRnd, true);
+            EditRnd->setText(text(var, "name"));
+            if (has(params, "choices"))
+                MemoRnd->setPlainText(lines(itemTexts(sequence(params, "choices"))));
+        } else if (type == QLatin1String("echo")) {
+            SetSwitch(SldrEcho, true);
+            EditNameEcho->setText(text(var, "name"));
+            if (has(params, "echo"))
+                EditParamsEcho->setText(text(params, "echo"));
+        } else if (type == QLatin1String("script")) {
+            const QStringList args = itemTexts(sequence(params, "args"));
+            EditLang->setText(args.value(0));
+            EditPath->setText(args.value(1));
+            DisableAllExceptTab(PnlMain, PgCtrlVar, TabScript, TabForm, TabShl);
+        } else if (type == QLatin1String("shell")) {
+            if (has(params, "cmd"))
+                EditCmd->setText(text(params, "cmd"));
+            DisableAllExceptTab(PnlMain, PgCtrlVar, TabShl, TabForm, TabScript);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// hand-over
+
+void TfMain::EditFile(bool CheckSelected)
+{
+    const QString path = SelectedPath();
+    if (path.isEmpty()) {
+        if (CheckSelected)
+            Dialogs::messageBox(QStringLiteral("No file selected"), QStringLiteral("Please select a file to edit"),
+                                Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    // The hand-over to a running Matchsmith comes with its own step; a Matchsmith that does
+    // not run yet is started with the file, which it opens.
+    const QString editor = mdpaths::EditorExecutable();
+    if (FindProcessId(QFileInfo(editor).fileName()) != 0) {
+        Dialogs::messageBox(QStringLiteral("Matchsmith is running"),
+                            QStringLiteral("Matchsmith is already running - open the file there:\r\n") + QDir::toNativeSeparators(path),
+                            Dialogs::Kind::Information, Dialogs::Buttons::OK);
+        return;
+    }
+    if (!QProcess::startDetached(editor, {path}))
+        Dialogs::messageBox(QStringLiteral("Matchsmith not started"),
+                            QStringLiteral("Matchsmith could not be started:\r\n") + QDir::toNativeSeparators(editor),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+}

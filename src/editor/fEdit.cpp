@@ -1,0 +1,330 @@
+#include "fEdit.h"
+
+#include "DM.h"
+#include "Dialogs.h"
+#include "FilePaths.h"
+#include "SyntaxMemo.h"
+#include "fMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Windows-1252 bytes 0x80..0x9F; the other bytes are their Latin-1 characters.
+const char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString decodeCp1252(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out.append(b >= 0x80 && b <= 0x9F ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b)));
+    }
+    return out;
+}
+
+QString fileError(const QString &what, const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("%1 \"%2\": %3").arg(what, QDir::toNativeSeparators(fileName), reason);
+}
+
+} // namespace
+
+TfEdit::TfEdit(TfMain *owner, int untitledNumber)
+    : QFrame(owner)
+    , FMain(owner)
+    , FUntitledNumber(untitledNumber)
+{
+    setObjectName(QString());
+    setFrameShape(QFrame::NoFrame);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Memo1 = new SyntaxMemo(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    layout->addWidget(Memo1);
+
+    // "$" and "#" belong to words (variables and comments in match files).
+    Memo1->addWordCharacters(QStringLiteral("$#"));
+    Memo1->setTokenHintHandler([this](const QString &token) { return Memo1GetTokenHint(token); });
+    Memo1->setGutterObjectsHandler([this](int line) { return Memo1GetGutterImage(line); });
+
+    if (FMain) {
+        Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+            if (FMain->PopEdit)
+                FMain->PopEdit->popup(Memo1->mapToGlobal(p));
+        });
+        // The caret before any event is hooked.
+        if (FMain->StatusPanels[2])
+            FMain->StatusPanels[2]->setText(QStringLiteral("Caret at %1:%2")
+                                                .arg(Memo1->caretLine() + 1)
+                                                .arg(Memo1->caretColumn() + 1));
+    }
+    connect(Memo1, &SyntaxMemo::caretPosChanged, this, [this](int, int) { Memo1CaretPosChanged(); });
+    connect(Memo1, &SyntaxMemo::clicked, this, &TfEdit::Memo1Enter);
+    connect(Memo1, &QsciScintilla::textChanged, this, &TfEdit::Memo1Change);
+    connect(Memo1, &SyntaxMemo::modifiedChanged, this, [this](bool) { Memo1ModifiedChanged(); });
+    connect(Memo1, &SyntaxMemo::incSearchStarted, this, [this] { Memo1IncSearchChange(QString()); });
+    connect(Memo1, &SyntaxMemo::incSearchChanged, this, &TfEdit::Memo1IncSearchChange);
+    connect(Memo1, &SyntaxMemo::incSearchStopped, this, [this] {
+        if (FMain && FMain->StatusBar)
+            FMain->StatusBar->clearMessage();
+    });
+
+    if (DM)
+        Memo1->setLinkHighlighter(FMain && FMain->SADYTag == 1 ? DM->LnkHlDark : DM->LnkHlLite);
+}
+
+TfEdit::~TfEdit()
+{
+    if (FMain && FMain->CurrentEditor() == Memo1)
+        FMain->SetCurrentEditor(nullptr);
+}
+
+bool TfEdit::Modified() const
+{
+    return Memo1->isModified();
+}
+
+void TfEdit::SetModified(bool modified)
+{
+    Memo1->setModified(modified);
+}
+
+void TfEdit::SetFixedCaption(const QString &caption)
+{
+    FFixedCaption = caption;
+    RefreshTitle();
+}
+
+QString TfEdit::Title() const
+{
+    if (!FFixedCaption.isEmpty())
+        return FFixedCaption;
+    QString title = FFileName.isEmpty()
+                        ? QStringLiteral("Untitled") + QStringLiteral("%1").arg(FUntitledNumber, 2, 10, QLatin1Char('0'))
+                        : QFileInfo(FFileName).fileName();
+    if (Modified())
+        title += QLatin1Char('*');
+    return title;
+}
+
+void TfEdit::RefreshTitle()
+{
+    // The frame is the page of its tab.
+    if (FMain && FMain->PgCtrlEdit) {
+        const int tab = FMain->PgCtrlEdit->indexOf(this);
+        if (tab >= 0)
+            FMain->PgCtrlEdit->setTabText(tab, Title());
+    }
+    emit OnTitleChanged(this);
+}
+
+QString TfEdit::DecodeFileText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // A UTF-8 signature decides: never another encoding.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        return utf8(bytes.mid(3));
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    // Not UTF-8: a UTF-16 byte-order mark, else the Windows code page.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return utf16(bytes.mid(2));
+    }
+    return decodeCp1252(bytes);
+}
+
+void TfEdit::LoadFile(const QString &AFileName)
+{
+    QFile file(AFileName);
+    if (!QFileInfo(AFileName).isFile())
+        throw EFileError(fileError(tr("Cannot open file"), AFileName, tr("File not found")).toStdString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(fileError(tr("Cannot open file"), AFileName, file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(fileError(tr("Cannot read file"), AFileName, file.errorString()).toStdString());
+    file.close();
+
+    const QString text = DecodeFileText(bytes);
+    // New lines typed into the text take the file's own line breaks.
+    Memo1->setEolMode(text.contains(CRLF) ? QsciScintilla::EolWindows
+                      : text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))
+                          ? QsciScintilla::EolMac
+                          : QsciScintilla::EolUnix);
+    Memo1->setText(text);
+    Memo1->setModified(false);
+    FFileName = QFileInfo(AFileName).absoluteFilePath();
+    RefreshTitle();
+    if (FMain)
+        FMain->AddMRUFileEntry(FFileName);
+    UpdateMainCaption(AFileName);
+}
+
+bool TfEdit::IsReadOnlyFile(const QString &fileName)
+{
+    // The owner's write bit, not whether this process may write: a process
+    // with every right would otherwise never see a read-only file.
+    return !(QFileInfo(fileName).permissions() & QFileDevice::WriteOwner);
+}
+
+bool TfEdit::SaveFile(const QString &FileName)
+{
+    const QFileInfo info(FileName);
+    const QString name = info.fileName();
+    if (info.exists()) {
+        if (IsReadOnlyFile(FileName)) {
+            if (Dialogs::messageBox(QStringLiteral("Confirm overwrite"),
+                                    QStringLiteral("Do you want to overwrite read only file ") + name + QLatin1Char('?'),
+                                    Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+                != Dialogs::Answer::Yes)
+                return false;
+            QFile f(FileName);
+            if (!f.setPermissions(f.permissions() | QFileDevice::WriteOwner))
+                throw EFileError(fileError(tr("Cannot make file writable"), FileName, f.errorString()).toStdString());
+        } else if (!FilePaths::isSameFile(FileName, FFileName)) {
+            if (Dialogs::messageBox(QStringLiteral("Confirm overwrite"),
+                                    QStringLiteral("Do you want to overwrite ") + name + QLatin1Char('?'),
+                                    Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+                != Dialogs::Answer::Yes)
+                return false;
+        }
+    }
+
+    // The text as it stands, UTF-8 without signature; a failed write leaves
+    // the old file whole.
+    QSaveFile out(FileName);
+    if (!out.open(QIODevice::WriteOnly))
+        throw EFileError(fileError(tr("Cannot create file"), FileName, out.errorString()).toStdString());
+    const QByteArray bytes = Memo1->text().toUtf8();
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        throw EFileError(fileError(tr("Cannot write file"), FileName, out.errorString()).toStdString());
+
+    FFileName = info.absoluteFilePath();
+    Memo1->setModified(false);
+    RefreshTitle();
+    if (FMain)
+        FMain->AddMRUFileEntry(FFileName);
+    UpdateMainCaption(FileName);
+    return true;
+}
+
+bool TfEdit::IsTheFile(const QString &AFileName) const
+{
+    if (FFileName.isEmpty())
+        return false;
+    return FilePaths::isSameFile(FFileName, AFileName);
+}
+
+void TfEdit::UpdateMainCaption(const QString &fileName)
+{
+    if (!FMain)
+        return;
+    FMain->setWindowTitle(FMain->ShowPath() ? QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(fileName)
+                                            : QStringLiteral("Matchsmith"));
+}
+
+QString TfEdit::TokenHint(const QString &token)
+{
+    const QString t = token.toLower();
+    QStringList lines;
+    if (t == QLatin1String("global_vars:"))
+        lines = {QStringLiteral("Define global variables above matches:"),
+                 QStringLiteral("They are then available to all matches"),
+                 QStringLiteral("contained in the file and its children")};
+    else if (t == QLatin1String("matches:"))
+        lines = {QStringLiteral("Matches must be preceded by a matches: statement"),
+                 QStringLiteral("Comments and global_vars can go above matches:")};
+    else if (t == QLatin1String("- regex"))
+        lines = {QStringLiteral("The maximum length of a Regex match is 30"),
+                 QStringLiteral("characters including captured name groups")};
+    else if (t == QLatin1String("replace:"))
+        lines = {QStringLiteral("For multi-line expansions use | to"),
+                 QStringLiteral("include newlines and trailing spaces"),
+                 QStringLiteral("and > to fold newlines to spaces")};
+    else if (t == QLatin1String("- trigger"))
+        lines = {QStringLiteral("To preserve casing of trigger on match"),
+                 QStringLiteral("expansion add propagate_case: true")};
+    else if (t == QLatin1String("word:"))
+        lines = {QStringLiteral("Use left_word: true or right_word: true"),
+                 QStringLiteral("to limit match to start or end of word")};
+    return lines.join(CRLF);
+}
+
+void TfEdit::Memo1Enter()
+{
+    if (FMain)
+        FMain->SetCurrentEditor(Memo1);
+}
+
+void TfEdit::Memo1CaretPosChanged()
+{
+    if (FMain)
+        FMain->UpdateStatusBar(Memo1);
+}
+
+void TfEdit::Memo1Change()
+{
+    if (FMain)
+        FMain->UpdateStatusBar(Memo1);
+}
+
+void TfEdit::Memo1ModifiedChanged()
+{
+    RefreshTitle();
+    if (FMain)
+        FMain->UpdateStatusBar(Memo1);
+}
+
+QString TfEdit::Memo1GetTokenHint(const QString &token) const
+{
+    return TokenHint(token);
+}
+
+void TfEdit::Memo1IncSearchChange(const QString &text)
+{
+    if (FMain && FMain->StatusBar)
+        FMain->StatusBar->showMessage(QStringLiteral("Incremental search: ") + text);
+}
+
+QList<GutterObject> TfEdit::Memo1GetGutterImage(int line)
+{
+    QList<GutterObject> objects;
+    auto click = [this](int l) { SyncEditClick(l); };
+    if (Memo1->hasSelectedText() && Memo1->selectionEndLine() == line) {
+        objects.append(GutterObject{0, QStringLiteral("Create SyncEdit block"), click});
+        return objects;
+    }
+    if (Memo1->syncRangeEndingOnLine(line) >= 0)
+        objects.append(GutterObject{1, QStringLiteral("Remove SyncEdit block"), click});
+    return objects;
+}
+
+void TfEdit::SyncEditClick(int line)
+{
+    if (Memo1->hasSelectedText())
+        Memo1->addSelectionAsSyncRange();
+    else
+        Memo1->removeSyncRangeEndingOnLine(line);
+    Memo1->refreshGutter();
+}

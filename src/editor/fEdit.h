@@ -1,0 +1,90 @@
+// The frame on each editor tab: one syntax memo with the file behind it, the
+// modified flag and the title that the tab shows.
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+class SyntaxMemo;
+class TfMain;
+struct GutterObject;
+
+// A file that could not be read or written.
+class EFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TfEdit : public QFrame
+{
+    Q_OBJECT
+public:
+    // owner: the main window (may be nullptr for a frame on its own);
+    // untitledNumber: the number an untitled frame shows for its whole life.
+    explicit TfEdit(TfMain *owner, int untitledNumber = 1);
+    ~TfEdit() override;
+
+    SyntaxMemo *Memo1 = nullptr;
+
+    QString FileName() const { return FFileName; }
+    // Only stores the name.
+    void SetFileName(const QString &name) { FFileName = name; }
+    bool Modified() const;
+    void SetModified(bool modified);
+    int UntitledNumber() const { return FUntitledNumber; }
+    // A fixed tab caption that replaces the title (the log tab); empty: none.
+    void SetFixedCaption(const QString &caption);
+    QString FixedCaption() const { return FFixedCaption; }
+
+    // The text of the frame's tab: the file name without folder, or "Untitled"
+    // and the frame's own number (at least two digits); "*" after it while
+    // the text is modified.
+    QString Title() const;
+
+    // Reads a file into the memo: UTF-8, or Windows-1252 when the bytes are
+    // not valid UTF-8 and the file has no UTF-8 signature. Throws EFileError.
+    void LoadFile(const QString &AFileName);
+    // Writes the memo to a file (UTF-8 without signature, the text as it
+    // stands), asking first before a read-only file or another existing file
+    // is overwritten. Returns true when the file was written, false when the
+    // user declined. Throws EFileError when the write fails (the old file is
+    // then untouched, and so are the name, the title and the modified flag).
+    bool SaveFile(const QString &FileName);
+    bool IsTheFile(const QString &AFileName) const;
+    bool IsNewFile() const { return FFileName.isEmpty(); }
+
+    // The hint of a token of the YAML analyzer (compared lower-cased); empty
+    // for any other token.
+    static QString TokenHint(const QString &token);
+    // Decodes file bytes as LoadFile does.
+    static QString DecodeFileText(const QByteArray &bytes);
+    // True when the file's write permission for its owner is off.
+    static bool IsReadOnlyFile(const QString &fileName);
+
+    // Memo events.
+    void Memo1Enter();
+    void Memo1CaretPosChanged();
+    void Memo1Change();
+    void Memo1ModifiedChanged();
+    QString Memo1GetTokenHint(const QString &token) const;
+    void Memo1IncSearchChange(const QString &text);
+    QList<GutterObject> Memo1GetGutterImage(int line);
+    void SyncEditClick(int line);
+
+signals:
+    // After the frame's tab caption changed.
+    void OnTitleChanged(TfEdit *frame);
+
+private:
+    void RefreshTitle();
+    void UpdateMainCaption(const QString &fileName);
+
+    TfMain *FMain = nullptr;
+    QString FFileName;
+    QString FFixedCaption;
+    int FUntitledNumber = 1;
+};

@@ -1,0 +1,299 @@
+// Matchsmith's main window: menus, toolbars, the left panel with the file list,
+// the editor tabs and the status bar, the settings file and the start and close
+// of the program.
+#pragma once
+
+#include <QDate>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QToolBox;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+class DirectoryWatch;
+class FindFile;
+class IniFile;
+class SyntaxMemo;
+class TfEdit;
+class THeaderMenuItem;
+class TPopError;
+
+// The directory menu of the packages: only its folder and the portable flag are used.
+struct TDirectoryMenu
+{
+    QString Directory; // the packages folder, empty when none is known
+    int Tag = 0;       // 1 while the portable layout is active
+};
+
+class TfMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // iniPath: the settings file (default: beside the executable, see IniFile);
+    // arguments: the command line with the program at index 0 (default: the
+    // application's arguments).
+    explicit TfMain(const QString &iniPath = QString(),
+                    const QStringList &arguments = QStringList(),
+                    QWidget *parent = nullptr);
+    ~TfMain() override;
+
+    // --- state other parts of the program use ---
+    QString ActiveFlr;                     // the active folder, no trailing separator
+    TDirectoryMenu emDirMnu;               // packages folder and portable flag
+    int miNewTag = 1;                      // the next untitled number
+    int PopZoomTag = 2;                    // the zoom step (index of the zoom item)
+    int SADYTag = 0;                       // 1 while a dark theme is active
+    QStringList UntitledNumbers;           // freed untitled numbers, natural order
+    QStringList MRUFileList;               // recent files, newest first
+    QStringList MRUFlrList;                // recent folders, newest first
+    QStringList FavoritesList;             // favourite files and folders
+    int LVFindTag = 0;                     // 1 while result rows carry full paths
+    int ThemeIndex = 0;                    // the theme applied now
+
+    QString IniPath() const { return FIniPath; }
+    QStringList Arguments() const { return FArgs; }
+    bool ReadOnlyRun() const { return FReadOnly; }
+    bool ShowPath() const;                 // ComponentProps/ShowPath
+    QString ProductVersion() const;
+    QString StatusPanelText(int index) const;
+
+    // Documents and tabs.
+    TfEdit *OpenFile(const QString &AFileName);
+    TfEdit *CreateFrame();
+    TfEdit *AFrame() const;
+    void SetAFrame(TfEdit *frame);
+    TfEdit *Frames(int index) const;
+    int FrameCount() const;
+    int ModifiedFrameCount() const;
+    SyntaxMemo *CurrentEditor() const { return FCurrentEditor; }
+    void SetCurrentEditor(SyntaxMemo *memo);
+    enum class SaveAnswer { Yes, No, Cancel, All };
+    SaveAnswer ConfirmSave(TfEdit *frame, bool several);
+    // Saves a frame; false when nothing was written (dialog cancelled,
+    // overwrite declined).
+    bool SaveFrame(TfEdit *frame, bool asNew);
+    void CloseFrame(TfEdit *frame);
+    bool CloseOneFrame(TfEdit *frame); // with the save question; false = cancelled
+    static bool UTF8FileBOM(const QString &fileName);
+    void UpdateTitle();
+
+    // Recent lists.
+    void AddMRUFileEntry(const QString &AFileName);
+    void RemoveMRUFileEntry(const QString &AFileName);
+    int GetMRUFileCount() const { return MRUFileList.size(); }
+    QString GetMRUFileEntry(int index) const;
+    void AddMRUFlrEntry(const QString &AFlrName);
+    void RemoveMRUFlrEntry(const QString &AFlrName);
+    QString GetMRUFlrEntry(int index) const;
+
+    // File list.
+    void LVInsFiles(const QString &strPath);
+    void RefreshFileList();
+    void ShowNoYmlFilesNote();
+
+    // The days rule of the automatic update check: true when a check is due.
+    static bool UpdateCheckDue(int checkInterval, const QDate &lastDate, const QDate &today);
+    bool UpdateCheckStarted() const { return FUpdateCheckStarted; }
+
+    static void DeleteIniKeyIfExists(IniFile &Ini, const QString &Section, const QString &Key);
+
+    // Toolbar looks.
+    int ToolbarHeight() const;
+    int GlyphHeight() const { return FGlyphHeight; }
+
+    // --- controls (named as they are known throughout the program) ---
+    QMenuBar *MnuMain = nullptr;
+    QMenu *mFile = nullptr, *mEdit = nullptr, *mFolder = nullptr, *mFav = nullptr, *mImp = nullptr,
+          *mPkg = nullptr, *mTools = nullptr, *mConvert = nullptr, *mHelp = nullptr;
+    QMenu *miMRUFile = nullptr, *miMRUFlr = nullptr, *smImp = nullptr, *smCmd = nullptr;
+    QAction *miNew = nullptr, *actOpen = nullptr, *actSave = nullptr, *actSaveAs = nullptr,
+            *actSaveAll = nullptr, *actClose = nullptr, *actCloseAll = nullptr, *actExit = nullptr,
+            *ecPrnSetup = nullptr, *ecPrnPre = nullptr, *ecPrint = nullptr;
+    QAction *miFileMRUFileClr = nullptr, *miFlrMRUFlrClr = nullptr;
+    std::array<QAction *, 9> fMRUFileItems{};
+    std::array<QAction *, 9> fMRUFlrItems{};
+    QAction *ecUndo = nullptr, *ecRedo = nullptr, *ecCut = nullptr, *ecCopy = nullptr,
+            *ecPaste = nullptr, *ecClear = nullptr, *ecSelAll = nullptr, *ecFind = nullptr,
+            *ecReplace = nullptr, *ecGoTo = nullptr, *actUnTabSel = nullptr;
+    QAction *miFlrDef = nullptr, *miFlrCfg = nullptr, *miFlrPorDef = nullptr, *miFlrPorCfg = nullptr,
+            *miFlrSel = nullptr, *miActivOpen = nullptr, *miPkgOpen = nullptr, *miFlrPath = nullptr;
+    QActionGroup *FlrGroup = nullptr;
+    QAction *miFav = nullptr;
+    QAction *miImpMatch = nullptr, *miImpHlp = nullptr;
+    QAction *miPkgSel = nullptr, *miPkgReload = nullptr, *miPkgList = nullptr, *miPkgMatch = nullptr,
+            *miPkgHub = nullptr;
+    QAction *miActivBak = nullptr, *miYmlChk = nullptr, *miDupChk = nullptr, *miActivCopy = nullptr,
+            *miListMatch = nullptr, *miListPkg = nullptr, *miListPath = nullptr, *miHexUni = nullptr,
+            *miProps = nullptr;
+    QAction *miCvAbv = nullptr, *miCvAtx = nullptr, *miCvAhk = nullptr, *miCvBtx = nullptr,
+            *miCvPxp = nullptr, *miCvTxb = nullptr, *miCvTxp = nullptr, *miCvCsv = nullptr,
+            *miCvSet = nullptr, *miCvHlp = nullptr;
+    QAction *miDocs = nullptr, *miTips = nullptr, *miSync = nullptr, *miShortcuts = nullptr,
+            *miUpdate = nullptr, *miChgLog = nullptr, *miLicense = nullptr, *miStats = nullptr,
+            *miUses = nullptr, *miAbt = nullptr;
+
+    QToolBar *TBMain = nullptr, *TBSub = nullptr, *TBError = nullptr;
+    QToolButton *TBtnNew = nullptr, *TBtnOpen = nullptr, *TBtnSave = nullptr, *TBtnSaveAll = nullptr,
+                *TBtnClose = nullptr, *TBtnUndo = nullptr, *TBtnRedo = nullptr, *TBtnFind = nullptr,
+                *TBtnRepl = nullptr, *TBtnPrint = nullptr;
+    QToolButton *TBtnUp = nullptr, *TBtnDn = nullptr, *TBtnFold = nullptr, *TBtnMatch = nullptr,
+                *TBtnBuild = nullptr, *TBtnDate = nullptr, *BtnMatches = nullptr, *TBtnLog = nullptr;
+    QToolButton *BtnTheme = nullptr, *BtnZoom = nullptr, *BtnWrap = nullptr, *BtnYaml = nullptr;
+    QToolButton *TBtnHide = nullptr;
+    TPopError *PopError = nullptr;
+    QAction *NewMatch = nullptr;
+
+    QMenu *PopTB = nullptr, *PopTheme = nullptr, *PopZoom = nullptr, *PopWrap = nullptr,
+          *PopYaml = nullptr, *PopEdit = nullptr, *smNewMatch = nullptr, *PopTab = nullptr,
+          *PopFile = nullptr, *PopTV = nullptr, *PopGutter = nullptr;
+    QAction *iHide = nullptr, *iShow = nullptr, *iSml = nullptr, *iStd = nullptr;
+    std::array<QAction *, 19> iTheme{};
+    std::array<QAction *, 8> iZoom{};
+    QAction *iWrapNo = nullptr, *iWrapRt = nullptr, *iWrapWin = nullptr;
+    QAction *iSortFile = nullptr, *iYamlSet = nullptr, *iAllWord = nullptr, *iAllCase = nullptr,
+            *iReOrder = nullptr, *iIndentStd = nullptr, *iIndentMax = nullptr;
+    std::array<QAction *, 10> iIns{};
+    std::array<QAction *, 10> iAdd{};
+    THeaderMenuItem *HdrInsert = nullptr, *HdrAdd = nullptr;
+    QAction *iTabCloseOther = nullptr, *iTabCloseLt = nullptr, *iTabCloseRt = nullptr,
+            *iTabReload = nullptr, *iTabPath = nullptr, *iTabFileInfo = nullptr, *iTabFlr = nullptr,
+            *iTabSort = nullptr;
+    QAction *iFileTgl = nullptr, *iFileDel = nullptr, *iFileRen = nullptr, *iFilePath = nullptr,
+            *iFileInfo = nullptr, *iFileFlr = nullptr, *iFileList = nullptr;
+    QAction *iTVText = nullptr, *iTVNone = nullptr, *iGutFold = nullptr, *iGutUnfold = nullptr;
+
+    QSplitter *SplMain = nullptr;
+    QWidget *PnlLt = nullptr, *PnlRt = nullptr, *PnlUp = nullptr, *PnlFind = nullptr;
+    SyntaxMemo *MemoUp = nullptr;
+    QPushButton *BtnUpHide = nullptr;
+    QTabWidget *PgCtrlFile = nullptr;
+    QWidget *TabFiles = nullptr, *TabTriggers = nullptr, *TabCookbook = nullptr, *TabList = nullptr;
+    QListWidget *LVFile = nullptr, *LVFind = nullptr;
+    QLabel *LblFind = nullptr;
+    QLineEdit *EditFind = nullptr;
+    QCheckBox *ChkBoxCase = nullptr, *ChkBoxWord = nullptr;
+    QPushButton *BtnFind = nullptr, *BtnClr = nullptr;
+    QTreeWidget *TVFile = nullptr;
+    QLineEdit *EditTVFind = nullptr;
+    QToolBox *FrameBar = nullptr;
+    QPlainTextEdit *MemoList = nullptr;
+    QPushButton *BtnList = nullptr, *BtnListAll = nullptr;
+    QGroupBox *GpBoxList = nullptr;
+    QCheckBox *ChkListImp = nullptr, *ChkListStd = nullptr, *ChkListMulti = nullptr,
+              *ChkListRegex = nullptr, *ChkListFile = nullptr;
+    QRadioButton *RadLblWith = nullptr, *RadLblWo = nullptr, *RadLblAll = nullptr;
+    QTabWidget *PgCtrlEdit = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    std::array<QLabel *, 3> StatusPanels{};
+
+    FindFile *FindFileComp() const { return FFindFile; }
+    // The file that keeps the window placement.
+    QString WindowStatePath() const;
+
+signals:
+    // The automatic update check is due (the show handler found its interval passed).
+    void AutoUpdateCheckRequested();
+
+public slots:
+    void UpdateStatusBar(SyntaxMemo *Sender);
+    void actNewFileExecute();
+    void actOpenExecute();
+    void actSaveExecute();
+    void actSaveAsExecute();
+    void actSaveAllExecute();
+    void actCloseExecute();
+    void actCloseAllExecute();
+    void actExitExecute();
+    void iThemeClick(int index);
+    void iZoomClick(int index);
+    void iWrapClick(QAction *item);
+    void iHideClick();
+    void iShowClick();
+    void iSmlClick();
+    void iStdClick();
+    void BtnUpHideClick();
+    void TBtnHideClick();
+    void BtnListAllClick();
+    void ChkListClick();
+    void LVFileDblClick();
+    void PgCtrlEditChange(int index);
+    void PgCtrlEditCloseBtnClick(int index);
+    // Folder watch reports.
+    void OnNotify(int Action, const QString &FileName);
+    void OnError(int ErrorCode, const QString &ErrorMessage);
+    // The automatic update check (started by the show handler when due).
+    void UpdateAutoCheck();
+
+protected:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+    void LoadSettings();
+    void SaveSettings();
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildLeftPanel();
+    void BuildRightPanel();
+    void BuildStatusBar();
+    void BuildPopups();
+    void ApplyToolbarLooks();
+    void ApplyTheme(int index);
+    void RefreshIcons();
+    void ConnectEditActions();
+    void BtnFindClick();
+    void BtnClrClick();
+    void LVFindDblClick();
+    void FindPackagesFolder(IniFile &ini);
+    void RunFemSearch(const QString &phrase);
+    void EditActionsUpdate();
+    void FrameTitleChanged(TfEdit *frame);
+    void ApplyFrameSettings(TfEdit *frame);
+    void UpdateCaption();
+    void FillFavoritesMenu();
+    void EnableYamlCommands(bool on);
+
+    QString FIniPath;
+    QStringList FArgs;
+    bool FReadOnly = false;
+    bool FNotificationFired = false;
+    bool FShown = false;
+    bool FDestroyed = false;
+    bool FUpdateCheckStarted = false;
+    int FGlyphHeight = 24;
+    SyntaxMemo *FCurrentEditor = nullptr;
+    DirectoryWatch *FDirectoryWatch = nullptr;
+    FindFile *FFindFile = nullptr;
+};
+
+extern TfMain *fMain;

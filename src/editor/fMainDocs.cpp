@@ -1,0 +1,519 @@
+// Documents and tabs of the main window: opening files into tabs, untitled
+// tabs, saving, the save question, closing tabs and the command states.
+#include "fMain.h"
+
+#include "DM.h"
+#include "Dialogs.h"
+#include "DirectoryWatch.h"
+#include "FilePaths.h"
+#include "IniFile.h"
+#include "SyntaxMemo.h"
+#include "Themes.h"
+#include "Glyphs.h"
+#include "fEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QString CP = QStringLiteral("ComponentProps");
+const QString Filter = QStringLiteral("YML files (*.yml);;Markdown files (*.md *.mdx);;Batch files (*.bat *.cmd);;"
+                                      "Powershell scripts (*.ps1);;Text files (*.txt);;All files (*)");
+
+// Stops the folder watch for the life of the object and starts it again,
+// also when the work in between failed.
+class WatchPause
+{
+public:
+    explicit WatchPause(DirectoryWatch *w)
+        : m_watch(w)
+    {
+        if (m_watch)
+            m_watch->stop();
+    }
+    ~WatchPause()
+    {
+        if (m_watch)
+            m_watch->start();
+    }
+
+private:
+    DirectoryWatch *m_watch;
+};
+
+void sortNatural(QStringList &list)
+{
+    QCollator c;
+    c.setNumericMode(true);
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(list.begin(), list.end(), [&c](const QString &a, const QString &b) { return c.compare(a, b) < 0; });
+}
+
+} // namespace
+
+bool TfMain::UTF8FileBOM(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(fileName), f.errorString())
+                             .toStdString());
+    return f.read(3) == QByteArray("\xEF\xBB\xBF");
+}
+
+TfEdit *TfMain::AFrame() const
+{
+    return qobject_cast<TfEdit *>(PgCtrlEdit->currentWidget());
+}
+
+void TfMain::SetAFrame(TfEdit *frame)
+{
+    const int i = PgCtrlEdit->indexOf(frame);
+    if (i >= 0)
+        PgCtrlEdit->setCurrentIndex(i);
+    UpdateTitle();
+}
+
+TfEdit *TfMain::Frames(int index) const
+{
+    return qobject_cast<TfEdit *>(PgCtrlEdit->widget(index));
+}
+
+int TfMain::FrameCount() const
+{
+    return PgCtrlEdit->count();
+}
+
+int TfMain::ModifiedFrameCount() const
+{
+    int n = 0;
+    for (int i = 0; i < FrameCount(); ++i)
+        if (Frames(i) && Frames(i)->Modified())
+            ++n;
+    return n;
+}
+
+void TfMain::SetCurrentEditor(SyntaxMemo *memo)
+{
+    if (memo == FCurrentEditor)
+        return;
+    FCurrentEditor = memo;
+    if (memo && !memo->hasFocus() && isVisible())
+        memo->setFocus();
+    if (memo)
+        UpdateStatusBar(memo);
+    EditActionsUpdate();
+}
+
+void TfMain::UpdateTitle()
+{
+    TfEdit *frame = AFrame();
+    if (!frame)
+        return;
+    SetCurrentEditor(frame->Memo1);
+}
+
+void TfMain::FrameTitleChanged(TfEdit *frame)
+{
+    if (frame == AFrame())
+        UpdateCaption();
+    EditActionsUpdate();
+}
+
+void TfMain::UpdateCaption()
+{
+    TfEdit *frame = AFrame();
+    if (!frame || !ShowPath()) {
+        setWindowTitle(QStringLiteral("Matchsmith"));
+        return;
+    }
+    if (!frame->FileName().isEmpty())
+        setWindowTitle(QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(frame->FileName()));
+    else
+        setWindowTitle(QStringLiteral("Matchsmith - ") + PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame)));
+}
+
+void TfMain::EnableYamlCommands(bool on)
+{
+    BtnYaml->setEnabled(on);
+    miCvCsv->setEnabled(false); // the CSV export comes with its own dialog
+}
+
+void TfMain::ApplyFrameSettings(TfEdit *frame)
+{
+    SyntaxMemo *m = frame->Memo1;
+    const bool dark = SADYTag == 1;
+    m->setColorScheme(Themes::memoColors(ThemeIndex));
+    m->setAnalyzer(LexerKind::Yaml, dark);
+    m->unfoldAllRanges();
+    m->setFolding(QsciScintilla::BoxedTreeFoldStyle, 2);
+
+    IniFile ini(FIniPath);
+    bool ok = false;
+    int size = ini.readString(CP, QStringLiteral("EditorFontSize"), QStringLiteral("11")).trimmed().toInt(&ok);
+    if (!ok || size < 1)
+        size = 11;
+    m->setEditorFont(ini.readString(CP, QStringLiteral("EditorFontName"), QStringLiteral("Consolas")), size);
+    m->setShowLineNumbers(ini.readBool(CP, QStringLiteral("ShowLineNum"), true));
+    m->setLineNumbersEvery(ini.readBool(CP, QStringLiteral("LineNumEvery"), true));
+    if (!ini.readBool(CP, QStringLiteral("WordWrapLines"), true))
+        m->setWrap(SyntaxMemo::Wrap::None);
+    else
+        m->setWrap(ini.readBool(CP, QStringLiteral("WrapToWindow"), true) ? SyntaxMemo::Wrap::Window
+                                                                          : SyntaxMemo::Wrap::RightMargin);
+    m->setRightMargin(ini.readBool(CP, QStringLiteral("ShowRtMargin"), true),
+                      ini.readInteger(CP, QStringLiteral("RtMarginPos"), 80));
+    if (!m->setTabList(ini.readString(CP, QStringLiteral("TabSize"), QStringLiteral("4"))))
+        m->setTabList(QStringLiteral("4"));
+    int indent = ini.readInteger(CP, QStringLiteral("IndentSize"), 2);
+    m->setIndentSize(indent > 0 ? indent : 2);
+    m->setHighlightCurrentLine(ini.readBool(CP, QStringLiteral("HighlightLine"), true));
+    m->setHintFont(Glyphs::font(QStringLiteral("Verdana"), 8));
+    m->setHintsEnabled(ini.readBool(CP, QStringLiteral("ShowHints"), true));
+
+    m->setText(QString());
+    m->setModified(false);
+    m->setZoomStep(PopZoomTag);
+}
+
+TfEdit *TfMain::CreateFrame()
+{
+    const int number = UntitledNumbers.isEmpty() ? miNewTag : UntitledNumbers.first().toInt();
+    auto *frame = new TfEdit(this, number);
+    connect(frame, &TfEdit::OnTitleChanged, this, &TfMain::FrameTitleChanged);
+    {
+        QSignalBlocker block(PgCtrlEdit);
+        PgCtrlEdit->addTab(frame, frame->Title());
+    }
+    frame->Memo1->setReadOnly(FReadOnly);
+    ApplyFrameSettings(frame);
+    connect(frame->Memo1, &QsciScintilla::selectionChanged, this, &TfMain::EditActionsUpdate);
+    connect(frame->Memo1, &QsciScintilla::textChanged, this, &TfMain::EditActionsUpdate);
+    SetAFrame(frame);
+    return frame;
+}
+
+TfEdit *TfMain::OpenFile(const QString &AFileName)
+{
+    if (AFileName.isEmpty() || !QFileInfo(AFileName).isFile())
+        return nullptr;
+    for (int i = 0; i < FrameCount(); ++i) {
+        TfEdit *frame = Frames(i);
+        if (frame && frame->IsTheFile(AFileName)) {
+            SetAFrame(frame);
+            if (Dialogs::messageBox(QStringLiteral("File already open"),
+                                    QFileInfo(AFileName).fileName() + QStringLiteral(" is already open \r\n")
+                                        + QStringLiteral("Do you want to reload it?"),
+                                    Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
+                == Dialogs::Answer::Yes)
+                frame->LoadFile(AFileName);
+            return frame;
+        }
+    }
+    TfEdit *frame = CreateFrame();
+    try {
+        frame->LoadFile(AFileName);
+    } catch (...) {
+        CloseFrame(frame);
+        throw;
+    }
+    UpdateTitle();
+    UpdateCaption();
+    const QString ext = QLatin1Char('.') + QFileInfo(AFileName).suffix();
+    if (ext == QLatin1String(".yml")) {
+        EnableYamlCommands(true);
+    } else {
+        const LexerKind kind = lexerKindForExtension(ext);
+        if (kind != LexerKind::None)
+            frame->Memo1->setAnalyzer(kind, SADYTag == 1);
+        TVFile->clear();
+        TVFile->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Open a YML file to see triggers")}));
+    }
+    return frame;
+}
+
+void TfMain::actNewFileExecute()
+{
+    if (FrameCount() >= 99) {
+        Dialogs::messageBox(QStringLiteral("Maximum frame count"),
+                            QStringLiteral("You have 99 open editor frames\r\nMore frames cannot be added"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    TfEdit *frame = CreateFrame();
+    if (!UntitledNumbers.isEmpty())
+        UntitledNumbers.removeFirst();
+    ++miNewTag;
+    setWindowTitle(ShowPath() ? QStringLiteral("Matchsmith - ") + frame->Title() : QStringLiteral("Matchsmith"));
+    TVFile->clear();
+    TVFile->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Open a YML file to see triggers")}));
+    EnableYamlCommands(false);
+}
+
+void TfMain::actOpenExecute()
+{
+    const QString name = Dialogs::openFile(QStringLiteral("Open file in editor"), ActiveFlr, Filter);
+    if (name.isEmpty())
+        return;
+    if (!QFileInfo(name).isFile())
+        throw EFileError("File does not exist");
+    OpenFile(name);
+}
+
+TfMain::SaveAnswer TfMain::ConfirmSave(TfEdit *frame, bool several)
+{
+    QString caption, name;
+    if (!frame->FileName().isEmpty()) {
+        caption = QStringLiteral("Confirm save");
+        name = QFileInfo(frame->FileName()).fileName();
+    } else {
+        caption = QStringLiteral("Save changes?");
+        name = PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame));
+        name.chop(1);
+    }
+    const Dialogs::Answer a = Dialogs::messageBox(caption, QStringLiteral("Do you want to save changes to ") + name + QLatin1Char('?'),
+                                                  Dialogs::Kind::Confirmation,
+                                                  several ? Dialogs::Buttons::YesNoCancelAll : Dialogs::Buttons::YesNoCancel);
+    switch (a) {
+    case Dialogs::Answer::Yes:
+        return SaveAnswer::Yes;
+    case Dialogs::Answer::No:
+        return SaveAnswer::No;
+    case Dialogs::Answer::All:
+        return SaveAnswer::All;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
+bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
+{
+    if (!frame)
+        return false;
+    bool written = false;
+    struct Finally
+    {
+        TfMain *w;
+        TfEdit *f;
+        ~Finally()
+        {
+            // The analyzer by the saved file's kind, then the file list.
+            const QString name = f->FileName();
+            if (!name.isEmpty()) {
+                const QString ext = QLatin1Char('.') + QFileInfo(name).suffix();
+                f->Memo1->setAnalyzer(lexerKindForExtension(ext), w->SADYTag == 1);
+                if (ext == QLatin1String(".yml") && f->Memo1->text().contains(QLatin1String("matches:")))
+                    w->EnableYamlCommands(true);
+            }
+            w->RefreshFileList();
+        }
+    } finally{this, frame};
+
+    if (asNew || frame->IsNewFile()) {
+        const QString name = Dialogs::saveFile(QStringLiteral("Save file as"), ActiveFlr, frame->FileName(), Filter,
+                                               QStringLiteral("yml"));
+        if (name.isEmpty())
+            return false;
+        for (int i = FrameCount() - 1; i >= 0; --i) {
+            TfEdit *other = Frames(i);
+            if (other && other != frame && other->IsTheFile(name))
+                CloseFrame(other);
+        }
+        WatchPause pause(FDirectoryWatch);
+        written = frame->SaveFile(name);
+    } else {
+        WatchPause pause(FDirectoryWatch);
+        written = frame->SaveFile(frame->FileName());
+    }
+    return written;
+}
+
+void TfMain::CloseFrame(TfEdit *frame)
+{
+    if (!frame)
+        return;
+    SetCurrentEditor(nullptr);
+    {
+        QSignalBlocker block(PgCtrlEdit);
+        const int i = PgCtrlEdit->indexOf(frame);
+        if (i >= 0)
+            PgCtrlEdit->removeTab(i);
+    }
+    delete frame;
+    if (FrameCount() == 0) {
+        TVFile->clear();
+        TVFile->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Open a YML file to see triggers")}));
+        setWindowTitle(QStringLiteral("Matchsmith"));
+        StatusPanels[2]->setText(QStringLiteral("Version ") + ProductVersion());
+        EnableYamlCommands(false);
+    } else {
+        {
+            QSignalBlocker block(PgCtrlEdit);
+            PgCtrlEdit->setCurrentIndex(FrameCount() - 1);
+        }
+        TfEdit *last = AFrame();
+        last->Memo1->unfoldAllRanges();
+        SetCurrentEditor(last->Memo1);
+        UpdateStatusBar(last->Memo1);
+        const QString caption = PgCtrlEdit->tabText(PgCtrlEdit->currentIndex());
+        if (caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")))
+            EnableYamlCommands(true);
+    }
+    EditActionsUpdate();
+}
+
+bool TfMain::CloseOneFrame(TfEdit *frame)
+{
+    if (!frame)
+        return false;
+    const bool untitled = frame->IsNewFile() && frame->FixedCaption().isEmpty();
+    if (frame->Modified()) {
+        const SaveAnswer a = ConfirmSave(frame, false);
+        if (a == SaveAnswer::Cancel)
+            return false;
+        // A save that wrote nothing keeps the tab and its text.
+        if (a == SaveAnswer::Yes && !SaveFrame(frame, false))
+            return false;
+    }
+    if (untitled) {
+        UntitledNumbers.append(QStringLiteral("%1").arg(frame->UntitledNumber(), 2, 10, QLatin1Char('0')));
+        sortNatural(UntitledNumbers);
+        if (frame->IsNewFile())
+            --miNewTag;
+    }
+    CloseFrame(frame);
+    UpdateCaption();
+    if (FrameCount() == 0)
+        miNewTag = 1;
+    return true;
+}
+
+void TfMain::actCloseExecute()
+{
+    CloseOneFrame(AFrame());
+}
+
+void TfMain::actCloseAllExecute()
+{
+    int n = ModifiedFrameCount();
+    bool all = false;
+    for (int i = FrameCount() - 1; i >= 0; --i) {
+        TfEdit *frame = Frames(i);
+        if (frame->Modified()) {
+            SaveAnswer a = SaveAnswer::All;
+            if (!all) {
+                a = ConfirmSave(frame, n > 1);
+                --n;
+            }
+            if (a == SaveAnswer::Cancel)
+                return;
+            if (a == SaveAnswer::All)
+                all = true;
+            if ((a == SaveAnswer::Yes || a == SaveAnswer::All) && !SaveFrame(frame, false))
+                return; // nothing written: the tab stays with its text
+        }
+        CloseFrame(frame);
+    }
+    if (FrameCount() == 0) {
+        UntitledNumbers.clear();
+        miNewTag = 1;
+    }
+}
+
+void TfMain::actSaveExecute()
+{
+    if (TfEdit *f = AFrame())
+        SaveFrame(f, false);
+}
+
+void TfMain::actSaveAsExecute()
+{
+    if (TfEdit *f = AFrame())
+        SaveFrame(f, true);
+}
+
+void TfMain::actSaveAllExecute()
+{
+    for (int i = 0; i < FrameCount(); ++i)
+        if (Frames(i)->Modified())
+            SaveFrame(Frames(i), false);
+}
+
+void TfMain::actExitExecute()
+{
+    close();
+}
+
+void TfMain::PgCtrlEditChange(int index)
+{
+    Q_UNUSED(index);
+    TfEdit *frame = AFrame();
+    if (!frame)
+        return;
+    UpdateTitle();
+    frame->Memo1->unfoldAllRanges();
+    const QString caption = PgCtrlEdit->tabText(PgCtrlEdit->currentIndex());
+    if (caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")))
+        EnableYamlCommands(true);
+    UpdateCaption();
+    EditActionsUpdate();
+}
+
+void TfMain::PgCtrlEditCloseBtnClick(int index)
+{
+    CloseOneFrame(Frames(index));
+}
+
+void TfMain::ConnectEditActions()
+{
+    auto onEditor = [this](void (QsciScintilla::*op)()) {
+        return [this, op] {
+            if (SyntaxMemo *m = FCurrentEditor)
+                (m->*op)();
+            EditActionsUpdate();
+        };
+    };
+    connect(ecUndo, &QAction::triggered, this, onEditor(&QsciScintilla::undo));
+    connect(ecRedo, &QAction::triggered, this, onEditor(&QsciScintilla::redo));
+    connect(ecCut, &QAction::triggered, this, onEditor(&QsciScintilla::cut));
+    connect(ecCopy, &QAction::triggered, this, onEditor(&QsciScintilla::copy));
+    connect(ecPaste, &QAction::triggered, this, onEditor(&QsciScintilla::paste));
+    connect(ecClear, &QAction::triggered, this, onEditor(&QsciScintilla::removeSelectedText));
+    connect(ecSelAll, &QAction::triggered, this, [this] {
+        if (FCurrentEditor)
+            FCurrentEditor->selectAll(true);
+    });
+}
+
+void TfMain::EditActionsUpdate()
+{
+    if (FDestroyed || !PgCtrlEdit)
+        return;
+    TfEdit *frame = AFrame();
+    SyntaxMemo *m = frame ? frame->Memo1 : nullptr;
+    const bool open = frame != nullptr;
+    const bool sel = m && m->hasSelectedText();
+    const bool writable = m && !m->isReadOnly();
+    ecUndo->setEnabled(open && writable && m->isUndoAvailable());
+    ecRedo->setEnabled(open && writable && m->isRedoAvailable());
+    ecCut->setEnabled(sel && writable);
+    ecCopy->setEnabled(sel);
+    ecPaste->setEnabled(open && writable && !QApplication::clipboard()->text().isEmpty());
+    ecClear->setEnabled(sel && writable);
+    ecSelAll->setEnabled(open);
+    actSave->setEnabled(open && frame->Modified());
+    actSaveAs->setEnabled(open);
+    actClose->setEnabled(open);
+    actSaveAll->setEnabled(ModifiedFrameCount() > 0);
+    actCloseAll->setEnabled(FrameCount() > 1);
+}

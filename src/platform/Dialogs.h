@@ -1,0 +1,105 @@
+// Dialogs: every question the programs ask the user goes through here.
+//
+// One function per kind: message box, input query, open file, save file,
+// select folder. The real dialogs are modal and centred on the active window.
+//
+// Tests install a DialogScript: while one lives, no dialog is shown; each
+// question is recorded (kind of dialog, caption, text, icon kind, buttons, the
+// preset value) and answered by the next scripted answer, in order. A question
+// for which no answer (or an answer of the wrong sort, or a button the box does
+// not have) is scripted never blocks: it is recorded as unexpected, a warning
+// is printed and it is answered Cancel / false / empty.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Dialogs {
+
+// The icon of a message box. None is a plain box without icon.
+enum class Kind { None, Warning, Error, Information, Confirmation };
+// The button sets. YesNoCancelAll is Yes, No, Cancel and "All".
+enum class Buttons { OK, YesNo, YesNoCancel, OKCancel, YesNoCancelAll };
+// The answer of a message box. Cancel is also the answer of a box closed
+// without a button (Escape, title bar) when it has a Cancel button; a box
+// without Cancel closed that way answers No (Yes/No) or OK (OK).
+enum class Answer { OK, Cancel, Yes, No, All };
+
+Answer messageBox(const QString &caption, const QString &text, Kind kind, Buttons buttons);
+// A plain message box with the program's caption, no icon and OK.
+void showMessage(const QString &text);
+
+// Asks for a line of text; value is the preset in and the answer out (only
+// changed on OK). Returns false on Cancel.
+bool inputQuery(const QString &caption, const QString &prompt, QString &value);
+
+// filter uses Qt's form: "YML files (*.yml);;All files (*)". Each returns the
+// chosen path, or an empty string on Cancel.
+QString openFile(const QString &caption, const QString &folder, const QString &filter);
+// proposed: a proposed file name (or path); defaultExtension ("yml", without
+// dot) is appended when the chosen name has no extension.
+QString saveFile(const QString &caption, const QString &folder, const QString &proposed,
+                 const QString &filter, const QString &defaultExtension);
+QString selectFolder(const QString &caption, const QString &folder);
+
+QString answerName(Answer a);
+
+// ---- scripted answers for tests ------------------------------------------
+
+enum class QuestionType { Message, Input, OpenFile, SaveFile, SelectFolder };
+
+struct Question
+{
+    QuestionType type = QuestionType::Message;
+    QString caption;
+    QString text;    // message text, input prompt
+    Kind kind = Kind::None;
+    Buttons buttons = Buttons::OK;
+    QString value;   // input preset, proposed file name
+    QString folder;  // start folder of file dialogs
+    QString filter;
+    QString defaultExtension;
+    bool unexpected = false; // no fitting scripted answer was there
+};
+
+class DialogScript
+{
+public:
+    DialogScript();   // installs itself (a nested script hides the outer one)
+    ~DialogScript();  // uninstalls; warns about unused answers
+    DialogScript(const DialogScript &) = delete;
+    DialogScript &operator=(const DialogScript &) = delete;
+
+    // Scripted answers, taken in order.
+    DialogScript &answer(Answer a);                  // next message box
+    DialogScript &input(const QString &value);       // next input query: OK with value
+    DialogScript &inputCancel();                     // next input query: Cancel
+    DialogScript &path(const QString &path);         // next open / save / folder dialog
+    DialogScript &pathCancel();                      // next file dialog: Cancel
+
+    const QList<Question> &questions() const { return m_questions; }
+    // The questions that got no fitting answer.
+    QList<Question> unexpected() const;
+    int pendingAnswers() const { return int(m_answers.size()); }
+    void clear(); // forget questions and remaining answers
+
+    // Internal: used by the dialog functions.
+    struct Scripted
+    {
+        enum Sort { Message, Input, Path } sort;
+        Answer answer = Answer::Cancel;
+        QString value;
+        bool ok = true;
+    };
+    static DialogScript *current();
+    bool take(Scripted::Sort sort, Scripted &out);
+    void record(const Question &q) { m_questions.append(q); }
+
+private:
+    QList<Scripted> m_answers;
+    QList<Question> m_questions;
+    DialogScript *m_outer = nullptr;
+};
+
+} // namespace Dialogs

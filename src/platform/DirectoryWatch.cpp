@@ -1,0 +1,227 @@
+#include "DirectoryWatch.h"
+
+#include "FilePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t FolderMask = IN_CREATE | IN_DELETE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO
+                                | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+QString errnoText(int e)
+{
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
+// Adds watches for dir's subfolders (recursively); wd -> path relative to the
+// watched folder ("" for the folder itself, else "sub/").
+void addSubfolders(int fd, const QString &root, const QString &rel, QHash<int, QString> &wds)
+{
+    const QDir d(root + rel);
+    const QStringList subs = d.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &s : subs) {
+        const QString r = rel + s + QLatin1Char('/');
+        const int wd = inotify_add_watch(fd, QFile::encodeName(root + r).constData(), FolderMask);
+        if (wd < 0)
+            continue;
+        wds.insert(wd, r);
+        addSubfolders(fd, root, r, wds);
+    }
+}
+
+} // namespace
+
+DirectoryWatch::DirectoryWatch(QObject *parent) : QObject(parent) {}
+
+DirectoryWatch::~DirectoryWatch()
+{
+    stop();
+}
+
+void DirectoryWatch::setDirectory(const QString &dir)
+{
+    m_directory = dir;
+}
+
+bool DirectoryWatch::isRunning() const
+{
+    return m_thread != nullptr && !m_thread->isFinished();
+}
+
+bool DirectoryWatch::start()
+{
+    stop();
+    const quint64 gen = ++m_generation;
+    const QString root = FilePaths::withTrailingSeparator(m_directory);
+    if (m_directory.isEmpty() || !QFileInfo(m_directory).isDir()) {
+        emit error(ENOENT, QStringLiteral("The folder to watch does not exist: %1").arg(m_directory));
+        return false;
+    }
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        emit error(e, errnoText(e));
+        return false;
+    }
+    const int rootWd = inotify_add_watch(fd, QFile::encodeName(root).constData(), FolderMask);
+    if (rootWd < 0) {
+        const int e = errno;
+        ::close(fd);
+        emit error(e, errnoText(e));
+        return false;
+    }
+    const int stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd < 0) {
+        const int e = errno;
+        ::close(fd);
+        emit error(e, errnoText(e));
+        return false;
+    }
+    QHash<int, QString> wds;
+    wds.insert(rootWd, QString());
+    const bool subTree = m_subTree;
+    if (subTree)
+        addSubfolders(fd, root, QString(), wds);
+    // The names present now, so that a file moved over an existing one (how
+    // programs replace a file safely) is told from a new name.
+    QSet<QString> known;
+    for (auto it = wds.cbegin(); it != wds.cend(); ++it) {
+        const QStringList names = QDir(root + it.value()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QString &n : names)
+            known.insert(it.value() + n);
+    }
+
+    m_inotifyFd = fd;
+    m_stopFd = stopFd;
+    const Actions actions = m_actions;
+    QPointer<DirectoryWatch> self(this);
+
+    // Hands a report to the owner's thread; dropped there when the watch was
+    // stopped or restarted in the meantime.
+    auto post = [self, gen](int kind, int code, const QString &text) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self, gen, kind, code, text]() {
+            if (!self || self->m_generation != gen || !self->m_thread)
+                return;
+            if (kind == 0)
+                emit self->notify(DirectoryWatch::Action(code), text);
+            else
+                emit self->error(code, text);
+        }, Qt::QueuedConnection);
+    };
+
+    m_thread = QThread::create([fd, stopFd, rootWd, root, subTree, actions, wds, known, post]() mutable {
+        alignas(struct inotify_event) char buf[64 * 1024];
+        while (true) {
+            pollfd pfd[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+            const int n = ::poll(pfd, 2, -1);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                post(1, errno, errnoText(errno));
+                return;
+            }
+            if (pfd[1].revents)
+                return;
+            if (!(pfd[0].revents & POLLIN))
+                continue;
+            const ssize_t len = ::read(fd, buf, sizeof buf);
+            if (len < 0) {
+                if (errno == EAGAIN || errno == EINTR)
+                    continue;
+                post(1, errno, errnoText(errno));
+                return;
+            }
+            for (ssize_t off = 0; off + ssize_t(sizeof(inotify_event)) <= len;) {
+                const auto *ev = reinterpret_cast<const inotify_event *>(buf + off);
+                off += ssize_t(sizeof(inotify_event)) + ssize_t(ev->len);
+                if (ev->mask & IN_Q_OVERFLOW) {
+                    post(1, DirectoryWatch::ErrorOverflow,
+                         QStringLiteral("Too many changes at once: some reports were lost"));
+                    continue;
+                }
+                if (ev->mask & IN_IGNORED) {
+                    wds.remove(ev->wd);
+                    if (ev->wd == rootWd)
+                        return;
+                    continue;
+                }
+                if ((ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF))) {
+                    if (ev->wd == rootWd) {
+                        post(1, DirectoryWatch::ErrorFolderGone,
+                             QStringLiteral("The watched folder was removed or moved: %1").arg(root));
+                        return;
+                    }
+                    continue;
+                }
+                const auto it = wds.constFind(ev->wd);
+                if (it == wds.constEnd() || ev->len == 0)
+                    continue;
+                const QString name = it.value() + QFile::decodeName(QByteArray(ev->name));
+                if (subTree && (ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO))) {
+                    const int wd = inotify_add_watch(fd, QFile::encodeName(root + name).constData(), FolderMask);
+                    if (wd >= 0) {
+                        wds.insert(wd, name + QLatin1Char('/'));
+                        addSubfolders(fd, root, name + QLatin1Char('/'), wds);
+                    }
+                }
+                DirectoryWatch::Action a;
+                if (ev->mask & IN_CREATE) {
+                    a = DirectoryWatch::Added;
+                    known.insert(name);
+                } else if (ev->mask & IN_DELETE) {
+                    a = DirectoryWatch::Removed;
+                    known.remove(name);
+                } else if (ev->mask & IN_CLOSE_WRITE) {
+                    a = DirectoryWatch::Modified;
+                } else if (ev->mask & IN_MOVED_FROM) {
+                    a = DirectoryWatch::RenamedOld;
+                    known.remove(name);
+                } else if (ev->mask & IN_MOVED_TO) {
+                    // Moved over an existing file: its content was replaced.
+                    a = known.contains(name) ? DirectoryWatch::Modified : DirectoryWatch::RenamedNew;
+                    known.insert(name);
+                } else {
+                    continue;
+                }
+                if (actions.testFlag(a))
+                    post(0, int(a), name);
+            }
+        }
+    });
+    m_thread->setObjectName(QStringLiteral("DirectoryWatch"));
+    m_thread->start();
+    return true;
+}
+
+void DirectoryWatch::stop()
+{
+    ++m_generation;
+    if (!m_thread)
+        return;
+    const quint64 one = 1;
+    // The worker polls on this descriptor too: it returns at once.
+    [[maybe_unused]] const ssize_t w = ::write(m_stopFd, &one, sizeof one);
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    ::close(m_stopFd);
+    ::close(m_inotifyFd);
+    m_stopFd = -1;
+    m_inotifyFd = -1;
+}

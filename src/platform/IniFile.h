@@ -1,0 +1,106 @@
+// IniFile: the programs' settings files, on SimpleIni.
+//
+// An IniFile object reads the whole file into memory when it is made (a missing
+// or empty file gives an empty object), is changed in memory and written back
+// with updateFile(). Section and key names are matched without regard to ASCII
+// case ("Yaml" and "YAML" are one section); keys are written as "Key=Value";
+// the file is read as UTF-8 (a signature is accepted) and written as UTF-8 with
+// signature. updateFile() goes through QSaveFile, so a failed write leaves the
+// old file whole.
+//
+// No object is meant to stay open between operations: either make one object,
+// do several changes and call updateFile() once (as a settings save does), or
+// use the one-shot functions in namespace Ini, which open the file afresh for
+// every read or write and write every change back at once.
+//
+// Typed reads never throw: a number or date whose text does not parse gives
+// the caller's default, as does a missing key.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct IniData; // the SimpleIni object
+
+class IniFile
+{
+public:
+    // Loads fileName (when it exists). Check loadOk() to tell a file that could
+    // not be read from a missing one (both give an empty object).
+    explicit IniFile(const QString &fileName);
+    ~IniFile();
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+
+    QString fileName() const { return m_fileName; }
+    // False when the file exists but could not be read or parsed.
+    bool loadOk() const { return m_loadOk; }
+
+    // Typed reads. Booleans are stored as "1" / "0" ("true" / "false" are
+    // accepted when reading); dates as ISO text yyyy-mm-dd.
+    QString readString(const QString &section, const QString &key, const QString &def = QString()) const;
+    int readInteger(const QString &section, const QString &key, int def) const;
+    bool readBool(const QString &section, const QString &key, bool def) const;
+    QDate readDate(const QString &section, const QString &key, const QDate &def) const;
+
+    // Typed writes (in memory; call updateFile() to write the file).
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value);
+    void writeDate(const QString &section, const QString &key, const QDate &value);
+
+    // True when the key exists in the section (whatever its value).
+    bool valueExists(const QString &section, const QString &key) const;
+    bool sectionExists(const QString &section) const;
+    // Keys of a section in file order (as first written), empty when none.
+    QStringList sectionKeys(const QString &section) const;
+    QStringList sections() const;
+
+    // Returns true when something was removed.
+    bool deleteKey(const QString &section, const QString &key);
+    bool eraseSection(const QString &section);
+
+    // The whole text as it would be written (UTF-8, without signature).
+    QByteArray toUtf8() const;
+
+    // Writes the whole file (UTF-8 with signature), creating its folder when
+    // missing. False when the write failed, or when the file could not be read
+    // at load (it is never overwritten then); the old file is then untouched.
+    bool updateFile();
+    QString errorString() const { return m_error; }
+
+    // The settings file of a program: "<program>.ini" beside the executable
+    // when that folder is writable, else in $XDG_CONFIG_HOME/<program>/ (or
+    // ~/.config/<program>/). program defaults to the executable's file name.
+    static QString settingsFilePath(const QString &program = QString());
+    // The same rule for a given executable folder (used by the one above).
+    static QString settingsFilePathFor(const QString &exeFolder, const QString &program);
+
+private:
+    QString m_fileName;
+    std::unique_ptr<IniData> m_ini;
+    bool m_loadOk = true;
+    QString m_error;
+};
+
+// One-shot access: each call opens the file afresh; each write is written back
+// at once (the write functions return false when the file could not be written).
+namespace Ini {
+QString readString(const QString &file, const QString &section, const QString &key, const QString &def = QString());
+int readInteger(const QString &file, const QString &section, const QString &key, int def);
+bool readBool(const QString &file, const QString &section, const QString &key, bool def);
+QDate readDate(const QString &file, const QString &section, const QString &key, const QDate &def);
+bool valueExists(const QString &file, const QString &section, const QString &key);
+bool sectionExists(const QString &file, const QString &section);
+QStringList sectionKeys(const QString &file, const QString &section);
+
+bool writeString(const QString &file, const QString &section, const QString &key, const QString &value);
+bool writeInteger(const QString &file, const QString &section, const QString &key, int value);
+bool writeBool(const QString &file, const QString &section, const QString &key, bool value);
+bool writeDate(const QString &file, const QString &section, const QString &key, const QDate &value);
+bool deleteKey(const QString &file, const QString &section, const QString &key);
+bool eraseSection(const QString &file, const QString &section);
+} // namespace Ini

@@ -1,0 +1,124 @@
+// SingleInstance: one running Matchsmith per user, and the local channel that
+// a second start (and later the hand-over from the companion) talks through.
+//
+// The guard is a QLockFile named "MatchsmithSingletonMutex" in the user's
+// runtime folder; the first instance also listens on a local socket in that
+// folder that only the same user may open (QLocalServer::UserAccessOption).
+// A second start finds the lock held, sends a "raise" frame to the first
+// (which restores its window when minimised and raises it) and ends.
+//
+// Frames over the socket (integers little-endian):
+//   4 bytes magic "MSF1", u32 kind, u32 payload length n (at most
+//   MaxFramePayload), n payload bytes.
+// Each frame is answered with a 4-byte signed integer reply.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QLockFile>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QWidget;
+
+namespace Frames {
+
+constexpr quint32 MaxFramePayload = 1u << 20; // 1 MiB
+constexpr int HeaderSize = 12;
+
+// Kinds of frames. 1 asks the first instance to show its window. Other kinds
+// (the hand-over uses its own numbers) are registered by their users.
+constexpr quint32 KindRaise = 1;
+
+struct Frame
+{
+    quint32 kind = 0;
+    QByteArray payload;
+};
+
+enum class ParseStatus {
+    Incomplete, // more bytes are needed
+    Complete,   // one frame taken from the front of the buffer
+    BadMagic,   // not a frame of ours: the stream must be dropped
+    TooLarge,   // declared length above MaxFramePayload: drop the stream
+};
+
+// Reads one frame from the front of buffer. On Complete, out holds the frame
+// and consumed the number of bytes it took. The length is checked before any
+// payload byte is read.
+ParseStatus parseFrame(const QByteArray &buffer, Frame &out, qsizetype &consumed);
+// The bytes of a frame (an empty result when payload is too large).
+QByteArray encodeFrame(quint32 kind, const QByteArray &payload);
+QByteArray encodeReply(qint32 reply);
+
+// Client side: connects to serverName, sends one frame and waits for the
+// reply, each step bounded by timeoutMs. False when no reply came.
+bool sendFrame(const QString &serverName, quint32 kind, const QByteArray &payload,
+               qint32 &reply, int timeoutMs = 3000);
+
+} // namespace Frames
+
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Result {
+        First,          // this process holds the guard; the server listens
+        AlreadyRunning, // another instance holds it (and was asked to raise)
+        Failed,         // the guard could not be made: see errorString()
+    };
+
+    // name: the guard's name; folder: where the lock and the socket live
+    // (default: the user's runtime folder).
+    explicit SingleInstance(const QString &name = QStringLiteral("MatchsmithSingletonMutex"),
+                            const QString &folder = QString(), QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the guard. When it is held by another live instance, asks that one
+    // to raise its window (retrying for a bounded time while it starts) and
+    // returns AlreadyRunning, whether or not it answered.
+    Result acquire();
+    QString errorString() const { return m_error; }
+
+    // The window that a raise request restores and raises.
+    void setWindow(QWidget *w);
+    QWidget *window() const;
+
+    // Handler for a kind of frame; its result is the reply. A frame of a kind
+    // without handler is answered 0. The raise kind is built in.
+    using Handler = std::function<qint32(const QByteArray &payload)>;
+    void setHandler(quint32 kind, Handler h);
+
+    QString lockFilePath() const;
+    QString serverName() const; // full socket path
+    // The socket path of the guard name in the user's runtime folder: what
+    // other programs of the user connect to.
+    static QString defaultServerName(const QString &name = QStringLiteral("MatchsmithSingletonMutex"));
+
+    // Restores a minimised window and raises it (what a raise request does).
+    static void restoreAndRaise(QWidget *w);
+
+signals:
+    void raiseRequested();
+
+private:
+    void onNewConnection();
+    void onReadyRead(QLocalSocket *s);
+
+    QString m_name;
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+    QPointer<QWidget> m_window;
+    QHash<quint32, Handler> m_handlers;
+    QHash<QLocalSocket *, QByteArray> m_buffers;
+    QSet<QLocalSocket *> m_busy;
+    QString m_error;
+};

@@ -1,0 +1,452 @@
+// The node classes of the YAML library (values, sequences, sets, mappings) and the document with
+// its options, version and tag directives.
+//
+// Nodes are made through the static Create functions and held as std::shared_ptr; a node keeps a
+// weak link to the parent it was made for. The collections release their children without deep
+// recursion, so a tree of any depth is freed safely.
+#pragma once
+
+#include "YAML.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Orvane::YAML {
+
+class TYAMLSequence;
+class TYAMLSet;
+class TYAMLMapping;
+
+// ---------------------------------------------------------------------------------------------
+// Scalars and the node base
+
+class TYAMLValue : public virtual IYAMLValue, public IYAMLValuePrivate, public std::enable_shared_from_this<TYAMLValue> {
+public:
+    // Runs the tag check when a tag is given: "!!str", "!!int", "!!float", "!!bool", "!!timestamp"
+    // and "!!null" fix the kind (and raise Exception for a text that does not fit).
+    TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const std::string& tag);
+    TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const IYAMLTagInfoPtr& tagInfo);
+    ~TYAMLValue() override = default;
+
+    static std::shared_ptr<TYAMLValue> Create(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
+                                              const std::string& tag = std::string());
+    static std::shared_ptr<TYAMLValue> Create(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
+                                              const IYAMLTagInfoPtr& tagInfo);
+    static std::shared_ptr<TYAMLValue> CreateNull();
+
+    // IYAMLValuePrivate
+    void ClearParent() override { FParent.reset(); }
+
+    // IYAMLValue
+    const std::string& GetComment() const override { return FComment; }
+    void SetComment(const std::string& text) override { FComment = text; }
+    const std::string& GetTag() const override { return FTag; }
+    IYAMLTagInfoPtr GetTagInfo() const override { return FTagInfo; }
+    IYAMLValuePtr GetParent() const override { return FParent.lock(); }
+    const std::string& GetRawValue() const override { return FRawValue; }
+    TYAMLValueType GetValueType() const override { return FValueType; }
+    IYAMLValuePtr GetValue(const std::string& key) override;
+    int GetCount() const override { return 0; }
+    bool AsBoolean() const override;
+    std::int64_t AsInteger() const override;
+    double AsFloat() const override;
+    TCurrency AsCurrency() const override;
+    const std::string& AsString() const override;
+    IYAMLSequencePtr AsSequence() override;
+    IYAMLMappingPtr AsMapping() override;
+    IYAMLCollectionPtr AsCollection() override;
+    IYAMLSetPtr AsSet() override;
+    TDateTime AsLocalDateTime() const override;
+    TDateTime AsUTCDateTime() const override;
+    std::string ToString() const override;
+    bool TryGetValue(const std::string& key, IYAMLValuePtr& value) override;
+    void SetTag(const std::string& text) override;
+    void SetTagInfo(const IYAMLTagInfoPtr& info) override;
+    void ClearTag() override;
+
+    // The Nodes indexer: a sequence's item; other kinds raise.
+    virtual IYAMLValuePtr GetNode(int index);
+
+protected:
+    void ValidateTag();
+
+    TYAMLValueType FValueType;
+    std::string FRawValue;
+    std::string FTag;
+    IYAMLTagInfoPtr FTagInfo;
+    std::weak_ptr<IYAMLValue> FParent;
+    std::string FComment;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Collections
+
+class TYAMLCollection : public TYAMLValue, public virtual IYAMLCollection {
+public:
+    using TYAMLValue::TYAMLValue;
+
+    bool HasComments() const override { return FComments && !FComments->empty(); }
+    TYAMLStrings& GetComments() override;
+    void SetComments(const TYAMLStrings* lines) override;
+    void AddComment(const std::string& line) override;
+    void ClearComments() override { FComments.reset(); }
+    IYAMLSequencePtr Query(const std::string& path) override;
+    bool QuerySingle(const std::string& path, IYAMLValuePtr& value) override;
+
+protected:
+    // Hands the children over for release; deep trees are freed by a loop, not by recursion.
+    static void ReleaseChildren(std::vector<IYAMLValuePtr>& children) noexcept;
+
+    std::unique_ptr<TYAMLStrings> FComments;
+};
+
+class TYAMLSequence : public TYAMLCollection, public virtual IYAMLSequence {
+public:
+    TYAMLSequence(const IYAMLValuePtr& parent, const std::string& tag, TYAMLValueType valueType = vtSequence);
+    TYAMLSequence(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo, TYAMLValueType valueType = vtSequence);
+    ~TYAMLSequence() override;
+
+    static std::shared_ptr<TYAMLSequence> Create(const IYAMLValuePtr& parent, const std::string& tag = std::string());
+    static std::shared_ptr<TYAMLSequence> Create(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo);
+
+    virtual TYAMLValueType ClassValueType() const { return vtSequence; }
+
+    // The items, read directly by the emitter.
+    const std::vector<IYAMLValuePtr>& Items() const { return FItems; }
+
+    // IYAMLValue / IYAMLCollection
+    int GetCount() const override { return static_cast<int>(FItems.size()); }
+    IYAMLValuePtr GetValue(const std::string& key) override;
+    IYAMLValuePtr GetNode(int index) override { return GetItem(index); }
+    IYAMLSequencePtr AsSequence() override;
+    IYAMLCollectionPtr AsCollection() override;
+    void Clear() override;
+
+    // IYAMLSequence
+    IYAMLValuePtr GetItem(int index) override;
+    std::string GetString(int index) override;
+    std::int32_t GetInteger(int index) override;
+    std::int64_t GetInt64(int index) override;
+    std::uint64_t GetUInt64(int index) override;
+    double GetFloat(int index) override;
+    TCurrency GetCurrency(int index) override;
+    TDateTime GetLocalDateTime(int index) override;
+    TDateTime GetUTCDateTime(int index) override;
+    bool GetBoolean(int index) override;
+    IYAMLSequencePtr GetSequence(int index) override;
+    IYAMLMappingPtr GetMapping(int index) override;
+
+    void SetString(int index, const std::string& value) override;
+    void SetInteger(int index, std::int32_t value) override;
+    void SetInt64(int index, std::int64_t value) override;
+    void SetUInt64(int index, std::uint64_t value) override;
+    void SetFloat(int index, double value) override;
+    void SetCurrency(int index, TCurrency value) override;
+    void SetLocalDateTime(int index, TDateTime value) override;
+    void SetUTCDateTime(int index, TDateTime value) override;
+    void SetBoolean(int index, bool value) override;
+    void SetValue(int index, const IYAMLValuePtr& value) override;
+
+    using IYAMLSequence::AddValue;
+    void AddValue(const IYAMLValuePtr& value) override;
+    IYAMLValuePtr AddValue(bool value, const std::string& tag) override;
+    IYAMLValuePtr AddValue(bool value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddValue(std::int32_t value, const std::string& tag) override;
+    IYAMLValuePtr AddValue(std::int32_t value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddValue(std::uint32_t value, const std::string& tag) override;
+    IYAMLValuePtr AddValue(std::uint32_t value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddValue(std::int64_t value, const std::string& tag) override;
+    IYAMLValuePtr AddValue(std::int64_t value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddValue(std::uint64_t value, const std::string& tag) override;
+    IYAMLValuePtr AddValue(std::uint64_t value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddValue(float value, const std::string& tag) override;
+    IYAMLValuePtr AddValue(float value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddValue(double value, const std::string& tag) override;
+    IYAMLValuePtr AddValue(double value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddValue(TCurrency value, const std::string& tag) override;
+    IYAMLValuePtr AddValue(TCurrency value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddValue(const std::string& value, const std::string& tag) override;
+    IYAMLValuePtr AddValue(const std::string& value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddValue(TDateTime value, bool isUTC, const std::string& tag) override;
+    IYAMLValuePtr AddValue(TDateTime value, bool isUTC, const IYAMLTagInfoPtr& tagInfo) override;
+
+    IYAMLMappingPtr AddMapping(const std::string& tag) override;
+    IYAMLMappingPtr AddMapping(const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLSequencePtr AddSequence(const std::string& tag) override;
+    IYAMLSequencePtr AddSequence(const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLSetPtr AddSet(const std::string& tag) override;
+    IYAMLSetPtr AddSet(const IYAMLTagInfoPtr& tagInfo) override;
+
+protected:
+    void Guard(int index) const;
+    IYAMLValuePtr GuardedItem(int index) const;
+    IYAMLValuePtr Self();
+    template <typename TagT>
+    IYAMLValuePtr AddScalar(TYAMLValueType type, std::string text, const TagT& tag);
+    void Replace(int index, TYAMLValueType type, std::string text);
+
+    std::vector<IYAMLValuePtr> FItems;
+};
+
+class TYAMLSet final : public TYAMLSequence, public virtual IYAMLSet {
+public:
+    TYAMLSet(const IYAMLValuePtr& parent, const std::string& tag);
+    TYAMLSet(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo);
+
+    static std::shared_ptr<TYAMLSet> Create(const IYAMLValuePtr& parent, const std::string& tag = std::string());
+    static std::shared_ptr<TYAMLSet> Create(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo);
+
+    TYAMLValueType ClassValueType() const override { return vtSet; }
+    IYAMLSequencePtr AsSequence() override; // raises: a set is no sequence
+    IYAMLSetPtr AsSet() override;
+    void Clear() override;
+    using TYAMLSequence::AddValue;
+    // A null node is ignored; a member whose text the set holds (case ignored) is refused.
+    void AddValue(const IYAMLValuePtr& value) override;
+
+private:
+    std::unordered_set<std::string> FValues; // members' texts, ASCII case folded
+};
+
+class TYAMLMapping final : public TYAMLCollection, public virtual IYAMLMapping, public IYAMLMappingPrivate {
+public:
+    TYAMLMapping(const IYAMLValuePtr& parent, const std::string& tag);
+    TYAMLMapping(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo);
+    ~TYAMLMapping() override;
+
+    static std::shared_ptr<TYAMLMapping> Create(const IYAMLValuePtr& parent, const std::string& tag = std::string());
+    static std::shared_ptr<TYAMLMapping> Create(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo);
+
+    // Keys and nodes in key order, read directly by the emitter.
+    using TPair = std::pair<std::string, IYAMLValuePtr>;
+    const std::vector<TPair>& Pairs() const { return FPairs; }
+    // The node of a key, null when missing (no node is made).
+    IYAMLValuePtr Find(const std::string& key) const;
+
+    // IYAMLMappingPrivate
+    void AddOrSetPair(const std::string& key, const IYAMLValuePtr& node) override;
+    void MergeMapping(const IYAMLMappingPtr& other) override;
+
+    // IYAMLValue / IYAMLCollection
+    int GetCount() const override { return static_cast<int>(FPairs.size()); }
+    IYAMLValuePtr GetValue(const std::string& key) override;
+    bool TryGetValue(const std::string& key, IYAMLValuePtr& value) override;
+    IYAMLValuePtr GetNode(int index) override;
+    IYAMLMappingPtr AsMapping() override;
+    IYAMLCollectionPtr AsCollection() override;
+    void Clear() override;
+
+    // IYAMLMapping
+    const std::string& GetKey(int index) const override;
+    std::string GetString(const std::string& key) override;
+    std::int32_t GetInteger(const std::string& key) override;
+    std::int64_t GetInt64(const std::string& key) override;
+    std::uint64_t GetUInt64(const std::string& key) override;
+    double GetFloat(const std::string& key) override;
+    TCurrency GetCurrency(const std::string& key) override;
+    TDateTime GetLocalDateTime(const std::string& key) override;
+    TDateTime GetUTCDateTime(const std::string& key) override;
+    bool GetBoolean(const std::string& key) override;
+    IYAMLSequencePtr GetSequence(const std::string& key) override;
+    IYAMLMappingPtr GetMapping(const std::string& key) override;
+
+    using IYAMLMapping::AddOrSetValue;
+    void AddOrSetValue(const std::string& key, const std::string& value) override;
+    void AddOrSetValue(const std::string& key, std::int32_t value) override;
+    void AddOrSetValue(const std::string& key, std::int64_t value) override;
+    void AddOrSetValue(const std::string& key, std::uint64_t value) override;
+    void AddOrSetValue(const std::string& key, double value) override;
+    void AddOrSetValue(const std::string& key, TCurrency value) override;
+    void AddOrSetValue(const std::string& key, TDateTime value) override;
+    void AddOrSetValue(const std::string& key, bool value) override;
+    void AddOrSetValue(const std::string& key, const IYAMLValuePtr& value) override;
+
+    IYAMLValuePtr AddOrSetValue(const std::string& key, bool value, const std::string& tag) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, bool value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, std::int32_t value, const std::string& tag) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, std::int32_t value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, std::uint32_t value, const std::string& tag) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, std::uint32_t value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, std::int64_t value, const std::string& tag) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, std::int64_t value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, std::uint64_t value, const std::string& tag) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, std::uint64_t value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, float value, const std::string& tag) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, float value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, double value, const std::string& tag) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, double value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, TCurrency value, const std::string& tag) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, TCurrency value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, const std::string& value, const std::string& tag) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, const std::string& value, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, TDateTime value, bool isUTC, const std::string& tag) override;
+    IYAMLValuePtr AddOrSetValue(const std::string& key, TDateTime value, bool isUTC, const IYAMLTagInfoPtr& tagInfo) override;
+
+    IYAMLSequencePtr AddOrSetSequence(const std::string& key, const std::string& tag) override;
+    IYAMLSequencePtr AddOrSetSequence(const std::string& key, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLMappingPtr AddOrSetMapping(const std::string& key, const std::string& tag) override;
+    IYAMLMappingPtr AddOrSetMapping(const std::string& key, const IYAMLTagInfoPtr& tagInfo) override;
+    IYAMLSetPtr AddOrSetSet(const std::string& key, const std::string& tag) override;
+    IYAMLSetPtr AddOrSetSet(const std::string& key, const IYAMLTagInfoPtr& tagInfo) override;
+    bool ContainsKey(const std::string& key) const override { return IndexOf(key) >= 0; }
+
+private:
+    int IndexOf(const std::string& key) const;
+    IYAMLValuePtr Self();
+    template <typename TagT>
+    IYAMLValuePtr SetScalar(const std::string& key, TYAMLValueType type, std::string text, const TagT& tag);
+    IYAMLValuePtr GetOrAdd(const std::string& key, TYAMLValueType kind);
+
+    std::vector<TPair> FPairs;
+    // Key to place in FPairs; built once a mapping grows beyond a few keys.
+    std::unique_ptr<std::unordered_map<std::string, int>> FIndex;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Document, options, directives
+
+class TYAMLEmitOptions final : public IYAMLEmitOptions {
+public:
+    TYAMLEmitOptions() = default;
+    static std::shared_ptr<TYAMLEmitOptions> Create() { return std::make_shared<TYAMLEmitOptions>(); }
+
+    TYAMLOutputFormat GetFormat() const override { return FFormat; }
+    void SetFormat(TYAMLOutputFormat value) override { FFormat = value; }
+    int GetIndentSize() const override { return FIndentSize; }
+    void SetIndentSize(int value) override { FIndentSize = value < 1 ? 1 : value; }
+    bool GetQuoteStrings() const override { return FQuoteStrings; }
+    void SetQuoteStrings(bool value) override { FQuoteStrings = value; }
+    bool GetEmitDocumentMarkers() const override { return FEmitDocumentMarkers; }
+    void SetEmitDocumentMarkers(bool value) override { FEmitDocumentMarkers = value; }
+    int GetMaxLineLength() const override { return FMaxLineLength; }
+    void SetMaxLineLength(int value) override { FMaxLineLength = value < 80 ? 80 : value; }
+    TYAMLEncoding GetEncoding() const override { return FEncoding; }
+    void SetEncoding(TYAMLEncoding value) override { FEncoding = value; }
+    bool GetWriteBOM() const override { return FWriteBOM; }
+    void SetWriteBOM(bool value) override { FWriteBOM = value; }
+    bool GetEmitTags() const override { return FEmitTags; }
+    void SetEmitTags(bool value) override { FEmitTags = value; }
+    bool GetEmitExplicitNull() const override { return FEmitExplicitNull; }
+    void SetEmitExplicitNull(bool value) override { FEmitExplicitNull = value; }
+    bool GetEmitTagDirectives() const override { return FEmitTagDirectives; }
+    void SetEmitTagDirectives(bool value) override { FEmitTagDirectives = value; }
+    bool GetEmitYAMLDirective() const override { return FEmitYAMLDirective; }
+    void SetEmitYAMLDirective(bool value) override { FEmitYAMLDirective = value; }
+    bool GetPrettyPrint() const override { return FPrettyPrint; }
+    void SetPrettyPrint(bool value) override { FPrettyPrint = value; }
+    TYAMLBlockScalarStyle GetBlockScalarStyle() const override { return FBlockScalarStyle; }
+    void SetBlockScalarStyle(TYAMLBlockScalarStyle value) override { FBlockScalarStyle = value; }
+    TYAMLBlockChompingIndicator GetBlockChompingIndicator() const override { return FBlockChompingIndicator; }
+    void SetBlockChompingIndicator(TYAMLBlockChompingIndicator value) override { FBlockChompingIndicator = value; }
+    IYAMLEmitOptionsPtr Clone() const override { return std::make_shared<TYAMLEmitOptions>(*this); }
+
+private:
+    TYAMLEncoding FEncoding = TYAMLEncoding::UTF8;
+    TYAMLOutputFormat FFormat = yofBlock;
+    int FIndentSize = 2;
+    bool FQuoteStrings = false;
+    bool FEmitDocumentMarkers = false;
+    int FMaxLineLength = 80;
+    bool FWriteBOM = false;
+    bool FEmitTags = true;
+    bool FEmitExplicitNull = false;
+    bool FEmitTagDirectives = false;
+    bool FEmitYAMLDirective = false;
+    bool FPrettyPrint = true;
+    TYAMLBlockScalarStyle FBlockScalarStyle = bssNone;
+    TYAMLBlockChompingIndicator FBlockChompingIndicator = bciClip;
+};
+
+class TYAMLParserOptions final : public IYAMLParserOptions {
+public:
+    TYAMLParserOptions() = default;
+    static std::shared_ptr<TYAMLParserOptions> Create() { return std::make_shared<TYAMLParserOptions>(); }
+
+    TYAMLDuplicateKeyBehavior GetDuplicateKeyBehavior() const override { return FDuplicateKeyBehavior; }
+    void SetDuplicateKeyBehavior(TYAMLDuplicateKeyBehavior value) override { FDuplicateKeyBehavior = value; }
+    bool GetJSONMode() const override { return FJSONMode; }
+    void SetJSONMode(bool value) override { FJSONMode = value; }
+
+private:
+    TYAMLDuplicateKeyBehavior FDuplicateKeyBehavior = dkOverwrite;
+    bool FJSONMode = false;
+};
+
+class TYAMLVersionDirective final : public IYAMLVersionDirective {
+public:
+    TYAMLVersionDirective(int major, int minor) : FMajor(major), FMinor(minor) {}
+    static std::shared_ptr<TYAMLVersionDirective> Create(int major, int minor)
+    {
+        return std::make_shared<TYAMLVersionDirective>(major, minor);
+    }
+    static IYAMLVersionDirectivePtr YAML_1_1() { return Create(1, 1); }
+    static IYAMLVersionDirectivePtr YAML_1_2() { return Create(1, 2); }
+
+    int GetMajor() const override { return FMajor; }
+    int GetMinor() const override { return FMinor; }
+    std::string ToString() const override { return std::to_string(FMajor) + "." + std::to_string(FMinor); }
+    bool IsCompatible(const IYAMLVersionDirectivePtr& other) const override;
+
+private:
+    int FMajor;
+    int FMinor;
+};
+
+class TYAMLTagDirective final : public IYAMLTagDirective {
+public:
+    TYAMLTagDirective(std::string prefix, std::string handle) : FPrefix(std::move(prefix)), FHandle(std::move(handle)) {}
+    static std::shared_ptr<TYAMLTagDirective> Create(const std::string& prefix, const std::string& handle)
+    {
+        return std::make_shared<TYAMLTagDirective>(prefix, handle);
+    }
+
+    const std::string& GetHandle() const override { return FHandle; }
+    const std::string& GetPrefix() const override { return FPrefix; }
+    std::string ToString() const override { return FPrefix + " " + FHandle; }
+
+private:
+    std::string FPrefix;
+    std::string FHandle;
+};
+
+class TYAMLDocument final : public IYAMLDocument, public std::enable_shared_from_this<TYAMLDocument> {
+public:
+    // An empty sequence as root, default options, version 1.2.
+    TYAMLDocument();
+    // Keeps the root; a null version stands for 1.2; a non-empty directive list is copied.
+    TYAMLDocument(IYAMLValuePtr root, IYAMLVersionDirectivePtr yamlVersion, const TYAMLTagDirectives* tagDirectives);
+
+    static std::shared_ptr<TYAMLDocument> Create();
+    static std::shared_ptr<TYAMLDocument> Create(const IYAMLValuePtr& root, const IYAMLVersionDirectivePtr& yamlVersion,
+                                                 const TYAMLTagDirectives* tagDirectives);
+
+    IYAMLVersionDirectivePtr GetVersion() const override { return FYAMLVersion; }
+    IYAMLEmitOptionsPtr GetOptions() const override { return FOptions; }
+    IYAMLValuePtr GetRoot() const override { return FRoot; }
+    bool IsMapping() const override { return FRoot && FRoot->IsMapping(); }
+    bool IsSequence() const override { return FRoot && FRoot->IsSequence(); }
+    bool IsSet() const override { return FRoot && FRoot->IsSet(); }
+    bool IsScalar() const override { return FRoot && FRoot->IsScalar(); }
+    bool IsNull() const override { return !FRoot || FRoot->IsNull(); }
+    TYAMLTagDirectives& GetTagDirectives() override;
+    // Whether a directive list exists (without creating one).
+    bool HasTagDirectives() const { return FTagDirectives != nullptr; }
+    void WriteToFile(const std::string& fileName) override;
+    std::string ToYAMLString() override;
+    IYAMLMappingPtr AsMapping() override;
+    IYAMLSequencePtr AsSequence() override;
+    IYAMLSetPtr AsSet() override;
+    IYAMLSequencePtr Query(const std::string& path) override;
+    bool QuerySingle(const std::string& path, IYAMLValuePtr& value) override;
+
+private:
+    IYAMLValuePtr FRoot;
+    IYAMLEmitOptionsPtr FOptions;
+    IYAMLVersionDirectivePtr FYAMLVersion;
+    std::unique_ptr<TYAMLTagDirectives> FTagDirectives;
+};
+
+} // namespace Orvane::YAML

@@ -1,0 +1,317 @@
+// Mappings: string keys to nodes, in the order of first addition.
+#include "YAMLClasses.h"
+#include "YAMLUtils.h"
+
+#include <cmath>
+
+namespace Orvane::YAML {
+
+namespace {
+// Mappings up to this size are searched directly; larger ones keep a hash index.
+constexpr size_t kIndexThreshold = 8;
+} // namespace
+
+TYAMLMapping::TYAMLMapping(const IYAMLValuePtr& parent, const std::string& tag)
+    : TYAMLCollection(parent, vtMapping, std::string(), tag)
+{
+}
+
+TYAMLMapping::TYAMLMapping(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo)
+    : TYAMLCollection(parent, vtMapping, std::string(), tagInfo)
+{
+}
+
+TYAMLMapping::~TYAMLMapping()
+{
+    std::vector<IYAMLValuePtr> children;
+    children.reserve(FPairs.size());
+    for (auto& pair : FPairs)
+        children.push_back(std::move(pair.second));
+    FPairs.clear();
+    ReleaseChildren(children);
+}
+
+std::shared_ptr<TYAMLMapping> TYAMLMapping::Create(const IYAMLValuePtr& parent, const std::string& tag)
+{
+    return std::make_shared<TYAMLMapping>(parent, tag);
+}
+
+std::shared_ptr<TYAMLMapping> TYAMLMapping::Create(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo)
+{
+    return std::make_shared<TYAMLMapping>(parent, tagInfo);
+}
+
+IYAMLValuePtr TYAMLMapping::Self()
+{
+    return shared_from_this();
+}
+
+int TYAMLMapping::IndexOf(const std::string& key) const
+{
+    if (FIndex) {
+        const auto it = FIndex->find(key);
+        return it == FIndex->end() ? -1 : it->second;
+    }
+    for (size_t i = 0; i < FPairs.size(); ++i)
+        if (FPairs[i].first == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+IYAMLValuePtr TYAMLMapping::Find(const std::string& key) const
+{
+    const int i = IndexOf(key);
+    return i < 0 ? nullptr : FPairs[static_cast<size_t>(i)].second;
+}
+
+void TYAMLMapping::AddOrSetPair(const std::string& key, const IYAMLValuePtr& node)
+{
+    const int i = IndexOf(key);
+    if (i >= 0) {
+        FPairs[static_cast<size_t>(i)].second = node;
+        return;
+    }
+    FPairs.emplace_back(key, node);
+    if (FIndex) {
+        FIndex->emplace(key, static_cast<int>(FPairs.size() - 1));
+    } else if (FPairs.size() > kIndexThreshold) {
+        FIndex = std::make_unique<std::unordered_map<std::string, int>>();
+        FIndex->reserve(FPairs.size() * 2);
+        for (size_t n = 0; n < FPairs.size(); ++n)
+            FIndex->emplace(FPairs[n].first, static_cast<int>(n));
+    }
+}
+
+void TYAMLMapping::MergeMapping(const IYAMLMappingPtr& other)
+{
+    if (!other)
+        return;
+    const int count = other->GetCount();
+    for (int i = 0; i < count; ++i) {
+        const std::string key = other->GetKey(i);
+        if (ContainsKey(key))
+            continue;
+        const IYAMLValuePtr source = other->GetValue(key);
+        IYAMLValuePtr node;
+        switch (source->GetValueType()) {
+        case vtNull:
+            node = TYAMLValue::Create(Self(), vtNull, std::string());
+            break;
+        case vtBoolean:
+            node = TYAMLValue::Create(Self(), vtBoolean, source->AsBoolean() ? "True" : "False", source->GetTag());
+            break;
+        case vtInteger:
+            node = TYAMLValue::Create(Self(), vtInteger, std::to_string(source->AsInteger()), source->GetTag());
+            break;
+        case vtFloat:
+            node = TYAMLValue::Create(Self(), vtFloat, FloatToYAMLText(source->AsFloat()), source->GetTag());
+            break;
+        case vtString:
+            node = TYAMLValue::Create(Self(), vtString, source->GetRawValue(), source->GetTag());
+            break;
+        default:
+            node = source; // collections, timestamps: the same node, shared
+            break;
+        }
+        AddOrSetPair(key, node);
+    }
+}
+
+IYAMLValuePtr TYAMLMapping::GetValue(const std::string& key)
+{
+    const int i = IndexOf(key);
+    if (i >= 0)
+        return FPairs[static_cast<size_t>(i)].second;
+    return TYAMLValue::Create(Self(), vtNull, std::string());
+}
+
+bool TYAMLMapping::TryGetValue(const std::string& key, IYAMLValuePtr& value)
+{
+    const int i = IndexOf(key);
+    if (i >= 0) {
+        value = FPairs[static_cast<size_t>(i)].second;
+        return true;
+    }
+    value = TYAMLValue::CreateNull();
+    return false;
+}
+
+IYAMLValuePtr TYAMLMapping::GetNode(int /*index*/)
+{
+    throw Exception("Cannot access Nodes on mapping type. Use Values[\"key\"] instead.");
+}
+
+IYAMLMappingPtr TYAMLMapping::AsMapping()
+{
+    return std::static_pointer_cast<TYAMLMapping>(shared_from_this());
+}
+
+IYAMLCollectionPtr TYAMLMapping::AsCollection()
+{
+    return std::static_pointer_cast<TYAMLMapping>(shared_from_this());
+}
+
+void TYAMLMapping::Clear()
+{
+    std::vector<IYAMLValuePtr> children;
+    children.reserve(FPairs.size());
+    for (auto& pair : FPairs)
+        children.push_back(std::move(pair.second));
+    FPairs.clear();
+    FIndex.reset();
+    ReleaseChildren(children);
+    if (FComments)
+        FComments->clear();
+    FComment.clear();
+}
+
+const std::string& TYAMLMapping::GetKey(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(FPairs.size()))
+        throw EArgumentOutOfRangeException("List index out of bounds (" + std::to_string(index) +
+                                           ").  TList object range is 0.." + std::to_string(static_cast<int>(FPairs.size()) - 1));
+    return FPairs[static_cast<size_t>(index)].first;
+}
+
+IYAMLValuePtr TYAMLMapping::GetOrAdd(const std::string& key, TYAMLValueType kind)
+{
+    IYAMLValuePtr node;
+    if (TryGetValue(key, node))
+        return node;
+    switch (kind) {
+    case vtString: AddOrSetValue(key, std::string()); break;
+    case vtInteger: AddOrSetValue(key, std::int64_t(0)); break;
+    case vtFloat: AddOrSetValue(key, 0.0); break;
+    case vtTimestamp: AddOrSetValue(key, MinDateTime); break;
+    case vtBoolean: AddOrSetValue(key, false); break;
+    case vtSequence: AddOrSetSequence(key, std::string()); break;
+    case vtMapping: AddOrSetMapping(key, std::string()); break;
+    default: break;
+    }
+    return Find(key);
+}
+
+std::string TYAMLMapping::GetString(const std::string& key) { return GetOrAdd(key, vtString)->AsString(); }
+std::int32_t TYAMLMapping::GetInteger(const std::string& key) { return static_cast<std::int32_t>(GetOrAdd(key, vtInteger)->AsInteger()); }
+std::int64_t TYAMLMapping::GetInt64(const std::string& key) { return GetOrAdd(key, vtInteger)->AsInteger(); }
+std::uint64_t TYAMLMapping::GetUInt64(const std::string& key) { return static_cast<std::uint64_t>(GetOrAdd(key, vtInteger)->AsInteger()); }
+double TYAMLMapping::GetFloat(const std::string& key) { return GetOrAdd(key, vtFloat)->AsFloat(); }
+
+TCurrency TYAMLMapping::GetCurrency(const std::string& key)
+{
+    const double v = GetOrAdd(key, vtFloat)->AsFloat();
+    const double scaled = std::round(v * 10000.0);
+    // NaN, infinities and amounts beyond the currency range have no amount: 0.
+    if (!(std::fabs(scaled) < 9.2233720368547758e18))
+        return TCurrency(0);
+    return TCurrency(static_cast<std::int64_t>(scaled));
+}
+
+TDateTime TYAMLMapping::GetLocalDateTime(const std::string& key) { return GetOrAdd(key, vtTimestamp)->AsLocalDateTime(); }
+TDateTime TYAMLMapping::GetUTCDateTime(const std::string& key) { return GetOrAdd(key, vtTimestamp)->AsUTCDateTime(); }
+bool TYAMLMapping::GetBoolean(const std::string& key) { return GetOrAdd(key, vtBoolean)->AsBoolean(); }
+IYAMLSequencePtr TYAMLMapping::GetSequence(const std::string& key) { return GetOrAdd(key, vtSequence)->AsSequence(); }
+IYAMLMappingPtr TYAMLMapping::GetMapping(const std::string& key) { return GetOrAdd(key, vtMapping)->AsMapping(); }
+
+template <typename TagT>
+IYAMLValuePtr TYAMLMapping::SetScalar(const std::string& key, TYAMLValueType type, std::string text, const TagT& tag)
+{
+    IYAMLValuePtr node = TYAMLValue::Create(Self(), type, std::move(text), tag);
+    AddOrSetPair(key, node);
+    return node;
+}
+
+void TYAMLMapping::AddOrSetValue(const std::string& key, const std::string& value) { SetScalar(key, vtString, value, std::string()); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, std::int32_t value) { SetScalar(key, vtInteger, std::to_string(value), std::string()); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, std::int64_t value) { SetScalar(key, vtInteger, std::to_string(value), std::string()); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, std::uint64_t value) { SetScalar(key, vtInteger, std::to_string(value), std::string()); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, double value) { SetScalar(key, vtFloat, FloatToYAMLText(value), std::string()); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, TCurrency value) { SetScalar(key, vtFloat, CurrencyToYAMLText(value), std::string()); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, TDateTime value)
+{
+    SetScalar(key, vtTimestamp, FormatISO8601(value, true), std::string("!!timestamp"));
+}
+void TYAMLMapping::AddOrSetValue(const std::string& key, bool value) { SetScalar(key, vtBoolean, value ? "true" : "false", std::string()); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, const IYAMLValuePtr& value)
+{
+    if (!value)
+        throw EArgumentNilException("cannot add nil to mapping");
+    AddOrSetPair(key, value);
+}
+
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, bool value, const std::string& tag) { return SetScalar(key, vtBoolean, value ? "true" : "false", tag); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, bool value, const IYAMLTagInfoPtr& tagInfo) { return SetScalar(key, vtBoolean, value ? "true" : "false", tagInfo); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, std::int32_t value, const std::string& tag) { return SetScalar(key, vtInteger, std::to_string(value), tag); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, std::int32_t value, const IYAMLTagInfoPtr& tagInfo) { return SetScalar(key, vtInteger, std::to_string(value), tagInfo); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, std::uint32_t value, const std::string& tag) { return SetScalar(key, vtInteger, std::to_string(value), tag); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, std::uint32_t value, const IYAMLTagInfoPtr& tagInfo) { return SetScalar(key, vtInteger, std::to_string(value), tagInfo); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, std::int64_t value, const std::string& tag) { return SetScalar(key, vtInteger, std::to_string(value), tag); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, std::int64_t value, const IYAMLTagInfoPtr& tagInfo) { return SetScalar(key, vtInteger, std::to_string(value), tagInfo); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, std::uint64_t value, const std::string& tag) { return SetScalar(key, vtInteger, std::to_string(value), tag); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, std::uint64_t value, const IYAMLTagInfoPtr& tagInfo) { return SetScalar(key, vtInteger, std::to_string(value), tagInfo); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, float value, const std::string& tag) { return SetScalar(key, vtFloat, FloatToYAMLText(value), tag); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, float value, const IYAMLTagInfoPtr& tagInfo) { return SetScalar(key, vtFloat, FloatToYAMLText(value), tagInfo); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, double value, const std::string& tag) { return SetScalar(key, vtFloat, FloatToYAMLText(value), tag); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, double value, const IYAMLTagInfoPtr& tagInfo) { return SetScalar(key, vtFloat, FloatToYAMLText(value), tagInfo); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, TCurrency value, const std::string& tag) { return SetScalar(key, vtFloat, CurrencyToYAMLText(value), tag); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, TCurrency value, const IYAMLTagInfoPtr& tagInfo) { return SetScalar(key, vtFloat, CurrencyToYAMLText(value), tagInfo); }
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, const std::string& value, const std::string& tag)
+{
+    return SetScalar(key, value.empty() ? vtNull : vtString, value, tag);
+}
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, const std::string& value, const IYAMLTagInfoPtr& tagInfo)
+{
+    return SetScalar(key, value.empty() ? vtNull : vtString, value, tagInfo);
+}
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, TDateTime value, bool isUTC, const std::string& tag)
+{
+    return SetScalar(key, vtTimestamp, FormatISO8601(value, isUTC), tag);
+}
+IYAMLValuePtr TYAMLMapping::AddOrSetValue(const std::string& key, TDateTime value, bool isUTC, const IYAMLTagInfoPtr& tagInfo)
+{
+    return SetScalar(key, vtTimestamp, FormatISO8601(value, isUTC), tagInfo);
+}
+
+IYAMLSequencePtr TYAMLMapping::AddOrSetSequence(const std::string& key, const std::string& tag)
+{
+    auto node = TYAMLSequence::Create(Self(), tag);
+    AddOrSetPair(key, node);
+    return node;
+}
+
+IYAMLSequencePtr TYAMLMapping::AddOrSetSequence(const std::string& key, const IYAMLTagInfoPtr& tagInfo)
+{
+    auto node = TYAMLSequence::Create(Self(), tagInfo);
+    AddOrSetPair(key, node);
+    return node;
+}
+
+IYAMLMappingPtr TYAMLMapping::AddOrSetMapping(const std::string& key, const std::string& tag)
+{
+    auto node = TYAMLMapping::Create(Self(), tag);
+    AddOrSetPair(key, node);
+    return node;
+}
+
+IYAMLMappingPtr TYAMLMapping::AddOrSetMapping(const std::string& key, const IYAMLTagInfoPtr& tagInfo)
+{
+    auto node = TYAMLMapping::Create(Self(), tagInfo);
+    AddOrSetPair(key, node);
+    return node;
+}
+
+IYAMLSetPtr TYAMLMapping::AddOrSetSet(const std::string& key, const std::string& tag)
+{
+    auto node = TYAMLSet::Create(Self(), tag);
+    AddOrSetPair(key, node);
+    return node;
+}
+
+IYAMLSetPtr TYAMLMapping::AddOrSetSet(const std::string& key, const IYAMLTagInfoPtr& tagInfo)
+{
+    auto node = TYAMLSet::Create(Self(), tagInfo);
+    AddOrSetPair(key, node);
+    return node;
+}
+
+} // namespace Orvane::YAML

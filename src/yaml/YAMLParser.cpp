@@ -1,0 +1,963 @@
+#include "YAMLParser.h"
+
+#include "YAMLClasses.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace Orvane::YAML {
+
+using K = TYAMLTokenKind;
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool IsNumber(std::string_view s)
+{
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    const std::size_t d0 = i;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i;
+    if (i == d0)
+        return false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        const std::size_t f0 = i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i;
+        if (i == f0)
+            return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        const std::size_t e0 = i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i;
+        if (i == e0)
+            return false;
+    }
+    return i == s.size();
+}
+
+bool HasFractionOrExponent(std::string_view s)
+{
+    return s.find_first_of(".eE") != std::string_view::npos;
+}
+
+int Digits2(std::string_view s, std::size_t at)
+{
+    if (at + 2 > s.size() || !IsDigit(s[at]) || !IsDigit(s[at + 1]))
+        return -1;
+    return (s[at] - '0') * 10 + (s[at + 1] - '0');
+}
+
+bool IsTimestampText(std::string_view s)
+{
+    if (s.size() < 10)
+        return false;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (!IsDigit(s[i]))
+            return false;
+    if (s[4] != '-' || s[7] != '-')
+        return false;
+    const int year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+    const int month = Digits2(s, 5), day = Digits2(s, 8);
+    if (year < 100 || year > 2400 || month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    if (s.size() == 10)
+        return true;
+    if (s[10] != 'T' && s[10] != ' ')
+        return false;
+    std::size_t n = s.size();
+    if (s[n - 1] == 'Z')
+        --n;
+    else if (n >= 16 && (s[n - 6] == '+' || s[n - 6] == '-') && s[n - 3] == ':' && Digits2(s, n - 5) >= 0
+             && Digits2(s, n - 2) >= 0)
+        n -= 6;
+    else if (n > 12 && (s[n - 3] == '+' || s[n - 3] == '-') && Digits2(s, n - 2) >= 0)
+        n -= 3;
+    if (n < 16)
+        return false;
+    const int hour = Digits2(s, 11), minute = Digits2(s, 14);
+    if (hour < 0 || hour > 23 || s[13] != ':' || minute < 0 || minute > 59)
+        return false;
+    if (n == 16)
+        return true;
+    if (n < 19 || s[16] != ':')
+        return false;
+    const int second = Digits2(s, 17);
+    return second >= 0 && second <= 59;
+}
+
+std::size_t CharCount(std::string_view s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+TYAMLValueType DetectScalarType(const std::string& text, bool jsonMode)
+{
+    if (text.empty())
+        return jsonMode ? vtString : vtNull;
+    std::size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
+        --e;
+    const std::string_view s(text.data() + b, e - b);
+    if (s.empty())
+        return jsonMode ? vtString : vtNull;
+    if (jsonMode) {
+        const char c = s[0];
+        if (c == '+' || c == '-' || (c >= '1' && c <= '9'))
+            return IsNumber(s) ? (HasFractionOrExponent(s) ? vtFloat : vtInteger) : vtString;
+        if (c == '0') {
+            if (s.size() >= 3 && std::string_view("bBoOxX").find(s[1]) != std::string_view::npos)
+                return vtString;
+            return IsNumber(s) ? (HasFractionOrExponent(s) ? vtFloat : vtInteger) : vtString;
+        }
+        if (s == "true" || s == "false")
+            return vtBoolean;
+        if (s == "null")
+            return vtNull;
+        return vtString;
+    }
+    if (s == "~" || s == "null" || s == "Null")
+        return vtNull;
+    if (s == "true" || s == "True" || s == "false" || s == "False")
+        return vtBoolean;
+    if (s.size() == 3 && (s == "yes" || (s[0] == 'Y' && (s[1] == 'e' || s[1] == 'E') && (s[2] == 's' || s[2] == 'S'))))
+        return vtBoolean;
+    if (s == "no" || s == "nO" || s == "NO")
+        return vtBoolean;
+    if (s.size() == 2 && (s == "on" || (s[0] == 'O' && (s[1] == 'n' || s[1] == 'N'))))
+        return vtBoolean;
+    if (s.size() == 3 && (s == "off" || (s[0] == 'O' && (s[1] == 'f' || s[1] == 'F') && (s[2] == 'f' || s[2] == 'F'))))
+        return vtBoolean;
+    if (s.size() == 4 && s[0] == '.' && (EqualsNoCase(s.substr(1), "nan") || EqualsNoCase(s.substr(1), "inf")))
+        return vtFloat;
+    if (s.size() == 5 && (s[0] == '+' || s[0] == '-') && s[1] == '.' && EqualsNoCase(s.substr(2), "inf"))
+        return vtFloat;
+    if (IsTimestampText(s))
+        return vtTimestamp;
+    if (s.size() >= 3 && s[0] == '0' && std::string_view("boxBOX").find(s[1]) != std::string_view::npos) {
+        // only when every character after the prefix is a digit of that base
+        const char base = static_cast<char>(s[1] | 0x20);
+        bool digits = true;
+        for (char c : s.substr(2)) {
+            const bool ok = base == 'x' ? ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'))
+                : base == 'o'           ? (c >= '0' && c <= '7')
+                                        : (c == '0' || c == '1');
+            digits = digits && ok;
+        }
+        return digits ? vtInteger : vtString;
+    }
+    if (IsNumber(s))
+        return HasFractionOrExponent(s) ? vtFloat : vtInteger;
+    return vtString;
+}
+
+// ---------------------------------------------------------------------------
+
+struct TYAMLParser::TImpl {
+    // Where a value may begin when it starts on a later line than Line: at an
+    // indentation of at least MinIndent, or a "- " item at SeqMin or deeper.
+    struct TCtx {
+        int MinIndent = -1;
+        int SeqMin = -1;
+        int Line = 0;
+        bool InFlow = false;
+    };
+
+    TImpl(TYAMLLexer& lexer, IYAMLParserOptionsPtr options)
+        : FLexer(lexer)
+        , FOptions(std::move(options))
+    {
+        FJSONMode = FOptions && FOptions->GetJSONMode();
+        FDuplicates = FOptions ? FOptions->GetDuplicateKeyBehavior() : dkOverwrite;
+        ResetDocumentState();
+        FCur = FLexer.NextToken();
+    }
+
+    TYAMLLexer& FLexer;
+    IYAMLParserOptionsPtr FOptions;
+    bool FJSONMode = false;
+    TYAMLDuplicateKeyBehavior FDuplicates = dkOverwrite;
+    TYAMLToken FCur;
+    int FPrevEndLine = 0;
+    std::unordered_map<std::string, IYAMLValuePtr> FAnchorMap;
+    std::unordered_map<const IYAMLValue*, std::size_t> FAnchorSize;
+    TYAMLStrings FPendingComments;
+    bool FIsDocumentLevel = true;
+    IYAMLVersionDirectivePtr FYAMLVersion;
+    bool FHasYAMLDirective = false;
+    TYAMLTagDirectives FTagDirectives;
+    int FDepth = 0;
+    std::size_t FExpanded = 0;
+
+    struct TDepthGuard {
+        TImpl& P;
+        explicit TDepthGuard(TImpl& p) : P(p)
+        {
+            if (++P.FDepth > MaxNestingDepth)
+                P.Error("Maximum nesting depth exceeded");
+        }
+        ~TDepthGuard() { --P.FDepth; }
+    };
+
+    void ResetDocumentState()
+    {
+        FYAMLVersion = TYAMLVersionDirective::Create(1, 2);
+        FHasYAMLDirective = false;
+        FTagDirectives.clear();
+        FTagDirectives.push_back(TYAMLTagDirective::Create("!", "!"));
+        FTagDirectives.push_back(TYAMLTagDirective::Create("!!", "tag:yaml.org,2002:"));
+        FIsDocumentLevel = true;
+        FPendingComments.clear();
+        FExpanded = 0;
+    }
+
+    [[noreturn]] void Error(const std::string& message) const
+    {
+        throw EYAMLParseException(message, FCur.Line, FCur.Column);
+    }
+
+    K Kind() const { return FCur.TokenKind; }
+    void Next()
+    {
+        FPrevEndLine = FCur.EndLine;
+        FCur = FLexer.NextToken();
+    }
+    K PeekKind() { return FLexer.PeekTokenKind(); }
+    void Expect(K kind)
+    {
+        if (Kind() != kind)
+            Error(std::string("Expected ") + TokenKindName(kind) + " but got " + TokenKindName(Kind()));
+        Next();
+    }
+    bool Accept(K kind)
+    {
+        if (Kind() != kind)
+            return false;
+        Next();
+        return true;
+    }
+    void SkipNewLinesAndComments()
+    {
+        while (Kind() == K::NewLine || Kind() == K::Comment) {
+            if (Kind() == K::Comment && !FCur.Value.empty())
+                FPendingComments.push_back(FCur.Value);
+            Next();
+        }
+    }
+    void Count(std::size_t n)
+    {
+        FExpanded += n;
+        if (FExpanded > AliasExpansionBudget)
+            Error("Alias expansion budget exceeded");
+    }
+    void GiveComments(const std::shared_ptr<TYAMLCollection>& c, bool hasParent)
+    {
+        if (FPendingComments.empty())
+            return;
+        if (FIsDocumentLevel && !hasParent)
+            return;
+        for (auto& line : FPendingComments)
+            c->AddComment(line);
+        FPendingComments.clear();
+        FIsDocumentLevel = false;
+    }
+    void TakeSameLineComment(const IYAMLValuePtr& v)
+    {
+        if (Kind() == K::Comment && FCur.Line == FPrevEndLine) {
+            if (!FCur.Value.empty())
+                v->SetComment(FCur.Value);
+            Next();
+        }
+    }
+    IYAMLValuePtr MakeNull(const IYAMLValuePtr& parent, const std::string& tag)
+    {
+        Count(1);
+        return Located(FCur.Line, FCur.Column, [&]() { return TYAMLValue::Create(parent, vtNull, std::string(), tag); });
+    }
+
+    // Runs a node constructor; its own errors (a tag check) become a parse
+    // error at the node's position.
+    template <typename F>
+    std::shared_ptr<TYAMLValue> Located(int line, int column, F&& make)
+    {
+        try {
+            return make();
+        } catch (const EYAMLParseException&) {
+            throw;
+        } catch (const std::exception&) {
+            throw EYAMLParseException("Unexpected parsing error", line, column);
+        }
+    }
+
+    // ------------------------------------------------------------------
+
+    IYAMLValuePtr ParseValue(const IYAMLValuePtr& parent, const std::string& tag, const TCtx& ctx)
+    {
+        TDepthGuard guard(*this);
+        for (;;) {
+            if (Kind() == K::NewLine || Kind() == K::Indent) {
+                Next();
+            } else if (Kind() == K::Comment) {
+                if (!FCur.Value.empty())
+                    FPendingComments.push_back(FCur.Value);
+                Next();
+            } else {
+                break;
+            }
+        }
+        if (!ctx.InFlow && ctx.MinIndent >= 0 && FCur.Line > ctx.Line && Kind() != K::Eof) {
+            const bool fits = FCur.IndentLevel >= ctx.MinIndent
+                || (Kind() == K::SequenceItem && FCur.IndentLevel >= ctx.SeqMin);
+            if (!fits)
+                return MakeNull(parent, tag);
+        }
+        switch (Kind()) {
+        case K::Eof:
+        case K::DocStart:
+        case K::DocEnd:
+            if (ctx.InFlow)
+                Error(std::string("Unexpected token in value context : ") + TokenKindName(Kind()));
+            return MakeNull(parent, tag);
+        case K::Value:
+        case K::QuotedString:
+            if (PeekKind() == K::Colon)
+                return ParseBlockMapping(parent, tag, ctx.InFlow);
+            return ParseScalar(parent, tag);
+        case K::Literal:
+        case K::Folded:
+            return ParseScalar(parent, tag);
+        case K::SequenceItem:
+            if (ctx.InFlow)
+                break;
+            return ParseBlockSequence(parent, tag, false);
+        case K::SetItem:
+            if (ctx.InFlow)
+                break;
+            if (PeekKind() == K::NewLine)
+                Error("complex keys in non flow format are not currently supported");
+            return ParseBlockSequence(parent, tag, true);
+        case K::LBracket:
+            return ParseFlowSequence(parent, tag);
+        case K::LBrace:
+            return ParseFlowMapping(parent, tag);
+        case K::RBracket:
+            Error("Unexpected closing bracket \"]\" - no matching opening bracket");
+        case K::RBrace:
+            Error("Unexpected closing brace \"}\" - no matching opening brace");
+        case K::Anchor:
+            return ParseAnchored(parent, tag, ctx);
+        case K::Alias:
+            return ParseAlias();
+        case K::Tag:
+            return ParseTagged(parent, tag, ctx);
+        default:
+            break;
+        }
+        Error(std::string("Unexpected token in value context : ") + TokenKindName(Kind()));
+    }
+
+    IYAMLValuePtr ParseBlockMapping(const IYAMLValuePtr& parent, const std::string& tag, bool inFlow)
+    {
+        auto map = TYAMLMapping::Create(parent, tag);
+        Count(1);
+        GiveComments(map, parent != nullptr);
+        const IYAMLValuePtr self = map;
+        const int level = FCur.IndentLevel;
+        for (;;) {
+            if (FJSONMode && Kind() == K::Value)
+                Error("Object keys must be quoted strings in JSON");
+            const bool quoted = Kind() == K::QuotedString;
+            std::string key = std::move(FCur.Value);
+            if (FDuplicates == dkError && map->ContainsKey(key))
+                Error("duplicated mapping key : \"" + key + "\"");
+            TCtx ctx;
+            ctx.InFlow = inFlow;
+            ctx.Line = FCur.Line;
+            ctx.MinIndent = FCur.IndentLevel + 1;
+            ctx.SeqMin = FCur.IndentLevel;
+            Next();
+            Expect(K::Colon);
+            IYAMLValuePtr value;
+            if (inFlow && (Kind() == K::Comma || Kind() == K::RBracket || Kind() == K::RBrace) && !FJSONMode)
+                value = MakeNull(self, std::string());
+            else
+                value = ParseValue(self, std::string(), ctx);
+            if (key == "<<" && !quoted && Merge(map, value)) {
+                // merged
+            } else {
+                map->AddOrSetPair(key, value);
+            }
+            if (inFlow)
+                break;
+            SkipNewLinesAndComments();
+            Accept(K::Indent);
+            SkipNewLinesAndComments();
+            if ((Kind() == K::Value || Kind() == K::QuotedString) && FCur.IndentLevel == level
+                && PeekKind() == K::Colon)
+                continue;
+            break;
+        }
+        return map;
+    }
+
+    // A merge key: a mapping, or a sequence of mappings (earlier ones win), is
+    // merged; any other value stays an ordinary pair.
+    bool Merge(const std::shared_ptr<TYAMLMapping>& map, const IYAMLValuePtr& value)
+    {
+        if (value->IsMapping()) {
+            map->MergeMapping(value->AsMapping());
+            return true;
+        }
+        if (value->IsSequence()) {
+            auto seq = value->AsSequence();
+            for (int i = 0; i < seq->GetCount(); ++i)
+                if (!seq->GetItem(i)->IsMapping())
+                    return false;
+            for (int i = 0; i < seq->GetCount(); ++i)
+                map->MergeMapping(seq->GetItem(i)->AsMapping());
+            return true;
+        }
+        return false;
+    }
+
+    IYAMLValuePtr ParseBlockSequence(const IYAMLValuePtr& parent, const std::string& tag, bool isSet)
+    {
+        std::shared_ptr<TYAMLSequence> seq;
+        if (isSet)
+            seq = TYAMLSet::Create(parent, tag);
+        else
+            seq = TYAMLSequence::Create(parent, tag);
+        Count(1);
+        GiveComments(seq, parent != nullptr);
+        const IYAMLValuePtr self = seq;
+        const K itemKind = isSet ? K::SetItem : K::SequenceItem;
+        const int level = FCur.IndentLevel;
+        while (Kind() == itemKind && FCur.IndentLevel == level) {
+            TCtx ctx;
+            ctx.Line = FCur.Line;
+            ctx.MinIndent = level + 1;
+            ctx.SeqMin = level + 1;
+            Next();
+            IYAMLValuePtr item = ParseValue(self, std::string(), ctx);
+            // a set's members are texts: a collection there is a complex key
+            if (isSet && !item->IsScalar())
+                Error("complex keys in non flow format are not currently supported");
+            seq->AddValue(item);
+            SkipNewLinesAndComments();
+            Accept(K::Indent);
+            SkipNewLinesAndComments();
+        }
+        return seq;
+    }
+
+    TCtx FlowCtx() const
+    {
+        TCtx c;
+        c.InFlow = true;
+        return c;
+    }
+
+    void CheckAfterRootFlow(bool bracket)
+    {
+        if (Kind() == K::Eof || Kind() == K::NewLine || Kind() == K::Comment)
+            return;
+        const std::string word = bracket ? "bracket" : "brace";
+        if (Kind() == K::Value || Kind() == K::QuotedString)
+            Error("Unexpected text after closing " + word);
+        if (Kind() == K::Comma)
+            Error("Unexpected comma after closing " + word);
+        if (Kind() == K::RBracket)
+            Error("Unexpected closing bracket \"]\" - no matching opening bracket");
+        if (Kind() == K::RBrace)
+            Error("Unexpected closing brace \"}\" - no matching opening brace");
+        Error("Unexpected token after closing " + word + ": " + TokenKindName(Kind()));
+    }
+
+    IYAMLValuePtr ParseFlowSequence(const IYAMLValuePtr& parent, const std::string& tag)
+    {
+        auto seq = TYAMLSequence::Create(parent, tag);
+        Count(1);
+        GiveComments(seq, parent != nullptr);
+        const IYAMLValuePtr self = seq;
+        Expect(K::LBracket);
+        SkipNewLinesAndComments();
+        if (Kind() != K::RBracket) {
+            if (FJSONMode && Kind() == K::Comma)
+                Error("Missing array element: array cannot start with comma in JSON");
+            for (;;) {
+                if (Kind() == K::Eof)
+                    Error("Unexpected end of file in flow sequence (missing \"]\")");
+                if (FJSONMode && (Kind() == K::Value || Kind() == K::QuotedString) && PeekKind() == K::Colon)
+                    Error("Invalid syntax: object key-value pairs are not allowed in JSON arrays");
+                seq->AddValue(ParseValue(self, std::string(), FlowCtx()));
+                SkipNewLinesAndComments();
+                if (Kind() == K::Comma) {
+                    Next();
+                    SkipNewLinesAndComments();
+                    if (FJSONMode && Kind() == K::Comma)
+                        Error("Missing array element: consecutive commas are not allowed in JSON");
+                    if (FJSONMode && Kind() == K::RBracket)
+                        Error("Missing array element: trailing comma is not allowed in JSON");
+                    if (Kind() == K::RBracket)
+                        break; // YAML allows a final comma
+                    continue;
+                }
+                break;
+            }
+            if (Kind() != K::RBracket) {
+                if (Kind() == K::Eof)
+                    Error("Unexpected end of file in flow sequence (missing \"]\")");
+                Error("Expected \",\" or \"]\" in flow sequence");
+            }
+        }
+        Next(); // "]"
+        TakeSameLineComment(seq);
+        if (!parent)
+            CheckAfterRootFlow(true);
+        return seq;
+    }
+
+    IYAMLValuePtr ParseFlowMapping(const IYAMLValuePtr& parent, const std::string& tag)
+    {
+        auto map = TYAMLMapping::Create(parent, tag);
+        Count(1);
+        GiveComments(map, parent != nullptr);
+        const IYAMLValuePtr self = map;
+        Expect(K::LBrace);
+        SkipNewLinesAndComments();
+        if (Kind() != K::RBrace) {
+            for (;;) {
+                Accept(K::Indent);
+                if (Kind() == K::Eof)
+                    Error("Unexpected end of file in flow mapping (expected key)");
+                if (Kind() != K::Value && Kind() != K::QuotedString)
+                    Error("Expected key in flow mapping");
+                if (FJSONMode && Kind() == K::Value)
+                    Error("Object keys must be quoted strings in JSON");
+                std::string key = std::move(FCur.Value);
+                Next();
+                SkipNewLinesAndComments();
+                Expect(K::Colon);
+                SkipNewLinesAndComments();
+                IYAMLValuePtr value;
+                if (!FJSONMode && (Kind() == K::Comma || Kind() == K::RBrace))
+                    value = MakeNull(self, std::string());
+                else {
+                    if (Kind() == K::Eof)
+                        Error("Unexpected end of file in flow mapping (missing \"}\")");
+                    value = ParseValue(self, std::string(), FlowCtx());
+                }
+                map->AddOrSetPair(key, value);
+                SkipNewLinesAndComments();
+                if (Kind() == K::Comma) {
+                    Next();
+                    SkipNewLinesAndComments();
+                    if (!FJSONMode && Kind() == K::RBrace)
+                        break; // YAML allows a final comma
+                    continue;
+                }
+                break;
+            }
+            if (Kind() != K::RBrace)
+                Error("Expected \",\" or \"}\" in flow mapping");
+        }
+        Next(); // "}"
+        TakeSameLineComment(map);
+        if (!parent)
+            CheckAfterRootFlow(false);
+        return map;
+    }
+
+    IYAMLValuePtr ParseScalar(const IYAMLValuePtr& parent, const std::string& tag)
+    {
+        if (Kind() == K::Literal || Kind() == K::Folded) {
+            Count(1);
+            auto v = Located(FCur.Line, FCur.Column,
+                [&]() { return TYAMLValue::Create(parent, vtString, std::move(FCur.Value), tag); });
+            Next();
+            return v;
+        }
+        if (Kind() == K::QuotedString) {
+            Count(1);
+            auto v = Located(FCur.Line, FCur.Column,
+                [&]() { return TYAMLValue::Create(parent, vtString, std::move(FCur.Value), tag); });
+            Next();
+            TakeSameLineComment(v);
+            return v;
+        }
+        if (Kind() != K::Value)
+            Error("Expected scalar value");
+        const int line = FCur.Line, column = FCur.Column;
+        std::string text = std::move(FCur.Value);
+        const std::string first = text;
+        int joined = 1;
+        Next();
+        while (Kind() == K::Value) {
+            text += ' ';
+            text += FCur.Value;
+            ++joined;
+            Next();
+        }
+        if (joined > 1 && !parent && !first.empty()
+            && ((first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z') || first[0] == '_'))
+            Error("Missing colon after key \"" + first + "\"");
+        const TYAMLValueType type = DetectScalarType(text, FJSONMode);
+        if (type == vtString) {
+            if (FJSONMode) {
+                if (text.size() >= 3 && text[0] == '0' && std::string_view("bBoOxX").find(text[1]) != std::string_view::npos)
+                    Error("Invalid number format in JSON: \"" + text
+                          + "\". JSON does not support hex, octal, or binary number literals.");
+                static const char* const literals[] = {"yes", "no", "on", "off", "truth", "false", "True", "False", "~"};
+                bool bad = text.empty();
+                for (const char* l : literals)
+                    bad = bad || EqualsNoCase(text, l);
+                if (bad)
+                    Error("Invalid literal value in JSON: \"" + text
+                          + "\". JSON only supports true, false, null, numbers, and quoted strings.");
+            }
+            bool invalid = !text.empty() && text[0] == '@';
+            const std::size_t len = CharCount(text);
+            if (!invalid && len > 2) {
+                std::size_t special = 0;
+                for (char c : text)
+                    if (std::string_view("#$%&()*<>\\^|").find(c) != std::string_view::npos)
+                        ++special;
+                invalid = special * 100 / len > 40;
+            }
+            if (invalid)
+                Error("Invalid characters in unquoted string: \"" + text + "\"");
+        }
+        Count(1);
+        auto v = Located(line, column, [&]() { return TYAMLValue::Create(parent, type, std::move(text), tag); });
+        TakeSameLineComment(v);
+        return v;
+    }
+
+    IYAMLValuePtr ParseAnchored(const IYAMLValuePtr& parent, const std::string& tag, const TCtx& ctx)
+    {
+        if (Kind() != K::Anchor)
+            Error("Expected anchor");
+        const std::string name = FCur.Value;
+        Next();
+        const std::size_t before = FExpanded;
+        IYAMLValuePtr v = ParseValue(parent, tag, ctx);
+        if (FAnchorMap.count(name))
+            Error("Anchor \"" + name + "\" already defined");
+        FAnchorMap.emplace(name, v);
+        FAnchorSize[v.get()] = std::max<std::size_t>(1, FExpanded - before);
+        return v;
+    }
+
+    IYAMLValuePtr ParseAlias()
+    {
+        if (Kind() != K::Alias)
+            Error("Expected alias");
+        auto it = FAnchorMap.find(FCur.Value);
+        if (it == FAnchorMap.end())
+            Error("Undefined alias \"" + FCur.Value + "\"");
+        auto size = FAnchorSize.find(it->second.get());
+        Count(size == FAnchorSize.end() ? 1 : size->second);
+        IYAMLValuePtr v = it->second;
+        Next();
+        return v;
+    }
+
+    std::string ResolveTagHandle(const std::string& text) const
+    {
+        for (const auto& d : FTagDirectives) {
+            const std::string& h = d->GetHandle();
+            if (!h.empty() && text.compare(0, h.size(), h) == 0)
+                return d->GetPrefix() + text.substr(h.size());
+        }
+        return text;
+    }
+
+    IYAMLValuePtr ParseTagged(const IYAMLValuePtr& parent, const std::string& outerTag, const TCtx& ctx)
+    {
+        if (Kind() != K::Tag)
+            Error("Expected tag");
+        (void)outerTag;
+        const std::string tag = ResolveTagHandle(FCur.Value);
+        Next();
+        IYAMLValuePtr v = ParseValue(parent, tag, ctx);
+        if (EqualsNoCase(tag, "!!set") && !v->IsSet()) {
+            if (v->IsMapping()) {
+                auto set = TYAMLSet::Create(parent, tag);
+                const IYAMLValuePtr self = set;
+                auto map = v->AsMapping();
+                for (int i = 0; i < map->GetCount(); ++i)
+                    set->AddValue(TYAMLValue::Create(self, vtString, map->GetKey(i), std::string()));
+                return set;
+            }
+            if (v->IsSequence()) {
+                auto set = TYAMLSet::Create(parent, tag);
+                const IYAMLValuePtr self = set;
+                auto seq = v->AsSequence();
+                for (int i = 0; i < seq->GetCount(); ++i)
+                    if (!seq->GetItem(i)->IsScalar())
+                        Error("Cannot apply !!set tag to a sequence of collections");
+                for (int i = 0; i < seq->GetCount(); ++i)
+                    set->AddValue(TYAMLValue::Create(self, vtString, seq->GetItem(i)->AsString(), std::string()));
+                return set;
+            }
+            Error("Cannot apply !!set tag to scalar value");
+        }
+        return v;
+    }
+
+    void HandleDirective(const std::string& text)
+    {
+        std::string body = text.substr(text.empty() || text[0] != '%' ? 0 : 1);
+        const std::size_t sp = body.find_first_of(" \t");
+        std::string name = body.substr(0, sp);
+        std::string value = sp == std::string::npos ? std::string() : body.substr(sp + 1);
+        auto trim = [](std::string& s) {
+            std::size_t b = 0, e = s.size();
+            while (b < e && static_cast<unsigned char>(s[b]) <= 0x20)
+                ++b;
+            while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20)
+                --e;
+            s = s.substr(b, e - b);
+        };
+        trim(value);
+        if (EqualsNoCase(name, "YAML")) {
+            if (FHasYAMLDirective)
+                Error("Multiple YAML directives are not allowed in the same document");
+            const std::size_t dot = value.find('.');
+            if (dot == std::string::npos)
+                Error("Invalid YAML directive format, expected \"major.minor\"");
+            auto toInt = [](const std::string& s, int& out) {
+                if (s.empty() || s.size() > 9)
+                    return false;
+                std::size_t i = 0;
+                if (s[0] == '+' || s[0] == '-')
+                    i = 1;
+                if (i >= s.size())
+                    return false;
+                for (std::size_t k = i; k < s.size(); ++k)
+                    if (!IsDigit(s[k]))
+                        return false;
+                out = std::atoi(s.c_str());
+                return true;
+            };
+            int major = 0, minor = 0;
+            if (!toInt(value.substr(0, dot), major) || !toInt(value.substr(dot + 1), minor))
+                Error("Invalid YAML version numbers");
+            const std::string version = std::to_string(major) + "." + std::to_string(minor);
+            if (major > 1)
+                Error("Unsupported YAML version " + version + " - major version " + std::to_string(major)
+                      + " not supported");
+            auto v = TYAMLVersionDirective::Create(major, minor);
+            if ((major != 1 || minor <= 2) && !v->IsCompatible(TYAMLVersionDirective::Create(1, 2)))
+                Error("Incompatible YAML version " + version);
+            FYAMLVersion = v;
+            FHasYAMLDirective = true;
+        } else if (EqualsNoCase(name, "TAG")) {
+            if (value.empty())
+                Error("TAG directive requires handle and prefix");
+            std::vector<std::string> parts;
+            std::size_t i = 0;
+            while (i < value.size()) {
+                while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
+                    ++i;
+                std::size_t j = i;
+                while (j < value.size() && value[j] != ' ' && value[j] != '\t')
+                    ++j;
+                if (j > i)
+                    parts.push_back(value.substr(i, j - i));
+                i = j;
+            }
+            if (parts.size() < 2)
+                Error("TAG directive requires both handle and prefix");
+            const std::string& handle = parts[0];
+            if (handle.empty() || handle[0] != '!')
+                Error("TAG handle must start with \"!\"");
+            if (handle.size() >= 2 && handle.back() != '!')
+                Error("Named TAG handle must end with \"!\"");
+            auto d = TYAMLTagDirective::Create(handle, parts[1]);
+            for (auto& existing : FTagDirectives) {
+                if (existing->GetHandle() == handle) {
+                    existing = d;
+                    return;
+                }
+            }
+            FTagDirectives.push_back(d);
+        }
+    }
+
+    // Directives, line breaks and comments before a document.
+    void ReadPrologue()
+    {
+        for (;;) {
+            if (Kind() == K::NewLine) {
+                Next();
+            } else if (Kind() == K::Comment) {
+                if (!FCur.Value.empty())
+                    FPendingComments.push_back(FCur.Value);
+                Next();
+            } else if (Kind() == K::Directive) {
+                HandleDirective(FCur.Value);
+                Next();
+            } else {
+                break;
+            }
+        }
+    }
+
+    IYAMLDocumentPtr MakeDocument(const IYAMLValuePtr& root)
+    {
+        return TYAMLDocument::Create(root, FYAMLVersion, &FTagDirectives);
+    }
+
+    // Reads one document at the current token; answers whether one was there.
+    bool ReadDocument(IYAMLDocumentPtr& doc, bool single)
+    {
+        ReadPrologue();
+        if (Kind() == K::Eof)
+            return false;
+        IYAMLValuePtr root;
+        const bool explicitStart = Accept(K::DocStart);
+        SkipNewLinesAndComments();
+        if (Kind() == K::DocEnd || Kind() == K::DocStart || Kind() == K::Directive || Kind() == K::Eof) {
+            if (!explicitStart && Kind() == K::DocEnd) {
+                Next();
+                SkipNewLinesAndComments();
+                if (single && Kind() != K::Eof)
+                    Error("Unexpected second document");
+                doc = MakeDocument(MakeNull(nullptr, std::string()));
+                return true;
+            }
+            root = MakeNull(nullptr, std::string());
+        } else {
+            TCtx ctx;
+            root = ParseValue(nullptr, std::string(), ctx);
+        }
+        SkipNewLinesAndComments();
+        if (Accept(K::DocEnd)) {
+            SkipNewLinesAndComments();
+            if (single && Kind() != K::Eof)
+                Error("Unexpected second document");
+        } else {
+            SkipNewLinesAndComments();
+            if (Kind() == K::Directive && !single) {
+                // a directive may only follow a document that "..." ended
+                Error(std::string("Unexpected content after the root value: ") + TokenKindName(Kind()));
+            } else if (Kind() == K::DocStart || Kind() == K::Directive) {
+                if (single)
+                    Error("Unexpected second document");
+            } else if (Kind() != K::Eof) {
+                Error(std::string("Unexpected content after the root value: ") + TokenKindName(Kind()));
+            }
+        }
+        doc = MakeDocument(root);
+        return true;
+    }
+
+    template <typename F>
+    auto Guarded(F&& f)
+    {
+        try {
+            return f();
+        } catch (const EYAMLParseException&) {
+            throw;
+        } catch (const std::exception&) {
+            throw EYAMLParseException("Unexpected parsing error", FCur.Line, FCur.Column);
+        }
+    }
+};
+
+TYAMLParser::TYAMLParser(TYAMLLexer& lexer, IYAMLParserOptionsPtr options)
+    : FImpl(std::make_unique<TImpl>(lexer, std::move(options)))
+{
+}
+
+TYAMLParser::~TYAMLParser() = default;
+
+IYAMLDocumentPtr TYAMLParser::Parse()
+{
+    TImpl& p = *FImpl;
+    return p.Guarded([&p]() {
+        p.ResetDocumentState();
+        IYAMLDocumentPtr doc;
+        if (!p.ReadDocument(doc, true))
+            doc = p.MakeDocument(p.MakeNull(nullptr, std::string()));
+        return doc;
+    });
+}
+
+std::vector<IYAMLDocumentPtr> TYAMLParser::ParseAll()
+{
+    TImpl& p = *FImpl;
+    std::vector<IYAMLDocumentPtr> docs;
+    for (;;) {
+        IYAMLDocumentPtr doc;
+        bool got = false;
+        try {
+            got = p.Guarded([&p, &doc]() {
+                p.FAnchorMap.clear();
+                p.FAnchorSize.clear();
+                p.ResetDocumentState();
+                return p.ReadDocument(doc, false);
+            });
+        } catch (const EYAMLParseException& e) {
+            throw EYAMLParseException("Error in document " + std::to_string(docs.size() + 1) + ": " + e.Text(),
+                e.Line(), e.Column());
+        }
+        if (!got)
+            break;
+        docs.push_back(doc);
+    }
+    if (docs.empty())
+        docs.push_back(p.MakeDocument(p.MakeNull(nullptr, std::string())));
+    return docs;
+}
+
+IYAMLDocumentPtr ParseYAMLDocument(IInputReaderPtr reader, const IYAMLParserOptionsPtr& options)
+{
+    const IYAMLParserOptionsPtr& o = options ? options : DefaultParserOptions();
+    TYAMLLexer lexer(std::move(reader), o);
+    TYAMLParser parser(lexer, o);
+    return parser.Parse();
+}
+
+std::vector<IYAMLDocumentPtr> ParseAllYAMLDocuments(IInputReaderPtr reader, const IYAMLParserOptionsPtr& options)
+{
+    const IYAMLParserOptionsPtr& o = options ? options : DefaultParserOptions();
+    TYAMLLexer lexer(std::move(reader), o);
+    TYAMLParser parser(lexer, o);
+    return parser.ParseAll();
+}
+
+} // namespace Orvane::YAML

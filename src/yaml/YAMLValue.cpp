@@ -1,0 +1,381 @@
+// The node base (scalars) and the common side of the collections.
+#include "YAMLClasses.h"
+#include "YAMLTagInfo.h"
+#include "YAMLUtils.h"
+
+#include <cmath>
+#include <limits>
+
+#include "YAMLPath.h"
+
+namespace Orvane::YAML {
+
+namespace {
+const std::string kEmpty;
+
+bool IsCollectionKind(TYAMLValueType t) { return t == vtSequence || t == vtMapping || t == vtSet; }
+
+bool IsFloatSpecial(std::string_view t, double& value)
+{
+    if (SameText(t, ".nan") || SameText(t, "nan")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (SameText(t, ".inf") || SameText(t, "+.inf") || SameText(t, "inf") || SameText(t, "+inf")) {
+        value = std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (SameText(t, "-.inf") || SameText(t, "-inf")) {
+        value = -std::numeric_limits<double>::infinity();
+        return true;
+    }
+    return false;
+}
+
+[[noreturn]] void ThrowNotInteger(const std::string& raw)
+{
+    throw EConvertError("'" + raw + "' is not a valid integer value");
+}
+
+std::int64_t ConvertInteger(const std::string& raw)
+{
+    const std::string_view t = TrimView(raw);
+    if (t.empty())
+        return 0;
+    if (t.size() >= 3 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        std::string_view digits = t.substr(2);
+        while (digits.size() > 1 && digits[0] == '0')
+            digits.remove_prefix(1);
+        if (digits.size() > 8)
+            ThrowNotInteger(raw);
+        std::uint32_t v = 0;
+        for (const char c : digits) {
+            if (!IsHexDigitChar(c))
+                ThrowNotInteger(raw);
+            const int d = IsDigitChar(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+            v = v * 16 + static_cast<std::uint32_t>(d);
+        }
+        return static_cast<std::int32_t>(v);
+    }
+    if (t.size() >= 3 && t[0] == '0' && (t[1] == 'o' || t[1] == 'O' || t[1] == 'b' || t[1] == 'B')) {
+        const bool octal = t[1] == 'o' || t[1] == 'O';
+        std::uint64_t v = 0;
+        for (const char c : t.substr(2)) {
+            const bool ok = octal ? IsOctalDigitChar(c) : IsBinaryDigitChar(c);
+            if (!ok)
+                throw EConvertError(std::string(octal ? "Invalid octal digit \"" : "Invalid binary digit \"") +
+                                    std::string(1, c) + "\" in value \"" + raw + "\"");
+            v = v * (octal ? 8 : 2) + static_cast<std::uint64_t>(c - '0');
+        }
+        return static_cast<std::int64_t>(v);
+    }
+    std::int64_t v = 0;
+    if (t[0] == '+' || t[0] == '-') {
+        if (!TryStrToInt64(t, v))
+            ThrowNotInteger(raw);
+        return v;
+    }
+    if (t.size() >= 13) {
+        std::uint64_t u = 0;
+        bool decimal = true;
+        for (const char c : t)
+            decimal = decimal && IsDigitChar(c);
+        if (decimal && TryStrToUInt64(t, u))
+            return static_cast<std::int64_t>(u);
+    }
+    if (!TryStrToInt64(t, v))
+        ThrowNotInteger(raw);
+    return v;
+}
+
+// Release queue of the thread: while it is set, children of a collection being destroyed go
+// into it instead of being destroyed in place, so a deep tree is freed by one loop.
+thread_local std::vector<IYAMLValuePtr>* tReleaseQueue = nullptr;
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TYAMLValue
+
+TYAMLValue::TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const std::string& tag)
+    : FValueType(valueType), FRawValue(std::move(rawValue)), FTag(tag), FParent(parent)
+{
+    if (!tag.empty()) {
+        FTagInfo = TYAMLTagInfoFactory::ParseTag(tag);
+        ValidateTag();
+    }
+}
+
+TYAMLValue::TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
+                       const IYAMLTagInfoPtr& tagInfo)
+    : FValueType(valueType), FRawValue(std::move(rawValue)), FTagInfo(tagInfo), FParent(parent)
+{
+    if (tagInfo) {
+        FTag = tagInfo->ToString();
+        ValidateTag();
+    }
+}
+
+std::shared_ptr<TYAMLValue> TYAMLValue::Create(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
+                                               const std::string& tag)
+{
+    return std::make_shared<TYAMLValue>(parent, valueType, std::move(rawValue), tag);
+}
+
+std::shared_ptr<TYAMLValue> TYAMLValue::Create(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
+                                               const IYAMLTagInfoPtr& tagInfo)
+{
+    return std::make_shared<TYAMLValue>(parent, valueType, std::move(rawValue), tagInfo);
+}
+
+std::shared_ptr<TYAMLValue> TYAMLValue::CreateNull()
+{
+    return std::make_shared<TYAMLValue>(nullptr, vtNull, std::string(), std::string());
+}
+
+void TYAMLValue::ValidateTag()
+{
+    // A collection keeps its kind whatever its tag says: a sequence that claimed to be a
+    // string would be written as an empty scalar and lose its items.
+    if (IsCollectionKind(FValueType))
+        return;
+    const auto matches = [this](const char* name) {
+        const std::string shortName = std::string("!!") + name;
+        const std::string longName = std::string("tag:yaml.org,2002:") + name;
+        if (!FTagInfo)
+            return SameText(FTag, shortName);
+        const std::string& resolved = FTagInfo->GetResolvedTag();
+        const std::string& original = FTagInfo->GetOriginalText();
+        return SameText(resolved, shortName) || SameText(original, shortName) || SameText(resolved, longName);
+    };
+    if (matches("str")) {
+        FValueType = vtString;
+    } else if (matches("int")) {
+        std::int64_t v = 0;
+        if (!TryStrToInt64(FRawValue, v) || v < std::numeric_limits<std::int32_t>::min() ||
+            v > std::numeric_limits<std::int32_t>::max())
+            throw Exception("Invalid integer value \"" + FRawValue + "\" for !!int tag");
+        FValueType = vtInteger;
+    } else if (matches("float")) {
+        double v = 0;
+        if (!IsFloatSpecial(TrimView(FRawValue), v) && !TryStrToFloat(FRawValue, v))
+            throw Exception("Invalid float value \"" + FRawValue + "\" for !!float tag");
+        FValueType = vtFloat;
+    } else if (matches("bool")) {
+        static const char* const words[] = {"true", "false", "yes", "no", "on", "off"};
+        bool ok = false;
+        for (const char* w : words)
+            ok = ok || SameText(FRawValue, w);
+        if (!ok)
+            throw Exception("Invalid boolean value \"" + FRawValue + "\" for !!bool tag");
+        FValueType = vtBoolean;
+    } else if (matches("timestamp")) {
+        try {
+            ParseISO8601(FRawValue, true);
+        } catch (const std::exception&) {
+            throw Exception("Invalid timestamp value \"" + FRawValue + "\" for !!timestamp tag");
+        }
+        FValueType = vtTimestamp;
+    } else if (matches("null")) {
+        FValueType = vtNull;
+        FRawValue.clear();
+    }
+}
+
+IYAMLValuePtr TYAMLValue::GetValue(const std::string& /*key*/)
+{
+    throw Exception("Cannot access Values on non-mapping type");
+}
+
+IYAMLValuePtr TYAMLValue::GetNode(int /*index*/)
+{
+    throw Exception("Cannot access Nodes on non-sequence type");
+}
+
+bool TYAMLValue::AsBoolean() const
+{
+    if (FValueType != vtBoolean)
+        throw Exception("Value is not a boolean");
+    return SameText(FRawValue, "true") || SameText(FRawValue, "yes") || SameText(FRawValue, "on");
+}
+
+std::int64_t TYAMLValue::AsInteger() const
+{
+    if (FValueType != vtInteger)
+        throw Exception("Value is not an integer");
+    return ConvertInteger(FRawValue);
+}
+
+double TYAMLValue::AsFloat() const
+{
+    if (FValueType != vtFloat)
+        throw Exception("Value is not a float");
+    const std::string_view t = TrimView(FRawValue);
+    double v = 0;
+    if (IsFloatSpecial(t, v))
+        return v;
+    if (!TryStrToFloat(t, v))
+        throw EConvertError("'" + FRawValue + "' is not a valid floating point value");
+    return v;
+}
+
+TCurrency TYAMLValue::AsCurrency() const
+{
+    if (FValueType != vtFloat)
+        throw Exception("Value is not a float");
+    const std::string_view t = TrimView(FRawValue);
+    double special = 0;
+    if (IsFloatSpecial(t, special))
+        return TCurrency(0);
+    TCurrency v;
+    if (!TryStrToCurrency(t, v))
+        throw EConvertError("'" + FRawValue + "' is not a valid currency value");
+    return v;
+}
+
+const std::string& TYAMLValue::AsString() const
+{
+    return FValueType == vtNull ? kEmpty : FRawValue;
+}
+
+IYAMLSequencePtr TYAMLValue::AsSequence()
+{
+    throw Exception("Value is not a sequence");
+}
+
+IYAMLMappingPtr TYAMLValue::AsMapping()
+{
+    throw Exception("Value is not a mapping : ");
+}
+
+IYAMLCollectionPtr TYAMLValue::AsCollection()
+{
+    throw Exception("Value is not a collection");
+}
+
+IYAMLSetPtr TYAMLValue::AsSet()
+{
+    throw Exception("Value is not a set");
+}
+
+TDateTime TYAMLValue::AsLocalDateTime() const
+{
+    if (FValueType != vtTimestamp)
+        throw Exception("Value is not a timestamp");
+    return ParseISO8601(FRawValue, false);
+}
+
+TDateTime TYAMLValue::AsUTCDateTime() const
+{
+    if (FValueType != vtTimestamp)
+        throw Exception("Value is not a timestamp");
+    return ParseISO8601(FRawValue, true);
+}
+
+std::string TYAMLValue::ToString() const
+{
+    std::string text;
+    switch (FValueType) {
+    case vtNull: text = "null"; break;
+    case vtBoolean:
+    case vtInteger:
+    case vtFloat:
+    case vtString:
+    case vtTimestamp: text = FRawValue; break;
+    case vtSequence: text = "[Sequence]"; break;
+    case vtMapping: text = "[Mapping]"; break;
+    case vtSet: text = "[Set]"; break;
+    case vtAlias: text = "*" + FRawValue; break;
+    default: text = "[Unknown]"; break;
+    }
+    if (!FTag.empty())
+        return FTag + " " + text;
+    return text;
+}
+
+bool TYAMLValue::TryGetValue(const std::string& /*key*/, IYAMLValuePtr& value)
+{
+    value.reset();
+    throw Exception("Cannot access values on non-mapping type");
+}
+
+void TYAMLValue::SetTag(const std::string& text)
+{
+    FTag = text;
+    FTagInfo = text.empty() ? nullptr : TYAMLTagInfoFactory::ParseTag(text);
+}
+
+void TYAMLValue::SetTagInfo(const IYAMLTagInfoPtr& info)
+{
+    FTagInfo = info;
+    FTag = info ? info->ToString() : std::string();
+}
+
+void TYAMLValue::ClearTag()
+{
+    FTag.clear();
+    FTagInfo.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TYAMLCollection
+
+TYAMLStrings& TYAMLCollection::GetComments()
+{
+    if (!FComments)
+        FComments = std::make_unique<TYAMLStrings>();
+    return *FComments;
+}
+
+void TYAMLCollection::SetComments(const TYAMLStrings* lines)
+{
+    if (!lines) {
+        FComments.reset();
+        return;
+    }
+    GetComments() = *lines;
+}
+
+void TYAMLCollection::AddComment(const std::string& line)
+{
+    GetComments().push_back(line);
+}
+
+IYAMLSequencePtr TYAMLCollection::Query(const std::string& path)
+{
+    return TYAMLPathProcessor::Query(IYAMLValuePtr(shared_from_this()), path);
+}
+
+bool TYAMLCollection::QuerySingle(const std::string& path, IYAMLValuePtr& value)
+{
+    value.reset();
+    return TYAMLPathProcessor::QuerySingle(IYAMLValuePtr(shared_from_this()), path, value);
+}
+
+void TYAMLCollection::ReleaseChildren(std::vector<IYAMLValuePtr>& children) noexcept
+{
+    if (children.empty())
+        return;
+    if (tReleaseQueue) {
+        // An outer release loop runs: hand the children over, it destroys them one by one.
+        for (auto& child : children)
+            if (child)
+                tReleaseQueue->push_back(std::move(child));
+        children.clear();
+        return;
+    }
+    std::vector<IYAMLValuePtr> queue;
+    queue.reserve(children.size());
+    for (auto& child : children)
+        if (child)
+            queue.push_back(std::move(child));
+    children.clear();
+    tReleaseQueue = &queue;
+    while (!queue.empty()) {
+        IYAMLValuePtr node = std::move(queue.back());
+        queue.pop_back();
+        node.reset(); // a collection freed here hands its own children to the queue
+    }
+    tReleaseQueue = nullptr;
+}
+
+} // namespace Orvane::YAML

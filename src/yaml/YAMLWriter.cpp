@@ -1,0 +1,964 @@
+#include "YAMLWriter.h"
+
+#include "YAMLClasses.h"
+#include "YAMLParser.h"
+#include "YAMLUtils.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Orvane::YAML {
+
+namespace {
+
+// Nesting beyond this depth is refused (the reader refuses it too) instead of exhausting the stack.
+constexpr int kMaxDepth = 2000;
+
+bool IsCollection(TYAMLValueType t) { return t == vtSequence || t == vtMapping || t == vtSet; }
+
+// Length in characters: the smallest length a reader may count, so the share of suspicious
+// characters is never underestimated.
+size_t CharLength(std::string_view s)
+{
+    size_t n = 0;
+    for (const char ch : s)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+// The UTF-8 forms of U+0085, U+00A0, U+2028, U+2029 and U+FEFF at s[i]; 0 when none.
+size_t SpecialAt(std::string_view s, size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == 0xC2 && i + 1 < s.size()) {
+        const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+        if (d == 0x85 || d == 0xA0)
+            return 2;
+    } else if (c == 0xE2 && i + 2 < s.size()) {
+        if (static_cast<unsigned char>(s[i + 1]) == 0x80) {
+            const unsigned char d = static_cast<unsigned char>(s[i + 2]);
+            if (d == 0xA8 || d == 0xA9)
+                return 3;
+        }
+    } else if (c == 0xEF && i + 2 < s.size()) {
+        if (static_cast<unsigned char>(s[i + 1]) == 0xBB && static_cast<unsigned char>(s[i + 2]) == 0xBF)
+            return 3;
+    }
+    return 0;
+}
+
+// Characters that may not appear in a plain scalar the library writes.
+bool IsIndicatorChar(char c)
+{
+    switch (c) {
+    case '!': case '"': case '#': case '%': case '&': case '\'': case '*': case ',': case ':': case '>':
+    case '@': case '[': case '\\': case ']': case '`': case '{': case '|': case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Characters the reader counts against an unquoted text.
+bool IsSuspiciousChar(char c)
+{
+    switch (c) {
+    case '#': case '$': case '%': case '&': case '(': case ')': case '*': case '<': case '>': case '\\': case '^': case '|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Texts that other readers (or ours) take for booleans, nulls or special floats.
+bool IsReservedWord(std::string_view s)
+{
+    static const char* const words[] = {"true", "false", "null", "~", "yes", "no", "on", "off", "y", "n",
+                                        "inf", "+inf", "-inf", "nan", ".inf", "+.inf", "-.inf", ".nan",
+                                        "infinity", "-infinity", "+infinity"};
+    for (const char* w : words)
+        if (SameText(s, w))
+            return true;
+    return false;
+}
+
+// Whether the text of a non-string scalar can be written as it is.
+bool PlainKeepsText(std::string_view s)
+{
+    if (s.empty())
+        return false;
+    if (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t' || s.back() == ':')
+        return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+        if (c != ':' && IsIndicatorChar(c))
+            return false;
+        if (c == ':' && i + 1 < s.size() && (s[i + 1] == ' ' || s[i + 1] == '\t'))
+            return false;
+        if (SpecialAt(s, i))
+            return false;
+    }
+    return true;
+}
+
+void AppendSanitizedComment(std::string_view text, std::string& out)
+{
+    for (const char c : text)
+        out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+}
+
+template <typename F>
+void ForEachPair(const IYAMLValuePtr& value, F&& f)
+{
+    if (const auto* m = dynamic_cast<const TYAMLMapping*>(value.get())) {
+        for (const auto& pair : m->Pairs())
+            f(pair.first, pair.second);
+        return;
+    }
+    const IYAMLMappingPtr mapping = value->AsMapping();
+    const int count = mapping->GetCount();
+    for (int i = 0; i < count; ++i) {
+        const std::string& key = mapping->GetKey(i);
+        f(key, mapping->GetValue(key));
+    }
+}
+
+template <typename F>
+void ForEachItem(const IYAMLValuePtr& value, F&& f)
+{
+    if (const auto* s = dynamic_cast<const TYAMLSequence*>(value.get())) {
+        for (const auto& item : s->Items())
+            f(item);
+        return;
+    }
+    IYAMLSequencePtr sequence = value->IsSet() ? std::static_pointer_cast<IYAMLSequence>(value->AsSet()) : value->AsSequence();
+    const int count = sequence->GetCount();
+    for (int i = 0; i < count; ++i)
+        f(sequence->GetItem(i));
+}
+
+bool ContainsSet(const IYAMLValuePtr& value, int depth)
+{
+    if (!value || depth > kMaxDepth)
+        return false;
+    const TYAMLValueType t = value->GetValueType();
+    if (t == vtSet)
+        return true;
+    bool found = false;
+    if (t == vtMapping)
+        ForEachPair(value, [&](const std::string&, const IYAMLValuePtr& v) { found = found || ContainsSet(v, depth + 1); });
+    else if (t == vtSequence)
+        ForEachItem(value, [&](const IYAMLValuePtr& v) { found = found || ContainsSet(v, depth + 1); });
+    return found;
+}
+
+} // namespace
+
+struct TYAMLWriterImpl::TPairLayout {
+    int LineCol;             // where the line starts
+    std::string_view Prefix; // "- ", "  " or nothing, between the indentation and the key
+    int KeyCol;              // where the key stands
+    int SeqCol;              // items of a sequence or set value
+    int MapCol;              // keys of a mapping value
+    int BlockCol;            // lines of a block scalar value
+};
+
+TYAMLWriterImpl::TYAMLWriterImpl(const IYAMLEmitOptionsPtr& options)
+    : FOptions(options ? options->Clone() : CreateEmitOptions())
+{
+    FLine.reserve(4096);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry points
+
+std::string TYAMLWriterImpl::WriteToString(const IYAMLValuePtr& value)
+{
+    TYAMLStringWriter writer;
+    TYAMLWriter* saved = FWriter;
+    FWriter = &writer;
+    FIndentSize = FOptions->GetIndentSize();
+    try {
+        EmitValue(value, 0);
+    } catch (...) {
+        FWriter = saved;
+        throw;
+    }
+    FWriter = saved;
+    return writer.TakeText();
+}
+
+std::string TYAMLWriterImpl::WriteToString(const IYAMLDocumentPtr& doc)
+{
+    TYAMLStringWriter writer;
+    TYAMLWriter* saved = FWriter;
+    FWriter = &writer;
+    FIndentSize = FOptions->GetIndentSize();
+    try {
+        EmitDocument(doc);
+    } catch (...) {
+        FWriter = saved;
+        throw;
+    }
+    FWriter = saved;
+    return writer.TakeText();
+}
+
+void TYAMLWriterImpl::WriteToStream(const IYAMLValuePtr& value, std::ostream& stream)
+{
+    if (FWriter) {
+        EmitValue(value, 0);
+        return;
+    }
+    TYAMLStreamWriter writer(stream, FOptions->GetWriteBOM(), FOptions->GetEncoding(), 8192);
+    FWriter = &writer;
+    FIndentSize = FOptions->GetIndentSize();
+    try {
+        EmitValue(value, 0);
+        writer.Close();
+    } catch (...) {
+        FWriter = nullptr;
+        throw;
+    }
+    FWriter = nullptr;
+}
+
+void TYAMLWriterImpl::WriteToStream(const IYAMLDocumentPtr& doc, std::ostream& stream)
+{
+    if (FWriter) {
+        EmitDocument(doc);
+        return;
+    }
+    TYAMLStreamWriter writer(stream, FOptions->GetWriteBOM(), FOptions->GetEncoding(), 8192);
+    FWriter = &writer;
+    FIndentSize = FOptions->GetIndentSize();
+    try {
+        EmitDocument(doc);
+        writer.Close();
+    } catch (...) {
+        FWriter = nullptr;
+        throw;
+    }
+    FWriter = nullptr;
+}
+
+void TYAMLWriterImpl::WriteToFile(const IYAMLValuePtr& value, const std::string& fileName)
+{
+    TYAMLStreamWriter writer(fileName, FOptions->GetWriteBOM(), FOptions->GetEncoding(), 8192);
+    TYAMLWriter* saved = FWriter;
+    FWriter = &writer;
+    FIndentSize = FOptions->GetIndentSize();
+    try {
+        EmitValue(value, 0);
+        writer.Close();
+    } catch (...) {
+        FWriter = saved;
+        throw;
+    }
+    FWriter = saved;
+}
+
+void TYAMLWriterImpl::WriteToFile(const IYAMLDocumentPtr& doc, const std::string& fileName)
+{
+    TYAMLStreamWriter writer(fileName, FOptions->GetWriteBOM(), FOptions->GetEncoding(), 8192);
+    TYAMLWriter* saved = FWriter;
+    FWriter = &writer;
+    FIndentSize = FOptions->GetIndentSize();
+    try {
+        EmitDocument(doc);
+        writer.Close();
+    } catch (...) {
+        FWriter = saved;
+        throw;
+    }
+    FWriter = saved;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+
+void TYAMLWriterImpl::BeginLine(int col)
+{
+    FLine.clear();
+    if (col > 0)
+        FLine.append(static_cast<size_t>(col), ' ');
+}
+
+void TYAMLWriterImpl::EndLine()
+{
+    FWriter->WriteLine(FLine);
+}
+
+void TYAMLWriterImpl::Enter()
+{
+    if (++FDepth > kMaxDepth) {
+        FDepth = 0;
+        throw Exception("Maximum nesting depth exceeded");
+    }
+}
+
+void TYAMLWriterImpl::Leave()
+{
+    if (FDepth > 0)
+        --FDepth;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scalars
+
+bool TYAMLWriterImpl::NeedsQuotes(std::string_view s) const
+{
+    if (FOptions->GetQuoteStrings() || s.empty())
+        return true;
+    const char first = s.front();
+    const char last = s.back();
+    if (first == ' ' || first == '\t' || last == ' ' || last == '\t')
+        return true;
+    // Indicators at the start: sequence and set items, keys, flow, anchors, tags, directives,
+    // quotes, block headers, comments, document markers.
+    switch (first) {
+    case '-': case '?': case ':': case ',': case '[': case ']': case '{': case '}': case '#': case '&': case '*':
+    case '!': case '|': case '>': case '\'': case '"': case '%': case '@': case '`': case '~':
+        return true;
+    default:
+        break;
+    }
+    if (s.size() >= 3 && s.substr(0, 3) == "...")
+        return true;
+    size_t suspicious = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || IsIndicatorChar(c) || SpecialAt(s, i))
+            return true;
+        if (IsSuspiciousChar(c))
+            ++suspicious;
+    }
+    const size_t length = CharLength(s);
+    if (length > 2 && suspicious * 100 / length > 40)
+        return true;
+    // Only short texts and texts that start like a number can read as another type.
+    const bool numberLike = IsDigitChar(first) || first == '+' || first == '.' || first == '$';
+    if (!numberLike && s.size() > 9)
+        return false;
+    if (IsReservedWord(s))
+        return true;
+    std::int64_t i64 = 0;
+    double d = 0;
+    if (numberLike && (TryStrToInt64(s, i64) || TryStrToFloat(s, d)))
+        return true;
+    const std::string text(s);
+    return DetectScalarType(text, false) != vtString;
+}
+
+std::string TYAMLWriterImpl::QuoteString(std::string_view s) const
+{
+    std::string out;
+    AppendQuoted(s, out);
+    return out;
+}
+
+void TYAMLWriterImpl::AppendQuoted(std::string_view s, std::string& out) const
+{
+    if (!NeedsQuotes(s)) {
+        out.append(s);
+        return;
+    }
+    bool needDouble = false;
+    for (size_t i = 0; i < s.size() && !needDouble; ++i) {
+        const unsigned char u = static_cast<unsigned char>(s[i]);
+        needDouble = u < 0x20 || u == 0x7F || u == '\\' || SpecialAt(s, i) != 0;
+    }
+    out.reserve(out.size() + s.size() + 8);
+    if (!needDouble) {
+        out.push_back('\'');
+        for (const char c : s) {
+            out.push_back(c);
+            if (c == '\'')
+                out.push_back('\'');
+        }
+        out.push_back('\'');
+        return;
+    }
+    out.push_back('"');
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (const size_t n = SpecialAt(s, i)) {
+            const unsigned char d = static_cast<unsigned char>(s[i + n - 1]);
+            if (n == 2)
+                out += d == 0x85 ? "\\N" : "\\_";
+            else if (static_cast<unsigned char>(s[i]) == 0xEF)
+                out += "\\uFEFF";
+            else
+                out += d == 0xA8 ? "\\L" : "\\P";
+            i += n - 1;
+            continue;
+        }
+        switch (c) {
+        case '\0': out += "\\0"; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\v': out += "\\v"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        case '\x1B': out += "\\e"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (u < 0x20 || u == 0x7F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02X", u);
+                out += buf;
+            } else {
+                out.push_back(c);
+            }
+            break;
+        }
+    }
+    out.push_back('"');
+}
+
+void TYAMLWriterImpl::AppendScalar(const IYAMLValue& value, std::string& out, bool needText) const
+{
+    const TYAMLValueType kind = value.GetValueType();
+    const std::string& raw = value.GetRawValue();
+    switch (kind) {
+    case vtNull:
+        if (!raw.empty() && PlainKeepsText(raw) && DetectScalarType(raw, false) == vtNull)
+            out += raw;
+        else if (needText || FOptions->GetEmitExplicitNull())
+            out += "null";
+        return;
+    case vtBoolean:
+    case vtInteger:
+    case vtFloat:
+    case vtTimestamp: {
+        // The source text when it reads back as this kind; else the kind's own form of the value;
+        // else (a text that does not convert) the text as a string.
+        if (PlainKeepsText(raw) && DetectScalarType(raw, false) == kind) {
+            out += raw;
+            return;
+        }
+        std::string normal;
+        try {
+            switch (kind) {
+            case vtBoolean: normal = value.AsBoolean() ? "true" : "false"; break;
+            case vtInteger: normal = std::to_string(value.AsInteger()); break;
+            case vtFloat: normal = FloatToYAMLText(value.AsFloat()); break;
+            default: normal = FormatISO8601(ParseISO8601(raw, true), true); break;
+            }
+        } catch (const std::exception&) {
+            normal.clear();
+        }
+        if (!normal.empty() && DetectScalarType(normal, false) == kind) {
+            out += normal;
+            return;
+        }
+        AppendQuoted(raw, out);
+        return;
+    }
+    default:
+        AppendQuoted(raw, out);
+        return;
+    }
+}
+
+void TYAMLWriterImpl::AppendTag(const IYAMLValue& value, std::string& out) const
+{
+    if (!FOptions->GetEmitTags())
+        return;
+    const std::string& tag = value.GetTag();
+    if (tag.empty())
+        return;
+    // A tag is one token: one with blanks or line breaks cannot be written; one that is no
+    // "!" tag or holds flow characters is written in verbatim form.
+    bool flowChars = false;
+    for (const char c : tag) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F)
+            return;
+        flowChars = flowChars || c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
+    }
+    const bool verbatim = tag.size() >= 3 && tag.compare(0, 2, "!<") == 0 && tag.back() == '>';
+    if (verbatim || (tag[0] == '!' && !flowChars)) {
+        out += tag;
+        return;
+    }
+    if (tag.find('>') != std::string::npos)
+        return;
+    out += "!<";
+    out += tag;
+    out += '>';
+}
+
+void TYAMLWriterImpl::AppendTagPrefix(const IYAMLValue& value, std::string& out) const
+{
+    const size_t before = out.size();
+    AppendTag(value, out);
+    if (out.size() != before)
+        out.push_back(' ');
+}
+
+void TYAMLWriterImpl::AppendComment(const IYAMLValue& value, std::string& out) const
+{
+    const std::string& comment = value.GetComment();
+    if (comment.empty())
+        return;
+    out += " # ";
+    AppendSanitizedComment(comment, out);
+}
+
+bool TYAMLWriterImpl::UsesBlock(const IYAMLValue& value) const
+{
+    if (value.GetValueType() != vtString || FOptions->GetBlockScalarStyle() == bssNone)
+        return false;
+    const std::string& s = value.GetRawValue();
+    if (s.find('\n') == std::string::npos)
+        return false;
+    // Texts a block scalar cannot carry exactly go in double quotes: CR line ends (read back as
+    // LF), other control characters, the extra YAML line breaks, and texts whose first line with
+    // content starts with a blank or tab or follows a line of blanks.
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(s[i]);
+        if ((u < 0x20 && u != '\n' && u != '\t') || u == 0x7F)
+            return false;
+        if (const size_t n = SpecialAt(s, i)) {
+            if (static_cast<unsigned char>(s[i + 1]) != 0xA0)
+                return false;
+            i += n - 1;
+        }
+    }
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t end = s.find('\n', pos);
+        if (end == std::string::npos)
+            end = s.size();
+        const std::string_view line(s.data() + pos, end - pos);
+        if (!line.empty()) {
+            if (line[0] == ' ' || line[0] == '\t')
+                return false;
+            return true;
+        }
+        pos = end + 1;
+    }
+    return false; // line breaks only
+}
+
+char TYAMLWriterImpl::ChompFor(std::string_view text) const
+{
+    size_t breaks = 0;
+    while (breaks < text.size() && text[text.size() - 1 - breaks] == '\n')
+        ++breaks;
+    if (breaks == 0)
+        return '-';
+    if (breaks == 1)
+        return FOptions->GetBlockChompingIndicator() == bciKeep ? '+' : '\0';
+    return '+';
+}
+
+void TYAMLWriterImpl::EmitBlockScalar(std::string_view text, int contentCol)
+{
+    // The content lines: the text without its last line break, split at LF.
+    std::string_view body = text;
+    if (!body.empty() && body.back() == '\n')
+        body.remove_suffix(1);
+    size_t pos = 0;
+    for (;;) {
+        size_t end = body.find('\n', pos);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = body.size();
+        BeginLine(contentCol);
+        FLine.append(body.substr(pos, end - pos));
+        EndLine();
+        if (last)
+            break;
+        pos = end + 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flow
+
+bool TYAMLWriterImpl::FlowPossible(const IYAMLValuePtr& value, int depth) const
+{
+    if (depth > 64)
+        return false;
+    const TYAMLValueType t = value->GetValueType();
+    if (t == vtSet)
+        return false;
+    bool ok = true;
+    if (t == vtMapping)
+        ForEachPair(value, [&](const std::string&, const IYAMLValuePtr& v) { ok = ok && FlowPossible(v, depth + 1); });
+    else if (t == vtSequence)
+        ForEachItem(value, [&](const IYAMLValuePtr& v) { ok = ok && FlowPossible(v, depth + 1); });
+    return ok;
+}
+
+bool TYAMLWriterImpl::FlowChosen(const IYAMLValuePtr& value) const
+{
+    const TYAMLOutputFormat format = FOptions->GetFormat();
+    if (format == yofBlock || value->GetCount() == 0)
+        return false;
+    const TYAMLValueType t = value->GetValueType();
+    if (t == vtSet || ContainsSet(value, 0))
+        return false;
+    if (format == yofFlow)
+        return FlowPossible(value, 0);
+    if ((t == vtSequence && value->GetCount() >= 6) || (t == vtMapping && value->GetCount() >= 4))
+        return false;
+    const auto simple = [](const IYAMLValuePtr& v) {
+        switch (v->GetValueType()) {
+        case vtNull: case vtBoolean: case vtInteger: case vtFloat: case vtString: return true;
+        default: return false;
+        }
+    };
+    bool ok = true;
+    if (t == vtMapping)
+        ForEachPair(value, [&](const std::string&, const IYAMLValuePtr& v) { ok = ok && simple(v); });
+    else
+        ForEachItem(value, [&](const IYAMLValuePtr& v) { ok = ok && simple(v); });
+    return ok;
+}
+
+void TYAMLWriterImpl::AppendFlow(const IYAMLValuePtr& value, std::string& out, int depth) const
+{
+    const TYAMLValueType t = value->GetValueType();
+    if (t == vtMapping) {
+        if (value->GetCount() == 0) {
+            out += "{}";
+            return;
+        }
+        out.push_back('{');
+        bool first = true;
+        ForEachPair(value, [&](const std::string& key, const IYAMLValuePtr& v) {
+            if (!first)
+                out += ", ";
+            first = false;
+            AppendQuoted(key, out);
+            out += ": ";
+            AppendTagPrefix(*v, out);
+            if (IsCollection(v->GetValueType()))
+                AppendFlow(v, out, depth + 1);
+            else
+                AppendScalar(*v, out, true);
+        });
+        out.push_back('}');
+        return;
+    }
+    if (value->GetCount() == 0) {
+        out += "[]";
+        return;
+    }
+    out.push_back('[');
+    bool first = true;
+    ForEachItem(value, [&](const IYAMLValuePtr& v) {
+        if (!first)
+            out += ", ";
+        first = false;
+        AppendTagPrefix(*v, out);
+        if (IsCollection(v->GetValueType()))
+            AppendFlow(v, out, depth + 1);
+        else
+            AppendScalar(*v, out, true);
+    });
+    out.push_back(']');
+}
+
+// ---------------------------------------------------------------------------------------------
+// Structure
+
+void TYAMLWriterImpl::EmitDocument(const IYAMLDocumentPtr& doc)
+{
+    if (!doc)
+        throw EArgumentNilException("Parameter document cannot be nil");
+    FDepth = 0;
+    const bool yamlDirective = FOptions->GetEmitYAMLDirective();
+    const bool tagDirectives = FOptions->GetEmitTagDirectives();
+    if (yamlDirective) {
+        FLine = "%YAML " + doc->GetVersion()->ToString();
+        EndLine();
+    }
+    if (tagDirectives) {
+        const auto* concrete = dynamic_cast<const TYAMLDocument*>(doc.get());
+        if (!concrete || concrete->HasTagDirectives()) {
+            for (const IYAMLTagDirectivePtr& d : doc->GetTagDirectives()) {
+                if (!d)
+                    continue;
+                const bool standard = (d->GetPrefix() == "!" && d->GetHandle() == "!") ||
+                                      (d->GetPrefix() == "!!" && d->GetHandle() == "tag:yaml.org,2002:");
+                if (standard)
+                    continue;
+                FLine = "%TAG " + d->ToString();
+                EndLine();
+            }
+        }
+    }
+    if (FOptions->GetEmitDocumentMarkers() || tagDirectives || yamlDirective) {
+        FLine = "---";
+        EndLine();
+    }
+    EmitValue(doc->GetRoot(), 0);
+    if (FOptions->GetEmitDocumentMarkers()) {
+        FLine = "...";
+        EndLine();
+    }
+}
+
+void TYAMLWriterImpl::EmitValue(const IYAMLValuePtr& value, int col)
+{
+    if (!value) {
+        BeginLine(col);
+        EndLine();
+        return;
+    }
+    const TYAMLValueType t = value->GetValueType();
+    if (IsCollection(t)) {
+        // A tag of a collection stands on its own line before it.
+        std::string tag;
+        AppendTag(*value, tag);
+        if (!tag.empty()) {
+            BeginLine(col);
+            FLine += tag;
+            EndLine();
+        }
+        EmitCollectionAt(value, col);
+        return;
+    }
+    BeginLine(col);
+    AppendTagPrefix(*value, FLine);
+    AppendScalar(*value, FLine, false);
+    AppendComment(*value, FLine);
+    EndLine();
+}
+
+void TYAMLWriterImpl::EmitCollectionAt(const IYAMLValuePtr& value, int col)
+{
+    switch (value->GetValueType()) {
+    case vtMapping: EmitMapping(value, col); break;
+    case vtSequence: EmitSequence(value, col); break;
+    case vtSet: EmitSet(value, col); break;
+    default: EmitValue(value, col); break;
+    }
+}
+
+void TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col)
+{
+    auto* c = dynamic_cast<IYAMLCollection*>(collection.get());
+    if (!c || !c->HasComments())
+        return;
+    for (const std::string& line : c->GetComments()) {
+        BeginLine(col);
+        FLine += "# ";
+        AppendSanitizedComment(line, FLine);
+        EndLine();
+    }
+}
+
+void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col)
+{
+    Enter();
+    EmitCommentLines(mapping, col);
+    if (mapping->GetCount() == 0) {
+        BeginLine(col);
+        FLine += "{}";
+        EndLine();
+    } else if (FlowChosen(mapping)) {
+        BeginLine(col);
+        AppendFlow(mapping, FLine, 0);
+        AppendComment(*mapping, FLine);
+        EndLine();
+    } else {
+        const TPairLayout layout{col, std::string_view(), col, col + FIndentSize, col + FIndentSize, col + FIndentSize};
+        ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) { EmitPair(key, v, layout, false); });
+    }
+    Leave();
+}
+
+void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem)
+{
+    BeginLine(layout.LineCol);
+    FLine += layout.Prefix;
+    AppendQuoted(key, FLine);
+    if (!value) {
+        FLine += ": ";
+        EndLine();
+        return;
+    }
+    const TYAMLValueType t = value->GetValueType();
+    if (t == vtSequence || t == vtSet || t == vtMapping) {
+        const bool flow = (t != vtMapping || !inItem) && FlowChosen(value);
+        if (flow) {
+            FLine += ": ";
+            AppendTagPrefix(*value, FLine);
+            AppendFlow(value, FLine, 0);
+            AppendComment(*value, FLine);
+            EndLine();
+            return;
+        }
+        FLine.push_back(':');
+        std::string tag;
+        AppendTag(*value, tag);
+        if (!tag.empty()) {
+            FLine.push_back(' ');
+            FLine += tag;
+        }
+        EndLine();
+        // Only "- " items may stand in the key's own column; "? " items, "[]" and the
+        // set's "!!set {}" must stand deeper.
+        const int deeper = std::max(layout.SeqCol, layout.KeyCol + 1);
+        if (t == vtMapping)
+            EmitMapping(value, layout.MapCol);
+        else if (t == vtSet)
+            EmitSet(value, deeper);
+        else
+            EmitSequence(value, value->GetCount() == 0 ? deeper : layout.SeqCol);
+        return;
+    }
+    FLine += ": ";
+    AppendTagPrefix(*value, FLine);
+    if (UsesBlock(*value)) {
+        FLine.push_back('|');
+        if (const char chomp = ChompFor(value->GetRawValue()))
+            FLine.push_back(chomp);
+        EndLine();
+        EmitBlockScalar(value->GetRawValue(), layout.BlockCol);
+        return;
+    }
+    AppendScalar(*value, FLine, false);
+    AppendComment(*value, FLine);
+    EndLine();
+}
+
+void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
+{
+    Enter();
+    EmitCommentLines(sequence, col);
+    if (sequence->GetCount() == 0) {
+        BeginLine(col);
+        FLine += "[]";
+        EndLine();
+    } else if (FlowChosen(sequence)) {
+        BeginLine(col);
+        AppendFlow(sequence, FLine, 0);
+        AppendComment(*sequence, FLine);
+        EndLine();
+    } else {
+        const int next = col + FIndentSize;
+        ForEachItem(sequence, [&](const IYAMLValuePtr& item) {
+            if (!item) {
+                BeginLine(col);
+                FLine += "- ";
+                EndLine();
+                return;
+            }
+            const TYAMLValueType t = item->GetValueType();
+            std::string tag;
+            AppendTag(*item, tag);
+            if (t == vtSequence || t == vtSet) {
+                BeginLine(col);
+                FLine.push_back('-');
+                if (!tag.empty()) {
+                    FLine.push_back(' ');
+                    FLine += tag;
+                }
+                EndLine();
+                EmitCollectionAt(item, next);
+                return;
+            }
+            if (t == vtMapping) {
+                if (!tag.empty()) {
+                    BeginLine(col);
+                    FLine += "- ";
+                    FLine += tag;
+                    EndLine();
+                    EmitMapping(item, next);
+                } else if (item->GetCount() == 0) {
+                    EmitCommentLines(item, col);
+                    BeginLine(col);
+                    FLine += "- {}";
+                    EndLine();
+                } else {
+                    EmitMappingItem(item, col);
+                }
+                return;
+            }
+            BeginLine(col);
+            FLine += "- ";
+            if (!tag.empty()) {
+                FLine += tag;
+                FLine.push_back(' ');
+            }
+            if (UsesBlock(*item)) {
+                FLine.push_back('|');
+                if (const char chomp = ChompFor(item->GetRawValue()))
+                    FLine.push_back(chomp);
+                EndLine();
+                EmitBlockScalar(item->GetRawValue(), next);
+                return;
+            }
+            AppendScalar(*item, FLine, false);
+            AppendComment(*item, FLine);
+            EndLine();
+        });
+    }
+    Leave();
+}
+
+void TYAMLWriterImpl::EmitMappingItem(const IYAMLValuePtr& mapping, int col)
+{
+    Enter();
+    // The item's comment lines stand before its dash; the reader gives them back to this mapping.
+    EmitCommentLines(mapping, col);
+    const int keyCol = col + 2;
+    const int deep = std::max(col + 2 * FIndentSize, keyCol + 1);
+    const TPairLayout firstLayout{col, "- ", keyCol, std::max(col + FIndentSize, keyCol), deep, deep};
+    const TPairLayout laterLayout{col, "  ", keyCol, std::max(col + 2 * FIndentSize, keyCol), deep, deep};
+    bool first = true;
+    ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
+        EmitPair(key, v, first ? firstLayout : laterLayout, true);
+        first = false;
+    });
+    Leave();
+}
+
+void TYAMLWriterImpl::EmitSet(const IYAMLValuePtr& set, int col)
+{
+    Enter();
+    EmitCommentLines(set, col);
+    if (set->GetCount() == 0) {
+        // "[]" would read back as a sequence.
+        BeginLine(col);
+        FLine += "!!set {}";
+        EndLine();
+    } else {
+        const int next = col + FIndentSize;
+        ForEachItem(set, [&](const IYAMLValuePtr& member) {
+            BeginLine(col);
+            if (member && IsCollection(member->GetValueType())) {
+                FLine.push_back('?');
+                EndLine();
+                EmitValue(member, next);
+                return;
+            }
+            FLine += "? ";
+            if (member) {
+                AppendTagPrefix(*member, FLine);
+                AppendScalar(*member, FLine, true);
+                AppendComment(*member, FLine);
+            } else {
+                FLine += "null";
+            }
+            EndLine();
+        });
+    }
+    Leave();
+}
+
+} // namespace Orvane::YAML

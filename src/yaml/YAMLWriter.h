@@ -1,0 +1,75 @@
+// The YAML emitter: writes a value or a document as YAML text under a set of emit options.
+//
+// Every text it writes reads back as the same tree: a scalar is written as its source text when
+// that reads back as its kind, strings are quoted whenever their plain form would read back
+// differently, and block scalars choose their chomping so that their text comes back exactly.
+// Every line ends with CR LF.
+#pragma once
+
+#include "YAML.h"
+#include "YAMLStreamWriter.h"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace Orvane::YAML {
+
+class TYAMLWriterImpl {
+public:
+    // Works on its own copy of the options (null: the defaults).
+    explicit TYAMLWriterImpl(const IYAMLEmitOptionsPtr& options);
+
+    const IYAMLEmitOptionsPtr& Options() const { return FOptions; }
+
+    std::string WriteToString(const IYAMLValuePtr& value);
+    std::string WriteToString(const IYAMLDocumentPtr& doc);
+    void WriteToStream(const IYAMLValuePtr& value, std::ostream& stream);
+    void WriteToStream(const IYAMLDocumentPtr& doc, std::ostream& stream);
+    void WriteToFile(const IYAMLValuePtr& value, const std::string& fileName);
+    void WriteToFile(const IYAMLDocumentPtr& doc, const std::string& fileName);
+
+    // The scalar rules, open for tests and tools.
+    // Whether a string must be quoted to read back as this string.
+    bool NeedsQuotes(std::string_view text) const;
+    // The string as written: plain, single-quoted or double-quoted.
+    std::string QuoteString(std::string_view text) const;
+    void AppendQuoted(std::string_view text, std::string& out) const;
+
+private:
+    struct TPairLayout;
+
+    void EmitDocument(const IYAMLDocumentPtr& doc);
+    void EmitValue(const IYAMLValuePtr& value, int col);
+    void EmitMapping(const IYAMLValuePtr& mapping, int col);
+    void EmitSequence(const IYAMLValuePtr& sequence, int col);
+    void EmitSet(const IYAMLValuePtr& set, int col);
+    void EmitMappingItem(const IYAMLValuePtr& mapping, int col);
+    void EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem);
+    void EmitCollectionAt(const IYAMLValuePtr& value, int col);
+    void EmitCommentLines(const IYAMLValuePtr& collection, int col);
+    void EmitBlockScalar(std::string_view text, int contentCol);
+
+    bool FlowChosen(const IYAMLValuePtr& value) const;
+    bool FlowPossible(const IYAMLValuePtr& value, int depth) const;
+    void AppendFlow(const IYAMLValuePtr& value, std::string& out, int depth) const;
+    void AppendScalar(const IYAMLValue& value, std::string& out, bool inFlow) const;
+    void AppendTagPrefix(const IYAMLValue& value, std::string& out) const; // "!tag " or nothing
+    void AppendTag(const IYAMLValue& value, std::string& out) const;       // "!tag" or nothing
+    void AppendComment(const IYAMLValue& value, std::string& out) const;
+    bool UsesBlock(const IYAMLValue& value) const;
+    char ChompFor(std::string_view text) const;
+
+    void BeginLine(int col);
+    void EndLine();
+    void Enter();
+    void Leave();
+
+    IYAMLEmitOptionsPtr FOptions;
+    TYAMLWriter* FWriter = nullptr;
+    std::string FLine;
+    int FIndentSize = 2;
+    int FDepth = 0;
+};
+
+} // namespace Orvane::YAML

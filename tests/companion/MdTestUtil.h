@@ -1,0 +1,168 @@
+// Helpers of the Matchdash suites: a private folder tree, the settings file, and answering the
+// program's own modal forms.
+#pragma once
+
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "MdPaths.h"
+#include "fError.h"
+#include "fmMain.h"
+
+#include <QApplication>
+#include <QtWidgets>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace mdtest {
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+inline bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+inline QString fixture(const QString &name)
+{
+    return QStringLiteral(MS_FIXTURES_DIR "/companion/") + name;
+}
+
+inline QString versionFixture(const QString &name)
+{
+    return QStringLiteral(MS_BIN_DIR "/fixtures/") + name;
+}
+
+// A private home: XDG folders, the settings file and the program folder (holding a Matchsmith
+// that passes the version check unless told otherwise).
+struct Env
+{
+    QTemporaryDir dir;
+    QString config, cache, programFolder, settings, matchFolder;
+
+    explicit Env(bool withMatchFolder = true, const QString &editorFixture = QStringLiteral("version_3.0.0.0"))
+    {
+        config = dir.filePath(QStringLiteral("config"));
+        cache = dir.filePath(QStringLiteral("cache"));
+        programFolder = dir.filePath(QStringLiteral("bin"));
+        QDir().mkpath(config);
+        QDir().mkpath(cache);
+        QDir().mkpath(programFolder);
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_CACHE_HOME", cache.toUtf8());
+        matchFolder = config + QStringLiteral("/espanso/match");
+        if (withMatchFolder)
+            QDir().mkpath(matchFolder);
+        settings = programFolder + QStringLiteral("/Matchdash.ini");
+        mdpaths::SetSettingsFile(settings);
+        mdpaths::SetProgramFolder(programFolder);
+        if (!editorFixture.isEmpty())
+            QFile::copy(versionFixture(editorFixture), programFolder + QStringLiteral("/Matchsmith"));
+    }
+    ~Env()
+    {
+        mdpaths::SetSettingsFile(QString());
+        mdpaths::SetProgramFolder(QString());
+    }
+
+    // No start-up advice: most suites do not want its dialog.
+    void noAdvice() { Ini::writeBool(settings, QStringLiteral("ComponentProps"), QStringLiteral("ShowStartAdvice"), false); }
+    QString match(const QString &name) const { return matchFolder + QLatin1Char('/') + name; }
+    QString copyFixture(const QString &name, const QString &as = QString()) const
+    {
+        const QString target = match(as.isEmpty() ? name : as);
+        QFile::remove(target);
+        QFile::copy(fixture(name), target);
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return target;
+    }
+};
+
+// Answers the next modal form of type T: act runs on it once it is the active modal widget
+// (act must close it). Polls on the GUI thread; gives up (and fails the check) after many tries.
+template <class T>
+class ModalAnswer
+{
+public:
+    explicit ModalAnswer(std::function<void(T *)> act) : m_act(std::move(act))
+    {
+        m_timer = new QTimer;
+        m_timer->setInterval(10);
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
+            if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                m_timer->stop();
+                m_seen = true;
+                m_act(w);
+            } else if (++m_tries > 1000) {
+                m_timer->stop();
+            }
+        });
+        m_timer->start();
+    }
+    ~ModalAnswer() { delete m_timer; }
+    bool seen() const { return m_seen; }
+
+private:
+    std::function<void(T *)> m_act;
+    QTimer *m_timer = nullptr;
+    bool m_seen = false;
+    int m_tries = 0;
+};
+
+// Selects a file of the list by caption (as a click does).
+inline bool selectFile(TfMain &w, const QString &caption)
+{
+    const QList<QListWidgetItem *> found = w.LVFile->findItems(caption, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    w.LVFile->setCurrentItem(found.first());
+    found.first()->setSelected(true);
+    return true;
+}
+
+// Selects and loads a file as a double click of the list does.
+inline bool openFile(TfMain &w, const QString &caption)
+{
+    if (!selectFile(w, caption))
+        return false;
+    w.LVFileDblClick();
+    return true;
+}
+
+inline int visibleMatchPage(TfMain &w)
+{
+    return w.PgCtrlMtch->currentIndex();
+}
+
+inline QString currentMatchCaption(TfMain &w)
+{
+    return w.PgCtrlMtch->tabText(w.PgCtrlMtch->currentIndex());
+}
+
+inline int visibleTabCount(QTabWidget *t)
+{
+    int n = 0;
+    for (int i = 0; i < t->count(); ++i)
+        n += t->isTabVisible(i) ? 1 : 0;
+    return n;
+}
+
+} // namespace mdtest

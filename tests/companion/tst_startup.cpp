@@ -1,0 +1,210 @@
+// Matchdash's start and close: the active folder's fallbacks, the settings file, the start-up
+// advice and the close query.
+#include "MdTestUtil.h"
+#include "Themes.h"
+#include "fmChgOpts.h"
+#include "fmUsrAdv.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+    const QString props = QStringLiteral("ComponentProps");
+
+private slots:
+    void activeFolderFallbacks_data()
+    {
+        QTest::addColumn<QString>("stored");      // "", "match", "gone", "other"
+        QTest::addColumn<bool>("defaultExists");
+        QTest::addColumn<QString>("expected");    // "match", "program", "other"
+        QTest::newRow("no settings, default folder") << QString() << true << QStringLiteral("match");
+        QTest::newRow("no settings, no default folder") << QString() << false << QStringLiteral("program");
+        QTest::newRow("stored folder") << QStringLiteral("other") << true << QStringLiteral("other");
+        QTest::newRow("stored folder gone, default folder") << QStringLiteral("gone") << true << QStringLiteral("match");
+        QTest::newRow("stored folder gone, no default folder") << QStringLiteral("gone") << false << QStringLiteral("program");
+    }
+
+    void activeFolderFallbacks()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, defaultExists);
+        QFETCH(QString, expected);
+        mdtest::Env env(defaultExists);
+        const QString other = env.dir.filePath(QStringLiteral("other"));
+        QDir().mkpath(other);
+        if (stored == QLatin1String("other"))
+            Ini::writeString(env.settings, props, QStringLiteral("ActiveFolder"), other);
+        else if (stored == QLatin1String("gone"))
+            Ini::writeString(env.settings, props, QStringLiteral("ActiveFolder"), env.dir.filePath(QStringLiteral("gone")));
+        if (stored.isEmpty())
+            QVERIFY(!QFileInfo::exists(env.settings));
+        const QString want = expected == QLatin1String("match") ? env.matchFolder
+                           : expected == QLatin1String("other") ? other
+                                                                : env.programFolder;
+        TfMain w;
+        QCOMPARE(w.ActiveFlr, want);
+        QCOMPARE(w.StatusText(0), QStringLiteral("Active folder: ") + want);
+    }
+
+    void firstStartDefaults()
+    {
+        mdtest::Env env;
+        QVERIFY(!QFileInfo::exists(env.settings));
+        mdtest::writeAll(env.match(QStringLiteral("b.yml")), "matches:\n");
+        mdtest::writeAll(env.match(QStringLiteral("a.yml")), "matches:\n");
+        QString adviceText;
+        bool hideChecked = true;
+        mdtest::ModalAnswer<TfUsrAdv> advice([&](TfUsrAdv *d) {
+            adviceText = d->MemoUsrAdv->toPlainText();
+            hideChecked = d->ChkHide->isChecked();
+            d->BtnOK->click();
+        });
+        TfMain w;
+        QCOMPARE(w.ActiveFlr, env.matchFolder);
+        QVERIFY(RecentFolders.isEmpty());
+        QCOMPARE(w.StatusText(1), QStringLiteral("YML file count: 2"));
+        QCOMPARE(w.LVFile->item(0)->text(), QStringLiteral("a.yml"));
+        QCOMPARE(w.CboBoxFltr->count(), 7);
+        QCOMPARE(w.CboBoxFltr->currentText(), QStringLiteral("All matches"));
+        // theme 0 applied and written
+        QCOMPARE(Ini::readInteger(env.settings, props, QStringLiteral("AppTheme"), -1), 0);
+        QCOMPARE(Themes::current(), 0);
+        QVERIFY(w.iApp[0]->isChecked());
+        // the advice follows the first show
+        QVERIFY(!advice.seen());
+        w.show();
+        QTRY_VERIFY(advice.seen());
+        QVERIFY(adviceText.contains(QLatin1String("mt_metadata.json")));
+        QVERIFY(!hideChecked);
+        QCOMPARE(w.PgCtrlMtch->tabText(w.PgCtrlMtch->currentIndex()), QStringLiteral("Select a file"));
+        QCOMPARE(w.PnlTip->text(), QStringLiteral("< Double click a file from the YML files tab"));
+    }
+
+    void storedThemeIsApplied()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        Ini::writeInteger(env.settings, props, QStringLiteral("AppTheme"), 7);
+        TfMain w;
+        QCOMPARE(Themes::current(), 7);
+        QVERIFY(w.iApp[7]->isChecked());
+        QVERIFY(!w.iApp[0]->isChecked());
+        w.iApp[18]->trigger();
+        QCOMPARE(Ini::readInteger(env.settings, props, QStringLiteral("AppTheme"), -1), 18);
+        QCOMPARE(Themes::current(), 18);
+    }
+
+    void legacyKeysRemoved()
+    {
+        mdtest::Env env;
+        const QStringList legacy = {"ShowUserAdvice", "HideUserAdvice", "TextTheme", "ShowRtMargin", "RtMarginPos",
+                                    "HighlightLine", "EditorFontSize", "ShowBackupAdvice", "ShowLineNum", "LineNumEvery"};
+        {
+            IniFile ini(env.settings);
+            for (const QString &k : legacy)
+                ini.writeString(props, k, QStringLiteral("1"));
+            ini.writeBool(props, QStringLiteral("ShowStartAdvice"), false);
+            ini.writeBool(QStringLiteral("Sort"), QStringLiteral("SortTypes"), true);
+            QVERIFY(ini.updateFile());
+        }
+        TfMain w;
+        IniFile ini(env.settings);
+        for (const QString &k : legacy)
+            QVERIFY2(!ini.valueExists(props, k), qPrintable(k));
+        QVERIFY(ini.valueExists(props, QStringLiteral("ShowStartAdvice")));
+        QVERIFY(ini.readBool(QStringLiteral("Sort"), QStringLiteral("SortTypes"), false));
+    }
+
+    void adviceCheckBoxWritesAtOnce()
+    {
+        mdtest::Env env;
+        TfUsrAdv dlg;
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("User advice"));
+        dlg.ChkHide->click();
+        QCOMPARE(Ini::readBool(env.settings, props, QStringLiteral("ShowStartAdvice"), true), false);
+        dlg.ChkHide->click();
+        QCOMPARE(Ini::readString(env.settings, props, QStringLiteral("ShowStartAdvice")), QStringLiteral("1"));
+    }
+
+    void recentFoldersRoundTrip()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QString sec = QStringLiteral("MRUFolders");
+        Ini::writeString(env.settings, sec, QStringLiteral("MRUFolder1"), QStringLiteral("/f/one"));
+        Ini::writeString(env.settings, sec, QStringLiteral("MRUFolder2"), QStringLiteral("/f/two"));
+        Ini::writeString(env.settings, sec, QStringLiteral("MRUFolder4"), QStringLiteral("/f/four"));
+        Ini::writeString(env.settings, sec, QStringLiteral("MRUFolder9"), QStringLiteral("/F/ONE")); // same folder, other case
+        {
+            TfMain w;
+            QCOMPARE(RecentFolders, (QStringList{"/f/one", "/f/two", "/f/four"}));
+            QVERIFY(w.close());
+        }
+        IniFile ini(env.settings);
+        QCOMPARE(ini.readString(sec, QStringLiteral("MRUFolder1")), QStringLiteral("/f/one"));
+        QCOMPARE(ini.readString(sec, QStringLiteral("MRUFolder2")), QStringLiteral("/f/two"));
+        QCOMPARE(ini.readString(sec, QStringLiteral("MRUFolder3")), QStringLiteral("/f/four"));
+        for (int n = 4; n <= 9; ++n)
+            QVERIFY(!ini.valueExists(sec, QStringLiteral("MRUFolder%1").arg(n)));
+        QCOMPARE(ini.readString(props, QStringLiteral("ActiveFolder")), env.matchFolder);
+    }
+
+    void closeQuery_data()
+    {
+        QTest::addColumn<QList<int>>("answers"); // buttons of TfChgOpts, in order
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("cancel keeps the window") << QList<int>{TfChgOpts::ResultCancel} << false << 0;
+        QTest::newRow("no closes without saving") << QList<int>{TfChgOpts::ResultNo} << true << 0;
+        QTest::newRow("yes with nothing to save to asks again, then cancel")
+            << QList<int>{TfChgOpts::ResultYes, TfChgOpts::ResultCancel} << false << 1;
+        QTest::newRow("yes, then no") << QList<int>{TfChgOpts::ResultYes, TfChgOpts::ResultNo} << true << 1;
+    }
+
+    void closeQuery()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, closes);
+        QFETCH(int, warnings);
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        w.show();
+        w.FMtchNotSaved = true;
+        Dialogs::DialogScript script;
+        for (int i = 0; i < warnings; ++i)
+            script.answer(Dialogs::Answer::OK);
+        int asked = 0;
+        QString memo;
+        std::function<void()> arm;
+        std::unique_ptr<mdtest::ModalAnswer<TfChgOpts>> answer;
+        arm = [&] {
+            answer = std::make_unique<mdtest::ModalAnswer<TfChgOpts>>([&](TfChgOpts *d) {
+                memo = d->MemoChgOpts->toPlainText();
+                const int a = answers.value(asked++);
+                if (asked < answers.size())
+                    QTimer::singleShot(0, [&] { arm(); });
+                QPushButton *b = a == TfChgOpts::ResultYes ? d->BtnYes : a == TfChgOpts::ResultNo ? d->BtnNo : d->BtnCancel;
+                b->click();
+            });
+        };
+        arm();
+        const bool closed = w.close();
+        QCOMPARE(closed, closes);
+        QCOMPARE(asked, int(answers.size()));
+        QCOMPARE(memo, QStringLiteral("There are unsaved changes to the current match\nSelect from the options below:\n"
+                                      "* Yes to save changes and proceed\n* No to discard changes and proceed\n"
+                                      "* Cancel to return to the current match"));
+        QCOMPARE(int(script.questions().size()), warnings);
+        QCOMPARE(w.FMtchNotSaved, !closes);
+        QCOMPARE(Ini::valueExists(env.settings, props, QStringLiteral("ActiveFolder")), closes);
+    }
+};
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"

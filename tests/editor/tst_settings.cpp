@@ -1,0 +1,326 @@
+// The settings file of the main window: defaults, what a close writes, keys of
+// earlier versions, numbers that are not numbers, the recent lists, the last
+// set of files and the decision of the automatic update check.
+#include "EditorTestEnv.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+
+using Dialogs::DialogScript;
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorTestEnv> env;
+
+    static void showWindow(TfMain *w)
+    {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+
+private slots:
+    void init() { env = std::make_unique<EditorTestEnv>(); }
+    void cleanup() { env.reset(); }
+
+    void emptyFileGivesDefaults()
+    {
+        const QString match = env->path(QStringLiteral("config/espanso/match"));
+        QDir().mkpath(match);
+        EditorTestEnv::writeFile(env->ini(), QByteArray());
+        auto w = env->window();
+        QSignalSpy check(w.get(), &TfMain::AutoUpdateCheckRequested);
+        showWindow(w.get());
+
+        QCOMPARE(w->ActiveFlr, match);
+        QCOMPARE(w->StatusPanelText(0), QStringLiteral("Active folder = ") + match);
+        QCOMPARE(w->SplMain->sizes().value(0), 256);
+        QVERIFY(w->iTheme[0]->isChecked());
+        QVERIFY(w->iShow->isChecked());
+        QVERIFY(w->iStd->isChecked());
+        QCOMPARE(w->TBMain->height(), 44);
+        QCOMPARE(w->TBSub->height(), 44);
+        QCOMPARE(w->GlyphHeight(), 24);
+        QVERIFY(w->iZoom[2]->isChecked());
+        QCOMPARE(w->PopZoomTag, 2);
+        QVERIFY(w->iWrapWin->isChecked());
+        QCOMPARE(w->emDirMnu.Tag, 0);
+        QVERIFY(w->ShowPath());
+        QCOMPARE(check.count(), 0);
+
+        // A new tab takes the editor defaults.
+        w->actNewFileExecute();
+        SyntaxMemo *m = w->AFrame()->Memo1;
+        QCOMPARE(m->editorFont().pointSize(), 11);
+        QVERIFY(m->showLineNumbers());
+        QVERIFY(m->lineNumbersEvery());
+        QCOMPARE(m->wrap(), SyntaxMemo::Wrap::Window);
+        QVERIFY(m->rightMarginShown());
+        QCOMPARE(m->rightMarginColumn(), 80);
+        QCOMPARE(m->tabWidth(), 4);
+        QCOMPARE(m->indentationWidth(), 2);
+        QVERIFY(m->highlightCurrentLine());
+        QVERIFY(m->hintsEnabled());
+        QCOMPARE(m->zoomPercent(), 100);
+        QVERIFY(!m->isReadOnly());
+    }
+
+    void activeFolderFallsBackToProgramFolder()
+    {
+        env->writeIni(QStringLiteral("[ComponentProps]\nActiveFolder=%1\n").arg(env->path(QStringLiteral("gone"))),
+                      false);
+        auto w = env->window();
+        QCOMPARE(w->ActiveFlr, QCoreApplication::applicationDirPath());
+    }
+
+    void closeWritesItsKeys()
+    {
+        env->writeIni(QStringLiteral("[Favorites]\nFavorites_Count=1\nFavorite0=/some/file.yml\n"));
+        const QString file = env->work(QStringLiteral("a.yml"));
+        EditorTestEnv::writeFile(file, "matches:\n");
+        {
+            auto w = env->window();
+            showWindow(w.get());
+            w->OpenFile(file);
+            w->AddMRUFlrEntry(env->work());
+            QVERIFY(w->close());
+        }
+        IniFile ini(env->ini());
+        QCOMPARE(ini.readString("ComponentProps", "ActiveFolder"), env->work());
+        QCOMPARE(ini.readInteger("ComponentProps", "FilePanelWidth", -1), 256);
+        QCOMPARE(ini.readString("MRUFiles", "MRUFile1"), QFileInfo(file).absoluteFilePath());
+        QVERIFY(!ini.valueExists("MRUFiles", "MRUFile2"));
+        QCOMPARE(ini.readString("MRUFolders", "MRUFolder1"), env->work());
+        QVERIFY(!ini.valueExists("ComponentProps", "ZoomLevel")); // SaveZoom is off
+        QVERIFY(!ini.sectionExists("LastFileSet"));                // LoadLastSet is off
+        QCOMPARE(ini.readInteger("Favorites", "Favorites_Count", 0), 1);
+        QCOMPARE(ini.readString("Favorites", "Favorite0"), QStringLiteral("/some/file.yml"));
+        QVERIFY(ini.sectionExists("WindowState"));
+        // The file is UTF-8 with a signature.
+        QVERIFY(EditorTestEnv::readFile(env->ini()).startsWith("\xEF\xBB\xBF"));
+    }
+
+    void zoomSavedWhenAsked()
+    {
+        env->writeIni(QStringLiteral("SaveZoom=1\nZoomLevel=5\n"));
+        {
+            auto w = env->window();
+            QVERIFY(w->iZoom[5]->isChecked());
+            QCOMPARE(w->PopZoomTag, 5);
+            showWindow(w.get());
+            w->iZoomClick(7);
+            QVERIFY(w->close());
+        }
+        QCOMPARE(IniFile(env->ini()).readInteger("ComponentProps", "ZoomLevel", -1), 7);
+    }
+
+    void keysOfEarlierVersionsGo()
+    {
+        env->writeIni(QStringLiteral("ActiveFlr=/old\nBgColor=255\nSingleInstance=1\nTheme=3\n"
+                                     "[YAML]\nIndent=2\nShowNote=1\nSortBasic=3\n"
+                                     "[Yaml]\nSortMulti=0\n"));
+        {
+            auto w = env->window();
+            // Gone as soon as the settings are read.
+            IniFile ini(env->ini());
+            QVERIFY(!ini.valueExists("ComponentProps", "ActiveFlr"));
+            QVERIFY(!ini.valueExists("ComponentProps", "BgColor"));
+            QVERIFY(!ini.valueExists("ComponentProps", "SingleInstance"));
+            QVERIFY(!ini.valueExists("Yaml", "Indent"));
+            QVERIFY(!ini.valueExists("YAML", "ShowNote"));
+            QVERIFY(w->close());
+        }
+        IniFile ini(env->ini());
+        QCOMPARE(ini.readString("ComponentProps", "Theme"), QStringLiteral("3")); // not ours to delete
+        QCOMPARE(ini.readInteger("Yaml", "SortBasic", -1), 3);
+        QCOMPARE(ini.readInteger("YAML", "SortMulti", -1), 0);
+        // One section, whatever its spelling.
+        int sections = 0;
+        for (const QString &s : ini.sections())
+            if (s.compare(QLatin1String("yaml"), Qt::CaseInsensitive) == 0)
+                ++sections;
+        QCOMPARE(sections, 1);
+        QVERIFY(!QString::fromUtf8(EditorTestEnv::readFile(env->ini())).contains(QLatin1String("Indent=")));
+    }
+
+    void badNumbersFallBack()
+    {
+        env->writeIni(QStringLiteral("FilePanelWidth=wide\nAppTheme=dark\nSaveZoom=1\nZoomLevel=big\n"
+                                     "EditorFontSize=large\nTabSize=tab\nIndentSize=x\nRtMarginPos=?\n"
+                                     "[Update]\nCheckInterval=seven\nLastDate=2001-01-01\n"));
+        auto w = env->window();
+        QSignalSpy check(w.get(), &TfMain::AutoUpdateCheckRequested);
+        showWindow(w.get());
+        QCOMPARE(w->SplMain->sizes().value(0), 256);
+        QVERIFY(w->iTheme[0]->isChecked());
+        QVERIFY(w->iZoom[2]->isChecked());
+        QCOMPARE(check.count(), 0);
+        w->actNewFileExecute();
+        SyntaxMemo *m = w->AFrame()->Memo1;
+        QCOMPARE(m->editorFont().pointSize(), 11);
+        QCOMPARE(m->tabWidth(), 4);
+        QCOMPARE(m->indentationWidth(), 2);
+        QCOMPARE(m->rightMarginColumn(), 80);
+    }
+
+    void recentFilesKeepTheirOrder()
+    {
+        env->writeIni(QStringLiteral("[MRUFiles]\nMRUFile1=/a/one.yml\nMRUFile2=/a/two.yml\nMRUFile3=/a/three.yml\n"
+                                     "[MRUFolders]\nMRUFolder2=/f/two\nMRUFolder1=/f/one\n"));
+        {
+            auto w = env->window();
+            QCOMPARE(w->MRUFileList, (QStringList{"/a/one.yml", "/a/two.yml", "/a/three.yml"}));
+            QCOMPARE(w->MRUFlrList, (QStringList{"/f/one", "/f/two"}));
+            // The menu shows key 1 on top.
+            emit w->miMRUFile->aboutToShow();
+            QVERIFY(w->fMRUFileItems[0]->text().endsWith(QLatin1String("/a/one.yml")));
+            QVERIFY(w->fMRUFileItems[0]->isVisible());
+            QVERIFY(!w->fMRUFileItems[3]->isVisible());
+            QVERIFY(w->close());
+        }
+        auto again = env->window();
+        QCOMPARE(again->MRUFileList, (QStringList{"/a/one.yml", "/a/two.yml", "/a/three.yml"}));
+        QCOMPARE(again->MRUFlrList, (QStringList{"/f/one", "/f/two"}));
+    }
+
+    void lastFileSetReopens()
+    {
+        QStringList files;
+        for (const char *n : {"a.yml", "b.yml", "c.yml"}) {
+            files << env->work(QString::fromLatin1(n));
+            EditorTestEnv::writeFile(files.last(), "matches:\n");
+        }
+        env->writeIni(QStringLiteral("LoadLastSet=1\n[LastFileSet]\nLastFile1=%1\nLastFile2=%2\nLastFile3=%3\n"
+                                     "LastFile4=\nLastFile5=%4\n")
+                          .arg(files[0], files[1], files[2], env->work(QStringLiteral("gone.yml"))));
+        {
+            auto w = env->window();
+            showWindow(w.get());
+            QCOMPARE(w->FrameCount(), 3);
+            QCOMPARE(w->PgCtrlEdit->tabText(0), QStringLiteral("c.yml"));
+            QCOMPARE(w->PgCtrlEdit->tabText(1), QStringLiteral("b.yml"));
+            QCOMPARE(w->PgCtrlEdit->tabText(2), QStringLiteral("a.yml"));
+            QCOMPARE(w->AFrame()->FileName(), files[0]);
+            w->actNewFileExecute(); // an untitled tab is stored empty
+            QVERIFY(w->close());
+        }
+        IniFile ini(env->ini());
+        QCOMPARE(ini.sectionKeys("LastFileSet").size(), 4);
+        QCOMPARE(ini.readString("LastFileSet", "LastFile1"), files[2]);
+        QCOMPARE(ini.readString("LastFileSet", "LastFile3"), files[0]);
+        QVERIFY(ini.valueExists("LastFileSet", "LastFile4"));
+        QCOMPARE(ini.readString("LastFileSet", "LastFile4", "x"), QString());
+        QVERIFY(!ini.valueExists("LastFileSet", "LastFile5"));
+    }
+
+    void lastFileSetOffOpensNothing()
+    {
+        const QString file = env->work(QStringLiteral("a.yml"));
+        EditorTestEnv::writeFile(file, "matches:\n");
+        env->writeIni(QStringLiteral("[LastFileSet]\nLastFile1=%1\n").arg(file));
+        auto w = env->window();
+        showWindow(w.get());
+        QCOMPARE(w->FrameCount(), 0);
+        QCOMPARE(w->StatusPanelText(2).left(8), QStringLiteral("Version "));
+    }
+
+    void updateCheckDecision_data()
+    {
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<QString>("lastDate"); // days before today as a number, or a literal text
+        QTest::addColumn<bool>("check");
+        QTest::newRow("7, six days") << "7" << "6" << false;
+        QTest::newRow("7, seven days") << "7" << "7" << true;
+        QTest::newRow("3, two days") << "3" << "2" << false;
+        QTest::newRow("3, three days") << "3" << "3" << true;
+        QTest::newRow("28, 27 days") << "28" << "27" << false;
+        QTest::newRow("28, 28 days") << "28" << "28" << true;
+        QTest::newRow("0 never") << "0" << "400" << false;
+        QTest::newRow("5 is no interval") << "5" << "400" << false;
+        QTest::newRow("no date: today") << "3" << "" << false;
+        QTest::newRow("unreadable date: today") << "3" << "=15/12/2020" << false;
+        QTest::newRow("no Update section") << "" << "" << false;
+    }
+    void updateCheckDecision()
+    {
+        QFETCH(QString, interval);
+        QFETCH(QString, lastDate);
+        QFETCH(bool, check);
+        const QDate today(2026, 12, 15);
+        Clock::FixedTime fixed(QDateTime(today, QTime(9, 0)));
+        QString extra;
+        if (!interval.isEmpty()) {
+            extra = QStringLiteral("[Update]\nCheckInterval=%1\n").arg(interval);
+            if (lastDate.startsWith(QLatin1Char('=')))
+                extra += QStringLiteral("LastDate=%1\n").arg(lastDate.mid(1));
+            else if (!lastDate.isEmpty())
+                extra += QStringLiteral("LastDate=%1\n").arg(today.addDays(-lastDate.toInt()).toString(Qt::ISODate));
+        }
+        env->writeIni(extra);
+        auto w = env->window();
+        QSignalSpy spy(w.get(), &TfMain::AutoUpdateCheckRequested);
+        showWindow(w.get());
+        QCOMPARE(spy.count() == 1, check);
+        QCOMPARE(w->UpdateCheckStarted(), check);
+        // The rule itself, with the day counted the same way.
+        if (!lastDate.isEmpty() && !lastDate.startsWith(QLatin1Char('=')))
+            QCOMPARE(TfMain::UpdateCheckDue(interval.toInt(), today.addDays(-lastDate.toInt()), today), check);
+    }
+
+    void packagesFolder_data()
+    {
+        QTest::addColumn<QString>("source"); // stored, default, tool, none
+        QTest::newRow("stored folder") << "stored";
+        QTest::newRow("default layout") << "default";
+        QTest::newRow("Espanso's tool") << "tool";
+        QTest::newRow("none") << "none";
+    }
+    void packagesFolder()
+    {
+        QFETCH(QString, source);
+        const QString stored = env->path(QStringLiteral("pkgs/packages"));
+        const QString def = env->path(QStringLiteral("config/espanso/match/packages"));
+        const QString fromTool = env->path(QStringLiteral("tool/match/packages"));
+        QString extra;
+        if (source == QLatin1String("stored")) {
+            QDir().mkpath(stored);
+            QDir().mkpath(def);
+            extra = QStringLiteral("PkgFolder=%1\n").arg(stored);
+        } else if (source == QLatin1String("default")) {
+            QDir().mkpath(def);
+            extra = QStringLiteral("PkgFolder=%1\n").arg(env->path(QStringLiteral("gone")));
+        } else if (source == QLatin1String("tool")) {
+            QDir().mkpath(env->path(QStringLiteral("bin")));
+            const QString tool = env->path(QStringLiteral("bin/espanso"));
+            QFile::copy(QStringLiteral(MS_FIXTURES_DIR "/editor/espanso"), tool);
+            QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            qputenv("MS_FAKE_ESPANSO_ROOT", QFile::encodeName(env->path(QStringLiteral("tool"))));
+        }
+        env->writeIni(extra);
+        auto w = env->window();
+        IniFile ini(env->ini());
+        const QString expected = source == QLatin1String("stored")    ? stored
+                                 : source == QLatin1String("default") ? def
+                                 : source == QLatin1String("tool")    ? fromTool
+                                                                      : QString();
+        QCOMPARE(w->emDirMnu.Directory, expected);
+        QCOMPARE(ini.readString("ComponentProps", "PkgFolder"), expected);
+        QCOMPARE(ini.valueExists("ComponentProps", "PkgFolder"), !expected.isEmpty());
+        QCOMPARE(w->miPkgReload->isVisible(), !expected.isEmpty());
+        qunsetenv("MS_FAKE_ESPANSO_ROOT");
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

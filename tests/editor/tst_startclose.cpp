@@ -1,0 +1,301 @@
+// The start of the main window from its command line, and its close with the
+// questions about unsaved tabs.
+#include "EditorTestEnv.h"
+
+#include "Dialogs.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+
+#include <QLineEdit>
+#include <QMimeData>
+#include "DirectoryWatch.h"
+#include <QListWidget>
+#include <QTabWidget>
+
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+
+class TestStartClose : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorTestEnv> env;
+
+    static void showWindow(TfMain *w)
+    {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+    QStringList rows(QListWidget *lv) const
+    {
+        QStringList out;
+        for (int i = 0; i < lv->count(); ++i)
+            out << lv->item(i)->text();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        env->writeIni();
+        EditorTestEnv::writeFile(env->work(QStringLiteral("base.yml")), "matches:\n  - trigger: \":hello\"\n");
+        EditorTestEnv::writeFile(env->work(QStringLiteral("work.yml")), "matches:\n  - trigger: \":bye\"\n");
+        EditorTestEnv::writeFile(env->work(QStringLiteral("_old.yml")), "matches:\n  - trigger: \":Hello\"\n");
+        EditorTestEnv::writeFile(env->work(QStringLiteral("base.yml~")), "matches:\n  - trigger: \":hello\"\n");
+        QDir().mkpath(env->work(QStringLiteral("sub")));
+        EditorTestEnv::writeFile(env->work(QStringLiteral("sub/deep.yml")), ":hello\n");
+    }
+    void cleanup() { env.reset(); }
+
+    void fileList()
+    {
+        auto w = env->window();
+        QCOMPARE(rows(w->LVFile), (QStringList{"_old.yml", "base.yml", "work.yml"}));
+        QCOMPARE(w->StatusPanelText(1), QStringLiteral("YML file count = 3"));
+        QVERIFY(!w->LVFile->item(0)->icon().isNull());
+
+        EditorTestEnv empty;
+        empty.writeIni();
+        auto e = empty.window();
+        QCOMPARE(rows(e->LVFile), (QStringList{"There are no YML files", "in the active folder!"}));
+        QCOMPARE(e->StatusPanelText(1), QStringLiteral("YML file count = 0"));
+    }
+
+    void readOnlyRun_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("r") << "r" << true;
+        QTest::newRow("R") << "R" << true;
+        QTest::newRow("other text") << "rw" << false;
+    }
+    void readOnlyRun()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, readOnly);
+        auto w = env->window({env->work(QStringLiteral("base.yml")), flag});
+        showWindow(w.get());
+        QCOMPARE(w->FrameCount(), 1);
+        QCOMPARE(w->AFrame()->FileName(), env->work(QStringLiteral("base.yml")));
+        QCOMPARE(w->AFrame()->Memo1->isReadOnly(), readOnly);
+        // Every later tab of the run too.
+        w->actNewFileExecute();
+        QCOMPARE(w->AFrame()->Memo1->isReadOnly(), readOnly);
+        w->OpenFile(env->work(QStringLiteral("work.yml")));
+        QCOMPARE(w->AFrame()->Memo1->isReadOnly(), readOnly);
+        QCOMPARE(w->ReadOnlyRun(), readOnly);
+    }
+
+    void missingFileOpensNothing()
+    {
+        auto w = env->window({env->work(QStringLiteral("none.yml"))});
+        showWindow(w.get());
+        QCOMPARE(w->FrameCount(), 0);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith"));
+    }
+
+    void openedFileShowsPath()
+    {
+        auto w = env->window({env->work(QStringLiteral("base.yml"))});
+        showWindow(w.get());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith - ") + env->work(QStringLiteral("base.yml")));
+        QCOMPARE(w->MRUFileList.value(0), env->work(QStringLiteral("base.yml")));
+    }
+
+    void findInFilesFromCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("findText");
+        QTest::addColumn<QStringList>("hits");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("-fem") << QStringList{"-fem", ":hello"} << ":hello" << QStringList{"_old.yml", "base.yml"} << false;
+        QTest::newRow("/FEM") << QStringList{"/FEM", ":bye"} << ":bye" << QStringList{"work.yml"} << false;
+        QTest::newRow("-Fem r is read-only") << QStringList{"-Fem", "r"} << "r" << QStringList{"_old.yml", "base.yml", "work.yml"} << true;
+        QTest::newRow("switch later on the line") << QStringList{"x", ":bye", "/fem"} << ":bye" << QStringList{"work.yml"} << false;
+    }
+    void findInFilesFromCommandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, findText);
+        QFETCH(QStringList, hits);
+        QFETCH(bool, readOnly);
+        auto w = env->window(args);
+        showWindow(w.get());
+        QCOMPARE(w->EditFind->text(), findText);
+        QCOMPARE(rows(w->LVFind), hits);
+        QCOMPARE(w->FrameCount(), 0);
+        QCOMPARE(w->ReadOnlyRun(), readOnly);
+    }
+
+    void closeQuestions_data()
+    {
+        QTest::addColumn<bool>("untitled");
+        QTest::addColumn<QList<int>>("answers");    // message answers in order
+        QTest::addColumn<QString>("savePath");      // "-": the save dialog is cancelled; "": no dialog
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        const QString file = QStringLiteral("Do you want to save changes to base.yml?");
+        const QString untitled = QStringLiteral("Do you want to save changes to Untitled01?");
+        QTest::newRow("file: Cancel") << false << QList<int>{int(Answer::Cancel)} << "" << false << "Confirm save" << file;
+        QTest::newRow("file: No") << false << QList<int>{int(Answer::No)} << "" << true << "Confirm save" << file;
+        QTest::newRow("file: Yes") << false << QList<int>{int(Answer::Yes)} << "" << true << "Confirm save" << file;
+        QTest::newRow("untitled: Yes, dialog cancelled") << true << QList<int>{int(Answer::Yes)} << "-" << false
+                                                         << "Save changes?" << untitled;
+        QTest::newRow("untitled: Yes, overwrite declined") << true << QList<int>{int(Answer::Yes), int(Answer::No)}
+                                                           << "work.yml" << false << "Save changes?" << untitled;
+        QTest::newRow("untitled: Yes, new name") << true << QList<int>{int(Answer::Yes)} << "new.yml" << true
+                                                 << "Save changes?" << untitled;
+    }
+    void closeQuestions()
+    {
+        QFETCH(bool, untitled);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, savePath);
+        QFETCH(bool, closes);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        const QByteArray workBefore = EditorTestEnv::readFile(env->work(QStringLiteral("work.yml")));
+        auto w = env->window();
+        showWindow(w.get());
+        if (untitled)
+            w->actNewFileExecute();
+        else
+            w->OpenFile(env->work(QStringLiteral("base.yml")));
+        w->AFrame()->Memo1->setText(QStringLiteral("matches: []\n"));
+        QFile::remove(env->ini());
+
+        DialogScript script;
+        for (int i = 0; i < answers.size(); ++i) {
+            script.answer(Answer(answers[i]));
+            if (i == 0 && savePath == QLatin1String("-"))
+                script.pathCancel();
+            else if (i == 0 && !savePath.isEmpty())
+                script.path(env->work(savePath));
+        }
+        QCOMPARE(w->close(), closes);
+        QVERIFY(!script.questions().isEmpty());
+        QCOMPARE(script.questions().first().caption, caption);
+        QCOMPARE(script.questions().first().text, text);
+        QCOMPARE(script.questions().first().buttons, Dialogs::Buttons::YesNoCancel);
+        QCOMPARE(script.unexpected().size(), 0);
+        QCOMPARE(w->isVisible(), !closes);
+        // Settings are written only by a close that happens.
+        QCOMPARE(QFileInfo::exists(env->ini()), closes);
+        if (!closes)
+            QVERIFY(w->AFrame()->Modified());
+        QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("work.yml"))), workBefore);
+        if (closes && answers.first() == int(Answer::Yes)) {
+            const QString target = untitled ? env->work(savePath) : env->work(QStringLiteral("base.yml"));
+            QCOMPARE(EditorTestEnv::readFile(target), QByteArray("matches: []\n"));
+        }
+    }
+
+    void closeAskAllForSeveralTabs()
+    {
+        auto w = env->window();
+        showWindow(w.get());
+        w->OpenFile(env->work(QStringLiteral("base.yml")));
+        w->OpenFile(env->work(QStringLiteral("work.yml")));
+        w->Frames(0)->Memo1->setText(QStringLiteral("a: 1\n"));
+        w->Frames(1)->Memo1->setText(QStringLiteral("b: 2\n"));
+        DialogScript script;
+        script.answer(Answer::All);
+        QVERIFY(w->close());
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().buttons, Dialogs::Buttons::YesNoCancelAll);
+        QCOMPARE(script.questions().first().text, QStringLiteral("Do you want to save changes to base.yml?"));
+        QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("base.yml"))), QByteArray("a: 1\n"));
+        QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("work.yml"))), QByteArray("b: 2\n"));
+    }
+
+    void closeTabKeepsUnwrittenText()
+    {
+        auto w = env->window();
+        showWindow(w.get());
+        w->actNewFileExecute();
+        w->AFrame()->Memo1->setText(QStringLiteral("unsaved\n"));
+        DialogScript script;
+        script.answer(Answer::Yes).pathCancel();
+        w->actCloseExecute();
+        QCOMPARE(w->FrameCount(), 1);
+        QCOMPARE(w->AFrame()->Memo1->text(), QStringLiteral("unsaved\n"));
+        QCOMPARE(w->AFrame()->Title(), QStringLiteral("Untitled01*"));
+        script.answer(Answer::No);
+        w->actCloseExecute();
+        QCOMPARE(w->FrameCount(), 0);
+        QCOMPARE(w->miNewTag, 1);
+    }
+
+    void droppedFilesOpen()
+    {
+        auto w = env->window();
+        showWindow(w.get());
+        QVERIFY(w->acceptDrops());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(env->work(QStringLiteral("base.yml"))),
+                      QUrl::fromLocalFile(env->work(QStringLiteral("missing.yml"))),
+                      QUrl::fromLocalFile(env->work(QStringLiteral("sub"))),
+                      QUrl::fromLocalFile(env->work(QStringLiteral("work.yml")))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &drop);
+        QCOMPARE(w->FrameCount(), 2);
+        QCOMPARE(w->PgCtrlEdit->tabText(0), QStringLiteral("base.yml"));
+        QCOMPARE(w->PgCtrlEdit->tabText(1), QStringLiteral("work.yml"));
+    }
+
+    void folderWatchRefreshesList()
+    {
+        auto w = env->window();
+        showWindow(w.get());
+        // A report of a file that is gone again is dropped.
+        w->LVFile->clear();
+        w->OnNotify(DirectoryWatch::Added, QStringLiteral("vanished.yml"));
+        QCOMPARE(w->LVFile->count(), 0);
+        w->OnNotify(DirectoryWatch::Removed, QStringLiteral("vanished.yml"));
+        QCOMPARE(rows(w->LVFile), (QStringList{"_old.yml", "base.yml", "work.yml"}));
+        // The real watch reports a new file.
+        EditorTestEnv::writeFile(env->work(QStringLiteral("new.yml")), "matches:\n");
+        QTRY_COMPARE_WITH_TIMEOUT(w->LVFile->count(), 4, 10000);
+        QCOMPARE(w->StatusPanelText(1), QStringLiteral("YML file count = 4"));
+    }
+
+    void folderWatchError()
+    {
+        auto w = env->window();
+        DialogScript script;
+        script.answer(Answer::OK);
+        w->OnError(28, QStringLiteral("No space left on device"));
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().caption, QStringLiteral("Error"));
+        QCOMPARE(script.questions().first().text,
+                 QStringLiteral("Error with code 28 and description:\r\nNo space left on device"));
+        QCOMPARE(script.questions().first().kind, Dialogs::Kind::Error);
+    }
+
+    void alreadyOpenAsksReload()
+    {
+        auto w = env->window();
+        showWindow(w.get());
+        TfEdit *f = w->OpenFile(env->work(QStringLiteral("base.yml")));
+        f->Memo1->setText(QStringLiteral("edited\n"));
+        w->actNewFileExecute();
+        DialogScript script;
+        script.answer(Answer::No);
+        QCOMPARE(w->OpenFile(env->work(QStringLiteral("base.yml"))), f);
+        QCOMPARE(w->FrameCount(), 2);
+        QCOMPARE(w->AFrame(), f);
+        QCOMPARE(f->Memo1->text(), QStringLiteral("edited\n"));
+        QCOMPARE(script.questions().value(0).caption, QStringLiteral("File already open"));
+        QCOMPARE(script.questions().value(0).text,
+                 QStringLiteral("base.yml is already open \r\nDo you want to reload it?"));
+    }
+};
+
+QTEST_MAIN(TestStartClose)
+#include "tst_startclose.moc"

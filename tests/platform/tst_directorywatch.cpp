@@ -1,0 +1,221 @@
+#include "DirectoryWatch.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+struct Report
+{
+    DirectoryWatch::Action action;
+    QString name;
+};
+
+// Collects reports and notes the thread they came on.
+class Collector : public QObject
+{
+public:
+    explicit Collector(DirectoryWatch *w)
+    {
+        connect(w, &DirectoryWatch::notify, this, [this](DirectoryWatch::Action a, const QString &n) {
+            reports.append({a, n});
+            onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        });
+    }
+    QList<Report> reports;
+    bool onGuiThread = true;
+
+    bool has(DirectoryWatch::Action a, const QString &name) const
+    {
+        for (const Report &r : reports)
+            if (r.action == a && r.name == name)
+                return true;
+        return false;
+    }
+    // Waits (bounded) until a report arrives.
+    bool waitFor(DirectoryWatch::Action a, const QString &name)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!has(a, name) && !deadline.hasExpired())
+            QTest::qWait(10);
+        return has(a, name);
+    }
+};
+} // namespace
+
+class TestDirectoryWatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void reportsActions()
+    {
+        QTemporaryDir tmp;
+        DirectoryWatch w;
+        w.setDirectory(tmp.path() + "/");
+        Collector c(&w);
+        QVERIFY(w.start());
+        QVERIFY(w.isRunning());
+
+        writeFile(tmp.filePath("base.yml"), "matches:\n");
+        QVERIFY(c.waitFor(DirectoryWatch::Added, "base.yml"));
+        QVERIFY(c.waitFor(DirectoryWatch::Modified, "base.yml"));
+        writeFile(tmp.filePath("base.yml"), "matches: []\n");
+        QTRY_COMPARE_WITH_TIMEOUT(std::count_if(c.reports.begin(), c.reports.end(),
+                                                [](const Report &r) { return r.action == DirectoryWatch::Modified; }),
+                                  qsizetype(2), 5000);
+        QVERIFY(QFile::rename(tmp.filePath("base.yml"), tmp.filePath("_base.yml")));
+        QVERIFY(c.waitFor(DirectoryWatch::RenamedNew, "_base.yml"));
+        QVERIFY(QFile::remove(tmp.filePath("_base.yml")));
+        QVERIFY(c.waitFor(DirectoryWatch::Removed, "_base.yml"));
+        // The old name of a rename is not among the default actions.
+        QVERIFY(!c.has(DirectoryWatch::RenamedOld, "base.yml"));
+        QVERIFY(c.onGuiThread);
+    }
+
+    void safeSaveOverAnExistingFileIsAModification()
+    {
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath("base.yml"), "matches:\n"); // there before the watch
+        DirectoryWatch w;
+        w.setDirectory(tmp.path());
+        w.setWatchActions(DirectoryWatch::Modified | DirectoryWatch::RenamedNew);
+        Collector c(&w);
+        QVERIFY(w.start());
+        {
+            QSaveFile f(tmp.filePath("base.yml")); // writes a temporary file, then renames it
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("matches: []\n");
+            QVERIFY(f.commit());
+        }
+        QVERIFY(c.waitFor(DirectoryWatch::Modified, "base.yml"));
+        QVERIFY(!c.has(DirectoryWatch::RenamedNew, "base.yml"));
+        // A new name stays a rename.
+        writeFile(tmp.filePath("other.tmp"), "x");
+        QVERIFY(QFile::rename(tmp.filePath("other.tmp"), tmp.filePath("new.yml")));
+        QVERIFY(c.waitFor(DirectoryWatch::RenamedNew, "new.yml"));
+        QVERIFY(!c.has(DirectoryWatch::Modified, "new.yml"));
+    }
+
+    void chosenActionsOnly()
+    {
+        QTemporaryDir tmp;
+        DirectoryWatch w;
+        w.setDirectory(tmp.path());
+        w.setWatchActions(DirectoryWatch::Removed | DirectoryWatch::RenamedOld);
+        Collector c(&w);
+        QVERIFY(w.start());
+        writeFile(tmp.filePath("a.yml"), "x");
+        QVERIFY(QFile::rename(tmp.filePath("a.yml"), tmp.filePath("b.yml")));
+        QVERIFY(QFile::remove(tmp.filePath("b.yml")));
+        QVERIFY(c.waitFor(DirectoryWatch::Removed, "b.yml"));
+        // Reports come in order: the rename's old name came before the removal.
+        QCOMPARE(c.reports.size(), 2);
+        QCOMPARE(c.reports.first().action, DirectoryWatch::RenamedOld);
+        QCOMPARE(c.reports.first().name, QString("a.yml"));
+    }
+
+    void subTree_data()
+    {
+        QTest::addColumn<bool>("subTree");
+        QTest::newRow("top folder only") << false;
+        QTest::newRow("with subfolders") << true;
+    }
+    void subTree()
+    {
+        QFETCH(bool, subTree);
+        QTemporaryDir tmp;
+        QVERIFY(QDir(tmp.path()).mkpath("packages/pkg"));
+        DirectoryWatch w;
+        w.setDirectory(tmp.path());
+        w.setWatchSubTree(subTree);
+        Collector c(&w);
+        QVERIFY(w.start());
+        writeFile(tmp.filePath("packages/pkg/package.yml"), "matches:\n");
+        // A report of the top folder afterwards marks the end of the reports
+        // of the write above.
+        writeFile(tmp.filePath("marker.yml"), "x");
+        QVERIFY(c.waitFor(DirectoryWatch::Modified, "marker.yml"));
+        QCOMPARE(c.has(DirectoryWatch::Added, "packages/pkg/package.yml"), subTree);
+        QCOMPARE(c.has(DirectoryWatch::Modified, "packages/pkg/package.yml"), subTree);
+    }
+
+    void stopEndsReportsAndRestartWorks()
+    {
+        QTemporaryDir tmp;
+        DirectoryWatch w;
+        w.setDirectory(tmp.path());
+        Collector c(&w);
+        QVERIFY(w.start());
+        w.stop();
+        QVERIFY(!w.isRunning());
+        writeFile(tmp.filePath("while-stopped.yml"), "x"); // our own save
+        QVERIFY(w.start());
+        writeFile(tmp.filePath("after.yml"), "x");
+        QVERIFY(c.waitFor(DirectoryWatch::Modified, "after.yml"));
+        QVERIFY(!c.has(DirectoryWatch::Added, "while-stopped.yml"));
+        QVERIFY(!c.has(DirectoryWatch::Modified, "while-stopped.yml"));
+    }
+
+    void reportsQueuedBeforeStopAreDropped()
+    {
+        QTemporaryDir tmp;
+        DirectoryWatch w;
+        w.setDirectory(tmp.path());
+        Collector c(&w);
+        QVERIFY(w.start());
+        writeFile(tmp.filePath("a.yml"), "x");
+        QThread::msleep(200); // let the worker queue its reports
+        w.stop();              // before the GUI thread delivered them
+        QCoreApplication::processEvents();
+        QVERIFY(c.reports.isEmpty());
+    }
+
+    void destroyWhileRunningDoesNotHang()
+    {
+        QTemporaryDir tmp;
+        auto w = std::make_unique<DirectoryWatch>();
+        w->setDirectory(tmp.path());
+        QVERIFY(w->start());
+        writeFile(tmp.filePath("a.yml"), "x");
+        w.reset(); // joins the worker
+        QCoreApplication::processEvents(); // queued reports of a dead watch go nowhere
+        QVERIFY(!w);
+    }
+
+    void errors()
+    {
+        QTemporaryDir tmp;
+        DirectoryWatch w;
+        QSignalSpy err(&w, &DirectoryWatch::error);
+        w.setDirectory(tmp.filePath("missing"));
+        QVERIFY(!w.start());
+        QCOMPARE(err.size(), 1);
+        QVERIFY(!err.first().at(1).toString().isEmpty());
+        QVERIFY(!w.isRunning());
+
+        // The watched folder itself removed.
+        QVERIFY(QDir(tmp.path()).mkdir("gone"));
+        w.setDirectory(tmp.filePath("gone"));
+        QVERIFY(w.start());
+        QVERIFY(QDir(tmp.filePath("gone")).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(err.size(), 2, 5000);
+        QCOMPARE(err.at(1).at(0).toInt(), int(DirectoryWatch::ErrorFolderGone));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDirectoryWatch)
+#include "tst_directorywatch.moc"

@@ -1,0 +1,151 @@
+#include "FindFile.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+static const QString Root = QStringLiteral(MS_FIXTURES_DIR "/platform/find/");
+
+class TestFindFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void search_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<bool>("subfolders");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<QStringList>("expected"); // relative to the fixture folder
+
+        const QStringList backups{"*.*~*"};
+        QTest::newRow("yml files, backups skipped")
+            << "*.yml" << backups << false << "" << false << false << QStringList({"_old.yml", "base.yml", "Upper.YML"});
+        QTest::newRow("without filter the backup is no yml file either")
+            << "*.yml" << QStringList() << false << "" << false << false
+            << QStringList({"_old.yml", "base.yml", "Upper.YML"});
+        QTest::newRow("every file, backups skipped")
+            << "*.*" << backups << false << "" << false << false
+            << QStringList({"_old.yml", "base.yml", "notes.txt", "Upper.YML"});
+        QTest::newRow("every file, no filter")
+            << "*" << QStringList() << false << "" << false << false
+            << QStringList({"_old.yml", "base.yml", "base.yml~", "notes.txt", "Upper.YML"});
+        QTest::newRow("phrase without case")
+            << "*.yml" << backups << false << "base" << false << false
+            << QStringList({"_old.yml", "base.yml", "Upper.YML"});
+        QTest::newRow("phrase with case")
+            << "*.yml" << backups << false << "BASE" << true << false << QStringList({"_old.yml"});
+        QTest::newRow("whole word")
+            << "*.yml" << backups << false << "base" << false << true << QStringList({"_old.yml", "base.yml"});
+        QTest::newRow("whole word with case")
+            << "*.yml" << backups << false << "Base" << true << true << QStringList({"base.yml"});
+        QTest::newRow("subfolders in order")
+            << "*.yml" << backups << true << "" << false << false
+            << QStringList({"_old.yml", "base.yml", "Upper.YML", "_old_sub/a.yml", "sub/deep.yml"});
+        QTest::newRow("subfolders, whole word excludes base_line")
+            << "*.yml" << backups << true << "base" << false << true << QStringList({"_old.yml", "base.yml"});
+        QTest::newRow("subfolders, part of a word")
+            << "*.yml" << backups << true << "base_" << false << false << QStringList({"sub/deep.yml"});
+        QTest::newRow("no hit") << "*.yml" << backups << true << "nowhere" << false << false << QStringList();
+        QTest::newRow("two masks")
+            << "*.txt;*.yml~" << QStringList() << false << "" << false << false
+            << QStringList({"base.yml~", "notes.txt"});
+    }
+
+    void search()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QStringList, filters);
+        QFETCH(bool, subfolders);
+        QFETCH(QString, phrase);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, wholeWord);
+        QFETCH(QStringList, expected);
+
+        FindFile ff;
+        ff.setFileMask(mask);
+        ff.setFilters(filters);
+        ff.setLocation(Root);
+        ff.setSubfolders(subfolders);
+        ff.setPhrase(phrase);
+        ff.setCaseSensitive(caseSensitive);
+        ff.setWholeWord(wholeWord);
+        QStringList order; // begin, hits, finish as they came
+        connect(&ff, &FindFile::searchBegin, this, [&]() { order << "begin"; });
+        connect(&ff, &FindFile::fileMatch, this, [&](const QString &folder, const QString &name) {
+            QVERIFY(folder.endsWith('/'));
+            order << QDir(Root).relativeFilePath(folder + name);
+        });
+        connect(&ff, &FindFile::searchFinish, this, [&]() { order << "finish"; });
+        QVERIFY(ff.execute());
+        QCOMPARE(order, QStringList{"begin"} + expected + QStringList{"finish"});
+        QStringList results;
+        for (const QString &r : ff.results())
+            results << QDir(Root).relativeFilePath(r);
+        QCOMPARE(results, expected);
+    }
+
+    void locationWithoutSeparatorAndMissing()
+    {
+        FindFile ff;
+        ff.setFileMask("*.yml");
+        ff.setLocation(Root.chopped(1));
+        QVERIFY(ff.execute());
+        QCOMPARE(ff.results().size(), 3);
+        QCOMPARE(ff.results().first(), Root + "_old.yml");
+        ff.setLocation(Root + "missing");
+        QSignalSpy finish(&ff, &FindFile::searchFinish);
+        QVERIFY(ff.execute());
+        QCOMPARE(finish.size(), 1); // begin and finish also without a folder
+        QVERIFY(ff.results().isEmpty());
+    }
+
+    void oneSearchAtATimeAndEventsRun()
+    {
+        FindFile ff;
+        ff.setFileMask("*.yml");
+        ff.setLocation(Root);
+        bool nestedRefused = false;
+        bool timerRan = false;
+        bool timerRanBeforeFinish = false;
+        QTimer::singleShot(0, this, [&]() { timerRan = true; });
+        connect(&ff, &FindFile::fileMatch, this, [&]() {
+            QVERIFY(ff.isBusy());
+            nestedRefused = !ff.execute();
+        });
+        connect(&ff, &FindFile::searchFinish, this, [&]() { timerRanBeforeFinish = timerRan; });
+        QVERIFY(ff.execute());
+        QVERIFY(nestedRefused);
+        QVERIFY(timerRanBeforeFinish); // events were pumped while hits came in
+        QVERIFY(!ff.isBusy());
+        QCOMPARE(ff.results().size(), 3);
+    }
+
+    void masks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("ext") << "base.yml" << "*.yml" << true;
+        QTest::newRow("ext upper") << "BASE.YML" << "*.yml" << true;
+        QTest::newRow("ext plus tilde") << "base.yml~" << "*.yml" << false;
+        QTest::newRow("backup mask") << "base.yml~" << "*.*~*" << true;
+        QTest::newRow("backup mask no dot") << "notes~" << "*.*~*" << false;
+        QTest::newRow("question mark") << "a1.yml" << "a?.yml" << true;
+        QTest::newRow("question mark needs a char") << "a.yml" << "a?.yml" << false;
+        QTest::newRow("star dot star without dot") << "README" << "*.*" << true;
+    }
+    void masks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, mask);
+        QFETCH(bool, match);
+        QCOMPARE(FindFile::matchesMask(name, mask), match);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFindFile)
+#include "tst_findfile.moc"

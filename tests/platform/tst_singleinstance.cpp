@@ -1,0 +1,229 @@
+#include "SingleInstance.h"
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+using namespace Frames;
+
+Q_DECLARE_METATYPE(Frames::ParseStatus)
+
+static const QString Helper = QStringLiteral(MS_BIN_DIR "/ms_singleinstance_helper");
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(Helper), qPrintable(Helper));
+    }
+
+    void parseFrames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ParseStatus>("status");
+        QTest::addColumn<quint32>("kind");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("consumed");
+
+        const QByteArray hello = encodeFrame(2224, "FileName=/a.yml;SearchTerm=;");
+        QTest::newRow("complete") << hello << ParseStatus::Complete << 2224u << QByteArray("FileName=/a.yml;SearchTerm=;")
+                                  << int(hello.size());
+        QTest::newRow("empty payload") << encodeFrame(1, QByteArray()) << ParseStatus::Complete << 1u << QByteArray()
+                                       << HeaderSize;
+        QTest::newRow("two frames: the first") << hello + encodeFrame(1, "x") << ParseStatus::Complete << 2224u
+                                               << QByteArray("FileName=/a.yml;SearchTerm=;") << int(hello.size());
+        QTest::newRow("nothing yet") << QByteArray() << ParseStatus::Incomplete << 0u << QByteArray() << 0;
+        QTest::newRow("header cut") << hello.left(7) << ParseStatus::Incomplete << 0u << QByteArray() << 0;
+        QTest::newRow("payload cut") << hello.left(hello.size() - 1) << ParseStatus::Incomplete << 0u << QByteArray()
+                                     << 0;
+        QTest::newRow("bad magic at once") << QByteArray("GET / HTTP/1.1\r\n") << ParseStatus::BadMagic << 0u
+                                           << QByteArray() << 0;
+        QTest::newRow("bad magic in two bytes") << QByteArray("MX") << ParseStatus::BadMagic << 0u << QByteArray() << 0;
+        QByteArray huge("MSF1");
+        huge += QByteArray::fromHex("01000000" "ffffffff");
+        QTest::newRow("length far too large") << huge << ParseStatus::TooLarge << 0u << QByteArray() << 0;
+        QByteArray justOver("MSF1");
+        justOver += QByteArray::fromHex("01000000" "01001000"); // 0x100001
+        QTest::newRow("length one above the limit") << justOver << ParseStatus::TooLarge << 0u << QByteArray() << 0;
+    }
+    void parseFrames()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ParseStatus, status);
+        QFETCH(quint32, kind);
+        QFETCH(QByteArray, payload);
+        QFETCH(int, consumed);
+        Frame f;
+        qsizetype used = -1;
+        QCOMPARE(parseFrame(bytes, f, used), status);
+        QCOMPARE(int(used), consumed);
+        if (status == ParseStatus::Complete) {
+            QCOMPARE(f.kind, kind);
+            QCOMPARE(f.payload, payload);
+        }
+    }
+
+    void encodeLimits()
+    {
+        QVERIFY(encodeFrame(1, QByteArray(int(MaxFramePayload) + 1, 'x')).isEmpty());
+        const QByteArray atLimit = encodeFrame(1, QByteArray(int(MaxFramePayload), 'x'));
+        Frame f;
+        qsizetype used = 0;
+        QCOMPARE(parseFrame(atLimit, f, used), ParseStatus::Complete);
+        QCOMPARE(f.payload.size(), qsizetype(MaxFramePayload));
+        QCOMPARE(encodeReply(-2), QByteArray::fromHex("feffffff"));
+    }
+
+    // Two real processes: the second start raises the first one's window and
+    // ends with 0.
+    void secondStartRaisesTheFirst()
+    {
+        QTemporaryDir runtime;
+        QProcess first;
+        first.start(Helper, {runtime.path(), "first"});
+        QVERIFY(first.waitForStarted());
+        QVERIFY(first.waitForReadyRead(20000));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("ready"));
+
+        QProcess second;
+        second.start(Helper, {runtime.path(), "second"});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(first.readAll().trimmed(), QByteArray("raised normal"));
+    }
+
+    void firstStartAfterTheOtherEnded()
+    {
+        QTemporaryDir runtime;
+        {
+            SingleInstance a(QStringLiteral("MatchsmithSingletonMutex"), runtime.path());
+            QCOMPARE(a.acquire(), SingleInstance::Result::First);
+        }
+        SingleInstance b(QStringLiteral("MatchsmithSingletonMutex"), runtime.path());
+        QCOMPARE(b.acquire(), SingleInstance::Result::First);
+    }
+
+    void staleLockOfADeadProcess()
+    {
+        QTemporaryDir runtime;
+        QProcess dead;
+        dead.start("true");
+        QVERIFY(dead.waitForFinished());
+        const qint64 pid = dead.processId() > 0 ? dead.processId() : 999999;
+        QFile lock(runtime.filePath("MatchsmithSingletonMutex"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(pid) + "\nMatchsmith\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        SingleInstance s(QStringLiteral("MatchsmithSingletonMutex"), runtime.path());
+        QCOMPARE(s.acquire(), SingleInstance::Result::First);
+    }
+
+    void lockOfAReusedProcessIdDoesNotCount()
+    {
+        // The lock names a process id that another program now has (the old
+        // owner crashed): that program is no running instance.
+        QTemporaryDir runtime;
+        QProcess other;
+        other.start("sleep", {"30"});
+        QVERIFY(other.waitForStarted());
+        QFile lock(runtime.filePath("MatchsmithSingletonMutex"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(other.processId()) + "\nMatchsmith\n"
+                   + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        SingleInstance s(QStringLiteral("MatchsmithSingletonMutex"), runtime.path());
+        QCOMPARE(s.acquire(), SingleInstance::Result::First);
+        other.kill();
+        other.waitForFinished();
+    }
+
+    void serverDropsBadFramesAndServesOthers()
+    {
+        QTemporaryDir runtime;
+        SingleInstance s(QStringLiteral("MatchsmithSingletonMutex"), runtime.path());
+        QCOMPARE(s.acquire(), SingleInstance::Result::First);
+        QByteArray got;
+        s.setHandler(2224, [&got](const QByteArray &p) {
+            got = p;
+            return 1;
+        });
+
+        // A declared length above the limit: the connection is closed.
+        QLocalSocket bad;
+        bad.connectToServer(s.serverName());
+        QVERIFY(bad.waitForConnected(3000));
+        QByteArray huge("MSF1");
+        huge += QByteArray::fromHex("b0080000" "ffffff7f");
+        bad.write(huge);
+        bad.flush();
+        QTRY_COMPARE_WITH_TIMEOUT(bad.state(), QLocalSocket::UnconnectedState, 5000);
+        QVERIFY(got.isEmpty());
+
+        // A good frame in pieces is answered with the handler's reply.
+        QLocalSocket good;
+        good.connectToServer(s.serverName());
+        QVERIFY(good.waitForConnected(3000));
+        const QByteArray frame = encodeFrame(2224, "FileName=/a.yml;SearchTerm=;");
+        good.write(frame.left(5));
+        good.flush();
+        QTest::qWait(50);
+        good.write(frame.mid(5));
+        good.flush();
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += good.readAll()).size() >= 4, 5000);
+        QCOMPARE(reply, encodeReply(1));
+        QCOMPARE(got, QByteArray("FileName=/a.yml;SearchTerm=;"));
+
+        // A kind without handler is answered 0 (the blocking client runs on
+        // a thread of its own, the server on this one).
+        qint32 r = -1;
+        bool sent = false;
+        QThread *t = QThread::create([&]() { sent = sendFrame(s.serverName(), 77, "x", r); });
+        t->start();
+        QTRY_VERIFY_WITH_TIMEOUT(t->isFinished(), 10000);
+        delete t;
+        QVERIFY(sent);
+        QCOMPARE(r, 0);
+    }
+
+    void raiseRestoresAMinimisedWindow()
+    {
+        QTemporaryDir runtime;
+        SingleInstance s(QStringLiteral("MatchsmithSingletonMutex"), runtime.path());
+        QCOMPARE(s.acquire(), SingleInstance::Result::First);
+        QWidget w;
+        w.showMinimized();
+        s.setWindow(&w);
+        QSignalSpy raised(&s, &SingleInstance::raiseRequested);
+        qint32 r = 0;
+        // The client blocks, so the server side runs on a thread of its own here.
+        QThread *t = QThread::create([&]() { sendFrame(s.serverName(), KindRaise, {}, r); });
+        t->start();
+        QTRY_COMPARE_WITH_TIMEOUT(raised.size(), 1, 5000);
+        QVERIFY(t->wait(5000));
+        delete t;
+        QCOMPARE(r, 1);
+        QVERIFY(!w.isMinimized());
+        QVERIFY(w.isVisible());
+    }
+
+    void nothingListensGivesNoReply()
+    {
+        QTemporaryDir runtime;
+        qint32 r = 5;
+        QVERIFY(!sendFrame(runtime.filePath("nobody.socket"), KindRaise, {}, r, 500));
+        QCOMPARE(r, 5);
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"

@@ -1,0 +1,665 @@
+// Sequences, sets and mappings.
+#include "YAMLClasses.h"
+#include "YAMLTagInfo.h"
+#include "YAMLUtils.h"
+
+#include <QtTest>
+
+#include <limits>
+
+using namespace Orvane::YAML;
+
+namespace {
+std::string S(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
+QByteArray B(const std::string& s) { return QByteArray::fromStdString(s); }
+
+template <typename F>
+QByteArray MessageOf(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QByteArray(e.what());
+    }
+    return "<none>";
+}
+
+QByteArray Keys(const IYAMLMappingPtr& m)
+{
+    QByteArray out;
+    for (int i = 0; i < m->GetCount(); ++i) {
+        if (i)
+            out += ',';
+        out += B(m->GetKey(i));
+    }
+    return out;
+}
+
+template <typename T>
+IYAMLValue* Raw(const std::shared_ptr<T>& p) { return dynamic_cast<IYAMLValue*>(p.get()); }
+} // namespace
+
+class TestCollections : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { SetLocalOffsetProvider(nullptr); }
+
+    // Sequences
+    void itemOutsideRangeIsLooseNull();
+    void guardedIndex_data();
+    void guardedIndex();
+    void typedGetters();
+    void typedAdds_data();
+    void typedAdds();
+    void typedSetters_data();
+    void typedSetters();
+    void addAndSetNil();
+    void sequenceClearDropsComments();
+    void collectionAdds();
+
+    // Sets
+    void setDuplicates_data();
+    void setDuplicates();
+    void setRefusedNodeStillReturned();
+    void setClear();
+
+    // Mappings
+    void keyOrder();
+    void exactKeys_data();
+    void exactKeys();
+    void largeMappingKeepsOrder();
+    void missingKeyLookups();
+    void getOrAdd_data();
+    void getOrAdd();
+    void presentKeyOfOtherKind();
+    void emptyStringTaggedIsNull();
+    void untaggedSetters_data();
+    void untaggedSetters();
+    void tagCheckFailureLeavesMapping();
+    void mergeMapping();
+    void mappingClear();
+    void getKeyOutOfRange();
+    void currencyOfSpecialFloats();
+};
+
+void TestCollections::itemOutsideRangeIsLooseNull()
+{
+    const auto seq = TYAMLSequence::Create(nullptr);
+    seq->AddValue(std::string("a"), std::string());
+    seq->AddValue(std::string("b"), std::string());
+    for (const int index : {5, 2, -1}) {
+        const IYAMLValuePtr v = seq->GetItem(index);
+        QVERIFY(v->IsNull());
+        QCOMPARE(v->GetParent().get(), Raw(seq));
+    }
+    QCOMPARE(seq->GetCount(), 2);
+    QCOMPARE(B(seq->GetItem(1)->AsString()), QByteArray("b"));
+}
+
+void TestCollections::guardedIndex_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("op");
+    for (const int index : {3, 7, -1}) {
+        for (const char* op : {"GetString", "GetInt64", "GetBoolean", "SetString", "SetValue"})
+            QTest::addRow("%s(%d)", op, index) << index << QByteArray(op);
+    }
+}
+
+void TestCollections::guardedIndex()
+{
+    QFETCH(int, index);
+    QFETCH(QByteArray, op);
+    const auto seq = TYAMLSequence::Create(nullptr);
+    for (int i = 0; i < 3; ++i)
+        seq->AddValue(std::int32_t(i), std::string());
+    QByteArray message;
+    bool outOfRange = false;
+    try {
+        if (op == "GetString")
+            seq->GetString(index);
+        else if (op == "GetInt64")
+            seq->GetInt64(index);
+        else if (op == "GetBoolean")
+            seq->GetBoolean(index);
+        else if (op == "SetString")
+            seq->SetString(index, "x");
+        else
+            seq->SetValue(index, TYAMLValue::CreateNull());
+    } catch (const std::out_of_range& e) {
+        outOfRange = true;
+        message = e.what();
+    }
+    QVERIFY(outOfRange);
+    QCOMPARE(message, QByteArray("Index > 3"));
+    QCOMPARE(seq->GetCount(), 3);
+    QCOMPARE(qint64(seq->GetInt64(2)), qint64(2));
+}
+
+void TestCollections::typedGetters()
+{
+    const auto seq = TYAMLSequence::Create(nullptr);
+    seq->AddValue(TYAMLValue::Create(seq, vtInteger, "5000000000"));
+    seq->AddValue(TYAMLValue::Create(seq, vtInteger, "2"));
+    seq->AddValue(TYAMLValue::Create(seq, vtInteger, "-1"));
+    seq->AddValue(TYAMLValue::Create(seq, vtFloat, "2.5"));
+    seq->AddValue(TYAMLValue::Create(seq, vtBoolean, "yes"));
+    seq->AddValue(TYAMLSequence::Create(seq));
+    seq->AddValue(TYAMLMapping::Create(seq));
+    QCOMPARE(seq->GetInteger(0), std::int32_t(705032704)); // the low 32 bits
+    QCOMPARE(qint64(seq->GetInt64(0)), qint64(5000000000LL));
+    QCOMPARE(quint64(seq->GetUInt64(2)), std::numeric_limits<quint64>::max());
+    QCOMPARE(MessageOf([&] { seq->GetFloat(1); }), QByteArray("Value is not a float"));
+    QCOMPARE(seq->GetFloat(3), 2.5);
+    QCOMPARE(qint64(seq->GetCurrency(3).Value), qint64(25000));
+    QVERIFY(seq->GetBoolean(4));
+    QVERIFY(seq->GetSequence(5));
+    QVERIFY(seq->GetMapping(6));
+    QCOMPARE(MessageOf([&] { seq->GetMapping(5); }), QByteArray("Value is not a mapping : "));
+    QCOMPARE(MessageOf([&] { seq->GetSequence(6); }), QByteArray("Value is not a sequence"));
+}
+
+void TestCollections::typedAdds_data()
+{
+    QTest::addColumn<QByteArray>("what");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("true") << QByteArray("bool") << int(vtBoolean) << QByteArray("true");
+    QTest::newRow("Integer") << QByteArray("int32") << int(vtInteger) << QByteArray("-5");
+    QTest::newRow("Cardinal") << QByteArray("uint32") << int(vtInteger) << QByteArray("4294967295");
+    QTest::newRow("Int64") << QByteArray("int64") << int(vtInteger) << QByteArray("-9223372036854775808");
+    QTest::newRow("UInt64") << QByteArray("uint64") << int(vtInteger) << QByteArray("18446744073709551615");
+    QTest::newRow("Single") << QByteArray("float") << int(vtFloat) << QByteArray("1.5");
+    QTest::newRow("Double, integral") << QByteArray("double") << int(vtFloat) << QByteArray("5.0");
+    QTest::newRow("Currency") << QByteArray("currency") << int(vtFloat) << QByteArray("12.3456");
+    QTest::newRow("String") << QByteArray("string") << int(vtString) << QByteArray("hello");
+    QTest::newRow("empty String") << QByteArray("empty") << int(vtString) << QByteArray();
+    QTest::newRow("date-time UTC") << QByteArray("utc") << int(vtTimestamp) << QByteArray("2024-05-01T10:30:00Z");
+    QTest::newRow("date-time local") << QByteArray("local") << int(vtTimestamp) << QByteArray("2024-05-01T10:30:00+02:00");
+}
+
+void TestCollections::typedAdds()
+{
+    QFETCH(QByteArray, what);
+    QFETCH(int, type);
+    QFETCH(QByteArray, text);
+    SetLocalOffsetProvider([](TDateTime, bool) { return 120; });
+    const TDateTime when = EncodeDateTime(2024, 5, 1, 10, 30, 0);
+    for (const bool viaInfo : {false, true}) {
+        const auto seq = TYAMLSequence::Create(nullptr);
+        const std::string tag = viaInfo ? std::string() : std::string("!t");
+        const IYAMLTagInfoPtr info = viaInfo ? TYAMLTagInfoFactory::ParseTag("!t") : nullptr;
+        IYAMLValuePtr v;
+        const auto add = [&](auto value) { return viaInfo ? seq->AddValue(value, info) : seq->AddValue(value, tag); };
+        if (what == "bool")
+            v = add(true);
+        else if (what == "int32")
+            v = add(std::int32_t(-5));
+        else if (what == "uint32")
+            v = add(std::uint32_t(4294967295u));
+        else if (what == "int64")
+            v = add(std::numeric_limits<std::int64_t>::min());
+        else if (what == "uint64")
+            v = add(std::numeric_limits<std::uint64_t>::max());
+        else if (what == "float")
+            v = add(1.5f);
+        else if (what == "double")
+            v = add(5.0);
+        else if (what == "currency")
+            v = add(TCurrency(123456));
+        else if (what == "string")
+            v = add(std::string("hello"));
+        else if (what == "empty")
+            v = add(std::string());
+        else if (what == "utc")
+            v = viaInfo ? seq->AddValue(when, true, info) : seq->AddValue(when, true, tag);
+        else
+            v = viaInfo ? seq->AddValue(when, false, info) : seq->AddValue(when, false, tag);
+        QCOMPARE(seq->GetCount(), 1);
+        QCOMPARE(seq->GetItem(0).get(), v.get());
+        QCOMPARE(int(v->GetValueType()), type);
+        QCOMPARE(B(v->GetRawValue()), text);
+        QCOMPARE(B(v->GetTag()), QByteArray("!t"));
+        QCOMPARE(v->GetParent().get(), Raw(seq));
+    }
+}
+
+void TestCollections::typedSetters_data()
+{
+    QTest::addColumn<QByteArray>("what");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty string is a string") << QByteArray("string") << int(vtString) << QByteArray();
+    QTest::newRow("Integer") << QByteArray("int32") << int(vtInteger) << QByteArray("-7");
+    QTest::newRow("UInt64") << QByteArray("uint64") << int(vtInteger) << QByteArray("18446744073709551615");
+    QTest::newRow("Double") << QByteArray("double") << int(vtFloat) << QByteArray("0.25");
+    QTest::newRow("Currency") << QByteArray("currency") << int(vtFloat) << QByteArray("1.5");
+    QTest::newRow("Boolean") << QByteArray("bool") << int(vtBoolean) << QByteArray("false");
+    QTest::newRow("UTC") << QByteArray("utc") << int(vtTimestamp) << QByteArray("2024-05-01T10:30:00Z");
+    QTest::newRow("local") << QByteArray("local") << int(vtTimestamp) << QByteArray("2024-05-01T10:30:00-03:00");
+}
+
+void TestCollections::typedSetters()
+{
+    QFETCH(QByteArray, what);
+    QFETCH(int, type);
+    QFETCH(QByteArray, text);
+    SetLocalOffsetProvider([](TDateTime, bool) { return -180; });
+    const auto seq = TYAMLSequence::Create(nullptr);
+    seq->AddValue(std::string("old"), std::string("!keep"));
+    seq->AddValue(std::string("second"), std::string());
+    const TDateTime when = EncodeDateTime(2024, 5, 1, 10, 30, 0);
+    if (what == "string")
+        seq->SetString(0, "");
+    else if (what == "int32")
+        seq->SetInteger(0, -7);
+    else if (what == "uint64")
+        seq->SetUInt64(0, std::numeric_limits<std::uint64_t>::max());
+    else if (what == "double")
+        seq->SetFloat(0, 0.25);
+    else if (what == "currency")
+        seq->SetCurrency(0, TCurrency(15000));
+    else if (what == "bool")
+        seq->SetBoolean(0, false);
+    else if (what == "utc")
+        seq->SetUTCDateTime(0, when);
+    else
+        seq->SetLocalDateTime(0, when);
+    const IYAMLValuePtr v = seq->GetItem(0);
+    QCOMPARE(int(v->GetValueType()), type);
+    QCOMPARE(B(v->GetRawValue()), text);
+    QVERIFY(v->GetTag().empty()); // a new, untagged node
+    QCOMPARE(v->GetParent().get(), Raw(seq));
+    QCOMPARE(seq->GetCount(), 2);
+    QCOMPARE(B(seq->GetString(1)), QByteArray("second"));
+}
+
+void TestCollections::addAndSetNil()
+{
+    const auto seq = TYAMLSequence::Create(nullptr);
+    QCOMPARE(MessageOf([&] { seq->AddValue(IYAMLValuePtr()); }), QByteArray("cannot add nil to sequence"));
+    seq->AddValue(true, std::string());
+    QCOMPARE(MessageOf([&] { seq->SetValue(0, nullptr); }), QByteArray("cannot add nil to sequence"));
+    QCOMPARE(seq->GetCount(), 1);
+    const auto set = TYAMLSet::Create(nullptr);
+    set->AddValue(IYAMLValuePtr()); // ignored
+    QCOMPARE(set->GetCount(), 0);
+    // A node handed in keeps its own parent.
+    const auto other = TYAMLMapping::Create(nullptr);
+    const IYAMLValuePtr node = TYAMLValue::Create(other, vtString, "x");
+    seq->SetValue(0, node);
+    QCOMPARE(seq->GetItem(0).get(), node.get());
+    QCOMPARE(node->GetParent().get(), Raw(other));
+}
+
+void TestCollections::sequenceClearDropsComments()
+{
+    const auto seq = TYAMLSequence::Create(nullptr);
+    seq->AddValue(std::string("a"), std::string());
+    seq->AddComment("header");
+    seq->Clear();
+    QCOMPARE(seq->GetCount(), 0);
+    QVERIFY(!seq->HasComments());
+}
+
+void TestCollections::collectionAdds()
+{
+    const auto seq = TYAMLSequence::Create(nullptr);
+    const IYAMLMappingPtr m = seq->AddMapping(std::string());
+    const IYAMLSequencePtr s = seq->AddSequence(TYAMLTagInfoFactory::ParseTag("!list"));
+    const IYAMLSetPtr st = seq->AddSet(std::string("!!set"));
+    QCOMPARE(seq->GetCount(), 3);
+    QVERIFY(seq->GetItem(0)->IsMapping());
+    QVERIFY(seq->GetItem(1)->IsSequence());
+    QCOMPARE(B(seq->GetItem(1)->GetTag()), QByteArray("!list"));
+    QVERIFY(seq->GetItem(2)->IsSet());
+    QCOMPARE(m->GetParent().get(), Raw(seq));
+    QCOMPARE(st->GetParent().get(), Raw(seq));
+    QVERIFY(!s->IsSet());
+}
+
+void TestCollections::setDuplicates_data()
+{
+    QTest::addColumn<QByteArrayList>("texts");
+    QTest::addColumn<QByteArrayList>("members");
+    QTest::newRow("case ignored") << QByteArrayList{"Apple", "apple"} << QByteArrayList{"Apple"};
+    QTest::newRow("distinct") << QByteArrayList{"a", "b", "A", "c"} << QByteArrayList{"a", "b", "c"};
+    QTest::newRow("empty twice") << QByteArrayList{"", ""} << QByteArrayList{""};
+}
+
+void TestCollections::setDuplicates()
+{
+    QFETCH(QByteArrayList, texts);
+    QFETCH(QByteArrayList, members);
+    const auto set = TYAMLSet::Create(nullptr);
+    const auto seq = TYAMLSequence::Create(nullptr);
+    for (const QByteArray& t : texts) {
+        set->AddValue(S(t), std::string());
+        seq->AddValue(S(t), std::string());
+    }
+    QCOMPARE(seq->GetCount(), int(texts.size())); // a sequence keeps every one
+    QCOMPARE(set->GetCount(), int(members.size()));
+    for (int i = 0; i < set->GetCount(); ++i)
+        QCOMPARE(B(set->GetString(i)), members[i]);
+}
+
+void TestCollections::setRefusedNodeStillReturned()
+{
+    const auto set = TYAMLSet::Create(nullptr);
+    set->AddValue(TYAMLValue::CreateNull());
+    const IYAMLMappingPtr first = set->AddMapping(std::string());
+    QCOMPARE(set->GetCount(), 1); // null and the mapping share the empty key
+    const IYAMLMappingPtr second = set->AddMapping(std::string());
+    QVERIFY(second);
+    QCOMPARE(second->GetParent().get(), Raw(set));
+    QCOMPARE(set->GetCount(), 1);
+    QVERIFY(set->GetItem(0)->IsNull());
+    (void)first;
+    QVERIFY(!set->IsSequence());
+    QCOMPARE(MessageOf([&] { set->AsSequence(); }), QByteArray("Value is not a sequence"));
+    QVERIFY(set->AsCollection());
+    QCOMPARE(Raw(set->AsSet()), Raw(set));
+}
+
+void TestCollections::setClear()
+{
+    const auto set = TYAMLSet::Create(nullptr);
+    set->AddValue(std::string("x"), std::string());
+    set->AddComment("c");
+    set->Clear();
+    QCOMPARE(set->GetCount(), 0);
+    QVERIFY(!set->HasComments());
+    set->AddValue(std::string("X"), std::string()); // the filter was emptied too
+    QCOMPARE(set->GetCount(), 1);
+}
+
+void TestCollections::keyOrder()
+{
+    const auto m = TYAMLMapping::Create(nullptr);
+    m->AddOrSetValue("b", std::int32_t(1));
+    m->AddOrSetValue("a", std::int32_t(2));
+    m->AddOrSetValue("b", std::int32_t(3));
+    QCOMPARE(Keys(m), QByteArray("b,a"));
+    QCOMPARE(m->GetInteger("b"), 3);
+    QCOMPARE(m->GetCount(), 2);
+}
+
+void TestCollections::exactKeys_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("same") << QByteArray("trigger") << QByteArray("trigger") << true;
+    QTest::newRow("case") << QByteArray("trigger") << QByteArray("Trigger") << false;
+    QTest::newRow("trailing blank") << QByteArray("trigger") << QByteArray("trigger ") << false;
+    QTest::newRow("accent") << QByteArray("caf\xc3\xa9") << QByteArray("cafe") << false;
+    QTest::newRow("empty key") << QByteArray("") << QByteArray("") << true;
+}
+
+void TestCollections::exactKeys()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, asked);
+    QFETCH(bool, found);
+    const auto m = TYAMLMapping::Create(nullptr);
+    m->AddOrSetValue(S(stored), std::string("v"));
+    QCOMPARE(m->ContainsKey(S(asked)), found);
+    IYAMLValuePtr v;
+    QCOMPARE(m->TryGetValue(S(asked), v), found);
+    QVERIFY(v);
+    QCOMPARE(v->IsNull(), !found);
+    if (!found)
+        QVERIFY(!v->GetParent()); // TryGetValue's null has no parent
+}
+
+void TestCollections::largeMappingKeepsOrder()
+{
+    const auto m = TYAMLMapping::Create(nullptr);
+    QByteArray expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string key = "k" + std::to_string((i * 17) % 40);
+        m->AddOrSetValue(key, std::int32_t(i));
+        if (i)
+            expected += ',';
+        expected += B(key);
+    }
+    for (int i = 0; i < 40; i += 3)
+        m->AddOrSetValue("k" + std::to_string(i), std::string("replaced"));
+    QCOMPARE(Keys(m), expected);
+    QCOMPARE(m->GetCount(), 40);
+    for (int i = 0; i < 40; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        QVERIFY(m->ContainsKey(key));
+        QCOMPARE(m->GetValue(key)->IsString(), i % 3 == 0);
+    }
+    QVERIFY(!m->ContainsKey("K1"));
+    m->Clear();
+    QVERIFY(!m->ContainsKey("k1"));
+    m->AddOrSetValue("k1", true);
+    QCOMPARE(Keys(m), QByteArray("k1"));
+}
+
+void TestCollections::missingKeyLookups()
+{
+    const auto m = TYAMLMapping::Create(nullptr);
+    m->AddOrSetValue("present", std::string("x"));
+    const IYAMLValuePtr v = m->GetValue("missing");
+    QVERIFY(v->IsNull());
+    QCOMPARE(v->GetParent().get(), Raw(m));
+    QCOMPARE(m->GetCount(), 1);
+    QVERIFY(!m->ContainsKey("missing"));
+}
+
+void TestCollections::getOrAdd_data()
+{
+    QTest::addColumn<QByteArray>("getter");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("tag");
+    QTest::newRow("GetString") << QByteArray("string") << int(vtString) << QByteArray() << QByteArray();
+    QTest::newRow("GetInteger") << QByteArray("int32") << int(vtInteger) << QByteArray("0") << QByteArray();
+    QTest::newRow("GetUInt64") << QByteArray("uint64") << int(vtInteger) << QByteArray("0") << QByteArray();
+    QTest::newRow("GetFloat") << QByteArray("float") << int(vtFloat) << QByteArray("0.0") << QByteArray();
+    QTest::newRow("GetCurrency") << QByteArray("currency") << int(vtFloat) << QByteArray("0.0") << QByteArray();
+    QTest::newRow("GetBoolean") << QByteArray("bool") << int(vtBoolean) << QByteArray("false") << QByteArray();
+    QTest::newRow("GetUTCDateTime") << QByteArray("utc") << int(vtTimestamp) << QByteArray("0100-01-01T00:00:00Z")
+                                    << QByteArray("!!timestamp");
+    QTest::newRow("GetLocalDateTime") << QByteArray("local") << int(vtTimestamp) << QByteArray("0100-01-01T00:00:00Z")
+                                      << QByteArray("!!timestamp");
+    QTest::newRow("GetSequence") << QByteArray("sequence") << int(vtSequence) << QByteArray() << QByteArray();
+    QTest::newRow("GetMapping") << QByteArray("mapping") << int(vtMapping) << QByteArray() << QByteArray();
+}
+
+void TestCollections::getOrAdd()
+{
+    QFETCH(QByteArray, getter);
+    QFETCH(int, type);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, tag);
+    SetLocalOffsetProvider([](TDateTime, bool) { return 60; });
+    const auto m = TYAMLMapping::Create(nullptr);
+    m->AddOrSetValue("first", true);
+    if (getter == "string")
+        QVERIFY(m->GetString("missing").empty());
+    else if (getter == "int32")
+        QCOMPARE(m->GetInteger("missing"), 0);
+    else if (getter == "uint64")
+        QCOMPARE(quint64(m->GetUInt64("missing")), quint64(0));
+    else if (getter == "float")
+        QCOMPARE(m->GetFloat("missing"), 0.0);
+    else if (getter == "currency")
+        QCOMPARE(qint64(m->GetCurrency("missing").Value), qint64(0));
+    else if (getter == "bool")
+        QVERIFY(!m->GetBoolean("missing"));
+    else if (getter == "utc")
+        QCOMPARE(m->GetUTCDateTime("missing").Value, MinDateTime.Value);
+    else if (getter == "local") // the stored UTC instant, seen from a zone one hour east
+        QCOMPARE(m->GetLocalDateTime("missing").Value, EncodeDateTime(100, 1, 1, 1, 0, 0).Value);
+    else if (getter == "sequence")
+        QCOMPARE(m->GetSequence("missing")->GetCount(), 0);
+    else
+        QCOMPARE(m->GetMapping("missing")->GetCount(), 0);
+    QCOMPARE(Keys(m), QByteArray("first,missing"));
+    const IYAMLValuePtr added = m->GetValue("missing");
+    QCOMPARE(int(added->GetValueType()), type);
+    QCOMPARE(B(added->GetRawValue()), text);
+    QCOMPARE(B(added->GetTag()), tag);
+    QCOMPARE(added->GetParent().get(), Raw(m));
+}
+
+void TestCollections::presentKeyOfOtherKind()
+{
+    const auto m = TYAMLMapping::Create(nullptr);
+    m->AddOrSetValue("k", std::string("abc"));
+    QCOMPARE(MessageOf([&] { m->GetInteger("k"); }), QByteArray("Value is not an integer"));
+    QCOMPARE(MessageOf([&] { m->GetSequence("k"); }), QByteArray("Value is not a sequence"));
+    QCOMPARE(m->GetCount(), 1);
+    QVERIFY(m->GetValue("k")->IsString());
+}
+
+void TestCollections::emptyStringTaggedIsNull()
+{
+    const auto m = TYAMLMapping::Create(nullptr);
+    const IYAMLValuePtr tagged = m->AddOrSetValue("label", std::string(), std::string());
+    QVERIFY(tagged->IsNull());
+    QCOMPARE(m->GetValue("label").get(), tagged.get());
+    m->AddOrSetValue("label2", std::string());
+    QVERIFY(m->GetValue("label2")->IsString());
+    const IYAMLValuePtr literal = m->AddOrSetValue("label3", "text", "");
+    QVERIFY(literal->IsString()); // a text literal is a string, not a Boolean
+    m->AddOrSetValue("label4", "x");
+    QVERIFY(m->GetValue("label4")->IsString());
+}
+
+void TestCollections::untaggedSetters_data()
+{
+    QTest::addColumn<QByteArray>("what");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("tag");
+    QTest::newRow("Integer") << QByteArray("int32") << int(vtInteger) << QByteArray("-3") << QByteArray();
+    QTest::newRow("Int64") << QByteArray("int64") << int(vtInteger) << QByteArray("5000000000") << QByteArray();
+    QTest::newRow("UInt64") << QByteArray("uint64") << int(vtInteger) << QByteArray("18446744073709551615") << QByteArray();
+    QTest::newRow("Double") << QByteArray("double") << int(vtFloat) << QByteArray("1E20") << QByteArray();
+    QTest::newRow("Currency") << QByteArray("currency") << int(vtFloat) << QByteArray("-0.0001") << QByteArray();
+    QTest::newRow("Boolean") << QByteArray("bool") << int(vtBoolean) << QByteArray("true") << QByteArray();
+    QTest::newRow("date-time: UTC with tag") << QByteArray("date") << int(vtTimestamp) << QByteArray("2024-05-01T10:30:00Z")
+                                             << QByteArray("!!timestamp");
+}
+
+void TestCollections::untaggedSetters()
+{
+    QFETCH(QByteArray, what);
+    QFETCH(int, type);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, tag);
+    const auto m = TYAMLMapping::Create(nullptr);
+    if (what == "int32")
+        m->AddOrSetValue("k", std::int32_t(-3));
+    else if (what == "int64")
+        m->AddOrSetValue("k", std::int64_t(5000000000LL));
+    else if (what == "uint64")
+        m->AddOrSetValue("k", std::numeric_limits<std::uint64_t>::max());
+    else if (what == "double")
+        m->AddOrSetValue("k", 1e20);
+    else if (what == "currency")
+        m->AddOrSetValue("k", TCurrency(-1));
+    else if (what == "bool")
+        m->AddOrSetValue("k", true);
+    else
+        m->AddOrSetValue("k", EncodeDateTime(2024, 5, 1, 10, 30, 0));
+    const IYAMLValuePtr v = m->GetValue("k");
+    QCOMPARE(int(v->GetValueType()), type);
+    QCOMPARE(B(v->GetRawValue()), text);
+    QCOMPARE(B(v->GetTag()), tag);
+}
+
+void TestCollections::tagCheckFailureLeavesMapping()
+{
+    const auto m = TYAMLMapping::Create(nullptr);
+    m->AddOrSetValue("k", std::string("old"));
+    QCOMPARE(MessageOf([&] { m->AddOrSetValue("k", std::string("abc"), std::string("!!int")); }),
+             QByteArray("Invalid integer value \"abc\" for !!int tag"));
+    QCOMPARE(B(m->GetString("k")), QByteArray("old"));
+    QCOMPARE(m->GetCount(), 1);
+}
+
+void TestCollections::mergeMapping()
+{
+    const auto base = TYAMLMapping::Create(nullptr);
+    base->AddOrSetPair("x", TYAMLValue::Create(base, vtInteger, "1"));
+    base->AddOrSetPair("y", TYAMLValue::Create(base, vtBoolean, "yes"));
+    base->AddOrSetPair("h", TYAMLValue::Create(base, vtInteger, "0x1F", "!!int"));
+    base->AddOrSetPair("f", TYAMLValue::Create(base, vtFloat, "1.50"));
+    base->AddOrSetPair("s", TYAMLValue::Create(base, vtString, "text", "!note"));
+    base->AddOrSetPair("n", TYAMLValue::Create(base, vtNull, "~"));
+    const auto list = TYAMLSequence::Create(base);
+    base->AddOrSetPair("l", list);
+
+    const auto m = TYAMLMapping::Create(nullptr);
+    m->AddOrSetPair("x", TYAMLValue::Create(m, vtInteger, "2"));
+    m->MergeMapping(base);
+    m->MergeMapping(nullptr);
+    QCOMPARE(Keys(m), QByteArray("x,y,h,f,s,n,l"));
+    QCOMPARE(B(m->GetValue("x")->AsString()), QByteArray("2"));
+    QCOMPARE(B(m->GetValue("y")->GetRawValue()), QByteArray("True"));
+    QCOMPARE(B(m->GetValue("h")->GetRawValue()), QByteArray("31"));
+    QCOMPARE(B(m->GetValue("h")->GetTag()), QByteArray("!!int"));
+    QCOMPARE(B(m->GetValue("f")->GetRawValue()), QByteArray("1.5"));
+    QCOMPARE(B(m->GetValue("s")->GetTag()), QByteArray("!note"));
+    QVERIFY(m->GetValue("n")->IsNull());
+    QVERIFY(m->GetValue("n")->GetRawValue().empty());
+    QCOMPARE(m->GetValue("y")->GetParent().get(), Raw(m));
+    // Collections are shared and keep their first parent.
+    QCOMPARE(m->GetValue("l").get(), Raw(list));
+    QCOMPARE(list->GetParent().get(), Raw(base));
+}
+
+void TestCollections::mappingClear()
+{
+    const auto m = TYAMLMapping::Create(nullptr);
+    m->AddOrSetValue("a", true);
+    m->AddComment("line");
+    m->SetComment("same line");
+    TYAMLStrings* list = &m->GetComments();
+    m->Clear();
+    QCOMPARE(m->GetCount(), 0);
+    QVERIFY(!m->HasComments());
+    QCOMPARE(&m->GetComments(), list); // the list object is kept, empty
+    QVERIFY(m->GetComment().empty());
+    QVERIFY(!m->ContainsKey("a"));
+}
+
+void TestCollections::getKeyOutOfRange()
+{
+    const auto m = TYAMLMapping::Create(nullptr);
+    m->AddOrSetValue("a", true);
+    QCOMPARE(B(m->GetKey(0)), QByteArray("a"));
+    for (const int index : {1, -1}) {
+        bool outOfRange = false;
+        try {
+            m->GetKey(index);
+        } catch (const std::out_of_range&) {
+            outOfRange = true;
+        }
+        QVERIFY(outOfRange);
+    }
+    QCOMPARE(m->GetCount(), 1);
+}
+
+void TestCollections::currencyOfSpecialFloats()
+{
+    const auto m = TYAMLMapping::Create(nullptr);
+    m->AddOrSetPair("nan", TYAMLValue::Create(m, vtFloat, ".nan"));
+    m->AddOrSetPair("inf", TYAMLValue::Create(m, vtFloat, "-.inf"));
+    m->AddOrSetPair("huge", TYAMLValue::Create(m, vtFloat, "1e300"));
+    m->AddOrSetPair("ok", TYAMLValue::Create(m, vtFloat, "2.25"));
+    QCOMPARE(qint64(m->GetCurrency("nan").Value), qint64(0));
+    QCOMPARE(qint64(m->GetCurrency("inf").Value), qint64(0));
+    QCOMPARE(qint64(m->GetCurrency("huge").Value), qint64(0));
+    QCOMPARE(qint64(m->GetCurrency("ok").Value), qint64(22500));
+}
+
+QTEST_APPLESS_MAIN(TestCollections)
+#include "tst_collections.moc"

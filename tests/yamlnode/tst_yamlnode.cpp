@@ -1,0 +1,440 @@
+// The YAML node layer: reading, changing and writing documents through libyaml.
+#include "YamlNode.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString Fixture(const QString &name) { return QStringLiteral(MS_FIXTURES_DIR "/yamlnode/") + name; }
+
+std::unique_ptr<TYamlDocument> Load(const char *text) { return TYamlDocument::LoadFromBytes(QByteArrayView(text)); }
+
+// The error text of a load, empty when the text loads.
+QString LoadError(const QByteArray &bytes) {
+  try {
+    TYamlDocument::LoadFromBytes(bytes);
+  } catch (const EYamlParserError &e) {
+    return e.Message();
+  }
+  return QString();
+}
+
+QStringList Keys(const TYamlNode *mapping) {
+  QStringList keys;
+  for (int i = 0; i < mapping->Count(); ++i)
+    keys << mapping->Key(i)->Text();
+  return keys;
+}
+
+// Compares two trees: kinds (aliases followed), texts, scalar styles that must survive, keys.
+bool SameTree(const TYamlNode *a, const TYamlNode *b, QString &where) {
+  if (a->IsScalar() != b->IsScalar() || a->IsSequence() != b->IsSequence() || a->IsMapping() != b->IsMapping()) {
+    where = QStringLiteral("kind at line %1").arg(a->Line());
+    return false;
+  }
+  if (a->IsScalar()) {
+    if (a->Text() != b->Text()) {
+      where = QStringLiteral("text at line %1: '%2' / '%3'").arg(a->Line()).arg(a->Text(), b->Text());
+      return false;
+    }
+    return true;
+  }
+  if (a->Count() != b->Count()) {
+    where = QStringLiteral("count at line %1").arg(a->Line());
+    return false;
+  }
+  for (int i = 0; i < a->Count(); ++i) {
+    if (a->IsSequence()) {
+      if (!SameTree(a->Item(i), b->Item(i), where))
+        return false;
+    } else if (!SameTree(a->Key(i), b->Key(i), where) || !SameTree(a->ValueAt(i), b->ValueAt(i), where)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+class TestYamlNode : public QObject {
+  Q_OBJECT
+
+private slots:
+  void scalarStyles_data();
+  void scalarStyles();
+  void sequenceStyleAndMarks();
+  void fileWithSignatureAndCrLf();
+  void aliasFollowed();
+  void mergeKeyLoads();
+  void removeAndAddKeepOrder();
+  void emitted_data();
+  void emitted();
+  void changeStyles();
+  void emitKeepsAnchorsAndAliases();
+  void emitAliasOfRemovedAnchor();
+  void errors_data();
+  void errors();
+  void malformedFile();
+  void missingFile();
+  void aliasExpansionBounded();
+  void streams_data();
+  void streams();
+  void wrongKindNamesOperation_data();
+  void wrongKindNamesOperation();
+  void foreignNodeRefused();
+  void hubSampleLoads();
+};
+
+void TestYamlNode::scalarStyles_data() {
+  QTest::addColumn<int>("match");
+  QTest::addColumn<QString>("trigger");
+  QTest::addColumn<int>("triggerStyle");
+  QTest::addColumn<QString>("replace");
+  QTest::addColumn<int>("replaceStyle");
+  QTest::newRow("plain") << 0 << "plain" << 1 << "plain text" << 1;
+  QTest::newRow("single-quoted") << 1 << "single" << 2 << "it's single" << 2;
+  QTest::newRow("double-quoted") << 2 << "double" << 3 << QString::fromUtf8("tab\there é") << 3;
+  QTest::newRow("literal") << 3 << "literal" << 1 << "line one\nline two\n" << 4;
+  QTest::newRow("folded") << 4 << "folded" << 1 << "folded one folded two\n" << 5;
+}
+
+void TestYamlNode::scalarStyles() {
+  QFETCH(int, match);
+  QFETCH(QString, trigger);
+  QFETCH(int, triggerStyle);
+  QFETCH(QString, replace);
+  QFETCH(int, replaceStyle);
+  const auto doc = TYamlDocument::LoadFromFile(Fixture("styles.yml"));
+  const TYamlNode *item = doc->Root()->Value("matches")->Item(match);
+  QVERIFY(item->IsMapping());
+  QCOMPARE(item->Value("trigger")->Text(), trigger);
+  QCOMPARE(int(item->Value("trigger")->ScalarStyle()), triggerStyle);
+  QCOMPARE(item->Value(QStringLiteral("replace"))->Text(), replace);
+  QCOMPARE(int(item->Value("replace")->ScalarStyle()), replaceStyle);
+}
+
+void TestYamlNode::sequenceStyleAndMarks() {
+  const auto doc = TYamlDocument::LoadFromFile(Fixture("styles.yml"));
+  const TYamlNode *matches = doc->Root()->Value("matches");
+  QCOMPARE(matches->SequenceStyle(), TYamlCollectionStyle::Block);
+  QCOMPARE(matches->Count(), 6);
+  const TYamlNode *triggers = matches->Item(5)->Value("triggers");
+  QCOMPARE(triggers->SequenceStyle(), TYamlCollectionStyle::Flow);
+  QCOMPARE(triggers->Count(), 2);
+  QCOMPARE(triggers->Item(0)->Text(), QStringLiteral(":a"));
+  QCOMPARE(triggers->Item(0)->ScalarStyle(), TYamlScalarStyle::DoubleQuoted);
+  QCOMPARE(triggers->Item(1)->ScalarStyle(), TYamlScalarStyle::SingleQuoted);
+  // "  - triggers: [..." is line 17 of the file; the flow sequence starts at column 15
+  QCOMPARE(triggers->Line(), 17);
+  QCOMPARE(triggers->Column(), 15);
+  QCOMPARE(matches->Item(5)->Key(0)->Line(), 17);
+  QCOMPARE(matches->Item(5)->Key(0)->Column(), 5);
+}
+
+void TestYamlNode::fileWithSignatureAndCrLf() {
+  const auto doc = TYamlDocument::LoadFromFile(Fixture("bom_crlf.yml"));
+  const TYamlNode *match = doc->Root()->Value("matches")->Item(0);
+  QCOMPARE(match->Value("trigger")->Text(), QStringLiteral(":crlf"));
+  QCOMPARE(match->Value("replace")->Text(), QStringLiteral("one\ntwo\n"));
+  QCOMPARE(match->Value("replace")->Line(), 3);
+  QCOMPARE(match->Value("replace")->Column(), 14);
+}
+
+void TestYamlNode::aliasFollowed() {
+  const auto doc = TYamlDocument::LoadFromFile(Fixture("aliases.yml"));
+  const TYamlNode *replace = doc->Root()->Value("matches")->Item(0)->Value("replace");
+  QCOMPARE(replace->Kind(), TYamlNodeKind::Alias);
+  QCOMPARE(replace->Anchor(), QStringLiteral("script"));
+  QVERIFY(replace->IsScalar());
+  QCOMPARE(replace->Text(), QStringLiteral("echo hello"));
+  QCOMPARE(replace->ScalarStyle(), TYamlScalarStyle::DoubleQuoted);
+  QCOMPARE(replace->Target(), doc->Root()->Value("anchors")->Item(0));
+}
+
+void TestYamlNode::mergeKeyLoads() {
+  const auto doc = TYamlDocument::LoadFromFile(Fixture("aliases.yml"));
+  const TYamlNode *match = doc->Root()->Value("matches")->Item(1);
+  QCOMPARE(Keys(match), QStringList({"<<", "trigger", "replace"}));
+  const TYamlNode *merged = match->Value("<<");
+  QVERIFY(merged->IsAlias());
+  QVERIFY(merged->IsMapping());
+  QCOMPARE(Keys(merged), QStringList({"word", "propagate_case"}));
+  QCOMPARE(merged->Value("word")->Text(), QStringLiteral("true"));
+  QVERIFY(!match->Contains("word"));  // merged keys are not keys of the mapping itself
+}
+
+void TestYamlNode::removeAndAddKeepOrder() {
+  const auto doc = Load("trigger: ':a'\nword: true\nreplace: A\nlabel: L\n");
+  TYamlNode *root = doc->Root();
+  QVERIFY(root->Remove("word"));
+  QVERIFY(!root->Remove("word"));
+  QCOMPARE(Keys(root), QStringList({"trigger", "replace", "label"}));
+  const QString replace = root->Value("replace")->Text();
+  QVERIFY(root->Remove("replace"));
+  root->AddOrSetValue("replace", replace, TYamlScalarStyle::DoubleQuoted);
+  root->AddOrSetValue("propagate_case", "true");
+  QCOMPARE(Keys(root), QStringList({"trigger", "label", "replace", "propagate_case"}));
+  root->AddOrSetValue("trigger", doc->NewScalar(":b"));  // an existing key keeps its place
+  QCOMPARE(Keys(root), QStringList({"trigger", "label", "replace", "propagate_case"}));
+  TYamlNode *terms = doc->NewSequence(TYamlCollectionStyle::Flow);
+  terms->Add(doc->NewScalar("x"));
+  terms->Add(doc->NewScalar("y z", TYamlScalarStyle::SingleQuoted));
+  root->AddOrSetValue("search_terms", terms);
+  QCOMPARE(doc->Emit(),
+           QStringLiteral("trigger: :b\nlabel: L\nreplace: \"A\"\npropagate_case: true\nsearch_terms: [x, 'y z']\n"));
+}
+
+void TestYamlNode::emitted_data() {
+  QTest::addColumn<QByteArray>("source");
+  QTest::addColumn<int>("indent");
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("unicode");
+  QTest::addColumn<QString>("expected");
+  const QByteArray match = "matches:\n  - trigger: \":hi\"\n    replace: |\n      Hello\n"
+                           "    vars:\n      - name: x\n        type: echo\n";
+  QTest::newRow("indent 2") << match << 2 << -1 << false
+                            << "matches:\n- trigger: \":hi\"\n  replace: |\n    Hello\n  vars:\n"
+                               "  - name: x\n    type: echo\n";
+  QTest::newRow("indent 4") << match << 4 << 80 << false
+                            << "matches:\n-   trigger: \":hi\"\n    replace: |\n        Hello\n    vars:\n"
+                               "    -   name: x\n        type: echo\n";
+  QTest::newRow("indent 0 falls back to 2") << QByteArray("a:\n    b: c\n") << 0 << 80 << false
+                                            << "a:\n  b: c\n";
+  QTest::newRow("escapes without unicode") << QByteArray("replace: caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\n") << 2
+                                           << 80 << false << "replace: \"caf\\xE9 \\u20AC \\U0001F600\"\n";
+  QTest::newRow("characters with unicode") << QByteArray("replace: caf\xc3\xa9\n") << 2 << 80 << true
+                                           << QString::fromUtf8("replace: café\n");
+  const QByteArray words = "text: " + QByteArray("word ").repeated(20).trimmed() + "\n";
+  QTest::newRow("width 80 folds") << words << 2 << 80 << false
+                                  << "text: word word word word word word word word word word word word word word word word\n"
+                                     "  word word word word\n";
+  QTest::newRow("width 0 is 80") << words << 2 << 0 << false
+                                 << "text: word word word word word word word word word word word word word word word word\n"
+                                    "  word word word word\n";
+  QTest::newRow("width unlimited") << words << 2 << -1 << false << QString::fromLatin1(words);
+  QTest::newRow("explicit document start kept") << QByteArray("---\na: 1\n") << 2 << 80 << false << "---\na: 1\n";
+  QTest::newRow("tags kept") << QByteArray("a: !!str 123\nb: !custom x\n") << 2 << 80 << false
+                             << "a: !!str 123\nb: !custom x\n";
+  QTest::newRow("emitter quotes what plain style cannot hold") << QByteArray("a: 'x: y'\nb: '#c'\n") << 2 << 80
+                                                              << false << "a: 'x: y'\nb: '#c'\n";
+  QTest::newRow("no document") << QByteArray("# only a comment\n") << 2 << 80 << false << "";
+}
+
+void TestYamlNode::emitted() {
+  QFETCH(QByteArray, source);
+  QFETCH(int, indent);
+  QFETCH(int, width);
+  QFETCH(bool, unicode);
+  QFETCH(QString, expected);
+  const auto doc = TYamlDocument::LoadFromBytes(source);
+  TYamlEmitOptions options;
+  options.Indent = indent;
+  options.LineWidth = width;
+  options.Unicode = unicode;
+  QCOMPARE(doc->Emit(options), expected);
+}
+
+void TestYamlNode::changeStyles() {
+  const auto doc = Load("replace: plain\nsearch_terms:\n  - a\n  - b\n");
+  TYamlNode *root = doc->Root();
+  TYamlNode *replace = root->Value("replace");
+  replace->SetText("two\nlines\n");
+  replace->SetScalarStyle(TYamlScalarStyle::Literal);
+  root->Value("search_terms")->SetSequenceStyle(TYamlCollectionStyle::Flow);
+  root->Value("search_terms")->Item(1)->SetText("b c");
+  QCOMPARE(doc->Emit(), QStringLiteral("replace: |\n  two\n  lines\nsearch_terms: [a, b c]\n"));
+  root->SetMappingStyle(TYamlCollectionStyle::Flow);
+  QCOMPARE(doc->Emit(), QStringLiteral("{replace: \"two\\nlines\\n\", search_terms: [a, b c]}\n"));
+}
+
+void TestYamlNode::emitKeepsAnchorsAndAliases() {
+  const auto doc = TYamlDocument::LoadFromFile(Fixture("aliases.yml"));
+  const QString text = doc->Emit();
+  QCOMPARE(text, QStringLiteral("anchors:\n- &script \"echo hello\"\n- &base\n  word: true\n  propagate_case: true\n"
+                                "matches:\n- trigger: \":hi\"\n  replace: *script\n- <<: *base\n"
+                                "  trigger: \":merge\"\n  replace: merged\n"));
+}
+
+void TestYamlNode::emitAliasOfRemovedAnchor() {
+  // once the anchored node is no longer written, its alias is written as a copy of it
+  const auto doc = Load("defs: &d {a: 1}\nuse: *d\n");
+  QVERIFY(doc->Root()->Remove("defs"));
+  QCOMPARE(doc->Emit(), QStringLiteral("use: &d {a: 1}\n"));
+  const auto again = TYamlDocument::LoadFromText(doc->Emit());
+  QCOMPARE(again->Root()->Value("use")->Value("a")->Text(), QStringLiteral("1"));
+}
+
+void TestYamlNode::errors_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("mapping value in plain scalar") << QByteArray("a: b: c\n")
+                                                 << "(1:5) mapping values are not allowed in this context";
+  QTest::newRow("tab indentation")
+      << QByteArray("a:\n\tb: 1\n")
+      << "(2:1) found character that cannot start any token (while scanning for the next token)";
+  QTest::newRow("unclosed flow sequence")
+      << QByteArray("a: [x, y\nb: 2\n")
+      << "(2:2) did not find expected ',' or ']' (while parsing a flow sequence)";
+  QTest::newRow("CR LF lines") << QByteArray("a: 1\r\nb: 2\r\nc: d: e\r\n")
+                               << "(3:5) mapping values are not allowed in this context";
+  QTest::newRow("signature does not shift columns") << QByteArray("\xef\xbb\xbf" "c: d: e\n")
+                                                    << "(1:5) mapping values are not allowed in this context";
+  QTest::newRow("invalid UTF-8") << QByteArray("a: 1\nb: x\xff\n") << "(2:5) invalid leading UTF-8 octet #xFF";
+  QTest::newRow("undefined alias") << QByteArray("a: 1\nb: *nothing\n") << "(2:4) found undefined alias *nothing";
+  QTest::newRow("recursive alias") << QByteArray("a: &r [1, *r]\n") << "(1:11) found recursive alias *r";
+  QTest::newRow("error in a later document")
+      << QByteArray("a: 1\n---\nb: c: d\n") << "(3:5) mapping values are not allowed in this context";
+  QTest::newRow("undefined alias in a later document")
+      << QByteArray("a: &x 1\n---\nb: *x\n") << "(3:4) found undefined alias *x";
+}
+
+void TestYamlNode::errors() {
+  QFETCH(QByteArray, text);
+  QFETCH(QString, message);
+  QCOMPARE(LoadError(text), message);
+}
+
+void TestYamlNode::malformedFile() {
+  try {
+    TYamlDocument::LoadFromFile(Fixture("broken.yml"));
+    QFAIL("broken.yml loaded");
+  } catch (const EYamlParserError &e) {
+    // the fifth line's key stands one column deeper than the keys of its match
+    QCOMPARE(e.Message(), QStringLiteral("(5:6) did not find expected key (while parsing a block mapping)"));
+    QCOMPARE(e.Line(), 5);
+    QCOMPARE(e.Column(), 6);
+    QCOMPARE(QString::fromStdString(e.what()), e.Message());
+  }
+}
+
+void TestYamlNode::missingFile() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("none.yml");
+  QVERIFY_THROWS_EXCEPTION(EYamlError, TYamlDocument::LoadFromFile(path));
+  try {
+    TYamlDocument::LoadFromFile(path);
+  } catch (const EYamlError &e) {
+    QVERIFY(e.Message().startsWith("Cannot open file \"" + path + "\""));
+  }
+}
+
+void TestYamlNode::aliasExpansionBounded() {
+  // nine levels of nine aliases each would expand to nine to the ninth nodes
+  QByteArray laughs = "a0: &a0 [lol, lol, lol, lol, lol, lol, lol, lol, lol]\n";
+  for (int level = 1; level <= 9; ++level) {
+    const QByteArray prev = "*a" + QByteArray::number(level - 1);
+    QByteArray items;
+    for (int i = 0; i < 9; ++i)
+      items += (i ? ", " : "") + prev;
+    laughs += "a" + QByteArray::number(level) + ": &a" + QByteArray::number(level) + " [" + items + "]\n";
+  }
+  const QString message = LoadError(laughs);
+  QVERIFY2(message.contains("aliases expand to more than 1000000 nodes"), qPrintable(message));
+  // the same shape with three levels is an ordinary file
+  QByteArray small = laughs.left(laughs.indexOf("a4:"));
+  const auto doc = TYamlDocument::LoadFromBytes(small);
+  QCOMPARE(doc->Root()->Value("a3")->Item(8)->Item(8)->Item(8)->Item(8)->Text(), QStringLiteral("lol"));
+}
+
+void TestYamlNode::streams_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<int>("documents");
+  QTest::addColumn<bool>("rootIsScalar");
+  QTest::addColumn<QString>("firstKey");
+  QTest::newRow("empty") << QByteArray("") << 0 << true << QString();
+  QTest::newRow("comment only") << QByteArray("# nothing\n") << 0 << true << QString();
+  QTest::newRow("one document") << QByteArray("a: 1\n") << 1 << false << "a";
+  QTest::newRow("two documents, first one built") << QByteArray("a: 1\n---\nb: 2\n") << 2 << false << "a";
+  QTest::newRow("header comments and start") << QByteArray("# Saved\n---\nmatches:\n") << 1 << false << "matches";
+}
+
+void TestYamlNode::streams() {
+  QFETCH(QByteArray, text);
+  QFETCH(int, documents);
+  QFETCH(bool, rootIsScalar);
+  QFETCH(QString, firstKey);
+  const auto doc = TYamlDocument::LoadFromBytes(text);
+  QCOMPARE(doc->DocumentCount(), documents);
+  QVERIFY(doc->Root());
+  QCOMPARE(doc->Root()->IsScalar(), rootIsScalar);
+  if (rootIsScalar)
+    QCOMPARE(doc->Root()->Text(), QString());
+  else
+    QCOMPARE(doc->Root()->Key(0)->Text(), firstKey);
+}
+
+void TestYamlNode::wrongKindNamesOperation_data() {
+  QTest::addColumn<int>("operation");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("SequenceStyle") << 0 << "SequenceStyle can only be used for YAML Sequences";
+  QTest::newRow("ScalarStyle") << 1 << "ScalarStyle can only be used for YAML Scalars";
+  QTest::newRow("Value") << 2 << "Value can only be used for YAML Mappings";
+  QTest::newRow("Count") << 3 << "Count can only be used for YAML Sequences and Mappings";
+  QTest::newRow("Item out of range") << 4 << "Item index 2 out of range (count 2)";
+}
+
+void TestYamlNode::wrongKindNamesOperation() {
+  QFETCH(int, operation);
+  QFETCH(QString, message);
+  const auto doc = Load("map: {a: 1}\nseq: [1, 2]\nscalar: x\n");
+  const TYamlNode *root = doc->Root();
+  QString got;
+  try {
+    switch (operation) {
+    case 0: root->Value("map")->SequenceStyle(); break;
+    case 1: root->Value("seq")->ScalarStyle(); break;
+    case 2: root->Value("scalar")->Value("a"); break;
+    case 3: root->Value("scalar")->Count(); break;
+    case 4: root->Value("seq")->Item(2); break;
+    }
+  } catch (const EYamlError &e) {
+    got = e.Message();
+  }
+  QCOMPARE(got, message);
+  // reading the text of a collection is no error: it is empty
+  QCOMPARE(root->Value("map")->Text(), QString());
+}
+
+void TestYamlNode::foreignNodeRefused() {
+  const auto a = Load("a: 1\n");
+  const auto b = Load("b: [1]\n");
+  QVERIFY_THROWS_EXCEPTION(EYamlError, a->Root()->AddOrSetValue("x", b->Root()));
+  QVERIFY_THROWS_EXCEPTION(EYamlError, b->Root()->Value("b")->Add(a->NewScalar("2")));
+  QVERIFY_THROWS_EXCEPTION(EYamlError, a->Root()->AddOrSetValue("y", nullptr));
+  QCOMPARE(Keys(a->Root()), QStringList({"a"}));
+  QCOMPARE(b->Root()->Value("b")->Count(), 1);
+}
+
+void TestYamlNode::hubSampleLoads() {
+  const QString folder = QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
+  QVERIFY(QFileInfo(folder).isDir());
+  QDirIterator it(folder, {"*.yml", "*.yaml"}, QDir::Files, QDirIterator::Subdirectories);
+  int loaded = 0;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    std::unique_ptr<TYamlDocument> doc;
+    try {
+      doc = TYamlDocument::LoadFromFile(path);
+    } catch (const EYamlParserError &e) {
+      // a file that fails names where
+      QVERIFY2(e.Line() >= 1 && e.Column() >= 1, qPrintable(path));
+      QVERIFY2(e.Message().startsWith(QStringLiteral("(%1:%2) ").arg(e.Line()).arg(e.Column())), qPrintable(path));
+      continue;
+    }
+    ++loaded;
+    // what loads, writes back into a text that reads as the same tree
+    TYamlEmitOptions options;
+    options.LineWidth = -1;
+    const QString text = doc->Emit(options);
+    const auto again = TYamlDocument::LoadFromText(text);
+    QString where;
+    QVERIFY2(SameTree(doc->Root(), again->Root(), where), qPrintable(path + ": " + where));
+  }
+  QVERIFY(loaded > 0);
+}
+
+QTEST_GUILESS_MAIN(TestYamlNode)
+#include "tst_yamlnode.moc"
