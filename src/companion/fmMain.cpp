@@ -139,6 +139,7 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Matchdash"));
     setMinimumSize(800, 800);
+    resize(1200, 800); // until a stored placement is restored
     WriteSleep = [](int ms) {
         // The windows are disabled meanwhile; painting (the splash's bar) goes on.
         QElapsedTimer t;
@@ -201,7 +202,7 @@ void TfMain::BuildUi()
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
     Splitter->setChildrenCollapsible(false);
-    Splitter->setSizes({300, 900});
+    Splitter->setSizes({340, 860});
     setCentralWidget(Splitter);
 
     auto *bar = named(new QStatusBar(this), "StatusBar");
@@ -368,7 +369,7 @@ QWidget *TfMain::BuildLeft()
     fileLayout->setContentsMargins(2, 2, 2, 2);
     BBFile = named(new QToolBar(TabFile), "BBFile");
     BBFile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    BBFile->setIconSize(QSize(24, 24));
+    BBFile->setIconSize(QSize(18, 18)); // six buttons fit the panel's usual width
     Glyphs::ImageList *il = Glyphs::ILBtn();
     auto fileBtn = [&](const QString &caption, const QString &hint, const QIcon &icon, const char *name) {
         QAction *a = namedAction(this, caption, name);

@@ -127,7 +127,7 @@ public:
 
     static QColor frameColor(const QPalette &pal)
     {
-        return mixColors(pal.color(QPalette::Window), pal.color(QPalette::WindowText), 0.35);
+        return mixColors(pal.color(QPalette::Window), pal.color(QPalette::WindowText), 0.55);
     }
 
     static void drawFrame(QPainter *p, const QRect &rect, const QStyleOption *opt)
@@ -173,9 +173,9 @@ public:
             const bool on = opt->state & State_On;
             const bool partial = opt->state & State_NoChange;
             const int side = std::min(opt->rect.width(), opt->rect.height()) - 1;
-            QRectF r(opt->rect.x() + (opt->rect.width() - side) / 2.0, opt->rect.y() + (opt->rect.height() - side) / 2.0,
-                     side, side);
-            r.adjust(0.5, 0.5, -0.5, -0.5);
+            const int x0 = opt->rect.x() + (opt->rect.width() - side) / 2;
+            const int y0 = opt->rect.y() + (opt->rect.height() - side) / 2;
+            QRectF r(x0 + 0.5, y0 + 0.5, side - 1, side - 1);
             const QColor accent = pal.color(QPalette::Highlight);
             QColor border = hover ? accent : frameColor(pal);
             QColor fill = pal.color(QPalette::Base);

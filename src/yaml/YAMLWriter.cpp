@@ -27,13 +27,15 @@ size_t CharLength(std::string_view s)
     return n;
 }
 
-// The UTF-8 forms of U+0085, U+00A0, U+2028, U+2029 and U+FEFF at s[i]; 0 when none.
+// Characters a YAML text may not hold raw or that readers take for line breaks, at s[i]: the C1
+// controls (U+0080 to U+009F, U+0085 among them), U+00A0, U+2028, U+2029, U+FEFF, U+FFFE and
+// U+FFFF. Answers the length of the UTF-8 form, 0 when none stands there.
 size_t SpecialAt(std::string_view s, size_t i)
 {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == 0xC2 && i + 1 < s.size()) {
         const unsigned char d = static_cast<unsigned char>(s[i + 1]);
-        if (d == 0x85 || d == 0xA0)
+        if ((d >= 0x80 && d <= 0x9F) || d == 0xA0)
             return 2;
     } else if (c == 0xE2 && i + 2 < s.size()) {
         if (static_cast<unsigned char>(s[i + 1]) == 0x80) {
@@ -42,7 +44,9 @@ size_t SpecialAt(std::string_view s, size_t i)
                 return 3;
         }
     } else if (c == 0xEF && i + 2 < s.size()) {
-        if (static_cast<unsigned char>(s[i + 1]) == 0xBB && static_cast<unsigned char>(s[i + 2]) == 0xBF)
+        const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+        const unsigned char e = static_cast<unsigned char>(s[i + 2]);
+        if ((d == 0xBB && e == 0xBF) || (d == 0xBF && (e == 0xBE || e == 0xBF)))
             return 3;
     }
     return 0;
@@ -389,12 +393,22 @@ void TYAMLWriterImpl::AppendQuoted(std::string_view s, std::string& out) const
         const unsigned char u = static_cast<unsigned char>(c);
         if (const size_t n = SpecialAt(s, i)) {
             const unsigned char d = static_cast<unsigned char>(s[i + n - 1]);
-            if (n == 2)
-                out += d == 0x85 ? "\\N" : "\\_";
-            else if (static_cast<unsigned char>(s[i]) == 0xEF)
-                out += "\\uFEFF";
-            else
+            char buf[8];
+            if (n == 2) {
+                if (d == 0x85)
+                    out += "\\N";
+                else if (d == 0xA0)
+                    out += "\\_";
+                else {
+                    std::snprintf(buf, sizeof buf, "\\x%02X", d);
+                    out += buf;
+                }
+            } else if (static_cast<unsigned char>(s[i]) == 0xEF) {
+                const bool bom = static_cast<unsigned char>(s[i + 1]) == 0xBB;
+                out += bom ? "\\uFEFF" : d == 0xBE ? "\\uFFFE" : "\\uFFFF";
+            } else {
                 out += d == 0xA8 ? "\\L" : "\\P";
+            }
             i += n - 1;
             continue;
         }
@@ -674,6 +688,26 @@ void TYAMLWriterImpl::AppendFlow(const IYAMLValuePtr& value, std::string& out, i
 // ---------------------------------------------------------------------------------------------
 // Structure
 
+bool TYAMLWriterImpl::AppendEmptyTagged(const IYAMLValue& value, std::string& out) const
+{
+    if (value.GetCount() != 0)
+        return false;
+    const TYAMLValueType t = value.GetValueType();
+    if (t == vtSet) {
+        // A set's kind rides on its tag: "!!set {}" whatever other tag it had.
+        out += "!!set {}";
+        return true;
+    }
+    if (t != vtSequence && t != vtMapping)
+        return false;
+    const size_t before = out.size();
+    AppendTag(value, out);
+    if (out.size() == before)
+        return false; // an untagged empty collection follows the block rules
+    out += t == vtSequence ? " []" : " {}";
+    return true;
+}
+
 void TYAMLWriterImpl::EmitDocument(const IYAMLDocumentPtr& doc)
 {
     if (!doc)
@@ -720,6 +754,11 @@ void TYAMLWriterImpl::EmitValue(const IYAMLValuePtr& value, int col)
     }
     const TYAMLValueType t = value->GetValueType();
     if (IsCollection(t)) {
+        BeginLine(col);
+        if (AppendEmptyTagged(*value, FLine)) {
+            EndLine();
+            return;
+        }
         // A tag of a collection stands on its own line before it.
         std::string tag;
         AppendTag(*value, tag);
@@ -793,6 +832,15 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
     }
     const TYAMLValueType t = value->GetValueType();
     if (t == vtSequence || t == vtSet || t == vtMapping) {
+        {
+            const size_t keyEnd = FLine.size();
+            FLine += ": ";
+            if (AppendEmptyTagged(*value, FLine)) {
+                EndLine();
+                return;
+            }
+            FLine.resize(keyEnd);
+        }
         const bool flow = (t != vtMapping || !inItem) && FlowChosen(value);
         if (flow) {
             FLine += ": ";
@@ -859,6 +907,14 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                 return;
             }
             const TYAMLValueType t = item->GetValueType();
+            if (IsCollection(t)) {
+                BeginLine(col);
+                FLine += "- ";
+                if (AppendEmptyTagged(*item, FLine)) {
+                    EndLine();
+                    return;
+                }
+            }
             std::string tag;
             AppendTag(*item, tag);
             if (t == vtSequence || t == vtSet) {

@@ -58,6 +58,8 @@ private:
     void AppendTag(const IYAMLValue& value, std::string& out) const;       // "!tag" or nothing
     void AppendComment(const IYAMLValue& value, std::string& out) const;
     bool UsesBlock(const IYAMLValue& value) const;
+    // An empty set, or an empty collection with a tag, in one piece ("!!set {}", "!t []").
+    bool AppendEmptyTagged(const IYAMLValue& value, std::string& out) const;
     char ChompFor(std::string_view text) const;
 
     void BeginLine(int col);

@@ -80,6 +80,19 @@ private slots:
         QVERIFY(f->Memo1->text().contains(QChar::ReplacementCharacter));
     }
 
+    void recentListGetsTheFullPath()
+    {
+        EditorTestEnv::writeFile(env->work(QStringLiteral("rel.yml")), "a: 1\n");
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(env->work());
+        TfEdit *f = newTab();
+        win->MRUFileList.clear();
+        f->LoadFile(QStringLiteral("rel.yml"));
+        QDir::setCurrent(old);
+        QCOMPARE(f->FileName(), env->work(QStringLiteral("rel.yml")));
+        QCOMPARE(win->MRUFileList, QStringList{env->work(QStringLiteral("rel.yml"))});
+    }
+
     void loadMissingFileThrows()
     {
         TfEdit *f = newTab();

@@ -3,6 +3,9 @@
 #include "Themes.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -264,6 +267,55 @@ private slots:
         QCOMPARE(c.link, link);
         QVERIFY(contrast(c.text, c.paper) >= 7.0);
         QVERIFY(contrast(c.syncRangeFore, c.syncRangeBack) >= 3.0);
+    }
+
+    // Check boxes, radio buttons and edit frames stand out from the window in
+    // every theme; message boxes get the glyph icons.
+    void controlsStandOut_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i : {2, 9, 14, 0, 12, 16})
+            QTest::newRow(qPrintable(Themes::info(i).caption)) << i;
+    }
+
+    void controlsStandOut()
+    {
+        QFETCH(int, index);
+        Themes::apply(index);
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        // The strongest difference from the window colour in a widget's picture.
+        auto maxDiff = [&](QWidget *w) {
+            w->resize(w->sizeHint().expandedTo(QSize(120, 24)));
+            const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int best = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    best = std::max(best, std::abs(QColor(img.pixel(x, y)).lightness() - window.lightness()));
+            return best;
+        };
+        QCheckBox box; // no text: only the indicator is drawn
+        QRadioButton radio;
+        QLineEdit edit; // empty: only its frame and base
+        QVERIFY2(maxDiff(&box) >= 60, qPrintable(QString::number(maxDiff(&box))));
+        QVERIFY2(maxDiff(&radio) >= 60, qPrintable(QString::number(maxDiff(&radio))));
+        QVERIFY2(maxDiff(&edit) >= 45, qPrintable(QString::number(maxDiff(&edit))));
+
+        // A checked box shows its mark in the accent.
+        box.setChecked(true);
+        box.resize(box.sizeHint());
+        const QImage checked = box.grab().toImage();
+        bool accentSeen = false;
+        for (int y = 0; y < checked.height() && !accentSeen; ++y)
+            for (int x = 0; x < checked.width() && !accentSeen; ++x)
+                accentSeen = QColor(checked.pixel(x, y)) == Themes::accent(index);
+        QVERIFY(accentSeen);
+
+        for (QStyle::StandardPixmap sp : {QStyle::SP_MessageBoxQuestion, QStyle::SP_MessageBoxWarning,
+                                          QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation}) {
+            const QIcon icon = QApplication::style()->standardIcon(sp);
+            QVERIFY(!icon.isNull());
+            QCOMPARE(icon.pixmap(32).size(), QSize(32, 32));
+        }
     }
 
     void listColors()

@@ -303,6 +303,8 @@ void TestEmitter::quoting_data()
     QTest::newRow("line separator") << QByteArray("a\xe2\x80\xa8" "b") << QByteArray("\"a\\Lb\"");
     QTest::newRow("no-break space") << QByteArray("a\xc2\xa0" "b") << QByteArray("\"a\\_b\"");
     QTest::newRow("next line") << QByteArray("a\xc2\x85" "b") << QByteArray("\"a\\Nb\"");
+    QTest::newRow("C1 control") << QByteArray("a\xc2\x84" "b") << QByteArray("\"a\\x84b\"");
+    QTest::newRow("noncharacter") << QByteArray("a\xef\xbf\xbf") << QByteArray("\"a\\uFFFF\"");
     QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf" "x") << QByteArray("\"\\uFEFFx\"");
     QTest::newRow("empty") << QByteArray("") << QByteArray("''");
     QTest::newRow("at sign") << QByteArray("@home") << QByteArray("'@home'");
@@ -552,15 +554,25 @@ void TestEmitter::tagsOnScalars()
 
 void TestEmitter::emptySetKeepsItsKind()
 {
+    // "[]" would read back as a sequence, and a tag line before "!!set {}" would give two tags.
     const auto root = TYAMLMapping::Create(nullptr);
     root->AddOrSetSet("s", std::string());
+    root->AddOrSetSet("t", std::string("!!set"));
+    root->AddOrSetSequence("q", std::string("!list"));
     const auto set = TYAMLSet::Create(nullptr);
     set->AddValue(TYAMLValue::CreateNull());
     set->AddValue(std::string(""), std::string());
     root->AddOrSetPair("nulls", set);
+    const IYAMLSequencePtr items = root->AddOrSetSequence("items", std::string());
+    items->AddSet(std::string("!!set"));
+    items->AddMapping(std::string("!m"));
     const auto doc = DocWith(root);
-    QCOMPARE(B(doc->ToYAMLString()), Crlf({"s:", "  !!set {}", "nulls:", "  ? null"}));
+    QCOMPARE(B(doc->ToYAMLString()), Crlf({"s: !!set {}", "t: !!set {}", "q: !list []", "nulls:", "  ? null", "items:",
+                                           "  - !!set {}", "  - !m {}"}));
     QCOMPARE(RoundTripDifference(doc), QByteArray());
+    const auto rootSet = DocWith(TYAMLSet::Create(nullptr, std::string("!!set")));
+    QCOMPARE(B(rootSet->ToYAMLString()), Crlf({"!!set {}"}));
+    QCOMPARE(RoundTripDifference(rootSet), QByteArray());
 }
 
 void TestEmitter::comments()

@@ -481,6 +481,23 @@ private slots:
         }
     }
 
+    // A match file with the cases a reader must not misread, loaded from disk.
+    void matchFileFixture()
+    {
+        const std::string file = std::string(MS_FIXTURES_DIR) + "/yaml/reader/mended.yml";
+        auto doc = LoadYAMLFile(file);
+        QCOMPARE(Dump(doc->GetRoot()),
+                 QString("{matches: [{trigger: ':cs', replace: 'C# and F#'}, "
+                         "{trigger: ':url', replace: 'https://example.org/page#part'}, "
+                         "{trigger: ':empty', replace: ~}, "
+                         "{trigger: ':block', replace: 'first\\n  second\\n'}, "
+                         "{trigger: ':noblock', replace: ''}, "
+                         "{trigger: ':time', replace: '12:30'}]}"));
+        auto matches = doc->GetRoot()->AsMapping()->GetSequence("matches");
+        QCOMPARE(matches->GetComments(), (TYAMLStrings{"Match file with the cases a reader must not misread"}));
+        QCOMPARE(QString::fromStdString(matches->GetItem(0)->GetValue("replace")->GetComment()), QString("languages"));
+    }
+
     // A stream gives the same tree as a string.
     void streamAndString()
     {

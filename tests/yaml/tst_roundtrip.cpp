@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <yaml.h>
+
 #include <filesystem>
 #include <random>
 
@@ -45,6 +47,31 @@ QByteArray Difference(const IYAMLValuePtr& a, const IYAMLValuePtr& b, const QByt
         }
     }
     return QByteArray();
+}
+
+// libyaml's event parse of a text: empty when it reads, else its complaint. Espanso itself reads
+// the files Matchdash writes with a standard YAML reader, so what we write must be standard YAML.
+QByteArray LibyamlComplaint(const std::string& text)
+{
+    yaml_parser_t parser;
+    if (!yaml_parser_initialize(&parser))
+        return "no parser";
+    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    QByteArray complaint;
+    for (;;) {
+        yaml_event_t event;
+        if (!yaml_parser_parse(&parser, &event)) {
+            complaint = QByteArray(parser.problem ? parser.problem : "error") + " at line " +
+                        QByteArray::number(qulonglong(parser.problem_mark.line + 1));
+            break;
+        }
+        const bool end = event.type == YAML_STREAM_END_EVENT;
+        yaml_event_delete(&event);
+        if (end)
+            break;
+    }
+    yaml_parser_delete(&parser);
+    return complaint;
 }
 
 // Texts that trip plain scalars, keys and block scalars.
@@ -224,6 +251,11 @@ void TestRoundTrip::generatedDocuments()
         } catch (const std::exception& e) {
             diff = QByteArray("refused: ") + e.what();
         }
+        if (diff.isEmpty()) {
+            const QByteArray complaint = LibyamlComplaint(text);
+            if (!complaint.isEmpty())
+                diff = "libyaml refuses it: " + complaint;
+        }
         if (!diff.isEmpty()) {
             if (++differences == 1)
                 first = "document " + QByteArray::number(n) + ": " + diff + "\n" + B(text);
@@ -262,10 +294,16 @@ void TestRoundTrip::hubSampleFiles()
             o->SetBlockChompingIndicator(layout == 0 ? bciKeep : bciClip);
             o->SetFormat(layout == 2 ? yofFlow : yofBlock);
             QByteArray diff;
+            const std::string text = doc->ToYAMLString();
             try {
-                diff = Difference(doc->GetRoot(), LoadYAMLString(doc->ToYAMLString())->GetRoot());
+                diff = Difference(doc->GetRoot(), LoadYAMLString(text)->GetRoot());
             } catch (const std::exception& e) {
                 diff = QByteArray("refused: ") + e.what();
+            }
+            if (diff.isEmpty()) {
+                const QByteArray complaint = LibyamlComplaint(text);
+                if (!complaint.isEmpty())
+                    diff = "libyaml refuses it: " + complaint;
             }
             if (!diff.isEmpty())
                 differences << QByteArray::fromStdString(entry.path().string()) + " (layout " +

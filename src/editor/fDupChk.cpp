@@ -1,0 +1,114 @@
+#include "fDupChk.h"
+
+#include "Checks.h"
+#include "Glyphs.h"
+#include "fError.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TfDupChk::TfDupChk(const QString &activeFolder, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      FActiveFlr(activeFolder) {
+  setObjectName(QStringLiteral("fDupChk"));
+  setWindowTitle(QStringLiteral("Check for duplicate triggers"));
+  setWindowIcon(Glyphs::ILExtra()->icon(8));
+
+  MemoChk = new QPlainTextEdit(this);
+  MemoChk->setObjectName(QStringLiteral("MemoChk"));
+  MemoChk->setReadOnly(true);
+  MemoChk->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QStringList intro{QStringLiteral("This function will generate a report on"),
+                    QStringLiteral("duplicate triggers in matches from the"),
+                    QStringLiteral("match files in the active folder. ")};
+  for (int i = 0; i < 14; ++i)
+    intro << QString();
+  MemoChk->setPlainText(intro.join(QLatin1Char('\n')));
+
+  PnlError = new QWidget(this);
+  PnlError->setObjectName(QStringLiteral("PnlError"));
+  PopError = new TPopError(PnlError);
+  auto *pnl = new QHBoxLayout(PnlError);
+  pnl->setContentsMargins(0, 0, 0, 0);
+  pnl->addWidget(PopError);
+  pnl->addStretch(1);
+
+  BtnChk = new QPushButton(QStringLiteral("&Check"), this);
+  BtnChk->setObjectName(QStringLiteral("BtnChk"));
+  BtnClose = new QPushButton(QStringLiteral("Cl&ose"), this);
+  BtnClose->setObjectName(QStringLiteral("BtnClose"));
+  BtnChk->setAutoDefault(false);
+  BtnClose->setAutoDefault(false);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(PnlError, 1);
+  buttons->addWidget(BtnChk);
+  buttons->addWidget(BtnClose);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 0);
+  layout->addWidget(MemoChk, 1);
+  layout->addLayout(buttons);
+  layout->addWidget(StatusBar);
+  setFixedSize(QSize(420, 380).expandedTo(sizeHint()));
+
+  connect(BtnChk, &QPushButton::clicked, this, &TfDupChk::BtnChkClick);
+  connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfDupChk::Execute(QWidget *owner, const QString &activeFolder) {
+  TfDupChk dlg(activeFolder, owner);
+  dlg.exec();
+}
+
+void TfDupChk::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (!FChecked) {
+    PopError->hide();
+    StatusBar->clearMessage();
+  }
+}
+
+void TfDupChk::DupChk(const QString &Directory, QStringList &Report) {
+  Report.clear();
+  TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
+  Report = DupChkReport(Directory, errors);
+  if (errors.IsEmpty()) {
+    PopError->hide();
+    return;
+  }
+  errors.Publish(PopError->PopupForm());
+  PopError->show();
+  StatusBar->showMessage(QStringLiteral("Report excludes any file affected by YAML parser error"));
+  BtnChk->setEnabled(false);
+}
+
+QString TfDupChk::ReportText() const {
+  QString text;
+  for (const QString &line : FReport)
+    text += line + QStringLiteral("\r\n");
+  return text;
+}
+
+void TfDupChk::BtnChkClick() {
+  if (FChecked) {
+    QGuiApplication::clipboard()->setText(ReportText());
+    return;
+  }
+  FChecked = true;
+  DupChk(FActiveFlr, FReport);
+  QString shown = ReportText();
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  MemoChk->setPlainText(shown);
+  BtnChk->setText(QStringLiteral("&Copy"));
+  BtnChk->setToolTip(QStringLiteral("Copy report to clipboard"));
+}

@@ -1,0 +1,47 @@
+// "Check for duplicate triggers": a report of the triggers that occur more than once in the
+// match files directly in the active folder.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+class TPopError;
+
+class TfDupChk : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfDupChk(const QString &activeFolder, QWidget *parent = nullptr);
+
+  // Creates the dialog centred on owner, shows it modally and frees it.
+  static void Execute(QWidget *owner, const QString &activeFolder);
+
+  QPushButton *BtnChk;
+  QPushButton *BtnClose;
+  QStatusBar *StatusBar;
+  QWidget *PnlError;
+  TPopError *PopError;
+  QPlainTextEdit *MemoChk;
+
+  // Fills Report with the duplicate report of the "*.yml" files directly in Directory and
+  // reports load failures through the error viewer and PopError.
+  void DupChk(const QString &Directory, QStringList &Report);
+  // The report's text: every entry followed by CR LF.
+  QString ReportText() const;
+  bool Checked() const { return FChecked; }
+
+public slots:
+  void BtnChkClick();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  QString FActiveFlr;
+  QStringList FReport;
+  bool FChecked = false;
+};

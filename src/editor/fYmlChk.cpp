@@ -1,0 +1,130 @@
+#include "fYmlChk.h"
+
+#include "Checks.h"
+#include "Glyphs.h"
+#include "SyntaxMemo.h"
+#include "Themes.h"
+#include "fError.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TfYmlChk::TfYmlChk(const QString &activeFolder, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      FActiveFlr(activeFolder) {
+  setObjectName(QStringLiteral("fYmlChk"));
+  setWindowTitle(QStringLiteral("Check for YAML parser errors"));
+  setWindowIcon(Glyphs::ILExtra()->icon(5));
+
+  LnkHlYmlChk = new LinkHighlighter(Themes::linkColor(false), this);
+  LnkHlYmlChk->setObjectName(QStringLiteral("LnkHlYmlChk"));
+
+  MemoChk = new SyntaxMemo(this);
+  MemoChk->setObjectName(QStringLiteral("MemoChk"));
+  MemoChk->setShowLineNumbers(false);
+  MemoChk->setMarginWidth(SyntaxMemo::SyncMargin, 0);
+  MemoChk->setFolding(QsciScintilla::NoFoldStyle);
+  MemoChk->setWrap(SyntaxMemo::Wrap::Window);
+  MemoChk->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  MemoChk->setLinkHighlighter(LnkHlYmlChk);
+  const QStringList intro{QStringLiteral("This function will check all match files in"),
+                          QStringLiteral("the active folder for YAML parser errors."),
+                          QString(),
+                          QStringLiteral("For more information on YAML parser errors "),
+                          QStringLiteral("Ctrl-click to visit the following link:"),
+                          HelpAddress(),
+                          QString(),
+                          QString()};
+  MemoChk->setText(intro.join(QLatin1Char('\n')));
+  MemoChk->setReadOnly(true);
+
+  PnlError = new QWidget(this);
+  PnlError->setObjectName(QStringLiteral("PnlError"));
+  PopError = new TPopError(PnlError);
+  auto *pnl = new QHBoxLayout(PnlError);
+  pnl->setContentsMargins(0, 0, 0, 0);
+  pnl->addWidget(PopError);
+  pnl->addStretch(1);
+
+  BtnChk = new QPushButton(QStringLiteral("&Check"), this);
+  BtnChk->setObjectName(QStringLiteral("BtnChk"));
+  BtnClose = new QPushButton(QStringLiteral("Cl&ose"), this);
+  BtnClose->setObjectName(QStringLiteral("BtnClose"));
+  BtnChk->setAutoDefault(false);
+  BtnClose->setAutoDefault(false);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(PnlError, 1);
+  buttons->addWidget(BtnChk);
+  buttons->addWidget(BtnClose);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 0);
+  layout->addWidget(MemoChk, 1);
+  layout->addLayout(buttons);
+  layout->addWidget(StatusBar);
+  setFixedSize(QSize(420, 300).expandedTo(sizeHint()));
+
+  connect(BtnChk, &QPushButton::clicked, this, &TfYmlChk::BtnChkClick);
+  connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TfYmlChk::HelpAddress() {
+  if (fError)
+    return fError->HelpUrl().toString();
+  // Before the viewer exists: the same page on the program's default help host.
+  QUrl url;
+  url.setScheme(QStringLiteral("https"));
+  url.setHost(DefaultHelpHost(TErrorViewerProgram::Matchsmith));
+  url.setPath(QStringLiteral("/support/troubleshoot/"));
+  url.setFragment(QStringLiteral("yaml-parser-errors"));
+  return url.toString();
+}
+
+void TfYmlChk::Execute(QWidget *owner, const QString &activeFolder) {
+  TfYmlChk dlg(activeFolder, owner);
+  dlg.exec();
+}
+
+void TfYmlChk::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (!FChecked) {
+    PopError->hide();
+    StatusBar->clearMessage();
+  }
+}
+
+void TfYmlChk::YmlChk() {
+  // The folder is read by its path; the process's current folder stays as it is.
+  TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
+  YmlChkFiles(YmlFilesIn(FActiveFlr), errors);
+  if (errors.IsEmpty()) {
+    MemoChk->setReadOnly(false);
+    MemoChk->setText(QStringLiteral("No YAML parser errors in match files in:\n") +
+                     QDir::toNativeSeparators(FActiveFlr));
+    MemoChk->setReadOnly(true);
+    StatusBar->showMessage(QStringLiteral("No errors found"));
+    PopError->hide();
+  } else {
+    errors.Publish(PopError->PopupForm());
+    StatusBar->showMessage(errors.Count() == 1
+                               ? QStringLiteral("Parser error in one match file")
+                               : QStringLiteral("Parser error in %1 match files").arg(errors.Count()));
+    PopError->show();
+  }
+  BtnChk->setEnabled(false);
+}
+
+void TfYmlChk::BtnChkClick() {
+  if (FChecked)
+    return;
+  FChecked = true;
+  YmlChk();
+}
