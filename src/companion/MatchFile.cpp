@@ -65,6 +65,31 @@ QStringList HeaderedLines(const QString &emitted, const QString &productVersion,
     return HeaderLines(productVersion, localTime) + rest;
 }
 
+QStringList HeaderedDocument(const QString &emitted, const QString &productVersion,
+                             const QDateTime &localTime)
+{
+    QStringList lines = emitted.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    qsizetype first = 0;
+    while (first < lines.size()) {
+        const QString t = lines.at(first).trimmed();
+        if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')) && !t.startsWith(QLatin1Char('%')) && t != QLatin1String("---"))
+            break;
+        ++first;
+    }
+    QStringList rest = lines.mid(first);
+    // A header of an earlier save comes back as comment lines under the first key: drop it.
+    for (qsizetype i = 1; i < rest.size() && rest.at(i).trimmed().startsWith(QLatin1Char('#'));) {
+        const QString t = rest.at(i).trimmed();
+        if (t.startsWith(QLatin1String("# Saved with Matchdash version ")) || t.startsWith(QLatin1String("# Saved at ")))
+            rest.removeAt(i);
+        else
+            ++i;
+    }
+    return HeaderLines(productVersion, localTime) + rest;
+}
+
 QByteArray ToFileBytes(const QStringList &lines)
 {
     QByteArray bytes;

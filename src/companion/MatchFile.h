@@ -35,6 +35,11 @@ QStringList NewFileLines(const QString &productVersion, const QDateTime &localTi
 QStringList HeaderedLines(const QString &emitted, const QString &productVersion,
                           const QDateTime &localTime);
 
+// A whole emitted document with the header in front: the document's own leading comment lines,
+// blank lines, directives and "---" give way to the header; every root key is kept.
+QStringList HeaderedDocument(const QString &emitted, const QString &productVersion,
+                             const QDateTime &localTime);
+
 // Lines as written: UTF-8 without signature, every line ended by CR LF.
 QByteArray ToFileBytes(const QStringList &lines);
 

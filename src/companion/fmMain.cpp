@@ -140,6 +140,7 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Matchdash"));
     setMinimumSize(800, 800);
     resize(1200, 800); // until a stored placement is restored
+    WriteBytes = [](const QString &path, const QByteArray &bytes) { matchfile::WriteFileBytes(path, bytes); };
     WriteSleep = [](int ms) {
         // The windows are disabled meanwhile; painting (the splash's bar) goes on.
         QElapsedTimer t;
@@ -537,7 +538,7 @@ QWidget *TfMain::BuildRight()
     BtnNilNew = named(new QPushButton(QStringLiteral("New"), TabNil), "BtnNilNew");
     BtnNilNew->setIcon(il->icon(14));
     BtnNilNew->setMenu(PopNew);
-    BtnNilNew->setEnabled(false); // new matches come with the match commands
+    // its menu offers the kinds of new match
     nilLayout->addStretch();
     nilLayout->addWidget(nilTip);
     nilLayout->addWidget(BtnNilNew, 0, Qt::AlignCenter);
@@ -769,6 +770,7 @@ QWidget *TfMain::BuildPanel()
     connect(SldrChoice, &QCheckBox::toggled, this, &TfMain::SldrChoiceSliderChange);
     connect(SldrRnd, &QCheckBox::toggled, this, &TfMain::SldrRndSliderChange);
     connect(SldrEcho, &QCheckBox::toggled, this, &TfMain::SldrEchoSliderChange);
+    AttachPanelHandlers();
 
     return pnl;
 }
@@ -842,10 +844,10 @@ void TfMain::FormCreate()
         {iMultiImg, 11}, {iMultiMkdwn, 12}, {iPlainShl, 13}, {iPlainScript, 14}, {iPlainForm, 15}};
     for (const auto &[item, tag] : tags) {
         item->setData(tag);
-        item->setEnabled(false);
+        connect(item, &QAction::triggered, this, [this, item] { BBMtch0NewClick(item); });
     }
-    // 7. the match commands come with their own step
-    for (QAction *a : {BBMtch0New, BBMtch1Del, BBMtch2Clone, BBMtch3Save})
+    // 7. Delete, Clone and Save wait for a shown match
+    for (QAction *a : {BBMtch1Del, BBMtch2Clone, BBMtch3Save})
         a->setEnabled(false);
     // 8. help labels
     setWebLabel(UrlHlp, QStringLiteral("Help on match basics"), links::Docs(QStringLiteral("/docs/matches/basics/")));
@@ -904,35 +906,6 @@ void TfMain::closeEvent(QCloseEvent *event)
 bool TfMain::FormCloseQuery()
 {
     return ConfirmLeaveMatch();
-}
-
-bool TfMain::ConfirmLeaveMatch()
-{
-    // Asks while the panel holds unsaved edits: No discards them, Cancel stays. Saving a match
-    // into its file comes with the match commands; until then Yes cannot save, so the question
-    // is asked again rather than the edits being lost.
-    while (FMtchNotSaved) {
-        auto *dlg = new TfChgOpts(nullptr);
-        const int result = ShowModalCentred(dlg, this);
-        if (result == TfChgOpts::ResultNo) {
-            FMtchNotSaved = false;
-            TVTgrClick(nullptr);
-            const int idx = PgCtrlMtch->indexOf(TabEdit);
-            QString caption = PgCtrlMtch->tabText(idx);
-            if (!caption.isEmpty()) {
-                caption.chop(1);
-                PgCtrlMtch->setTabText(idx, caption);
-            }
-            return true;
-        }
-        if (result != TfChgOpts::ResultYes)
-            return false;
-        Dialogs::messageBox(QStringLiteral("Unsaved changes"),
-                            QStringLiteral("The changes to the current match cannot be saved here.\r\n"
-                                           "Select No to discard them or Cancel to return to the match."),
-                            Dialogs::Kind::Warning, Dialogs::Buttons::OK);
-    }
-    return true;
 }
 
 void TfMain::FormClose()

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 class DirectoryWatch;
 class QAction;
@@ -66,6 +67,8 @@ public:
     QString FLoadedFile;
     // Pause between write attempts; tests replace it.
     matchfile::SleepFn WriteSleep;
+    // Writes a file's bytes (one attempt); tests replace it to make a write fail.
+    std::function<void(const QString &path, const QByteArray &bytes)> WriteBytes;
     // Metadata files already reported as invalid in this run.
     QSet<QString> FReportedMetadata;
 
@@ -200,6 +203,33 @@ public:
     void DisableAllExceptTab(QWidget *APanel, QTabWidget *APageControl, QWidget *ATabSheet,
                              QWidget *AHideTabSheet1, QWidget *AHideTabSheet2);
     void EditFile(bool CheckSelected);
+    // match panel: editing, field dialogs, saving and the match commands
+    void EditMtchChange();
+    void PgCtrlVarChange();
+    void TabEditShow();
+    void BtnTgrsClick();
+    void BtnSTClick();
+    void BtnChoiceClick();
+    void BtnRndClick();
+    void BtnFormClick();
+    void BtnFmtClick();
+    // Why the panel cannot be saved, empty when it can.
+    QString PanelProblem() const;
+    // Rebuilds m from the panel; keys and variables the panel does not show are kept.
+    void RebuildMatch(const Orvane::YAML::IYAMLMappingPtr &m);
+    // Saves the panel into the match and the file; false (after telling the user) when the
+    // panel is refused or the write failed.
+    bool BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReload);
+    void BBMtch3SaveClick();
+    // Writes CurrentDoc to path with Matchdash's header; raises on a failed write.
+    void SaveYamlDocument(const QString &path);
+    void BBMtch0NewClick(QObject *Sender);
+    void CreateNewMatch(int tag);
+    void BBMtch2CloneClick();
+    void CloneMatch();
+    void BBMtch1DelClick();
+    // The "*" of TabEdit's caption.
+    void SetEditMark(bool on);
     // The node texts of the tree, in order (for callers that report them).
     QStringList NodeTexts() const;
     // The theme menu's handler for one item.
@@ -253,7 +283,17 @@ private:
     void FillPanel();
     void ClearTree();
     void ReportInvalidMetadata(const QString &metaPath);
-    bool ConfirmLeaveMatch();
+    // The unsaved-changes question; saveTarget is the node to save to and select (-2: the
+    // selected node's match). False when the caller must not go on.
+    bool ConfirmLeaveMatch(int saveTarget = -2);
+    void AttachPanelHandlers();
+    void ResetPanel(bool all);
+    bool FPanelFilling = false;
+    int FFltrIndex = 0; // the filter the tree shows
+    // Loads the file again and selects the node of match index matchIndex (-1: the last node).
+    void ReloadAndSelectMatch(int matchIndex);
+    // The match index of the shown node, -1 when none.
+    int ShownMatchIndex() const;
     void PgCtrlFileChange(int index);
     int FShownNode = -1;
     int FFilePage = 0;

@@ -7,6 +7,7 @@
 #include "Metadata.h"
 #include "SysRoutines.h"
 #include "fError.h"
+#include "fmChgOpts.h"
 #include "fmYmlExt.h"
 
 #include <QApplication>
@@ -348,8 +349,13 @@ void TfMain::LVFileClick()
 
 void TfMain::CboBoxFltrChange()
 {
-    if (!ConfirmLeaveMatch())
+    // Cancel returns to the shown match under the filter it was chosen from.
+    if (FMtchNotSaved && !ConfirmLeaveMatch()) {
+        const QSignalBlocker block(CboBoxFltr);
+        CboBoxFltr->setCurrentIndex(FFltrIndex);
         return;
+    }
+    FFltrIndex = CboBoxFltr->currentIndex();
     if (!SelectedCaption().isEmpty())
         LVFileDblClickToNode(CboBoxFltr, 0, false);
 }
@@ -360,13 +366,37 @@ void TfMain::TVTgrChange(QTreeWidgetItem *current, QTreeWidgetItem *previous)
     if (!FTreeHandlerAttached || !current)
         return;
     const int node = TVTgr->indexOfTopLevelItem(current);
-    if (node == FShownNode)
+    if (node == FShownNode && !FMtchNewMode)
         return;
     // Leaving the shown match with unsaved edits asks first; Cancel keeps it selected.
-    if (FMtchNotSaved && !FSkipChgOpts && FShownNode >= 0 && !ConfirmLeaveMatch()) {
-        const QSignalBlocker block(TVTgr);
-        TVTgr->setCurrentItem(TVTgr->topLevelItem(FShownNode));
-        return;
+    if (FMtchNotSaved && !FSkipChgOpts && FShownNode >= 0) {
+        const int chosenMatch = current->data(0, Qt::UserRole).toInt();
+        const int shown = FShownNode;
+        {
+            // the question saves the shown match, not the chosen one
+            const QSignalBlocker block(TVTgr);
+            TVTgr->setCurrentItem(TVTgr->topLevelItem(shown));
+        }
+        auto *dlg = new TfChgOpts(nullptr);
+        const int result = ShowModalCentred(dlg, this);
+        if (result == TfChgOpts::ResultCancel)
+            return;
+        if (result == TfChgOpts::ResultYes) {
+            FSkipChgOpts = true;
+            const bool saved = BBMtch3SaveClickToNode(nullptr, 0, true);
+            if (saved)
+                ReloadAndSelectMatch(chosenMatch);
+            FSkipChgOpts = false;
+            return;
+        }
+        // No: the edits are dropped and the chosen match is shown.
+        FMtchNotSaved = false;
+        FMtchChg = false;
+        SetEditMark(false);
+        {
+            const QSignalBlocker block(TVTgr);
+            TVTgr->setCurrentItem(TVTgr->topLevelItem(node));
+        }
     }
     TVTgrClick(TVTgr);
 }
@@ -374,11 +404,17 @@ void TfMain::TVTgrChange(QTreeWidgetItem *current, QTreeWidgetItem *previous)
 void TfMain::PgCtrlFileChange(int index)
 {
     // Showing "YML files" again leaves the shown match: unsaved edits are asked about first.
-    if (index == PgCtrlFile->indexOf(TabFile) && FFilePage == PgCtrlFile->indexOf(TabTV) && FMtchNotSaved
-        && !ConfirmLeaveMatch()) {
-        const QSignalBlocker block(PgCtrlFile);
-        PgCtrlFile->setCurrentIndex(FFilePage);
-        return;
+    if (index == PgCtrlFile->indexOf(TabFile) && FFilePage == PgCtrlFile->indexOf(TabTV) && FMtchNotSaved) {
+        bool goOn;
+        {
+            const QSignalBlocker block(PgCtrlFile);
+            PgCtrlFile->setCurrentIndex(FFilePage);
+            goOn = ConfirmLeaveMatch();
+            if (goOn)
+                PgCtrlFile->setCurrentIndex(index);
+        }
+        if (!goOn)
+            return;
     }
     FFilePage = index;
 }
@@ -534,12 +570,24 @@ void TfMain::TVTgrClick(QObject *Sender)
     const int editPage = PgCtrlMtch->indexOf(TabEdit);
     ShowPageAlone(TabEdit, PgCtrlMtch->tabText(editPage));
     FMtchChg = true;
-    FillPanel();
+    FPanelFilling = true;
+    try {
+        FillPanel();
+    } catch (...) {
+        FPanelFilling = false;
+        throw;
+    }
+    FPanelFilling = false;
     // 7.
     FMtchChg = false;
+    FMtchNotSaved = false;
+    SetEditMark(false);
     if (!FTabOnlyMode)
         EditTgr->setFocus();
-    // 8. Save, Delete and Clone come with the match commands.
+    // 8.
+    BBMtch3Save->setEnabled(false);
+    BBMtch1Del->setEnabled(true);
+    BBMtch2Clone->setEnabled(true);
 }
 
 void TfMain::FillPanel()

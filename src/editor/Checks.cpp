@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QStringList YmlFilesIn(const QString &folder) {
   if (folder.isEmpty())
     return {};
@@ -17,51 +19,74 @@ QStringList YmlFilesIn(const QString &folder) {
   return paths;
 }
 
-QStringList MatchTriggers(const TYamlNode *root) {
-  QStringList triggers;
+namespace {
+
+// Calls f with the UTF-8 text of every trigger of a loaded match file, in document order.
+template <class F>
+void ForEachTrigger(const TYamlNode *root, F &&f) {
   if (!root || !root->IsMapping())
-    return triggers;
+    return;
   const TYamlNode *matches = root->Value("matches");
   if (!matches || !matches->IsSequence())
-    return triggers;
+    return;
   const int count = matches->Count();
   for (int i = 0; i < count; ++i) {
     const TYamlNode *match = matches->Item(i);
     if (!match || !match->IsMapping())
       continue;
     if (const TYamlNode *t = match->Value("trigger"); t && t->IsScalar())
-      triggers << t->Text();
+      f(t->TextUtf8());
     if (const TYamlNode *r = match->Value("regex"); r && r->IsScalar())
-      triggers << r->Text();
+      f(r->TextUtf8());
     if (const TYamlNode *list = match->Value("triggers"); list && list->IsSequence()) {
       const int n = list->Count();
       for (int k = 0; k < n; ++k) {
         const TYamlNode *item = list->Item(k);
         if (item && item->IsScalar())  // a nested list or mapping is no trigger
-          triggers << item->Text();
+          f(item->TextUtf8());
       }
     }
   }
+}
+
+}  // namespace
+
+QStringList MatchTriggers(const TYamlNode *root) {
+  QStringList triggers;
+  ForEachTrigger(root, [&triggers](std::string_view text) {
+    triggers << QString::fromUtf8(text.data(), qsizetype(text.size()));
+  });
   return triggers;
 }
 
-void TDupTable::AddFile(const QString &fileName, const QStringList &triggers) {
-  for (const QString &t : triggers) {
-    auto it = FIndex.constFind(t);
-    if (it == FIndex.constEnd()) {
-      it = FIndex.insert(t, int(FEntries.size()));
-      FEntries.emplace_back(t, QStringList());
-    }
-    FEntries[size_t(it.value())].second << fileName;
+void TDupTable::Add(const QByteArray &trigger, int file) {
+  auto it = FIndex.constFind(trigger);
+  if (it == FIndex.constEnd()) {
+    it = FIndex.insert(trigger, int(FTexts.size()));
+    FTexts.push_back(trigger);
+    FCounts.push_back(0);
   }
+  ++FCounts[size_t(it.value())];
+  FOccurrences.emplace_back(it.value(), file);
+}
+
+void TDupTable::AddFile(const QString &fileName, const QStringList &triggers) {
+  const int file = int(FFiles.size());
+  FFiles << fileName;
+  for (const QString &t : triggers)
+    Add(t.toUtf8(), file);
+}
+
+void TDupTable::AddFile(const QString &fileName, const TYamlNode *root) {
+  const int file = int(FFiles.size());
+  FFiles << fileName;
+  ForEachTrigger(root, [this, file](std::string_view text) {
+    Add(QByteArray(text.data(), qsizetype(text.size())), file);
+  });
 }
 
 int TDupTable::DuplicateCount() const {
-  int n = 0;
-  for (const auto &e : FEntries)
-    if (e.second.size() > 1)
-      ++n;
-  return n;
+  return int(std::count_if(FCounts.begin(), FCounts.end(), [](int n) { return n > 1; }));
 }
 
 QStringList TDupTable::Report(const QString &folder, int validFiles) const {
@@ -70,12 +95,21 @@ QStringList TDupTable::Report(const QString &folder, int validFiles) const {
   report << QStringLiteral("Folder:\r\n%1").arg(QDir::toNativeSeparators(folder));
   report << QStringLiteral("Number of valid match files: %1").arg(validFiles);
   report << QString();
-  for (const auto &e : FEntries) {
-    if (e.second.size() < 2)
+  // The files of each text, in the order of the occurrences (a counting sort by text).
+  std::vector<size_t> start(FCounts.size() + 1, 0);
+  for (size_t i = 0; i < FCounts.size(); ++i)
+    start[i + 1] = start[i] + size_t(FCounts[i]);
+  std::vector<int> files(FOccurrences.size());
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  for (const auto &[text, file] : FOccurrences)
+    files[next[size_t(text)]++] = file;
+  const QString bullet = QStringLiteral("  \u2022 ");
+  for (size_t i = 0; i < FTexts.size(); ++i) {
+    if (FCounts[i] < 2)
       continue;
-    report << QStringLiteral("Trigger \"%1\" appears in:").arg(e.first);
-    for (const QString &name : e.second)
-      report << QStringLiteral("  \u2022 ") + name;
+    report << QStringLiteral("Trigger \"") + QString::fromUtf8(FTexts[i]) + QStringLiteral("\" appears in:");
+    for (size_t k = start[i]; k < start[i + 1]; ++k)
+      report << bullet + FFiles.at(files[k]);
     report << QString();
   }
   report << QStringLiteral("SUMMARY");
@@ -89,9 +123,8 @@ int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &er
       paths, TYamlErrorHeading::Loading,
       [&table](const QString &path) {
         const auto doc = TYamlDocument::LoadFromFile(path);
-        // Collected whole before adding, so a file counts entirely or not at all.
-        const QStringList triggers = MatchTriggers(doc->Root());
-        table.AddFile(QFileInfo(path).fileName(), triggers);
+        // Added only once the whole file has loaded: a file counts entirely or not at all.
+        table.AddFile(QFileInfo(path).fileName(), doc->Root());
       },
       errors);
   return int(loaded.size());

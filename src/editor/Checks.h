@@ -4,6 +4,7 @@
 
 #include "fError.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -26,14 +27,22 @@ QStringList MatchTriggers(const TYamlNode *root);
 class TDupTable {
 public:
   void AddFile(const QString &fileName, const QStringList &triggers);
-  int UniqueCount() const { return int(FEntries.size()); }
+  // Adds the triggers of a loaded match file (as MatchTriggers finds them).
+  void AddFile(const QString &fileName, const TYamlNode *root);
+  int UniqueCount() const { return int(FTexts.size()); }
   int DuplicateCount() const;
   // The report lines (one string-list entry each; the folder entry holds a CR LF).
   QStringList Report(const QString &folder, int validFiles) const;
 
 private:
-  QHash<QString, int> FIndex;
-  std::vector<std::pair<QString, QStringList>> FEntries;
+  void Add(const QByteArray &trigger, int file);
+  // Trigger texts as UTF-8 -> index into FTexts (order of first occurrence); every occurrence as
+  // (text index, file index into FFiles); FCounts: occurrences per text.
+  QHash<QByteArray, int> FIndex;
+  std::vector<QByteArray> FTexts;
+  std::vector<int> FCounts;
+  std::vector<std::pair<int, int>> FOccurrences;
+  QStringList FFiles;
 };
 
 // Loads each file and adds its triggers to table; a file that fails to load adds an entry to

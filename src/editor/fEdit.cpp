@@ -188,13 +188,14 @@ bool TfEdit::IsReadOnlyFile(const QString &fileName)
     return !(QFileInfo(fileName).permissions() & QFileDevice::WriteOwner);
 }
 
-bool TfEdit::SaveFile(const QString &FileName)
+bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
 {
     const QFileInfo info(FileName);
     const QString name = info.fileName();
     if (info.exists()) {
         if (IsReadOnlyFile(FileName)) {
-            if (Dialogs::messageBox(QStringLiteral("Confirm overwrite"),
+            if (!overwriteConfirmed
+                && Dialogs::messageBox(QStringLiteral("Confirm overwrite"),
                                     QStringLiteral("Do you want to overwrite read only file ") + name + QLatin1Char('?'),
                                     Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
                 != Dialogs::Answer::Yes)
@@ -202,7 +203,7 @@ bool TfEdit::SaveFile(const QString &FileName)
             QFile f(FileName);
             if (!f.setPermissions(f.permissions() | QFileDevice::WriteOwner))
                 throw EFileError(fileError(tr("Cannot make file writable"), FileName, f.errorString()).toStdString());
-        } else if (!FilePaths::isSameFile(FileName, FFileName)) {
+        } else if (!overwriteConfirmed && !FilePaths::isSameFile(FileName, FFileName)) {
             if (Dialogs::messageBox(QStringLiteral("Confirm overwrite"),
                                     QStringLiteral("Do you want to overwrite ") + name + QLatin1Char('?'),
                                     Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
@@ -227,6 +228,12 @@ bool TfEdit::SaveFile(const QString &FileName)
         FMain->AddMRUFileEntry(FFileName);
     UpdateMainCaption(FileName);
     return true;
+}
+
+void TfEdit::FileRenamed(const QString &newName)
+{
+    FFileName = QFileInfo(newName).absoluteFilePath();
+    RefreshTitle();
 }
 
 bool TfEdit::IsTheFile(const QString &AFileName) const

@@ -53,7 +53,11 @@ public:
     // is overwritten. Returns true when the file was written, false when the
     // user declined. Throws EFileError when the write fails (the old file is
     // then untouched, and so are the name, the title and the modified flag).
-    bool SaveFile(const QString &FileName);
+    // overwriteConfirmed: the caller already asked about overwriting an
+    // existing file (no second question).
+    bool SaveFile(const QString &FileName, bool overwriteConfirmed = false);
+    // The file behind the frame was renamed: the frame follows the new name.
+    void FileRenamed(const QString &newName);
     bool IsTheFile(const QString &AFileName) const;
     bool IsNewFile() const { return FFileName.isEmpty(); }
 

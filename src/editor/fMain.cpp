@@ -168,6 +168,7 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     RadLblAll->setChecked(true);
 
     ConnectEditActions();
+    ConnectDocCommands();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();
@@ -474,15 +475,10 @@ void TfMain::UpdateAutoCheck()
 
 void TfMain::RunFemSearch(const QString &phrase)
 {
-    FFindFile->setFileMask(QStringLiteral("*.yml"));
-    FFindFile->setFilters({QStringLiteral("*.*~*")});
-    FFindFile->setLocation(ActiveFlr);
-    FFindFile->setSubfolders(false);
-    FFindFile->setPhrase(phrase);
-    FFindFile->setCaseSensitive(false);
-    FFindFile->setWholeWord(false);
-    EditFind->clear();
+    if (FFindFile->isBusy() || phrase.isEmpty())
+        return;
     EditFind->setText(phrase);
+    SetUpFileSearch(phrase, false, false);
     FFindFile->execute();
 }
 
@@ -667,9 +663,12 @@ void TfMain::LVInsFiles(const QString &strPath)
 {
     LVFile->setUpdatesEnabled(false);
     QDir dir(strPath);
-    QStringList names = dir.entryList({QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+    QStringList names = dir.entryList({QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden);
     std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
+              [](const QString &a, const QString &b) {
+                  const int c = QString::localeAwareCompare(a, b);
+                  return c != 0 ? c < 0 : a < b; // stable for names equal to the locale
+              });
     for (const QString &n : names)
         LVFile->addItem(new QListWidgetItem(Glyphs::ILExtra()->icon(12), n));
     LVFile->setUpdatesEnabled(true);

@@ -98,6 +98,12 @@ public:
     bool CloseOneFrame(TfEdit *frame); // with the save question; false = cancelled
     static bool UTF8FileBOM(const QString &fileName);
     void UpdateTitle();
+    // Closes the given tabs from the last to the first with the save questions;
+    // false when the user cancelled (the tabs not yet closed stay open).
+    bool CloseFrames(const QList<TfEdit *> &frames);
+    // The number a new untitled tab takes: the smallest one no open untitled
+    // tab holds.
+    int NextUntitledNumber() const;
 
     // Recent lists.
     void AddMRUFileEntry(const QString &AFileName);
@@ -218,7 +224,8 @@ signals:
 
 public slots:
     void UpdateStatusBar(SyntaxMemo *Sender);
-    void actNewFileExecute();
+    // The new untitled frame, or nullptr when the tab limit refused it.
+    TfEdit *actNewFileExecute();
     void actOpenExecute();
     void actSaveExecute();
     void actSaveAsExecute();
@@ -240,6 +247,29 @@ public slots:
     void LVFileDblClick();
     void PgCtrlEditChange(int index);
     void PgCtrlEditCloseBtnClick(int index);
+    // Tabs into spaces in the current editor (the selection, or the whole text).
+    void actUnTabSelExecute();
+    // Tab pop-up.
+    void PopTabPopup();
+    void iTabCloseOtherClick();
+    void iTabCloseLtClick();
+    void iTabCloseRtClick();
+    void iTabReloadClick();
+    void iTabPathClick();
+    void iTabFlrClick();
+    void iTabSortClick();
+    // File list pop-up.
+    void PopFilePopup();
+    void iFileTglClick();
+    void iFileDelClick();
+    void iFileRenClick();
+    void iFilePathClick();
+    void iFileFlrClick();
+    void iFileListClick();
+    // Find panel.
+    void BtnFindClick();
+    void BtnClrClick();
+    void LVFindDblClick();
     // Folder watch reports.
     void OnNotify(int Action, const QString &FileName);
     void OnError(int ErrorCode, const QString &ErrorMessage);
@@ -271,9 +301,11 @@ private:
     void ApplyTheme(int index);
     void RefreshIcons();
     void ConnectEditActions();
-    void BtnFindClick();
-    void BtnClrClick();
-    void LVFindDblClick();
+    void ConnectDocCommands();
+    void SetUpFileSearch(const QString &phrase, bool caseSensitive, bool wholeWord);
+    void UpdateUntitledState();
+    void SelectedFileRow(QString &caption, QString &path) const;
+    void FollowRenamedFile(const QString &oldPath, const QString &newPath);
     void FindPackagesFolder(IniFile &ini);
     void RunFemSearch(const QString &phrase);
     void EditActionsUpdate();

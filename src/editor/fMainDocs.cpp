@@ -188,8 +188,7 @@ void TfMain::ApplyFrameSettings(TfEdit *frame)
 
 TfEdit *TfMain::CreateFrame()
 {
-    const int number = UntitledNumbers.isEmpty() ? miNewTag : UntitledNumbers.first().toInt();
-    auto *frame = new TfEdit(this, number);
+    auto *frame = new TfEdit(this, NextUntitledNumber());
     connect(frame, &TfEdit::OnTitleChanged, this, &TfMain::FrameTitleChanged);
     {
         QSignalBlocker block(PgCtrlEdit);
@@ -242,22 +241,56 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
     return frame;
 }
 
-void TfMain::actNewFileExecute()
+int TfMain::NextUntitledNumber() const
+{
+    QList<int> held;
+    for (int i = 0; i < FrameCount(); ++i) {
+        const TfEdit *f = Frames(i);
+        if (f && f->IsNewFile() && f->FixedCaption().isEmpty())
+            held.append(f->UntitledNumber());
+    }
+    int n = 1;
+    while (held.contains(n))
+        ++n;
+    return n;
+}
+
+void TfMain::UpdateUntitledState()
+{
+    // The counter follows the highest number in use; the freed numbers are
+    // the ones below it that no open untitled tab holds.
+    QList<int> held;
+    int highest = 0;
+    for (int i = 0; i < FrameCount(); ++i) {
+        const TfEdit *f = Frames(i);
+        if (f && f->IsNewFile() && f->FixedCaption().isEmpty()) {
+            held.append(f->UntitledNumber());
+            highest = qMax(highest, f->UntitledNumber());
+        }
+    }
+    miNewTag = highest + 1;
+    UntitledNumbers.clear();
+    for (int n = 1; n < highest; ++n)
+        if (!held.contains(n))
+            UntitledNumbers.append(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+    sortNatural(UntitledNumbers);
+}
+
+TfEdit *TfMain::actNewFileExecute()
 {
     if (FrameCount() >= 99) {
         Dialogs::messageBox(QStringLiteral("Maximum frame count"),
                             QStringLiteral("You have 99 open editor frames\r\nMore frames cannot be added"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
-        return;
+        return nullptr;
     }
     TfEdit *frame = CreateFrame();
-    if (!UntitledNumbers.isEmpty())
-        UntitledNumbers.removeFirst();
-    ++miNewTag;
+    UpdateUntitledState();
     setWindowTitle(ShowPath() ? QStringLiteral("Matchsmith - ") + frame->Title() : QStringLiteral("Matchsmith"));
     TVFile->clear();
     TVFile->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Open a YML file to see triggers")}));
     EnableYamlCommands(false);
+    return frame;
 }
 
 void TfMain::actOpenExecute()
@@ -324,13 +357,47 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
                                                QStringLiteral("yml"));
         if (name.isEmpty())
             return false;
+        // Another tab holding the chosen file is closed only once the user
+        // has agreed to overwrite it, and its own changes are asked about.
+        QList<TfEdit *> holders;
         for (int i = FrameCount() - 1; i >= 0; --i) {
             TfEdit *other = Frames(i);
             if (other && other != frame && other->IsTheFile(name))
-                CloseFrame(other);
+                holders.append(other);
         }
-        WatchPause pause(FDirectoryWatch);
-        written = frame->SaveFile(name);
+        bool confirmed = false;
+        if (!holders.isEmpty() && QFileInfo::exists(name) && !frame->IsTheFile(name)) {
+            const QString shortName = QFileInfo(name).fileName();
+            const QString text = TfEdit::IsReadOnlyFile(name)
+                                     ? QStringLiteral("Do you want to overwrite read only file ") + shortName + QLatin1Char('?')
+                                     : QStringLiteral("Do you want to overwrite ") + shortName + QLatin1Char('?');
+            if (Dialogs::messageBox(QStringLiteral("Confirm overwrite"), text, Dialogs::Kind::Warning,
+                                    Dialogs::Buttons::YesNo)
+                != Dialogs::Answer::Yes) {
+                AddMRUFileEntry(name);
+                return false;
+            }
+            confirmed = true;
+            for (TfEdit *other : holders) {
+                if (other->Modified()) {
+                    const SaveAnswer a = ConfirmSave(other, false);
+                    if (a == SaveAnswer::Cancel)
+                        return false;
+                    if (a == SaveAnswer::Yes && !SaveFrame(other, false))
+                        return false;
+                }
+                CloseFrame(other);
+            }
+            SetAFrame(frame);
+        }
+        {
+            WatchPause pause(FDirectoryWatch);
+            written = frame->SaveFile(name, confirmed);
+        }
+        if (!frame->IsTheFile(name))
+            AddMRUFileEntry(name);
+        UpdateUntitledState();
+        UpdateCaption();
     } else {
         WatchPause pause(FDirectoryWatch);
         written = frame->SaveFile(frame->FileName());
@@ -366,8 +433,7 @@ void TfMain::CloseFrame(TfEdit *frame)
         SetCurrentEditor(last->Memo1);
         UpdateStatusBar(last->Memo1);
         const QString caption = PgCtrlEdit->tabText(PgCtrlEdit->currentIndex());
-        if (caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")))
-            EnableYamlCommands(true);
+        EnableYamlCommands(caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")));
     }
     EditActionsUpdate();
 }
@@ -385,13 +451,9 @@ bool TfMain::CloseOneFrame(TfEdit *frame)
         if (a == SaveAnswer::Yes && !SaveFrame(frame, false))
             return false;
     }
-    if (untitled) {
-        UntitledNumbers.append(QStringLiteral("%1").arg(frame->UntitledNumber(), 2, 10, QLatin1Char('0')));
-        sortNatural(UntitledNumbers);
-        if (frame->IsNewFile())
-            --miNewTag;
-    }
     CloseFrame(frame);
+    if (untitled)
+        UpdateUntitledState();
     UpdateCaption();
     if (FrameCount() == 0)
         miNewTag = 1;
@@ -403,27 +465,48 @@ void TfMain::actCloseExecute()
     CloseOneFrame(AFrame());
 }
 
-void TfMain::actCloseAllExecute()
+bool TfMain::CloseFrames(const QList<TfEdit *> &frames)
 {
-    int n = ModifiedFrameCount();
+    int n = 0;
+    for (TfEdit *f : frames)
+        if (f && f->Modified())
+            ++n;
     bool all = false;
-    for (int i = FrameCount() - 1; i >= 0; --i) {
-        TfEdit *frame = Frames(i);
+    bool result = true;
+    for (int i = frames.size() - 1; i >= 0; --i) {
+        TfEdit *frame = frames.at(i);
+        if (!frame || PgCtrlEdit->indexOf(frame) < 0)
+            continue;
         if (frame->Modified()) {
             SaveAnswer a = SaveAnswer::All;
             if (!all) {
                 a = ConfirmSave(frame, n > 1);
                 --n;
             }
-            if (a == SaveAnswer::Cancel)
-                return;
+            if (a == SaveAnswer::Cancel) {
+                result = false;
+                break;
+            }
             if (a == SaveAnswer::All)
                 all = true;
-            if ((a == SaveAnswer::Yes || a == SaveAnswer::All) && !SaveFrame(frame, false))
-                return; // nothing written: the tab stays with its text
+            if ((a == SaveAnswer::Yes || a == SaveAnswer::All) && !SaveFrame(frame, false)) {
+                result = false; // nothing written: the tab stays with its text
+                break;
+            }
         }
         CloseFrame(frame);
     }
+    UpdateUntitledState();
+    UpdateCaption();
+    return result;
+}
+
+void TfMain::actCloseAllExecute()
+{
+    QList<TfEdit *> frames;
+    for (int i = 0; i < FrameCount(); ++i)
+        frames.append(Frames(i));
+    CloseFrames(frames);
     if (FrameCount() == 0) {
         UntitledNumbers.clear();
         miNewTag = 1;
@@ -462,9 +545,9 @@ void TfMain::PgCtrlEditChange(int index)
         return;
     UpdateTitle();
     frame->Memo1->unfoldAllRanges();
+    // The YAML tools follow the active tab both ways.
     const QString caption = PgCtrlEdit->tabText(PgCtrlEdit->currentIndex());
-    if (caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")))
-        EnableYamlCommands(true);
+    EnableYamlCommands(caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")));
     UpdateCaption();
     EditActionsUpdate();
 }
@@ -516,4 +599,5 @@ void TfMain::EditActionsUpdate()
     actClose->setEnabled(open);
     actSaveAll->setEnabled(ModifiedFrameCount() > 0);
     actCloseAll->setEnabled(FrameCount() > 1);
+    actUnTabSel->setEnabled(FCurrentEditor && !FCurrentEditor->isReadOnly());
 }

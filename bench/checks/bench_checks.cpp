@@ -1,0 +1,107 @@
+// Runs the YAML check's and the duplicate check's per-file work over every *.yml file of the hub
+// sample (or of the folder given as the first argument, recursively) and libyaml's bare event
+// parse of the same files (read from disk like the checks do), and prints each check's time as a
+// ratio of the peer's. The sides run interleaved for several rounds; the best round of each counts.
+#include "Checks.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+
+#include <yaml.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+
+#include <malloc.h>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+size_t BareParse(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return 0;
+  const QByteArray bytes = file.readAll();
+  yaml_parser_t parser;
+  yaml_parser_initialize(&parser);
+  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                               size_t(bytes.size()));
+  size_t events = 0;
+  for (;;) {
+    yaml_event_t event;
+    if (!yaml_parser_parse(&parser, &event))
+      break;
+    const bool end = event.type == YAML_STREAM_END_EVENT;
+    yaml_event_delete(&event);
+    ++events;
+    if (end)
+      break;
+  }
+  yaml_parser_delete(&parser);
+  return events;
+}
+
+double Seconds(const std::function<void()> &work) {
+  const auto start = SteadyClock::now();
+  work();
+  return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  // Every side allocates per event or node; keep freed memory in the heap so that no side pays the
+  // kernel's page faults for memory another one has just given back.
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
+  const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
+  QStringList paths;
+  QDirIterator it(folder, {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    paths << it.next();
+  paths.sort();
+  if (paths.isEmpty()) {
+    std::fprintf(stderr, "no *.yml files in %s\n", qPrintable(folder));
+    return 1;
+  }
+
+  double bestPeer = std::numeric_limits<double>::max();
+  double bestYml = bestPeer;
+  double bestDup = bestPeer;
+  size_t events = 0;
+  int failed = 0;
+  int duplicates = 0;
+  for (int r = 0; r < rounds; ++r) {
+    bestPeer = std::min(bestPeer, Seconds([&] {
+      events = 0;
+      for (const QString &p : paths)
+        events += BareParse(p);
+    }));
+    bestYml = std::min(bestYml, Seconds([&] {
+      TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
+      YmlChkFiles(paths, errors);
+      failed = errors.Count();
+    }));
+    bestDup = std::min(bestDup, Seconds([&] {
+      TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
+      TDupTable table;
+      const int valid = DupChkFiles(paths, table, errors);
+      const QStringList report = table.Report(folder, valid);
+      duplicates = table.DuplicateCount() + int(report.isEmpty());
+    }));
+  }
+  std::printf("files: %lld, libyaml events: %zu, files failing: %d, duplicate triggers: %d\n",
+              static_cast<long long>(paths.size()), events, failed, duplicates);
+  std::printf("libyaml bare event parse: %.3f ms\n", bestPeer * 1000);
+  std::printf("YAML check:      %.3f ms, ratio %.2f (target <= 1.5)\n", bestYml * 1000, bestYml / bestPeer);
+  std::printf("duplicate check: %.3f ms, ratio %.2f (target <= 2)\n", bestDup * 1000, bestDup / bestPeer);
+  return 0;
+}

@@ -1,0 +1,166 @@
+// Matchsmith's documents: opening the largest match file of the hub sample
+// into a tab (until the text is shown and highlighted) against reading the
+// same bytes into a bare QScintilla editor; and find in files over the whole
+// sample against `grep -rlF` of the same phrase. Each figure is printed as a
+// ratio against its peer, measured in the same run (median of several runs).
+#include "DM.h"
+#include "FindFile.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+#include "fMain.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Lets the editor paint and style what it shows.
+void showAndStyle(QsciScintilla *editor)
+{
+    QApplication::processEvents();
+    const long first = editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long lines = editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    const long end = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, first + lines + 1);
+    editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, end < 0 ? -1L : end);
+    editor->repaint();
+    QApplication::processEvents();
+}
+
+QString largestSampleFile(const QString &root)
+{
+    QString best;
+    qint64 size = -1;
+    QDirIterator it(root, {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        if (fi.size() > size) {
+            size = fi.size();
+            best = fi.absoluteFilePath();
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
+    QApplication app(argc, argv);
+
+    const QString sample = QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
+    const QString big = largestSampleFile(sample);
+    if (big.isEmpty()) {
+        std::fprintf(stderr, "no sample files under %s\n", qPrintable(sample));
+        return 1;
+    }
+    const int runs = 5;
+
+    // --- opening into a tab ---------------------------------------------------
+    // With the default settings (word wrap on, which makes the editor lay out
+    // and so style the whole text) and with word wrap off.
+    const QString ini = home.path() + QStringLiteral("/Matchsmith.ini");
+    TDM dm;
+    std::unique_ptr<TfMain> window;
+    for (const bool wrap : {true, false}) {
+        {
+            QFile f(ini);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(QStringLiteral("[ComponentProps]\nActiveFolder=%1\nWordWrapLines=%2\n")
+                            .arg(home.path())
+                            .arg(wrap ? 1 : 0)
+                            .toUtf8());
+        }
+        window.reset();
+        window = std::make_unique<TfMain>(ini, QStringList{QStringLiteral("Matchsmith")});
+        window->resize(1200, 800);
+        window->show();
+        QApplication::processEvents();
+
+        std::vector<double> open, bare;
+        for (int i = 0; i < runs; ++i) {
+            open.push_back(timeMs([&] {
+                TfEdit *f = window->OpenFile(big);
+                showAndStyle(f->Memo1);
+            }));
+            window->CloseFrame(window->AFrame());
+
+            QsciScintilla editor;
+            editor.resize(1000, 700);
+            editor.show();
+            QApplication::processEvents();
+            bare.push_back(timeMs([&] {
+                QFile f(big);
+                if (!f.open(QIODevice::ReadOnly))
+                    return;
+                editor.setText(QString::fromUtf8(f.readAll()));
+                showAndStyle(&editor);
+            }));
+        }
+        const double openMs = median(open), bareMs = median(bare);
+        std::printf("open %s (%lld bytes) into a tab, word wrap %s: %.1f ms; bare QScintilla: %.1f ms; ratio %.2f "
+                    "(target <= 1.5)\n",
+                    qPrintable(QFileInfo(big).fileName()), QFileInfo(big).size(), wrap ? "on" : "off", openMs, bareMs,
+                    bareMs > 0 ? openMs / bareMs : 0.0);
+    }
+
+    // --- find in files ------------------------------------------------------------
+    const QString phrase = QStringLiteral("trigger: \":");
+    FindFile *find = window->FindFileComp();
+    std::vector<double> ours, grep;
+    int hits = 0, grepHits = 0;
+    for (int i = 0; i < runs; ++i) {
+        ours.push_back(timeMs([&] {
+            find->setFileMask(QStringLiteral("*.yml"));
+            find->setFilters({QStringLiteral("*.*~*")});
+            find->setLocation(sample);
+            find->setSubfolders(true);
+            find->setPhrase(phrase);
+            find->setCaseSensitive(true);
+            find->setWholeWord(false);
+            find->execute();
+        }));
+        hits = window->LVFind->count();
+        grep.push_back(timeMs([&] {
+            QProcess p;
+            p.start(QStringLiteral("grep"), {QStringLiteral("-rlF"), QStringLiteral("--include=*.yml"), phrase, sample});
+            p.waitForFinished(-1);
+            grepHits = int(p.readAllStandardOutput().count('\n'));
+        }));
+    }
+    const double oursMs = median(ours), grepMs = median(grep);
+    std::printf("find in files over the sample (%d hits, grep %d): %.1f ms; grep -rlF: %.1f ms; ratio %.2f (target <= 3)\n",
+                hits, grepHits, oursMs, grepMs, grepMs > 0 ? oursMs / grepMs : 0.0);
+    return 0;
+}

@@ -1,0 +1,538 @@
+// The tab pop-up, the file list's pop-up and the find panel of the main window.
+#include "fMain.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "DirectoryWatch.h"
+#include "FilePaths.h"
+#include "FindFile.h"
+#include "SyntaxMemo.h"
+#include "SysRoutines.h"
+#include "fDupChk.h"
+#include "fEdit.h"
+#include "fYmlChk.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The first occurrence of phrase in text, -1 when there is none.
+int firstOccurrence(const QString &text, const QString &phrase, bool caseSensitive, bool wholeWord)
+{
+    if (phrase.isEmpty())
+        return -1;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int at = text.indexOf(phrase, 0, cs); at >= 0; at = text.indexOf(phrase, at + 1, cs)) {
+        if (!wholeWord)
+            return at;
+        const int end = at + int(phrase.size());
+        const bool before = at == 0 || !isWordChar(text.at(at - 1));
+        const bool after = end >= text.size() || !isWordChar(text.at(end));
+        if (before && after)
+            return at;
+    }
+    return -1;
+}
+
+// The natural order of captions: letter case ignored, runs of digits compared
+// by their value.
+int naturalCompare(const QString &a, const QString &b)
+{
+    int i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            int ei = i, ej = j;
+            while (ei < a.size() && a.at(ei).isDigit())
+                ++ei;
+            while (ej < b.size() && b.at(ej).isDigit())
+                ++ej;
+            // Compare the runs by value: without leading zeros, longer is larger.
+            QStringView ra = QStringView(a).mid(i, ei - i), rb = QStringView(b).mid(j, ej - j);
+            while (ra.size() > 1 && ra.front() == QLatin1Char('0'))
+                ra = ra.mid(1);
+            while (rb.size() > 1 && rb.front() == QLatin1Char('0'))
+                rb = rb.mid(1);
+            if (ra.size() != rb.size())
+                return ra.size() < rb.size() ? -1 : 1;
+            if (const int c = ra.compare(rb); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a.at(i).toCaseFolded(), cb = b.at(j).toCaseFolded();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+// Stops the folder watch for the life of the object and starts it again.
+class WatchStop
+{
+public:
+    explicit WatchStop(DirectoryWatch *w)
+        : m_watch(w)
+    {
+        if (m_watch)
+            m_watch->stop();
+    }
+    ~WatchStop()
+    {
+        if (m_watch)
+            m_watch->start();
+    }
+
+private:
+    DirectoryWatch *m_watch;
+};
+
+} // namespace
+
+void TfMain::ConnectDocCommands()
+{
+    connect(PopTab, &QMenu::aboutToShow, this, &TfMain::PopTabPopup);
+    connect(iTabCloseOther, &QAction::triggered, this, &TfMain::iTabCloseOtherClick);
+    connect(iTabCloseLt, &QAction::triggered, this, &TfMain::iTabCloseLtClick);
+    connect(iTabCloseRt, &QAction::triggered, this, &TfMain::iTabCloseRtClick);
+    connect(iTabReload, &QAction::triggered, this, &TfMain::iTabReloadClick);
+    connect(iTabPath, &QAction::triggered, this, &TfMain::iTabPathClick);
+    connect(iTabFlr, &QAction::triggered, this, &TfMain::iTabFlrClick);
+    connect(iTabSort, &QAction::triggered, this, &TfMain::iTabSortClick);
+
+    connect(actUnTabSel, &QAction::triggered, this, &TfMain::actUnTabSelExecute);
+
+    connect(PopFile, &QMenu::aboutToShow, this, &TfMain::PopFilePopup);
+    connect(iFileTgl, &QAction::triggered, this, &TfMain::iFileTglClick);
+    connect(iFileDel, &QAction::triggered, this, &TfMain::iFileDelClick);
+    connect(iFileRen, &QAction::triggered, this, &TfMain::iFileRenClick);
+    connect(iFilePath, &QAction::triggered, this, &TfMain::iFilePathClick);
+    connect(iFileFlr, &QAction::triggered, this, &TfMain::iFileFlrClick);
+    connect(iFileList, &QAction::triggered, this, &TfMain::iFileListClick);
+
+    // The checks of the Tools menu.
+    miDupChk->setEnabled(true);
+    miYmlChk->setEnabled(true);
+    connect(miDupChk, &QAction::triggered, this, [this] { TfDupChk::Execute(this, ActiveFlr); });
+    connect(miYmlChk, &QAction::triggered, this, [this] { TfYmlChk::Execute(this, ActiveFlr); });
+}
+
+void TfMain::actUnTabSelExecute()
+{
+    SyntaxMemo *m = FCurrentEditor;
+    if (!m || m->isReadOnly())
+        return;
+    long start = 0;
+    long end = m->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    if (m->hasSelectedText()) {
+        start = m->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+        end = m->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    }
+    const char *doc = reinterpret_cast<const char *>(m->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    if (!doc || end <= start)
+        return;
+    const QByteArray bytes(doc + start, int(end - start));
+    if (!bytes.contains('\t'))
+        return;
+    // Each tab becomes the spaces up to the next tab stop.
+    const int width = qMax(1, m->tabWidth());
+    int column = int(m->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, start));
+    QByteArray out;
+    out.reserve(bytes.size() + 16);
+    for (const char ch : bytes) {
+        if (ch == '\t') {
+            const int n = width - column % width;
+            out.append(n, ' ');
+            column += n;
+        } else {
+            out.append(ch);
+            if (ch == '\n' || ch == '\r')
+                column = 0;
+            else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+                ++column;
+        }
+    }
+    m->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    m->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, start);
+    m->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, end);
+    m->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, long(out.size()), out.constData());
+    m->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+}
+
+// ---- tab pop-up --------------------------------------------------------------
+
+void TfMain::PopTabPopup()
+{
+    TfEdit *frame = AFrame();
+    const int count = FrameCount();
+    const int active = PgCtrlEdit->currentIndex();
+    iTabCloseOther->setEnabled(count > 1);
+    iTabSort->setEnabled(count > 1);
+    iTabCloseLt->setEnabled(count > 1 && active > 0);
+    iTabCloseRt->setEnabled(count > 1 && active < count - 1);
+    const bool hasFile = frame && !frame->IsNewFile();
+    // An untitled tab (the log tab among them) has no file to read again.
+    iTabReload->setEnabled(hasFile);
+    iTabPath->setEnabled(hasFile);
+    iTabFlr->setEnabled(hasFile);
+    iTabFileInfo->setEnabled(false); // the file information dialog is not part of this window yet
+}
+
+void TfMain::iTabCloseOtherClick()
+{
+    TfEdit *kept = AFrame();
+    if (!kept)
+        return;
+    QList<TfEdit *> others;
+    for (int i = 0; i < FrameCount(); ++i)
+        if (Frames(i) != kept)
+            others.append(Frames(i));
+    CloseFrames(others);
+    SetAFrame(kept);
+    PgCtrlEditChange(PgCtrlEdit->currentIndex());
+}
+
+void TfMain::iTabCloseLtClick()
+{
+    TfEdit *kept = AFrame();
+    if (!kept)
+        return;
+    QList<TfEdit *> left;
+    for (int i = 0; i < PgCtrlEdit->indexOf(kept); ++i)
+        left.append(Frames(i));
+    CloseFrames(left);
+    SetAFrame(kept);
+    PgCtrlEditChange(PgCtrlEdit->currentIndex());
+}
+
+void TfMain::iTabCloseRtClick()
+{
+    TfEdit *kept = AFrame();
+    if (!kept)
+        return;
+    QList<TfEdit *> right;
+    for (int i = PgCtrlEdit->indexOf(kept) + 1; i < FrameCount(); ++i)
+        right.append(Frames(i));
+    CloseFrames(right);
+    SetAFrame(kept);
+    PgCtrlEditChange(PgCtrlEdit->currentIndex());
+}
+
+void TfMain::iTabReloadClick()
+{
+    TfEdit *frame = AFrame();
+    if (!frame || frame->IsNewFile())
+        return;
+    // A file that is gone raises its error; the memo keeps its text.
+    frame->LoadFile(frame->FileName());
+    frame->SetModified(false);
+    EditActionsUpdate();
+}
+
+void TfMain::iTabPathClick()
+{
+    TfEdit *frame = AFrame();
+    if (frame && !frame->IsNewFile())
+        QApplication::clipboard()->setText(QDir::toNativeSeparators(frame->FileName()));
+}
+
+void TfMain::iTabFlrClick()
+{
+    TfEdit *frame = AFrame();
+    if (frame && !frame->IsNewFile() && ShowInExplorer(frame->FileName()))
+        SetCurrentEditor(nullptr);
+}
+
+void TfMain::iTabSortClick()
+{
+    TfEdit *active = AFrame();
+    QSignalBlocker block(PgCtrlEdit);
+    // A selection sort by moving tabs; the tab row is short.
+    for (int i = 0; i < FrameCount(); ++i) {
+        int best = i;
+        for (int j = i + 1; j < FrameCount(); ++j)
+            if (naturalCompare(PgCtrlEdit->tabText(j), PgCtrlEdit->tabText(best)) < 0)
+                best = j;
+        if (best != i)
+            PgCtrlEdit->tabBar()->moveTab(best, i);
+    }
+    if (active)
+        PgCtrlEdit->setCurrentWidget(active);
+    PgCtrlEdit->tabBar()->update();
+}
+
+// ---- file list pop-up --------------------------------------------------------
+
+void TfMain::SelectedFileRow(QString &caption, QString &path) const
+{
+    caption.clear();
+    path.clear();
+    QListWidgetItem *row = LVFile->currentItem();
+    if (!row || row->data(Qt::UserRole).toBool())
+        return; // a placeholder row is no file
+    caption = row->text();
+    path = ActiveFlr + QLatin1Char('/') + caption;
+}
+
+void TfMain::FollowRenamedFile(const QString &oldPath, const QString &newPath)
+{
+    for (int i = 0; i < FrameCount(); ++i)
+        if (TfEdit *f = Frames(i); f && f->FileName() == QFileInfo(oldPath).absoluteFilePath())
+            f->FileRenamed(newPath);
+    UpdateCaption();
+}
+
+void TfMain::PopFilePopup()
+{
+    QString caption, path;
+    SelectedFileRow(caption, path);
+    const bool file = !caption.isEmpty();
+    iFileTgl->setText(caption.startsWith(QLatin1Char('_')) ? QStringLiteral("Enable file by removing _ prefix")
+                                                           : QStringLiteral("Disable file by adding _ prefix"));
+    for (QAction *a : {iFileTgl, iFileDel, iFileRen, iFilePath, iFileFlr})
+        a->setEnabled(file);
+    iFileList->setEnabled(true);
+    iFileInfo->setEnabled(false); // the file information dialog is not part of this window yet
+}
+
+void TfMain::iFileTglClick()
+{
+    QString caption, path;
+    SelectedFileRow(caption, path);
+    if (caption.isEmpty())
+        return;
+    const QString newPath = caption.startsWith(QLatin1Char('_')) ? ActiveFlr + QLatin1Char('/') + caption.mid(1)
+                                                                : ActiveFlr + QStringLiteral("/_") + caption;
+    if (caption == QLatin1String("_") || QFileInfo::exists(newPath) || !QFile::rename(path, newPath)) {
+        Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    FollowRenamedFile(path, newPath);
+    RefreshFileList();
+}
+
+void TfMain::iFileDelClick()
+{
+    QString caption, path;
+    SelectedFileRow(caption, path);
+    if (caption.isEmpty())
+        return;
+    if (Dialogs::messageBox(QStringLiteral("Confirm delete"), QStringLiteral("Do you want to delete ") + caption + QLatin1Char('?'),
+                            Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
+        != Dialogs::Answer::Yes)
+        return;
+    TfEdit *holder = nullptr;
+    for (int i = 0; i < FrameCount() && !holder; ++i)
+        if (Frames(i)->IsTheFile(path))
+            holder = Frames(i);
+    if (holder && holder->Modified()
+        && Dialogs::messageBox(QStringLiteral("Unsaved file"),
+                               QStringLiteral("File ") + caption + QStringLiteral(" is open with unsaved changes") + CRLF
+                                   + QStringLiteral("Do you still want to delete it and lose changes?"),
+                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+               != Dialogs::Answer::Yes)
+        return;
+    if (holder)
+        CloseFrame(holder);
+    {
+        WatchStop stop(FDirectoryWatch);
+        QFile file(path);
+        if (file.exists() && !file.remove())
+            throw EFileError(QStringLiteral("Cannot delete file \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(path), file.errorString())
+                                 .toStdString());
+    }
+    // The row goes with the file, and the count follows.
+    RefreshFileList();
+    UpdateCaption();
+}
+
+void TfMain::iFileRenClick()
+{
+    QString caption, path;
+    SelectedFileRow(caption, path);
+    if (caption.isEmpty()) {
+        Dialogs::showMessage(QStringLiteral("Please select a file to rename."));
+        return;
+    }
+    const QFileInfo old(path);
+    const QString ext = old.suffix().isEmpty() ? QString() : QLatin1Char('.') + old.suffix();
+    QString answer = old.completeBaseName();
+    if (!Dialogs::inputQuery(QStringLiteral("Rename File"), QStringLiteral("Enter new filename without extension:"), answer))
+        return;
+    answer = answer.trimmed();
+    if (answer.isEmpty() || answer.contains(QLatin1Char('/')) || answer.contains(QLatin1Char('\\'))
+        || answer.contains(QLatin1String(".."))) {
+        Dialogs::messageBox(QStringLiteral("Rename error"),
+                            QStringLiteral("The new name must not be empty or hold \"/\", \"\\\" or \"..\""),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    const QString newName = answer + ext;
+    const QString newPath = ActiveFlr + QLatin1Char('/') + newName;
+    if (newName == caption)
+        return; // nothing to do
+    if (QFileInfo::exists(newPath) && !FilePaths::isSameFile(newPath, path)) {
+        Dialogs::messageBox(QStringLiteral("Duplicate filename"), QStringLiteral("A file with this name already exists"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    if (!QFile::rename(path, newPath)) {
+        Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    if (QListWidgetItem *row = LVFile->currentItem())
+        row->setText(newName);
+    FollowRenamedFile(path, newPath);
+}
+
+void TfMain::iFilePathClick()
+{
+    QString caption, path;
+    SelectedFileRow(caption, path);
+    if (!caption.isEmpty())
+        QApplication::clipboard()->setText(QDir::toNativeSeparators(path));
+}
+
+void TfMain::iFileFlrClick()
+{
+    QString caption, path;
+    SelectedFileRow(caption, path);
+    if (!caption.isEmpty() && ShowInExplorer(path))
+        SetCurrentEditor(nullptr);
+}
+
+void TfMain::iFileListClick()
+{
+    const bool subfolders = Dialogs::messageBox(QStringLiteral("Confirm folder level"),
+                                                QStringLiteral("Do you want to include subfolders?"),
+                                                Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
+                            == Dialogs::Answer::Yes;
+    const QDateTime now = Clock::now();
+    const QLocale loc;
+    QString text = QStringLiteral("List generated on:") + CRLF + loc.toString(now.date(), QStringLiteral("ddd d MMM yyyy"))
+                   + QStringLiteral(" at ") + loc.toString(now.time(), QStringLiteral("hh:mm")) + CRLF;
+    QString list;
+    if (!subfolders) {
+        text += QStringLiteral("Active folder:") + CRLF + QDir::toNativeSeparators(ActiveFlr) + CRLF
+                + QStringLiteral("YML files in folder:") + CRLF;
+        for (int i = 0; i < LVFile->count(); ++i)
+            if (!LVFile->item(i)->data(Qt::UserRole).toBool())
+                list += LVFile->item(i)->text() + CRLF;
+    } else {
+        text += QStringLiteral("Active folder plus subfolders from:") + CRLF + QDir::toNativeSeparators(ActiveFlr) + CRLF
+                + QStringLiteral("YML files in folder:") + CRLF;
+        // Sorted so that the list is the same from run to run.
+        QStringList paths;
+        QDirIterator it(ActiveFlr, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            if (p.endsWith(QLatin1String(".yml"), Qt::CaseInsensitive))
+                paths.append(QDir::toNativeSeparators(p));
+        }
+        paths.sort();
+        for (const QString &p : ArrayToStringList(paths))
+            list += p + CRLF;
+    }
+    QApplication::clipboard()->setText((text + list).trimmed());
+    Dialogs::messageBox(QStringLiteral("Clipboard updated"), QStringLiteral("File list copied to clipboard"),
+                        Dialogs::Kind::Information, Dialogs::Buttons::OK);
+}
+
+// ---- find in files -----------------------------------------------------------
+
+void TfMain::SetUpFileSearch(const QString &phrase, bool caseSensitive, bool wholeWord)
+{
+    FFindFile->setFileMask(QStringLiteral("*.yml"));
+    FFindFile->setFilters({QStringLiteral("*.*~*")});
+    FFindFile->setLocation(ActiveFlr);
+    FFindFile->setSubfolders(false);
+    FFindFile->setPhrase(phrase);
+    FFindFile->setCaseSensitive(caseSensitive);
+    FFindFile->setWholeWord(wholeWord);
+}
+
+void TfMain::BtnFindClick()
+{
+    // One search at a time: the button and Enter do nothing while one runs.
+    if (FFindFile->isBusy())
+        return;
+    QString phrase = EditFind->text();
+    if (phrase != phrase.trimmed()) {
+        if (Dialogs::messageBox(QStringLiteral("Leading or trailing space detected"),
+                                QStringLiteral("Find text includes leading or trailing space") + CRLF
+                                    + QStringLiteral("Do you want to include space in the search?"),
+                                Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
+            == Dialogs::Answer::No)
+            phrase = phrase.trimmed();
+    }
+    if (phrase.isEmpty())
+        return;
+    LVFindTag = 0;
+    SetUpFileSearch(phrase, ChkBoxCase->isChecked(), ChkBoxWord->isChecked());
+    FFindFile->execute();
+}
+
+void TfMain::BtnClrClick()
+{
+    ChkBoxCase->setChecked(false);
+    ChkBoxWord->setChecked(false);
+    EditFind->clear();
+    LVFind->clear();
+}
+
+void TfMain::LVFindDblClick()
+{
+    QListWidgetItem *row = LVFind->currentItem();
+    if (!row)
+        return;
+    const QString path = LVFindTag == 1 ? row->text() : ActiveFlr + QLatin1Char('/') + row->text();
+    TfEdit *frame = OpenFile(path);
+    if (!frame)
+        return;
+    // The caret at the start of the first occurrence, the occurrence marked
+    // and its line centred; text that is not there leaves the caret alone.
+    SyntaxMemo *m = frame->Memo1;
+    const QString phrase = FFindFile->phrase().isEmpty() ? EditFind->text() : FFindFile->phrase();
+    const QString body = m->text();
+    const int at = firstOccurrence(body, phrase, ChkBoxCase->isChecked(), ChkBoxWord->isChecked());
+    if (at < 0)
+        return;
+    const int start = int(QStringView(body).left(at).toUtf8().size());
+    const int end = start + int(phrase.toUtf8().size());
+    m->SendScintilla(QsciScintillaBase::SCI_SETSEL, end, start);
+    const long line = m->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, start);
+    const long onScreen = m->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    m->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, qMax(0L, line - onScreen / 2));
+    UpdateStatusBar(m);
+}

@@ -1,0 +1,74 @@
+// "Date and time string builder": composes a format string for Espanso's date extension from
+// the strftime specifiers of the chrono library and previews what Espanso prints for it now.
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+
+enum class TDateProgram { Matchsmith, Matchdash };
+
+// One specifier of the lists: item text, the specifier inserted.
+struct TDateSpecifier {
+  QString Text;
+  QString Specifier;
+};
+
+class TfDate : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfDate(TDateProgram program = TDateProgram::Matchsmith, QWidget *parent = nullptr);
+
+  // Creates the dialog centred on owner and shows it modally. Returns the format string when the
+  // user closes it with "Close", nothing when it is dismissed otherwise (Escape, window close).
+  static std::optional<QString> Execute(QWidget *owner, TDateProgram program);
+
+  QPlainTextEdit *MemoStr;
+  QPlainTextEdit *MemoRepl;
+  QListWidget *LBDate;
+  QListWidget *LBTime;
+  QPushButton *BtnCpy;
+  QPushButton *BtnClr;
+  QPushButton *BtnClose;
+  QLabel *UrlChrono;
+  QLabel *UrlDate;
+  QPlainTextEdit *MemoChgOpts = nullptr;  // Matchdash only
+
+  // The format string composed so far.
+  QString FormatString() const;
+
+  static QList<TDateSpecifier> DateSpecifiers(TDateProgram program);
+  static QList<TDateSpecifier> TimeSpecifiers();
+  // The text with every specifier replaced by its value at moment, in one pass from left to right
+  // (as chrono's strftime prints it, English names); text that is no specifier stays.
+  static QString Preview(const QString &format, const QDateTime &moment);
+
+  static QString ChronoHelpUrl();
+  static QString DateHelpUrl();
+
+public slots:
+  void LBDateClick(QListWidgetItem *item);
+  void LBTimeClick(QListWidgetItem *item);
+  void MemoStrChange();
+  void BtnCpyClick();
+  void BtnClrClick();
+  void BtnCloseClick();
+  void FormShow();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void InsertSpec(QListWidget *list, const QList<TDateSpecifier> &specs, QListWidgetItem *item);
+  TDateProgram FProgram;
+  QList<TDateSpecifier> FDate;
+  QList<TDateSpecifier> FTime;
+};

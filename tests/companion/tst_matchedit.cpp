@@ -1,0 +1,364 @@
+// Editing a match in the panel: the modified state, the unsaved-changes question of each
+// caller with each answer, new and clone, and the field dialogs.
+#include "CommaText.h"
+#include "MdTestUtil.h"
+#include "Metadata.h"
+#include "fmChgOpts.h"
+#include "fmFields.h"
+
+using namespace Orvane::YAML;
+
+namespace {
+
+QString triggerInFile(const QString &path, int index)
+{
+    const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(path).toStdString());
+    return QString::fromStdString(doc->GetRoot()->GetValue("matches")->AsSequence()->GetItem(index)->AsMapping()->GetString("trigger"));
+}
+
+int matchCount(const QString &path)
+{
+    const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(path).toStdString());
+    return doc->GetRoot()->GetValue("matches")->GetCount();
+}
+
+// Clicks the button of the answer on the next unsaved-changes question.
+std::unique_ptr<mdtest::ModalAnswer<TfChgOpts>> answerChgOpts(int answer)
+{
+    return std::make_unique<mdtest::ModalAnswer<TfChgOpts>>([answer](TfChgOpts *d) {
+        (answer == TfChgOpts::ResultYes ? d->BtnYes : answer == TfChgOpts::ResultNo ? d->BtnNo : d->BtnCancel)->click();
+    });
+}
+
+} // namespace
+
+class TstMatchEdit : public QObject
+{
+    Q_OBJECT
+
+    TfError *viewer = nullptr;
+
+    struct Fixture
+    {
+        mdtest::Env env;
+        std::unique_ptr<TfMain> w;
+        QString path;
+        explicit Fixture(const QString &fixtureName)
+        {
+            env.noAdvice();
+            path = env.copyFixture(fixtureName, QStringLiteral("test.yml"));
+            metadata::WriteFiles({QStringLiteral("test.yml")}, env.match(metadata::FileName));
+            w = std::make_unique<TfMain>();
+            w->WriteSleep = [](int) {};
+            w->show();
+            mdtest::openFile(*w, QStringLiteral("test.yml"));
+        }
+        void select(int node) { w->TVTgr->setCurrentItem(w->TVTgr->topLevelItem(node)); }
+        int currentNode() const { return w->TVTgr->indexOfTopLevelItem(w->TVTgr->currentItem()); }
+    };
+
+private slots:
+    void initTestCase() { viewer = new TfError(TErrorViewerProgram::Matchdash); }
+    void cleanupTestCase() { delete viewer; }
+
+    // Required fields decide Save; only a filled panel is marked changed.
+    void modifiedState()
+    {
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.select(1);
+        QVERIFY(!f.w->FMtchNotSaved);
+        QVERIFY(!f.w->BBMtch3Save->isEnabled());
+        QVERIFY(f.w->BBMtch1Del->isEnabled());
+        f.w->EditTgr->clear(); // a required field emptied: Save off, nothing marked
+        QVERIFY(!f.w->BBMtch3Save->isEnabled());
+        QVERIFY(!f.w->FMtchNotSaved);
+        f.w->MemoRepl->setPlainText(QStringLiteral("typed"));
+        QVERIFY(!f.w->FMtchNotSaved);
+        QVERIFY(!mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
+        f.w->EditTgr->setText(QStringLiteral(":x"));
+        QVERIFY(f.w->FMtchNotSaved);
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        QCOMPARE(mdtest::currentMatchCaption(*f.w), QStringLiteral("test.yml*"));
+        f.w->EditLbl->setText(QStringLiteral("more"));
+        QCOMPARE(mdtest::currentMatchCaption(*f.w), QStringLiteral("test.yml*"));
+    }
+
+    void nodeChange_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes saves and shows the chosen match") << int(TfChgOpts::ResultYes);
+        QTest::newRow("no discards and shows the chosen match") << int(TfChgOpts::ResultNo);
+        QTest::newRow("cancel stays on the edited match") << int(TfChgOpts::ResultCancel);
+    }
+
+    void nodeChange()
+    {
+        QFETCH(int, answer);
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.select(1);
+        f.w->EditTgr->setText(QStringLiteral(":edited"));
+        auto a = answerChgOpts(answer);
+        f.select(3);
+        QVERIFY(a->seen());
+        QCOMPARE(triggerInFile(f.path, 1), answer == TfChgOpts::ResultYes ? QStringLiteral(":edited") : QStringLiteral(":b"));
+        if (answer == TfChgOpts::ResultCancel) {
+            QCOMPARE(f.currentNode(), 1);
+            QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":edited"));
+            QVERIFY(f.w->FMtchNotSaved);
+        } else {
+            QCOMPARE(f.currentNode(), 3);
+            QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":d"));
+            QVERIFY(!f.w->FMtchNotSaved);
+            QVERIFY(!mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
+        }
+    }
+
+    void filterChange_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(TfChgOpts::ResultYes);
+        QTest::newRow("no") << int(TfChgOpts::ResultNo);
+        QTest::newRow("cancel") << int(TfChgOpts::ResultCancel);
+    }
+
+    void filterChange()
+    {
+        QFETCH(int, answer);
+        Fixture f(QStringLiteral("save/kinds.yml"));
+        f.select(1); // the regex match
+        f.w->EditTgr->setText(QStringLiteral(":r(?P<n>\\d)"));
+        auto a = answerChgOpts(answer);
+        f.w->CboBoxFltr->setCurrentIndex(2); // regex triggers
+        QVERIFY(a->seen());
+        const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(f.path).toStdString());
+        const QString regex = QString::fromStdString(
+            doc->GetRoot()->GetValue("matches")->AsSequence()->GetItem(1)->AsMapping()->GetString("regex"));
+        QCOMPARE(regex, answer == TfChgOpts::ResultYes ? QStringLiteral(":r(?P<n>\\d)") : QStringLiteral(":w(?P<n>\\d+)"));
+        if (answer == TfChgOpts::ResultCancel) {
+            QCOMPARE(f.w->CboBoxFltr->currentIndex(), 0);
+            QCOMPARE(f.w->TVTgr->topLevelItemCount(), 8);
+            QVERIFY(f.w->FMtchNotSaved);
+        } else {
+            QCOMPARE(f.w->CboBoxFltr->currentIndex(), 2);
+            QCOMPARE(f.w->TVTgr->topLevelItemCount(), 1);
+            QVERIFY(!f.w->FMtchNotSaved);
+        }
+    }
+
+    // Closing the window with unsaved edits: Yes saves them.
+    void closeYesSaves()
+    {
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.select(4);
+        f.w->EditTgr->setText(QStringLiteral(":closing"));
+        auto a = answerChgOpts(TfChgOpts::ResultYes);
+        QVERIFY(f.w->close());
+        QVERIFY(a->seen());
+        QCOMPARE(triggerInFile(f.path, 4), QStringLiteral(":closing"));
+    }
+
+    // A new multi-trigger match is appended in the model and selected as the last node.
+    void newMultiTriggerMatch()
+    {
+        Fixture f(QStringLiteral("save/foreign.yml"));
+        f.w->iMultiPlain->trigger();
+        QVERIFY(f.w->FMtchNewMode);
+        QCOMPARE(f.w->LblTgr->text(), QStringLiteral("triggers"));
+        QVERIFY(f.w->EditTgr->isReadOnly());
+        QVERIFY(!f.w->BBMtch1Del->isEnabled());
+        QVERIFY(!f.w->BBMtch3Save->isEnabled());
+        f.w->EditTgr->setText(commatext::Join({QStringLiteral(":n1"), QStringLiteral("two words")}));
+        f.w->MemoRepl->setPlainText(QStringLiteral("New"));
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        f.w->BBMtch3Save->trigger();
+        QVERIFY(!f.w->FMtchNewMode);
+        QCOMPARE(f.currentNode(), f.w->TVTgr->topLevelItemCount() - 1);
+        const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(f.path).toStdString());
+        const IYAMLMappingPtr root = doc->GetRoot()->AsMapping();
+        QVERIFY(root->ContainsKey("imports"));
+        QVERIFY(root->ContainsKey("global_vars"));
+        const IYAMLSequencePtr matches = root->GetSequence("matches");
+        QCOMPARE(matches->GetCount(), 3);
+        const IYAMLSequencePtr triggers = matches->GetMapping(2)->GetSequence("triggers");
+        QCOMPARE(triggers->GetCount(), 2);
+        QCOMPARE(QString::fromStdString(triggers->GetString(1)), QStringLiteral("two words"));
+    }
+
+    void newShellMatchIsTabOnly()
+    {
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.w->iPlainShl->trigger();
+        QVERIFY(f.w->FTabOnlyMode);
+        QCOMPARE(f.w->PgCtrlVar->currentWidget(), f.w->TabShl);
+        QVERIFY(f.w->EditTgr->isEnabled());
+        QVERIFY(!f.w->MemoRepl->isEnabled());
+        QVERIFY(!f.w->PgCtrlVar->isTabVisible(f.w->PgCtrlVar->indexOf(f.w->TabForm)));
+        f.w->EditTgr->setText(QStringLiteral(":sh"));
+        f.w->EditCmd->setText(QStringLiteral("date"));
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        f.w->BBMtch3Save->trigger();
+        const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(f.path).toStdString());
+        const IYAMLMappingPtr m = doc->GetRoot()->GetValue("matches")->AsSequence()->GetMapping(5);
+        QCOMPARE(QString::fromStdString(m->GetString("replace")), QStringLiteral("{{output}}"));
+        const IYAMLMappingPtr var = m->GetSequence("vars")->GetMapping(0);
+        QCOMPARE(QString::fromStdString(var->GetString("type")), QStringLiteral("shell"));
+        QCOMPARE(QString::fromStdString(var->GetMapping("params")->GetString("cmd")), QStringLiteral("date"));
+    }
+
+    // A clone shows "CLONE_" and is saved as a new last match; the original stays.
+    void cloneMatch()
+    {
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.select(0);
+        f.w->BBMtch2Clone->trigger();
+        QCOMPARE(f.w->EditTgr->text(), QStringLiteral("CLONE_:a"));
+        QVERIFY(f.w->FMtchNewMode);
+        QVERIFY(!f.w->FMtchNotSaved);
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        f.w->BBMtch3Save->trigger();
+        QCOMPARE(matchCount(f.path), 6);
+        QCOMPARE(triggerInFile(f.path, 0), QStringLiteral(":a"));
+        QCOMPARE(triggerInFile(f.path, 5), QStringLiteral("CLONE_:a"));
+        QCOMPARE(f.currentNode(), 5);
+    }
+
+    void deleteMatch_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("third of five") << QStringLiteral("save/five.yml") << 2
+                                       << QStringList{":a", ":b", ":d", ":e"} << 2;
+        QTest::newRow("last of five") << QStringLiteral("save/five.yml") << 4
+                                      << QStringList{":a", ":b", ":c", ":d"} << 3;
+        QTest::newRow("keys after matches stay") << QStringLiteral("save/foreign.yml") << 0
+                                                 << QStringList{":two"} << 0;
+    }
+
+    // Delete removes the item from the model, writes the file and selects the next node.
+    void deleteMatch()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, node);
+        QFETCH(QStringList, left);
+        QFETCH(int, selected);
+        Fixture f(file);
+        const QString before = QString::fromUtf8(mdtest::readAll(f.path));
+        f.select(node);
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::Yes);
+        f.w->BBMtch1Del->trigger();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().caption, QStringLiteral("Confirm match deletion"));
+        QStringList triggers;
+        for (int i = 0; i < matchCount(f.path); ++i)
+            triggers << triggerInFile(f.path, i);
+        QCOMPARE(triggers, left);
+        QCOMPARE(f.currentNode(), selected);
+        QCOMPARE(f.w->EditTgr->text(), left.at(selected));
+        if (before.contains(QLatin1String("imports:")))
+            QVERIFY(mdtest::readAll(f.path).contains("imports:\r\n  - other.yml"));
+    }
+
+    void deleteOnlyMatch()
+    {
+        Fixture f(QStringLiteral("save/five.yml"));
+        Dialogs::DialogScript script;
+        for (int i = 0; i < 5; ++i)
+            script.answer(Dialogs::Answer::Yes);
+        for (int i = 0; i < 5; ++i) {
+            f.select(0);
+            f.w->BBMtch1Del->trigger();
+        }
+        QCOMPARE(matchCount(f.path), 0);
+        QCOMPARE(mdtest::currentMatchCaption(*f.w), QStringLiteral("Empty match file"));
+        QCOMPARE(f.w->StatusText(2), QStringLiteral("Matches in filter: 0"));
+    }
+
+    void deleteAnsweredNo()
+    {
+        Fixture f(QStringLiteral("save/five.yml"));
+        const QByteArray before = mdtest::readAll(f.path);
+        f.select(1);
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::No);
+        f.w->BBMtch1Del->trigger();
+        QCOMPARE(mdtest::readAll(f.path), before);
+        QCOMPARE(f.currentNode(), 1);
+    }
+
+    void commaDialogs_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("comma and blanks") << QStringList{QStringLiteral("a,b"), QStringLiteral("  c  ")}
+                                          << QStringList{QStringLiteral("a,b"), QStringLiteral("  c  ")};
+        QTest::newRow("quotes") << QStringList{QStringLiteral("say \"hi\""), QStringLiteral("\"")}
+                                << QStringList{QStringLiteral("say \"hi\""), QStringLiteral("\"")};
+        QTest::newRow("empty lines dropped") << QStringList{QString(), QStringLiteral("x"), QStringLiteral("   ")}
+                                             << QStringList{QStringLiteral("x")};
+        QTest::newRow("nothing") << QStringList{} << QStringList{};
+    }
+
+    // The triggers dialog through the panel: the memo's lines become the comma list, and back.
+    void commaDialogs()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, entries);
+        Fixture f(QStringLiteral("save/kinds.yml"));
+        f.select(2); // the multi-trigger match
+        QStringList shown;
+        mdtest::ModalAnswer<TfTgrs> edit([&](TfTgrs *d) {
+            shown = d->MemoTgrs->toPlainText().split(QLatin1Char('\n'));
+            d->MemoTgrs->setPlainText(lines.join(QLatin1Char('\n')));
+            d->BtnOK->click();
+        });
+        f.w->BtnTgrs->click();
+        QVERIFY(edit.seen());
+        QCOMPARE(shown, (QStringList{QStringLiteral(":bye"), QStringLiteral("see you")}));
+        QCOMPARE(commatext::Split(f.w->EditTgr->text()), entries);
+        // opening it again shows the same entries, one a line
+        mdtest::ModalAnswer<TfTgrs> look([&](TfTgrs *d) {
+            shown = d->MemoTgrs->toPlainText().isEmpty() ? QStringList{} : d->MemoTgrs->toPlainText().split(QLatin1Char('\n'));
+            d->BtnCancel->click();
+        });
+        const QString before = f.w->EditTgr->text();
+        f.w->BtnTgrs->click();
+        QCOMPARE(shown, entries);
+        QCOMPARE(f.w->EditTgr->text(), before);
+    }
+
+    void lineDialogs_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("trimmed, empty lines dropped") << QStringLiteral(" red\n\ngreen \n") << QStringLiteral("red\ngreen\n");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void lineDialogs()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QString, values);
+        Fixture f(QStringLiteral("save/kinds.yml"));
+        f.select(7);
+        mdtest::ModalAnswer<TfChoice> choice([&](TfChoice *d) {
+            d->MemoChoice->setPlainText(memo);
+            d->BtnOK->click();
+        });
+        f.w->BtnChoice->click();
+        QVERIFY(choice.seen());
+        QCOMPARE(f.w->MemoChoice->toPlainText(), values);
+        mdtest::ModalAnswer<TfRnd> rnd([&](TfRnd *d) {
+            d->MemoRnd->setPlainText(memo);
+            d->BtnCancel->click();
+        });
+        f.w->BtnRnd->click();
+        QVERIFY(rnd.seen());
+        QCOMPARE(f.w->MemoRnd->toPlainText(), QStringLiteral("one\ntwo\n")); // Cancel changes nothing
+    }
+};
+
+QTEST_MAIN(TstMatchEdit)
+#include "tst_matchedit.moc"

@@ -1,0 +1,280 @@
+// Saving a match from the panel: the written bytes, the keys kept, the round trip over the hub
+// sample, failed writes, new and clone, and the field dialogs.
+#include "Clock.h"
+#include "CommaText.h"
+#include "MdTestUtil.h"
+#include "Metadata.h"
+#include "VersionInfo.h"
+#include "fmChgOpts.h"
+#include "fmFields.h"
+
+#include <QDirIterator>
+
+#include <stdexcept>
+
+using namespace Orvane::YAML;
+
+namespace {
+
+const QDateTime FixedNow(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+QByteArray golden(const QString &name)
+{
+    QByteArray bytes = mdtest::readAll(mdtest::fixture(QStringLiteral("save/") + name));
+    bytes.replace("@VERSION@", VersionInfo::self().productVersion().toUtf8());
+    // the fixtures are stored with LF; Matchdash writes CR LF
+    bytes.replace("\r\n", "\n");
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+// A whole value tree as text, scalars by their text (null and "" alike), mappings by key.
+QString dump(const IYAMLValuePtr &v)
+{
+    if (!v || v->IsNull())
+        return QStringLiteral("''");
+    if (v->IsScalar())
+        return QStringLiteral("'%1'").arg(QString::fromStdString(v->AsString()));
+    QStringList parts;
+    if (v->IsMapping()) {
+        const IYAMLMappingPtr m = v->AsMapping();
+        for (int i = 0; i < m->GetCount(); ++i)
+            parts << QString::fromStdString(m->GetKey(i)) + QLatin1Char(':') + dump(m->GetValue(m->GetKey(i)));
+        parts.sort();
+        return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    const IYAMLSequencePtr s = v->AsSequence();
+    for (int i = 0; i < s->GetCount(); ++i)
+        parts << dump(s->GetItem(i));
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString dumpFile(const QString &path)
+{
+    const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(path).toStdString());
+    return dump(doc->GetRoot());
+}
+
+} // namespace
+
+class TstMatchSave : public QObject
+{
+    Q_OBJECT
+
+    TfError *viewer = nullptr;
+
+    // The window on a private folder holding one listed file.
+    struct Fixture
+    {
+        mdtest::Env env;
+        std::unique_ptr<TfMain> w;
+        QString path;
+        explicit Fixture(const QString &fixtureName, const QString &as = QStringLiteral("test.yml"))
+        {
+            env.noAdvice();
+            path = env.copyFixture(fixtureName, as);
+            metadata::WriteFiles({as}, env.match(metadata::FileName));
+            w = std::make_unique<TfMain>();
+            w->WriteSleep = [](int) {};
+            w->show();
+            mdtest::openFile(*w, as);
+        }
+        void select(int node)
+        {
+            w->TVTgr->setCurrentItem(w->TVTgr->topLevelItem(node));
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        viewer = new TfError(TErrorViewerProgram::Matchdash);
+    }
+
+    void cleanupTestCase()
+    {
+        delete viewer;
+    }
+
+    // Each match of the kinds file, rebuilt from the panel unchanged, is written in Matchdash's layout.
+    void goldenSave_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::newRow("plain, label, two terms, word") << 0;
+        QTest::newRow("regex") << 1;
+        QTest::newRow("multi trigger") << 2;
+        QTest::newRow("script") << 3;
+        QTest::newRow("shell") << 4;
+        QTest::newRow("date with format") << 5;
+        QTest::newRow("date without format") << 6;
+        QTest::newRow("every var kind, kept keys") << 7;
+    }
+
+    void goldenSave()
+    {
+        QFETCH(int, node);
+        Clock::FixedTime fixed(FixedNow);
+        Fixture f(QStringLiteral("save/kinds.yml"));
+        f.select(node);
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        const QByteArray written = mdtest::readAll(f.path);
+        // unchanged matches are written in the same bytes, whichever of them was rebuilt
+        if (written != ::golden(QStringLiteral("kinds_saved.yml")))
+            qWarning().noquote() << "written:\n" << QString::fromUtf8(written);
+        QCOMPARE(written, ::golden(QStringLiteral("kinds_saved.yml")));
+        // the saved match is selected again
+        QCOMPARE(f.w->TVTgr->indexOfTopLevelItem(f.w->TVTgr->currentItem()), node);
+    }
+
+    // A file with keys before and after `matches`, saved twice: nothing is lost, `matches` once.
+    void foreignFileSavedTwice()
+    {
+        Clock::FixedTime fixed(FixedNow);
+        Fixture f(QStringLiteral("save/foreign.yml"));
+        f.select(1);
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        f.select(0);
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QCOMPARE(mdtest::readAll(f.path), ::golden(QStringLiteral("foreign_saved.yml")));
+        QCOMPARE(mdtest::readAll(f.path).count("matches:"), 1);
+    }
+
+    // An edit reaches the file; the mark and the flags are cleared afterwards.
+    void editedFieldsAreWritten()
+    {
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.select(2);
+        QVERIFY(!f.w->BBMtch3Save->isEnabled());
+        f.w->EditTgr->setText(QStringLiteral(":changed"));
+        QVERIFY(f.w->FMtchNotSaved);
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        QVERIFY(mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
+        f.w->EditST->setText(commatext::Join({QStringLiteral("a, b"), QStringLiteral(" lead"), QStringLiteral("say \"x\"")}));
+        f.w->BBMtch3SaveClick();
+        QVERIFY(!f.w->FMtchNotSaved);
+        QVERIFY(!mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
+        const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(f.path).toStdString());
+        const IYAMLMappingPtr m = doc->GetRoot()->GetValue("matches")->AsSequence()->GetItem(2)->AsMapping();
+        QCOMPARE(QString::fromStdString(m->GetString("trigger")), QStringLiteral(":changed"));
+        const IYAMLSequencePtr terms = m->GetSequence("search_terms");
+        QCOMPARE(terms->GetCount(), 3);
+        QCOMPARE(QString::fromStdString(terms->GetString(0)), QStringLiteral("a, b"));
+        QCOMPARE(QString::fromStdString(terms->GetString(1)), QStringLiteral(" lead"));
+        QCOMPARE(QString::fromStdString(terms->GetString(2)), QStringLiteral("say \"x\""));
+        // and back in the panel the same list
+        QCOMPARE(commatext::Split(f.w->EditST->text()),
+                 (QStringList{QStringLiteral("a, b"), QStringLiteral(" lead"), QStringLiteral("say \"x\"")}));
+    }
+
+    void invalidPanelRefused_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("choice without name") << QStringLiteral("choice");
+        QTest::newRow("empty trigger") << QStringLiteral("trigger");
+    }
+
+    void invalidPanelRefused()
+    {
+        QFETCH(QString, what);
+        Fixture f(QStringLiteral("save/five.yml"));
+        const QByteArray before = mdtest::readAll(f.path);
+        f.select(1);
+        if (what == QLatin1String("choice")) {
+            f.w->SldrChoice->setChecked(true);
+            f.w->MemoChoice->setPlainText(QStringLiteral("red\ngreen\n"));
+        } else {
+            f.w->EditTgr->clear();
+        }
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        QVERIFY(!f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QCOMPARE(script.questions().size(), 1);
+        QVERIFY(script.questions().first().caption.contains(QStringLiteral("not saved")));
+        QCOMPARE(mdtest::readAll(f.path), before);
+    }
+
+    // A write that fails five times reports the error, keeps the panel and the unsaved flag, and
+    // leaves the file, the metadata and the model as they were.
+    void writeFailureKeepsEdits()
+    {
+        Fixture f(QStringLiteral("save/five.yml"));
+        const QByteArray before = mdtest::readAll(f.path);
+        const QByteArray metaBefore = mdtest::readAll(f.env.match(metadata::FileName));
+        int attempts = 0;
+        f.w->WriteBytes = [&](const QString &, const QByteArray &) {
+            ++attempts;
+            throw std::runtime_error("disk full");
+        };
+        f.select(1);
+        f.w->EditTgr->setText(QStringLiteral(":edited"));
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        QVERIFY(!f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QCOMPARE(attempts, 5);
+        QCOMPARE(script.questions().size(), 1);
+        QVERIFY(script.questions().first().text.contains(QStringLiteral("Error saving: disk full")));
+        QCOMPARE(mdtest::readAll(f.path), before);
+        QCOMPARE(mdtest::readAll(f.env.match(metadata::FileName)), metaBefore);
+        QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":edited"));
+        QVERIFY(f.w->FMtchNotSaved);
+        QVERIFY(mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
+        QVERIFY(!f.w->FModifiedFiles.contains(f.path));
+        // the model holds what the disk holds
+        QCOMPARE(QString::fromStdString(CurrentMatches->GetItem(1)->AsMapping()->GetString("trigger")), QStringLiteral(":b"));
+    }
+
+    // Every hub file Matchdash reads: one match saved unchanged, the same matches read back.
+    void hubRoundTrip()
+    {
+        const QString root = QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
+        QDirIterator it(root, {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);
+        int files = 0;
+        QStringList failures;
+        mdtest::Env env;
+        env.noAdvice();
+        while (it.hasNext()) {
+            const QString source = it.next();
+            QString before;
+            try {
+                const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(source).toStdString());
+                const IYAMLValuePtr r = doc->GetRoot();
+                if (!r || !r->IsMapping() || !r->AsMapping()->ContainsKey("matches") || !r->GetValue("matches")->IsSequence()
+                    || r->GetValue("matches")->GetCount() == 0)
+                    continue;
+                before = dump(r);
+            } catch (...) {
+                continue; // a file Matchdash cannot read
+            }
+            const QString target = env.match(QStringLiteral("hub.yml"));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(source, target));
+            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            metadata::WriteFiles({QStringLiteral("hub.yml")}, env.match(metadata::FileName));
+            TfMain w;
+            w.WriteSleep = [](int) {};
+            w.show();
+            if (!mdtest::openFile(w, QStringLiteral("hub.yml")) || w.TVTgr->topLevelItemCount() == 0)
+                continue;
+            ++files;
+            if (!w.BBMtch3SaveClickToNode(nullptr, 0, true)) {
+                failures << source + QStringLiteral(": not saved");
+                continue;
+            }
+            const QString after = dumpFile(target);
+            if (after != before) {
+                qsizetype i = 0;
+                while (i < after.size() && i < before.size() && after.at(i) == before.at(i))
+                    ++i;
+                failures << source + QStringLiteral(": ") + before.mid(qMax<qsizetype>(0, i - 30), 60)
+                                + QStringLiteral(" // now: ") + after.mid(qMax<qsizetype>(0, i - 30), 60);
+            }
+        }
+        QVERIFY(files > 0);
+        if (!failures.isEmpty())
+            qWarning().noquote() << failures.join(QLatin1Char('\n'));
+        QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" files changed")));
+    }
+};
+
+QTEST_MAIN(TstMatchSave)
+#include "tst_matchsave.moc"

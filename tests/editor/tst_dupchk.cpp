@@ -1,0 +1,208 @@
+// The duplicate-trigger check, driven through its dialog offscreen over the fixtures in
+// tests/fixtures/checks.
+#include "fDupChk.h"
+#include "fError.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+QString Fixture(const QString &name) { return QStringLiteral(MS_FIXTURES_DIR "/checks/") + name; }
+QString Lines(const QStringList &lines) { return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); }
+}  // namespace
+
+class TestDupChk : public QObject {
+  Q_OBJECT
+  QTemporaryDir FHome;
+  TfError *FViewer = nullptr;
+
+private slots:
+  void initTestCase() {
+    QVERIFY(FHome.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("cache"))));
+    FViewer = new TfError(TErrorViewerProgram::Matchsmith);
+    QCOMPARE(fError, FViewer);
+  }
+  void cleanupTestCase() { delete FViewer; }
+  void init() {
+    FViewer->SetErrorText(QStringLiteral("earlier text"));
+    FViewer->SetStatusMsg(QStringLiteral("earlier status"));
+  }
+
+  void initialState() {
+    TfDupChk dlg(Fixture(QStringLiteral("two")));
+    dlg.show();
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Check for duplicate triggers"));
+    QVERIFY(dlg.MemoChk->isReadOnly());
+    QVERIFY(dlg.MemoChk->toPlainText().startsWith(
+        QStringLiteral("This function will generate a report on\nduplicate triggers in matches from the\n"
+                       "match files in the active folder. \n")));
+    QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Check"));
+    QVERIFY(dlg.PopError->isHidden());
+    QCOMPARE(dlg.StatusBar->currentMessage(), QString());
+    QVERIFY(!dlg.windowIcon().isNull());
+  }
+
+  // The whole report of two files: first occurrence order, the same file twice, a regex equal
+  // to a trigger, letter case, list items that are no text, and a subfolder that is not read.
+  void reportOfTwoFiles() {
+    const QString folder = Fixture(QStringLiteral("two"));
+    TfDupChk dlg(folder);
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    const QString expected = Lines({
+        QStringLiteral("DUPLICATE TRIGGER REPORT"),
+        QStringLiteral("Folder:\r\n") + QDir::toNativeSeparators(folder),
+        QStringLiteral("Number of valid match files: 2"),
+        QString(),
+        QStringLiteral("Trigger \":hello\" appears in:"),
+        QStringLiteral("  \u2022 a.yml"),
+        QStringLiteral("  \u2022 b.yml"),
+        QString(),
+        QStringLiteral("Trigger \":bye\" appears in:"),
+        QStringLiteral("  \u2022 a.yml"),
+        QStringLiteral("  \u2022 a.yml"),
+        QString(),
+        QStringLiteral("Trigger \":hey\" appears in:"),
+        QStringLiteral("  \u2022 a.yml"),
+        QStringLiteral("  \u2022 b.yml"),
+        QString(),
+        QStringLiteral("Trigger \":multi\" appears in:"),
+        QStringLiteral("  \u2022 a.yml"),
+        QStringLiteral("  \u2022 b.yml"),
+        QString(),
+        QStringLiteral("SUMMARY"),
+        QStringLiteral("Unique triggers: 8"),
+        QStringLiteral("Duplicate triggers: 4"),
+    });
+    QCOMPARE(dlg.ReportText(), expected);
+    QString shown = expected;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(dlg.MemoChk->toPlainText(), shown);
+    QVERIFY(dlg.PopError->isHidden());
+    QCOMPARE(dlg.StatusBar->currentMessage(), QString());
+    QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));  // a clean check leaves the viewer alone
+
+    // The button now copies the report, and stays a copy button.
+    QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Copy"));
+    QCOMPARE(dlg.BtnChk->toolTip(), QStringLiteral("Copy report to clipboard"));
+    QVERIFY(dlg.BtnChk->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Copy"));
+    QCOMPARE(dlg.ReportText(), expected);  // copying does not check again
+  }
+
+  // The same folder checked twice by two dialogs gives the same text (no hash order).
+  void reportIsStable() {
+    QString first;
+    for (int i = 0; i < 2; ++i) {
+      TfDupChk dlg(Fixture(QStringLiteral("two")));
+      dlg.show();
+      QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+      if (i == 0)
+        first = dlg.ReportText();
+      else
+        QCOMPARE(dlg.ReportText(), first);
+    }
+  }
+
+  void emptyFolder_data() {
+    QTest::addColumn<bool>("withOtherFiles");
+    QTest::newRow("nothing") << false;
+    QTest::newRow("no yml files") << true;
+  }
+  void emptyFolder() {
+    QFETCH(bool, withOtherFiles);
+    QTemporaryDir dir;
+    if (withOtherFiles) {
+      QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub.yml")));  // a folder, not a file
+      QFile f(dir.filePath(QStringLiteral("notes.yaml.txt")));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("matches:\n  - trigger: x\n");
+    }
+    TfDupChk dlg(dir.path());
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(dlg.ReportText(), Lines({QStringLiteral("DUPLICATE TRIGGER REPORT"),
+                                      QStringLiteral("Folder:\r\n") + QDir::toNativeSeparators(dir.path()),
+                                      QStringLiteral("Number of valid match files: 0"), QString(),
+                                      QStringLiteral("SUMMARY"), QStringLiteral("Unique triggers: 0"),
+                                      QStringLiteral("Duplicate triggers: 0")}));
+    QVERIFY(dlg.PopError->isHidden());
+    QVERIFY(dlg.BtnChk->isEnabled());
+  }
+
+  // One broken file of three: left out of the report, told in the status bar and the viewer,
+  // and the copy button disabled.
+  void oneBrokenOfThree() {
+    const QString folder = Fixture(QStringLiteral("onebad"));
+    TfDupChk dlg(folder);
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(dlg.ReportText(), Lines({QStringLiteral("DUPLICATE TRIGGER REPORT"),
+                                      QStringLiteral("Folder:\r\n") + QDir::toNativeSeparators(folder),
+                                      QStringLiteral("Number of valid match files: 2"), QString(),
+                                      QStringLiteral("Trigger \":one\" appears in:"),
+                                      QStringLiteral("  \u2022 good1.yml"), QStringLiteral("  \u2022 good2.yml"),
+                                      QString(), QStringLiteral("SUMMARY"), QStringLiteral("Unique triggers: 1"),
+                                      QStringLiteral("Duplicate triggers: 1")}));
+    QCOMPARE(dlg.StatusBar->currentMessage(), QStringLiteral("Report excludes any file affected by YAML parser error"));
+    QVERIFY(!dlg.PopError->isHidden());
+    QCOMPARE(dlg.PopError->text(), QStringLiteral("YAML parser error !"));
+    QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Copy"));
+    QVERIFY(!dlg.BtnChk->isEnabled());
+    QCOMPARE(FViewer->ErrorText(),
+             Lines({QStringLiteral("YAML parser error on loading file:"), folder + QStringLiteral("/bad.yml"),
+                    QStringLiteral("Error message with line and column number:"),
+                    QStringLiteral("(4:1) did not find expected ',' or ']' (while parsing a flow sequence)"),
+                    QStringLiteral("---")}));
+    QCOMPARE(FViewer->StatusMsg(), QStringLiteral("YAML parser error encountered in match file"));
+
+    // The box drops the viewer down, whose status bar shows the status line.
+    QTest::mouseClick(dlg.PopError, Qt::LeftButton);
+    QVERIFY(FViewer->isVisible());
+    QCOMPARE(FViewer->StatusBar->currentMessage(), QStringLiteral("YAML parser error encountered in match file"));
+    FViewer->hide();
+  }
+
+  void twoBroken() {
+    const QString folder = Fixture(QStringLiteral("twobad"));
+    TfDupChk dlg(folder);
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QVERIFY(dlg.ReportText().contains(QStringLiteral("Number of valid match files: 1\r\n")));
+    QCOMPARE(FViewer->StatusMsg(), QStringLiteral("YAML parser errors encountered in 2 match files"));
+    const QString text = FViewer->ErrorText();
+    QVERIFY(text.indexOf(folder + QStringLiteral("/bad1.yml")) >= 0);
+    QVERIFY(text.indexOf(folder + QStringLiteral("/bad1.yml")) < text.indexOf(folder + QStringLiteral("/bad2.yml")));
+    QCOMPARE(text.count(QStringLiteral("\r\n---\r\n")), 2);
+  }
+
+  // The entry point the main window calls shows the dialog modally on the folder it is given.
+  void execute() {
+    QString report;
+    QTimer::singleShot(0, [&report] {
+      auto *dlg = qobject_cast<TfDupChk *>(QApplication::activeModalWidget());
+      QVERIFY(dlg);
+      QTest::mouseClick(dlg->BtnChk, Qt::LeftButton);
+      report = dlg->ReportText();
+      QTest::mouseClick(dlg->BtnClose, Qt::LeftButton);
+    });
+    TfDupChk::Execute(nullptr, Fixture(QStringLiteral("onebad")));
+    QVERIFY(report.contains(QStringLiteral("Trigger \":one\" appears in:")));
+    QVERIFY(!QApplication::activeModalWidget());
+  }
+};
+
+QTEST_MAIN(TestDupChk)
+#include "tst_dupchk.moc"

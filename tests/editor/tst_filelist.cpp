@@ -1,0 +1,446 @@
+// The file list of the active folder with its pop-up commands, and the find
+// panel that searches the folder's YML files.
+#include "EditorTestEnv.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "FindFile.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+
+class TestFileList : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorTestEnv> env;
+
+    static QStringList rows(QListWidget *lv)
+    {
+        QStringList out;
+        for (int i = 0; i < lv->count(); ++i)
+            out << lv->item(i)->text();
+        return out;
+    }
+    static void select(TfMain *w, const QString &caption)
+    {
+        const auto found = w->LVFile->findItems(caption, Qt::MatchExactly);
+        QVERIFY2(found.size() == 1, qPrintable(caption));
+        w->LVFile->setCurrentItem(found.first());
+    }
+    QString file(const QString &name) const { return env->work(name); }
+    bool exists(const QString &name) const { return QFileInfo::exists(env->work(name)); }
+
+    // The find fixture copied into the work folder.
+    void copyFindFixture()
+    {
+        const QString from = QStringLiteral(MS_FIXTURES_DIR "/editor/find");
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString src = it.next();
+            const QString rel = QDir(from).relativeFilePath(src);
+            QDir().mkpath(QFileInfo(env->work(rel)).path());
+            QFile::remove(env->work(rel));
+            QVERIFY(QFile::copy(src, env->work(rel)));
+        }
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        env->writeIni(QStringLiteral("ShowPath=1\n"));
+        for (const QString &n : QStringList{"base.yml", "_old.yml", "base.yml~", "notes.txt", "Upper.YML"})
+            EditorTestEnv::writeFile(file(n), "matches:\n  - trigger: \":x\"\n");
+    }
+    void cleanup() { env.reset(); }
+
+    void listing()
+    {
+        auto w = env->window();
+        QStringList got = rows(w->LVFile);
+        QStringList sorted = got;
+        sorted.sort();
+        QCOMPARE(sorted, (QStringList{"Upper.YML", "_old.yml", "base.yml"}));
+        // Rows follow the locale order.
+        for (int i = 1; i < got.size(); ++i)
+            QVERIFY(QString::localeAwareCompare(got.at(i - 1), got.at(i)) <= 0);
+        QCOMPARE(w->StatusPanelText(1), QStringLiteral("YML file count = 3"));
+    }
+
+    void emptyFolderShowsPlaceholders()
+    {
+        EditorTestEnv other;
+        other.writeIni();
+        auto w = other.window();
+        QCOMPARE(rows(w->LVFile), (QStringList{"There are no YML files", "in the active folder!"}));
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        w->LVFile->setCurrentRow(0);
+        w->iFilePathClick();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        w->LVFileDblClick();
+        QCOMPARE(w->FrameCount(), 0);
+        DialogScript script;
+        script.answer(Answer::No).answer(Answer::OK);
+        w->iFileListClick();
+        QVERIFY(!QApplication::clipboard()->text().contains(QLatin1String("There are no")));
+        QVERIFY(QApplication::clipboard()->text().endsWith(QLatin1String("YML files in folder:")));
+    }
+
+    void toggle_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("disable") << "base.yml" << "_base.yml" << "Disable file by adding _ prefix";
+        QTest::newRow("enable") << "_old.yml" << "old.yml" << "Enable file by removing _ prefix";
+    }
+    void toggle()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, caption);
+        auto w = env->window();
+        TfEdit *tab = w->OpenFile(file(from));
+        select(w.get(), from);
+        w->PopFilePopup();
+        QCOMPARE(w->iFileTgl->text(), caption);
+        QVERIFY(w->iFileTgl->isEnabled());
+        w->iFileTglClick();
+        QVERIFY(!exists(from));
+        QVERIFY(exists(to));
+        QVERIFY(rows(w->LVFile).contains(to));
+        // The tab follows the file.
+        QCOMPARE(tab->FileName(), file(to));
+        QCOMPARE(w->PgCtrlEdit->tabText(0), to);
+    }
+
+    void toggleFailureIsReported()
+    {
+        EditorTestEnv::writeFile(file(QStringLiteral("_base.yml")), "taken\n");
+        auto w = env->window();
+        select(w.get(), QStringLiteral("base.yml"));
+        DialogScript script;
+        script.answer(Answer::OK);
+        w->iFileTglClick();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Rename error"));
+        QCOMPARE(EditorTestEnv::readFile(file(QStringLiteral("_base.yml"))), QByteArray("taken\n"));
+        QVERIFY(exists(QStringLiteral("base.yml")));
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("renamed");  // empty: nothing renamed
+        QTest::addColumn<QString>("message");  // caption of the message, empty: none
+        QTest::newRow("plain") << true << "new" << "new.yml" << "";
+        QTest::newRow("trimmed") << true << "  new  " << "new.yml" << "";
+        QTest::newRow("case only") << true << "Base" << "Base.yml" << "";
+        QTest::newRow("duplicate") << true << "_old" << "" << "Duplicate filename";
+        QTest::newRow("empty") << true << "" << "" << "Rename error";
+        QTest::newRow("blanks") << true << "   " << "" << "Rename error";
+        QTest::newRow("separator") << true << "sub/new" << "" << "Rename error";
+        QTest::newRow("parent") << true << "../new" << "" << "Rename error";
+        QTest::newRow("dots") << true << ".." << "" << "Rename error";
+        QTest::newRow("cancel") << false << "" << "" << "";
+    }
+    void rename()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, answer);
+        QFETCH(QString, renamed);
+        QFETCH(QString, message);
+        QDir().mkpath(file(QStringLiteral("sub")));
+        auto w = env->window();
+        TfEdit *tab = w->OpenFile(file(QStringLiteral("base.yml")));
+        select(w.get(), QStringLiteral("base.yml"));
+        DialogScript script;
+        if (ok)
+            script.input(answer);
+        else
+            script.inputCancel();
+        if (!message.isEmpty())
+            script.answer(Answer::OK);
+        w->iFileRenClick();
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Rename File"));
+        QCOMPARE(script.questions().at(0).text, QStringLiteral("Enter new filename without extension:"));
+        QCOMPARE(script.questions().at(0).value, QStringLiteral("base"));
+        QCOMPARE(script.questions().size(), message.isEmpty() ? 1 : 2);
+        if (!message.isEmpty())
+            QCOMPARE(script.questions().at(1).caption, message);
+        if (renamed.isEmpty()) {
+            QVERIFY(exists(QStringLiteral("base.yml")));
+            QCOMPARE(tab->FileName(), file(QStringLiteral("base.yml")));
+            QVERIFY(!exists(QStringLiteral("new.yml")));
+            QVERIFY(!exists(QStringLiteral("sub/new.yml")));
+        } else {
+            QVERIFY(!exists(QStringLiteral("base.yml")));
+            QVERIFY(exists(renamed));
+            QCOMPARE(w->LVFile->currentItem()->text(), renamed);
+            QCOMPARE(tab->FileName(), file(renamed));
+            QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith - ") + file(renamed));
+        }
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    void renameWithoutSelection()
+    {
+        auto w = env->window();
+        w->LVFile->setCurrentItem(nullptr);
+        DialogScript script;
+        script.answer(Answer::OK);
+        w->iFileRenClick();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).text, QStringLiteral("Please select a file to rename."));
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<bool>("openTab");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("not open") << false << false << QList<Answer>{Answer::Yes} << true;
+        QTest::newRow("declined") << false << false << QList<Answer>{Answer::No} << false;
+        QTest::newRow("open, saved") << true << false << QList<Answer>{Answer::Yes} << true;
+        QTest::newRow("open, modified, keep") << true << true << QList<Answer>{Answer::Yes, Answer::No} << false;
+        QTest::newRow("open, modified, lose") << true << true << QList<Answer>{Answer::Yes, Answer::Yes} << true;
+    }
+    void remove()
+    {
+        QFETCH(bool, openTab);
+        QFETCH(bool, modified);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(bool, deleted);
+        auto w = env->window();
+        if (openTab) {
+            TfEdit *t = w->OpenFile(file(QStringLiteral("base.yml")));
+            if (modified)
+                t->Memo1->insertAt(QStringLiteral("# edit\n"), 0, 0);
+        }
+        select(w.get(), QStringLiteral("base.yml"));
+        DialogScript script;
+        for (Answer a : answers)
+            script.answer(a);
+        w->iFileDelClick();
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Confirm delete"));
+        QCOMPARE(script.questions().at(0).text, QStringLiteral("Do you want to delete base.yml?"));
+        if (modified)
+            QCOMPARE(script.questions().at(1).text,
+                     QStringLiteral("File base.yml is open with unsaved changes\r\n"
+                                    "Do you still want to delete it and lose changes?"));
+        QCOMPARE(script.questions().size(), answers.size());
+        QCOMPARE(exists(QStringLiteral("base.yml")), !deleted);
+        QCOMPARE(rows(w->LVFile).contains(QStringLiteral("base.yml")), !deleted);
+        QCOMPARE(w->StatusPanelText(1), QStringLiteral("YML file count = %1").arg(deleted ? 2 : 3));
+        QCOMPARE(w->FrameCount(), openTab && !deleted ? 1 : 0);
+    }
+
+    void copyTexts()
+    {
+        QDir().mkpath(file(QStringLiteral("sub/deeper")));
+        EditorTestEnv::writeFile(file(QStringLiteral("sub/b.yml")), "");
+        EditorTestEnv::writeFile(file(QStringLiteral("sub/deeper/a.yml")), "");
+        EditorTestEnv::writeFile(file(QStringLiteral("sub/skip.txt")), "");
+        auto w = env->window();
+        select(w.get(), QStringLiteral("base.yml"));
+        w->iFilePathClick();
+        QCOMPARE(QApplication::clipboard()->text(), file(QStringLiteral("base.yml")));
+
+        Clock::FixedTime fixed(QDateTime(QDate(2026, 3, 5), QTime(9, 7)));
+        const QString head = QStringLiteral("List generated on:\r\nThu 5 Mar 2026 at 09:07\r\n");
+        QStringList names = rows(w->LVFile);
+        {
+            DialogScript script;
+            script.answer(Answer::No).answer(Answer::OK);
+            w->iFileListClick();
+            QCOMPARE(script.questions().at(0).caption, QStringLiteral("Confirm folder level"));
+            QCOMPARE(script.questions().at(1).caption, QStringLiteral("Clipboard updated"));
+            QCOMPARE(QApplication::clipboard()->text(),
+                     head + QStringLiteral("Active folder:\r\n") + env->work()
+                         + QStringLiteral("\r\nYML files in folder:\r\n") + names.join(QStringLiteral("\r\n")));
+        }
+        {
+            DialogScript script;
+            script.answer(Answer::Yes).answer(Answer::OK);
+            w->iFileListClick();
+            const QStringList all{file(QStringLiteral("Upper.YML")), file(QStringLiteral("_old.yml")),
+                                  file(QStringLiteral("base.yml")), file(QStringLiteral("sub/b.yml")),
+                                  file(QStringLiteral("sub/deeper/a.yml"))};
+            QCOMPARE(QApplication::clipboard()->text(),
+                     head + QStringLiteral("Active folder plus subfolders from:\r\n") + env->work()
+                         + QStringLiteral("\r\nYML files in folder:\r\n") + all.join(QStringLiteral("\r\n")));
+        }
+    }
+
+    void doubleClickOpens()
+    {
+        auto w = env->window();
+        select(w.get(), QStringLiteral("_old.yml"));
+        w->LVFileDblClick();
+        QCOMPARE(w->FrameCount(), 1);
+        QCOMPARE(w->AFrame()->FileName(), file(QStringLiteral("_old.yml")));
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("any case") << "hello" << false << false << QStringList{"Upper.YML", "alpha.yml", "beta.yml"};
+        QTest::newRow("case") << "hello" << true << false << QStringList{"alpha.yml", "beta.yml"};
+        QTest::newRow("whole word") << "hello" << false << true << QStringList{"Upper.YML", "alpha.yml", "beta.yml"};
+        QTest::newRow("whole word, world") << "world" << false << true << QStringList{"alpha.yml"};
+        QTest::newRow("case and word") << "Hello" << true << true << QStringList{"alpha.yml"};
+        QTest::newRow("phrase with blank") << "hello world" << false << false << QStringList{"alpha.yml"};
+        QTest::newRow("nowhere") << "missing" << false << false << QStringList{};
+    }
+    void find()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, wholeWord);
+        QFETCH(QStringList, found);
+        copyFindFixture();
+        auto w = env->window();
+        w->EditFind->setText(phrase);
+        w->ChkBoxCase->setChecked(caseSensitive);
+        w->ChkBoxWord->setChecked(wholeWord);
+        w->BtnFindClick();
+        QStringList got = rows(w->LVFind);
+        got.sort();
+        QCOMPARE(got, found);
+        QVERIFY(w->BtnFind->isEnabled());
+        w->BtnClrClick();
+        QCOMPARE(w->LVFind->count(), 0);
+        QVERIFY(w->EditFind->text().isEmpty());
+        QVERIFY(!w->ChkBoxCase->isChecked());
+    }
+
+    // The double click on a result: the caret at the start of the first
+    // occurrence (by case and whole word).
+    void openResult_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before"); // the text before the occurrence
+        QTest::newRow("no case") << "HELLO" << false << false << "alpha.yml" << "matches:\n  - trigger: \":";
+        QTest::newRow("case") << "Hello" << true << false << "alpha.yml"
+                              << "matches:\n  - trigger: \":hello\"\n    replace: \"";
+        QTest::newRow("no word") << "hello" << false << false << "beta.yml"
+                                 << "matches:\n  - trigger: \":bye\"\n    replace: \"";
+        QTest::newRow("whole word") << "hello" << false << true << "beta.yml"
+                                    << "matches:\n  - trigger: \":bye\"\n    replace: \"helloworld and ";
+    }
+    void openResult()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, wholeWord);
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        copyFindFixture();
+        auto w = env->window();
+        w->EditFind->setText(phrase);
+        w->ChkBoxCase->setChecked(caseSensitive);
+        w->ChkBoxWord->setChecked(wholeWord);
+        w->BtnFindClick();
+        const auto hit = w->LVFind->findItems(name, Qt::MatchExactly);
+        QCOMPARE(hit.size(), 1);
+        w->LVFind->setCurrentItem(hit.first());
+        w->LVFindDblClick();
+        QVERIFY(w->AFrame());
+        QCOMPARE(w->AFrame()->FileName(), file(name));
+        SyntaxMemo *m = w->AFrame()->Memo1;
+        const long caret = m->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        QCOMPARE(caret, long(before.toUtf8().size()));
+        QCOMPARE(m->selectedText().compare(phrase, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive), 0);
+    }
+
+    void resultWithoutOccurrenceLeavesCaret()
+    {
+        copyFindFixture();
+        auto w = env->window();
+        w->EditFind->setText(QStringLiteral("helloworld"));
+        w->BtnFindClick();
+        QCOMPARE(rows(w->LVFind), (QStringList{"beta.yml"}));
+        // The file changes between the search and the double click.
+        EditorTestEnv::writeFile(file(QStringLiteral("beta.yml")), "a: 1\nb: 2\n");
+        w->LVFind->setCurrentRow(0);
+        w->LVFindDblClick();
+        QCOMPARE(w->AFrame()->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 0L);
+        QVERIFY(!w->AFrame()->Memo1->hasSelectedText());
+    }
+
+    void leadingSpaceQuestion_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("trimmed") << Answer::No << QStringList{"Upper.YML", "alpha.yml", "beta.yml"};
+        QTest::newRow("as typed") << Answer::Yes << QStringList{"Upper.YML", "beta.yml"};
+    }
+    void leadingSpaceQuestion()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(QStringList, found);
+        copyFindFixture();
+        auto w = env->window();
+        w->EditFind->setText(QStringLiteral(" hello"));
+        DialogScript script;
+        script.answer(answer);
+        w->BtnFindClick();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Leading or trailing space detected"));
+        QStringList got = rows(w->LVFind);
+        got.sort();
+        QCOMPARE(got, found);
+    }
+
+    void oneSearchAtATime()
+    {
+        copyFindFixture();
+        auto w = env->window();
+        w->EditFind->setText(QStringLiteral("hello"));
+        int begins = 0, nested = 0;
+        connect(w->FindFileComp(), &FindFile::searchBegin, w.get(), [&] { ++begins; });
+        connect(w->FindFileComp(), &FindFile::fileMatch, w.get(), [&] {
+            QVERIFY(!w->BtnFind->isEnabled());
+            if (nested++ == 0)
+                w->BtnFindClick(); // Enter pressed while the search runs
+        });
+        w->BtnFindClick();
+        QCOMPARE(begins, 1);
+        QCOMPARE(w->LVFind->count(), 3);
+        QVERIFY(w->BtnFind->isEnabled());
+    }
+
+    void commandLineSearch()
+    {
+        copyFindFixture();
+        auto w = env->window({QStringLiteral("-fem"), QStringLiteral("HELLO WORLD")});
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(rows(w->LVFind), (QStringList{"alpha.yml"}));
+        QCOMPARE(w->EditFind->text(), QStringLiteral("HELLO WORLD"));
+    }
+};
+
+QTEST_MAIN(TestFileList)
+#include "tst_filelist.moc"

@@ -1,0 +1,604 @@
+// Documents and tabs of the main window: untitled numbering, opening an open
+// file, the close commands with their questions, Save As onto an open file,
+// the tab limit, the analyzer by file kind and the bytes a save writes.
+#include "EditorTestEnv.h"
+
+#include "Dialogs.h"
+#include "DirectoryWatch.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+
+#include <QClipboard>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+
+Q_DECLARE_METATYPE(LexerKind)
+
+class TestTabs : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorTestEnv> env;
+
+    static QStringList captions(TfMain *w)
+    {
+        QStringList out;
+        for (int i = 0; i < w->FrameCount(); ++i)
+            out << w->PgCtrlEdit->tabText(i);
+        return out;
+    }
+    static int tabOf(TfMain *w, const QString &caption)
+    {
+        for (int i = 0; i < w->FrameCount(); ++i)
+            if (w->PgCtrlEdit->tabText(i) == caption)
+                return i;
+        return -1;
+    }
+    static void type(TfEdit *f, const QString &text)
+    {
+        f->Memo1->insertAt(text, 0, 0);
+        QVERIFY(f->Modified());
+    }
+    static QStringList questionCaptions(const DialogScript &s)
+    {
+        QStringList out;
+        for (const auto &q : s.questions())
+            out << q.caption;
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        env->writeIni(QStringLiteral("ShowPath=1\n"));
+        EditorTestEnv::writeFile(env->work(QStringLiteral("a.yml")), "matches:\n  - trigger: \":a\"\n");
+        EditorTestEnv::writeFile(env->work(QStringLiteral("b.yml")), "matches:\n  - trigger: \":b\"\n");
+    }
+    void cleanup() { env.reset(); }
+
+    // Operations: n = new tab, cNN = close UntitledNN by its close button,
+    // oNN = close the other tabs from UntitledNN's pop-up, A = close all,
+    // f = open a.yml.
+    void untitledNumbering_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("three") << "n n n" << QStringList{"Untitled01", "Untitled02", "Untitled03"};
+        QTest::newRow("reuse the freed number, then go on")
+            << "n n n c01 n n" << QStringList{"Untitled02", "Untitled03", "Untitled01", "Untitled04"};
+        QTest::newRow("smallest free first")
+            << "n n n c03 c01 n n n" << QStringList{"Untitled02", "Untitled01", "Untitled03", "Untitled04"};
+        QTest::newRow("close the middle two")
+            << "n n n n c02 c03 n n n" << QStringList{"Untitled01", "Untitled04", "Untitled02", "Untitled03", "Untitled05"};
+        QTest::newRow("keep a high number, close others")
+            << "n n n o03 n n n" << QStringList{"Untitled03", "Untitled01", "Untitled02", "Untitled04"};
+        QTest::newRow("close all starts again") << "n n A n" << QStringList{"Untitled01"};
+        QTest::newRow("file tabs take no number") << "n f n" << QStringList{"Untitled01", "a.yml", "Untitled02"};
+        QTest::newRow("last tab closed") << "n c01 n" << QStringList{"Untitled01"};
+    }
+    void untitledNumbering()
+    {
+        QFETCH(QString, ops);
+        QFETCH(QStringList, tabs);
+        DialogScript script;
+        auto w = env->window();
+        for (const QString &op : ops.split(QLatin1Char(' '))) {
+            if (op == QLatin1String("n")) {
+                QVERIFY(w->actNewFileExecute());
+            } else if (op == QLatin1String("A")) {
+                w->actCloseAllExecute();
+            } else if (op == QLatin1String("f")) {
+                QVERIFY(w->OpenFile(env->work(QStringLiteral("a.yml"))));
+            } else {
+                const int i = tabOf(w.get(), QStringLiteral("Untitled") + op.mid(1));
+                QVERIFY2(i >= 0, qPrintable(op));
+                if (op.startsWith(QLatin1Char('c'))) {
+                    w->PgCtrlEditCloseBtnClick(i);
+                } else {
+                    w->PgCtrlEdit->setCurrentIndex(i);
+                    w->iTabCloseOtherClick();
+                }
+            }
+        }
+        QCOMPARE(captions(w.get()), tabs);
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    void logTabTakesNoNumber()
+    {
+        auto w = env->window();
+        w->actNewFileExecute();
+        TfEdit *log = w->CreateFrame();
+        log->SetFixedCaption(QStringLiteral("Espanso log (read-only)"));
+        w->actNewFileExecute();
+        QCOMPARE(captions(w.get()), (QStringList{"Untitled01", "Espanso log (read-only)", "Untitled02"}));
+        w->CloseOneFrame(log);
+        w->actNewFileExecute();
+        QCOMPARE(captions(w.get()), (QStringList{"Untitled01", "Untitled02", "Untitled03"}));
+    }
+
+    void openOpenFile_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("reload") << Answer::Yes << true;
+        QTest::newRow("keep edits") << Answer::No << false;
+    }
+    void openOpenFile()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(bool, reloaded);
+        auto w = env->window();
+        TfEdit *a = w->OpenFile(env->work(QStringLiteral("a.yml")));
+        QVERIFY(a);
+        w->OpenFile(env->work(QStringLiteral("b.yml")));
+        type(a, QStringLiteral("# edit\n"));
+        DialogScript script;
+        script.answer(answer);
+        QCOMPARE(w->OpenFile(env->work(QStringLiteral("a.yml"))), a);
+        QCOMPARE(w->FrameCount(), 2);
+        QCOMPARE(w->AFrame(), a);
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("File already open"));
+        QCOMPARE(script.questions().at(0).text, QStringLiteral("a.yml is already open \r\nDo you want to reload it?"));
+        QCOMPARE(a->Memo1->text().startsWith(QLatin1String("# edit")), !reloaded);
+        QCOMPARE(a->Modified(), !reloaded);
+    }
+
+    void missingFileOpensNothing()
+    {
+        auto w = env->window();
+        QCOMPARE(w->OpenFile(env->work(QStringLiteral("none.yml"))), nullptr);
+        QCOMPARE(w->FrameCount(), 0);
+    }
+
+    // Close of one modified tab with a file.
+    void closeOne_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("yes") << Answer::Yes << true << true;
+        QTest::newRow("no") << Answer::No << true << false;
+        QTest::newRow("cancel") << Answer::Cancel << false << false;
+    }
+    void closeOne()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        auto w = env->window();
+        TfEdit *a = w->OpenFile(env->work(QStringLiteral("a.yml")));
+        type(a, QStringLiteral("# edit\n"));
+        DialogScript script;
+        script.answer(answer);
+        w->actCloseExecute();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Confirm save"));
+        QCOMPARE(script.questions().at(0).text, QStringLiteral("Do you want to save changes to a.yml?"));
+        QCOMPARE(script.questions().at(0).buttons, Dialogs::Buttons::YesNoCancel);
+        QCOMPARE(w->FrameCount(), closed ? 0 : 1);
+        QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("a.yml"))).startsWith("# edit"), saved);
+    }
+
+    void closeUntitledAsksWithCaption()
+    {
+        auto w = env->window();
+        TfEdit *f = w->actNewFileExecute();
+        type(f, QStringLiteral("text"));
+        DialogScript script;
+        script.answer(Answer::Cancel);
+        w->actCloseExecute();
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Save changes?"));
+        QCOMPARE(script.questions().at(0).text, QStringLiteral("Do you want to save changes to Untitled01?"));
+        QCOMPARE(w->FrameCount(), 1);
+        // Its number stays in use.
+        w->actNewFileExecute();
+        QCOMPARE(captions(w.get()), (QStringList{"Untitled01*", "Untitled02"}));
+    }
+
+    // Three modified file tabs c1, c2, c3 (and an unmodified u between them):
+    // Close All asks from the last modified tab backwards.
+    void closeAll_data()
+    {
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("all") << QList<Answer>{Answer::All} << QStringList{} << QStringList{"c1", "c2", "c3"} << 1;
+        QTest::newRow("no all") << QList<Answer>{Answer::No, Answer::No, Answer::No} << QStringList{} << QStringList{}
+                                << 3;
+        QTest::newRow("yes then all") << QList<Answer>{Answer::Yes, Answer::All} << QStringList{}
+                                      << QStringList{"c1", "c2", "c3"} << 2;
+        QTest::newRow("cancel at once") << QList<Answer>{Answer::Cancel}
+                                        << QStringList{"c1.yml*", "u.yml", "c2.yml*", "c3.yml*"} << QStringList{} << 1;
+        QTest::newRow("cancel at the second") << QList<Answer>{Answer::No, Answer::Cancel}
+                                              << QStringList{"c1.yml*", "u.yml", "c2.yml*"} << QStringList{} << 2;
+    }
+    void closeAll()
+    {
+        QFETCH(QList<Answer>, answers);
+        QFETCH(QStringList, left);
+        QFETCH(QStringList, saved);
+        QFETCH(int, questions);
+        auto w = env->window();
+        for (const QString &n : QStringList{"c1", "u", "c2", "c3"}) {
+            EditorTestEnv::writeFile(env->work(n + QStringLiteral(".yml")), "x: 1\n");
+            TfEdit *f = w->OpenFile(env->work(n + QStringLiteral(".yml")));
+            if (n != QLatin1String("u"))
+                type(f, QStringLiteral("# edit\n"));
+        }
+        DialogScript script;
+        for (Answer a : answers)
+            script.answer(a);
+        w->actCloseAllExecute();
+        QCOMPARE(captions(w.get()), left);
+        QCOMPARE(script.questions().size(), questions);
+        QCOMPARE(script.questions().at(0).text, QStringLiteral("Do you want to save changes to c3.yml?"));
+        QCOMPARE(script.questions().at(0).buttons, Dialogs::Buttons::YesNoCancelAll);
+        for (const QString &n : QStringList{"c1", "c2", "c3"})
+            QCOMPARE(EditorTestEnv::readFile(env->work(n + QStringLiteral(".yml"))).startsWith("# edit"),
+                     saved.contains(n));
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    // Tabs a, b*, c*, d with c active: the close commands of the tab pop-up.
+    void closeSeveral_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("others") << "other" << QList<Answer>{Answer::No} << QStringList{"c.yml*"}
+                                << QStringList{"b.yml"};
+        QTest::newRow("others, cancel") << "other" << QList<Answer>{Answer::Cancel}
+                                        << QStringList{"a.yml", "b.yml*", "c.yml*"} << QStringList{"b.yml"};
+        QTest::newRow("left") << "left" << QList<Answer>{Answer::Yes} << QStringList{"c.yml*", "d.yml"}
+                              << QStringList{"b.yml"};
+        QTest::newRow("right") << "right" << QList<Answer>{} << QStringList{"a.yml", "b.yml*", "c.yml*"}
+                               << QStringList{};
+    }
+    void closeSeveral()
+    {
+        QFETCH(QString, command);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(QStringList, left);
+        QFETCH(QStringList, asked);
+        auto w = env->window();
+        TfEdit *c = nullptr;
+        for (const QString &n : QStringList{"a", "b", "c", "d"}) {
+            EditorTestEnv::writeFile(env->work(n + QStringLiteral(".yml")), "x: 1\n");
+            TfEdit *f = w->OpenFile(env->work(n + QStringLiteral(".yml")));
+            if (n == QLatin1String("b") || n == QLatin1String("c"))
+                type(f, QStringLiteral("# edit\n"));
+            if (n == QLatin1String("c"))
+                c = f;
+        }
+        w->SetAFrame(c);
+        w->PopTabPopup();
+        QVERIFY(w->iTabCloseOther->isEnabled());
+        QVERIFY(w->iTabCloseLt->isEnabled());
+        QVERIFY(w->iTabCloseRt->isEnabled());
+        DialogScript script;
+        for (Answer a : answers)
+            script.answer(a);
+        if (command == QLatin1String("other"))
+            w->iTabCloseOtherClick();
+        else if (command == QLatin1String("left"))
+            w->iTabCloseLtClick();
+        else
+            w->iTabCloseRtClick();
+        QCOMPARE(captions(w.get()), left);
+        QCOMPARE(w->AFrame(), c);
+        QStringList names;
+        for (const auto &q : script.questions())
+            names << q.text.mid(QStringLiteral("Do you want to save changes to ").size()).chopped(1);
+        QCOMPARE(names, asked);
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    void popupStates()
+    {
+        auto w = env->window();
+        w->actNewFileExecute();
+        w->PopTabPopup();
+        QVERIFY(!w->iTabCloseOther->isEnabled());
+        QVERIFY(!w->iTabSort->isEnabled());
+        QVERIFY(!w->iTabReload->isEnabled()); // an untitled tab has nothing to reload
+        QVERIFY(!w->iTabPath->isEnabled());
+        w->OpenFile(env->work(QStringLiteral("a.yml")));
+        w->PopTabPopup();
+        QVERIFY(w->iTabReload->isEnabled());
+        QVERIFY(w->iTabCloseLt->isEnabled());
+        QVERIFY(!w->iTabCloseRt->isEnabled());
+    }
+
+    void reloadClearsModified()
+    {
+        auto w = env->window();
+        TfEdit *a = w->OpenFile(env->work(QStringLiteral("a.yml")));
+        type(a, QStringLiteral("# edit\n"));
+        EditorTestEnv::writeFile(env->work(QStringLiteral("a.yml")), "changed: 1\n");
+        w->iTabReloadClick();
+        QCOMPARE(a->Memo1->text(), QStringLiteral("changed: 1\n"));
+        QVERIFY(!a->Modified());
+        QCOMPARE(w->PgCtrlEdit->tabText(0), QStringLiteral("a.yml"));
+    }
+
+    void copyPathAndSort()
+    {
+        auto w = env->window();
+        EditorTestEnv::writeFile(env->work(QStringLiteral("file10.yml")), "");
+        EditorTestEnv::writeFile(env->work(QStringLiteral("File9.yml")), "");
+        for (const QString &n : QStringList{"file10.yml", "b.yml", "File9.yml", "a.yml"})
+            w->OpenFile(env->work(n));
+        w->iTabPathClick();
+        QCOMPARE(QApplication::clipboard()->text(), env->work(QStringLiteral("a.yml")));
+        w->iTabSortClick();
+        QCOMPARE(captions(w.get()), (QStringList{"a.yml", "b.yml", "File9.yml", "file10.yml"}));
+        QCOMPARE(w->AFrame()->FileName(), env->work(QStringLiteral("a.yml")));
+    }
+
+    // Untitled text saved as a.yml, which tab "a.yml" holds.
+    void saveAsOntoOpenFile_data()
+    {
+        QTest::addColumn<bool>("otherModified");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("declined") << false << QList<Answer>{Answer::No} << false << QStringList{"Confirm overwrite"};
+        QTest::newRow("agreed") << false << QList<Answer>{Answer::Yes} << true << QStringList{"Confirm overwrite"};
+        QTest::newRow("agreed, other modified, drop its edits")
+            << true << QList<Answer>{Answer::Yes, Answer::No} << true << QStringList{"Confirm overwrite", "Confirm save"};
+        QTest::newRow("agreed, other modified, cancel")
+            << true << QList<Answer>{Answer::Yes, Answer::Cancel} << false
+            << QStringList{"Confirm overwrite", "Confirm save"};
+        QTest::newRow("declined, other modified") << true << QList<Answer>{Answer::No} << false
+                                                  << QStringList{"Confirm overwrite"};
+    }
+    void saveAsOntoOpenFile()
+    {
+        QFETCH(bool, otherModified);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(bool, written);
+        QFETCH(QStringList, asked);
+        auto w = env->window();
+        TfEdit *a = w->OpenFile(env->work(QStringLiteral("a.yml")));
+        if (otherModified)
+            type(a, QStringLiteral("# other\n"));
+        TfEdit *n = w->actNewFileExecute();
+        n->Memo1->setText(QStringLiteral("new: text\n"));
+        const QByteArray before = EditorTestEnv::readFile(env->work(QStringLiteral("a.yml")));
+        DialogScript script;
+        script.path(env->work(QStringLiteral("a.yml")));
+        for (Answer x : answers)
+            script.answer(x);
+        w->actSaveAsExecute();
+        QStringList got = questionCaptions(script);
+        got.removeFirst(); // the save dialog
+        QCOMPARE(got, asked);
+        QVERIFY(script.unexpected().isEmpty());
+        if (written) {
+            QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("a.yml"))), QByteArray("new: text\n"));
+            QCOMPARE(captions(w.get()), (QStringList{"a.yml"}));
+            QCOMPARE(w->AFrame(), n);
+        } else {
+            QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("a.yml"))), before);
+            QCOMPARE(w->FrameCount(), 2);
+            QCOMPARE(a->Modified(), otherModified);
+        }
+    }
+
+    void saveAsCancelledClosesNothing()
+    {
+        auto w = env->window();
+        w->OpenFile(env->work(QStringLiteral("a.yml")));
+        w->actNewFileExecute();
+        DialogScript script;
+        script.pathCancel();
+        w->actSaveAsExecute();
+        QCOMPARE(captions(w.get()), (QStringList{"a.yml", "Untitled01"}));
+    }
+
+    void tabLimit()
+    {
+        auto w = env->window();
+        for (int i = 0; i < 99; ++i)
+            QVERIFY(w->actNewFileExecute());
+        DialogScript script;
+        script.answer(Answer::OK);
+        QCOMPARE(w->actNewFileExecute(), nullptr);
+        QCOMPARE(w->FrameCount(), 99);
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Maximum frame count"));
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("You have 99 open editor frames\r\nMore frames cannot be added"));
+        QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Error);
+    }
+
+    void analyzerByExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<LexerKind>("kind");
+        QTest::addColumn<bool>("yamlTools");
+        QTest::newRow("yml") << "m.yml" << LexerKind::Yaml << true;
+        QTest::newRow("bat") << "m.bat" << LexerKind::Batch << false;
+        QTest::newRow("cmd") << "m.cmd" << LexerKind::Batch << false;
+        QTest::newRow("md") << "m.md" << LexerKind::Markdown << false;
+        QTest::newRow("mdx") << "m.mdx" << LexerKind::Markdown << false;
+        QTest::newRow("ps1") << "m.ps1" << LexerKind::PowerShell << false;
+        QTest::newRow("txt keeps YAML") << "m.txt" << LexerKind::Yaml << false;
+        QTest::newRow("upper case YML is not exact") << "m.YML" << LexerKind::Yaml << false;
+        QTest::newRow("upper case MD") << "m.MD" << LexerKind::Yaml << false;
+    }
+    void analyzerByExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(LexerKind, kind);
+        QFETCH(bool, yamlTools);
+        auto w = env->window();
+        EditorTestEnv::writeFile(env->work(name), "matches:\n");
+        TfEdit *f = w->OpenFile(env->work(name));
+        QVERIFY(f);
+        QCOMPARE(f->Memo1->analyzer(), kind);
+        QCOMPARE(w->BtnYaml->isEnabled(), yamlTools);
+        if (!yamlTools) {
+            QCOMPARE(w->TVFile->topLevelItemCount(), 1);
+            QCOMPARE(w->TVFile->topLevelItem(0)->text(0), QStringLiteral("Open a YML file to see triggers"));
+        }
+        // The YAML tools follow the active tab both ways.
+        w->OpenFile(env->work(QStringLiteral("a.yml")));
+        QVERIFY(w->BtnYaml->isEnabled());
+        w->SetAFrame(f);
+        QCOMPARE(w->BtnYaml->isEnabled(), yamlTools);
+    }
+
+    void savedTextFileLosesColouring()
+    {
+        auto w = env->window();
+        TfEdit *f = w->actNewFileExecute();
+        f->Memo1->setText(QStringLiteral("plain"));
+        DialogScript script;
+        script.path(env->work(QStringLiteral("plain.txt")));
+        w->actSaveExecute();
+        QCOMPARE(f->FileName(), env->work(QStringLiteral("plain.txt")));
+        QCOMPARE(f->Memo1->analyzer(), LexerKind::None);
+        QVERIFY(!w->BtnYaml->isEnabled());
+    }
+
+    // Open, type "x" at the start, save: the bytes on disk.
+    void bytesAfterSave_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("lf") << QByteArray("a: 1\nb: 2\n") << QByteArray("xa: 1\nb: 2\n");
+        QTest::newRow("crlf") << QByteArray("a: 1\r\nb: 2\r\n") << QByteArray("xa: 1\r\nb: 2\r\n");
+        QTest::newRow("no last break") << QByteArray("a: 1\nb: 2") << QByteArray("xa: 1\nb: 2");
+        QTest::newRow("signature dropped") << QByteArray("\xEF\xBB\xBF" "a: \xC3\xA9\n") << QByteArray("xa: \xC3\xA9\n");
+        QTest::newRow("blank lines kept") << QByteArray("a: 1\n\n\n") << QByteArray("xa: 1\n\n\n");
+    }
+    void bytesAfterSave()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        const QString name = env->work(QStringLiteral("bytes.yml"));
+        EditorTestEnv::writeFile(name, file);
+        auto w = env->window();
+        TfEdit *f = w->OpenFile(name);
+        type(f, QStringLiteral("x"));
+        DialogScript script;
+        w->actSaveExecute();
+        QVERIFY(script.questions().isEmpty());
+        QCOMPARE(EditorTestEnv::readFile(name), saved);
+        QVERIFY(!TfMain::UTF8FileBOM(name));
+        QVERIFY(!f->Modified());
+    }
+
+    void utf8Signature()
+    {
+        EditorTestEnv::writeFile(env->work(QStringLiteral("bom.yml")), "\xEF\xBB\xBFx");
+        QVERIFY(TfMain::UTF8FileBOM(env->work(QStringLiteral("bom.yml"))));
+        QVERIFY(!TfMain::UTF8FileBOM(env->work(QStringLiteral("a.yml"))));
+        QVERIFY_THROWS_EXCEPTION(EFileError, TfMain::UTF8FileBOM(env->work(QStringLiteral("none.yml"))));
+    }
+
+    void tabsIntoSpaces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selFrom"); // -1: no selection
+        QTest::addColumn<int>("selTo");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("whole text") << "\ta:\tb\nx\t\ty" << -1 << -1 << "    a:  b\nx       y";
+        QTest::newRow("selection only") << "\ta\n\tb\n\tc" << 3 << 6 << "\ta\n    b\n\tc";
+        QTest::newRow("tab at the selection start") << "ab\tc\td" << 2 << 4 << "ab  c\td";
+        QTest::newRow("after a wide character") << QString::fromUtf8("\xC3\xA9\tx") << -1 << -1
+                                                << QString::fromUtf8("\xC3\xA9   x");
+    }
+    void tabsIntoSpaces()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selFrom);
+        QFETCH(int, selTo);
+        QFETCH(QString, result);
+        env->writeIni(QStringLiteral("TabSize=4\n"));
+        auto w = env->window();
+        TfEdit *f = w->actNewFileExecute();
+        f->Memo1->setText(text);
+        if (selFrom >= 0)
+            f->Memo1->SendScintilla(QsciScintillaBase::SCI_SETSEL, long(selFrom), long(selTo));
+        QVERIFY(w->actUnTabSel->isEnabled());
+        w->actUnTabSel->trigger();
+        QCOMPARE(f->Memo1->text(), result);
+        // One step undoes it.
+        f->Memo1->undo();
+        QCOMPARE(f->Memo1->text(), text);
+    }
+
+    // The folder watch is running again after every kind of save, also one
+    // that failed.
+    void watchRunsAfterSave_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("save") << "save" << false;
+        QTest::newRow("save as") << "saveas" << false;
+        QTest::newRow("save all") << "saveall" << false;
+        QTest::newRow("close, yes") << "close" << false;
+        QTest::newRow("failed write") << "saveas" << true;
+    }
+    void watchRunsAfterSave()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, fails);
+        auto w = env->window();
+        auto *watch = w->findChild<DirectoryWatch *>(QStringLiteral("FDirectoryWatch"));
+        QVERIFY(watch);
+        QVERIFY(watch->isRunning());
+        TfEdit *a = w->OpenFile(env->work(QStringLiteral("a.yml")));
+        type(a, QStringLiteral("# edit\n"));
+        DialogScript script;
+        if (command == QLatin1String("saveas"))
+            script.path(fails ? env->work(QStringLiteral("no/such/folder/x.yml")) : env->work(QStringLiteral("c.yml")));
+        if (command == QLatin1String("close"))
+            script.answer(Answer::Yes);
+        bool threw = false;
+        try {
+            if (command == QLatin1String("save"))
+                w->actSaveExecute();
+            else if (command == QLatin1String("saveas"))
+                w->actSaveAsExecute();
+            else if (command == QLatin1String("saveall"))
+                w->actSaveAllExecute();
+            else
+                w->actCloseExecute();
+        } catch (const EFileError &) {
+            threw = true;
+        }
+        QCOMPARE(threw, fails);
+        QVERIFY(watch->isRunning());
+        QCOMPARE(a->Modified() || command == QLatin1String("close"), fails || command == QLatin1String("close"));
+    }
+
+    void captionOfModifiedUntitled()
+    {
+        auto w = env->window();
+        TfEdit *u = w->actNewFileExecute();
+        type(u, QStringLiteral("x"));
+        w->OpenFile(env->work(QStringLiteral("a.yml")));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith - ") + env->work(QStringLiteral("a.yml")));
+        w->PgCtrlEdit->setCurrentIndex(0);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith - Untitled01*"));
+        QCOMPARE(w->AFrame(), u);
+        QCOMPARE(w->CurrentEditor(), u->Memo1);
+    }
+};
+
+QTEST_MAIN(TestTabs)
+#include "tst_tabs.moc"

@@ -1,0 +1,128 @@
+// The YAML check, driven through its dialog offscreen over the fixtures in tests/fixtures/checks.
+#include "SyntaxMemo.h"
+#include "fError.h"
+#include "fYmlChk.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+QString Fixture(const QString &name) { return QStringLiteral(MS_FIXTURES_DIR "/checks/") + name; }
+QString Entry(const QString &path, const QString &message) {
+  return QStringList{QStringLiteral("YAML parser error on loading file:"), path,
+                     QStringLiteral("Error message with line and column number:"), message, QStringLiteral("---")}
+             .join(QStringLiteral("\r\n")) +
+         QStringLiteral("\r\n");
+}
+}  // namespace
+
+class TestYmlChk : public QObject {
+  Q_OBJECT
+  QTemporaryDir FHome;
+  TfError *FViewer = nullptr;
+
+private slots:
+  void initTestCase() {
+    QVERIFY(FHome.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("cache"))));
+    FViewer = new TfError(TErrorViewerProgram::Matchsmith);
+    FViewer->SetHelpHost(QStringLiteral("help.example.org"));
+  }
+  void cleanupTestCase() { delete FViewer; }
+
+  // The opening text names the viewer's help page, over https, as a Ctrl-click link.
+  void initialText() {
+    TfYmlChk dlg(Fixture(QStringLiteral("two")));
+    dlg.show();
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Check for YAML parser errors"));
+    const QString link = QStringLiteral("https://help.example.org/support/troubleshoot/#yaml-parser-errors");
+    QCOMPARE(dlg.MemoChk->text(),
+             QStringLiteral("This function will check all match files in\nthe active folder for YAML parser errors.\n\n"
+                            "For more information on YAML parser errors \nCtrl-click to visit the following link:\n") +
+                 link + QStringLiteral("\n\n"));
+    QVERIFY(dlg.MemoChk->isReadOnly());
+    QCOMPARE(dlg.MemoChk->linkAt(int(dlg.MemoChk->text().indexOf(link)) + 3), link);
+    QVERIFY(dlg.PopError->isHidden());
+  }
+
+  void check_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("viewerStatus");
+    QTest::addColumn<QStringList>("entries");  // file, message, ...
+    QTest::newRow("none") << "two" << "No errors found" << QString() << QStringList();
+    QTest::newRow("one") << "onebad" << "Parser error in one match file" << "YAML parser error encountered in match file"
+                         << QStringList{"bad.yml", "(4:1) did not find expected ',' or ']' (while parsing a flow sequence)"};
+    QTest::newRow("two") << "twobad" << "Parser error in 2 match files"
+                         << "YAML parser errors encountered in 2 match files"
+                         << QStringList{"bad1.yml", "(3:3) did not find expected '-' indicator (while parsing a block collection)",
+                                        "bad2.yml", "(3:1) found unexpected end of stream (while scanning a quoted scalar)"};
+  }
+  void check() {
+    QFETCH(QString, folder);
+    QFETCH(QString, status);
+    QFETCH(QString, viewerStatus);
+    QFETCH(QStringList, entries);
+    const QString path = Fixture(folder);
+    FViewer->SetErrorText(QStringLiteral("earlier text"));
+    FViewer->SetStatusMsg(QStringLiteral("earlier status"));
+    const QString cwd = QDir::currentPath();
+    TfYmlChk dlg(path);
+    dlg.show();
+    const QString intro = dlg.MemoChk->text();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(dlg.StatusBar->currentMessage(), status);
+    QVERIFY(!dlg.BtnChk->isEnabled());  // one check per dialog
+    QCOMPARE(QDir::currentPath(), cwd);
+    if (entries.isEmpty()) {
+      QCOMPARE(dlg.MemoChk->text(),
+               QStringLiteral("No YAML parser errors in match files in:\n") + QDir::toNativeSeparators(path));
+      QVERIFY(dlg.PopError->isHidden());
+      QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
+      QCOMPARE(FViewer->StatusMsg(), QStringLiteral("earlier status"));
+      return;
+    }
+    QString expected;
+    for (int i = 0; i + 1 < entries.size(); i += 2)
+      expected += Entry(path + QLatin1Char('/') + entries[i], entries[i + 1]);
+    QCOMPARE(FViewer->ErrorText(), expected);
+    QCOMPARE(FViewer->StatusMsg(), viewerStatus);
+    QVERIFY(!dlg.PopError->isHidden());
+    QCOMPARE(dlg.MemoChk->text(), intro);
+    QTest::mouseClick(dlg.PopError, Qt::LeftButton);
+    QVERIFY(FViewer->isVisible());
+    QCOMPARE(FViewer->StatusBar->currentMessage(), viewerStatus);
+    FViewer->hide();
+  }
+
+  void emptyFolder() {
+    QTemporaryDir dir;
+    TfYmlChk dlg(dir.path());
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(dlg.StatusBar->currentMessage(), QStringLiteral("No errors found"));
+    QVERIFY(dlg.PopError->isHidden());
+  }
+
+  void execute() {
+    QString status;
+    QTimer::singleShot(0, [&status] {
+      auto *dlg = qobject_cast<TfYmlChk *>(QApplication::activeModalWidget());
+      QVERIFY(dlg);
+      QTest::mouseClick(dlg->BtnChk, Qt::LeftButton);
+      status = dlg->StatusBar->currentMessage();
+      QTest::mouseClick(dlg->BtnClose, Qt::LeftButton);
+    });
+    TfYmlChk::Execute(nullptr, Fixture(QStringLiteral("onebad")));
+    QCOMPARE(status, QStringLiteral("Parser error in one match file"));
+  }
+};
+
+QTEST_MAIN(TestYmlChk)
+#include "tst_ymlchk.moc"
