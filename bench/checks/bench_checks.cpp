@@ -2,13 +2,12 @@
 // sample (or of the folder given as the first argument, recursively) and libyaml's bare event
 // parse of the same files (read from disk like the checks do), and prints each check's time as a
 // ratio of the peer's. The sides run interleaved for several rounds; the best round of each counts.
+#include "BenchCommon.h"
 #include "Checks.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
-
-#include <yaml.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,8 +15,6 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-
-#include <malloc.h>
 
 namespace {
 
@@ -28,23 +25,7 @@ size_t BareParse(const QString &path) {
   if (!file.open(QIODevice::ReadOnly))
     return 0;
   const QByteArray bytes = file.readAll();
-  yaml_parser_t parser;
-  yaml_parser_initialize(&parser);
-  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                               size_t(bytes.size()));
-  size_t events = 0;
-  for (;;) {
-    yaml_event_t event;
-    if (!yaml_parser_parse(&parser, &event))
-      break;
-    const bool end = event.type == YAML_STREAM_END_EVENT;
-    yaml_event_delete(&event);
-    ++events;
-    if (end)
-      break;
-  }
-  yaml_parser_delete(&parser);
-  return events;
+  return Bench::LibyamlEvents(bytes.constData(), size_t(bytes.size()));
 }
 
 double Seconds(const std::function<void()> &work) {
@@ -57,10 +38,7 @@ double Seconds(const std::function<void()> &work) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  // Every side allocates per event or node; keep freed memory in the heap so that no side pays the
-  // kernel's page faults for memory another one has just given back.
-  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-  mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+  Bench::KeepFreedMemory();
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
   QStringList paths;

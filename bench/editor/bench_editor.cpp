@@ -89,7 +89,8 @@ int main(int argc, char **argv)
 
     // --- opening into a tab ---------------------------------------------------
     // With the default settings (word wrap on, which makes the editor lay out
-    // and so style the whole text) and with word wrap off.
+    // and so style the whole text) and with word wrap off. The bare editor
+    // wraps as the tab does, so the figure is what our frame adds.
     const QString ini = home.path() + QStringLiteral("/Matchsmith.ini");
     TDM dm;
     std::unique_ptr<TfMain> window;
@@ -117,6 +118,8 @@ int main(int argc, char **argv)
             window->CloseFrame(window->AFrame());
 
             QsciScintilla editor;
+            if (wrap)
+                editor.setWrapMode(QsciScintilla::WrapWord);
             editor.resize(1000, 700);
             editor.show();
             QApplication::processEvents();
@@ -129,7 +132,7 @@ int main(int argc, char **argv)
             }));
         }
         const double openMs = median(open), bareMs = median(bare);
-        std::printf("open %s (%lld bytes) into a tab, word wrap %s: %.1f ms; bare QScintilla: %.1f ms; ratio %.2f "
+        std::printf("open %s (%lld bytes) into a tab, word wrap %s: %.1f ms; bare QScintilla, same wrap: %.1f ms; ratio %.2f "
                     "(target <= 1.5)\n",
                     qPrintable(QFileInfo(big).fileName()), QFileInfo(big).size(), wrap ? "on" : "off", openMs, bareMs,
                     bareMs > 0 ? openMs / bareMs : 0.0);

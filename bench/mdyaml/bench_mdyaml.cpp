@@ -4,10 +4,10 @@
 //
 // Targets: load at most 3 times libyaml's event parse, at least 3 times faster than yaml-cpp,
 // emit no slower than load.
+#include "BenchCommon.h"
 #include "YAML.h"
 #include "YAMLClasses.h"
 
-#include <yaml.h>
 #ifdef MDYAML_BENCH_YAMLCPP
 #include <yaml-cpp/yaml.h>
 #endif
@@ -51,23 +51,8 @@ double Measure(const std::function<void()>& f)
 
 bool LibyamlEventParse(const std::string& text)
 {
-    yaml_parser_t parser;
-    if (!yaml_parser_initialize(&parser))
-        return false;
-    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    bool ok = true;
-    for (;;) {
-        yaml_event_t event;
-        if (!yaml_parser_parse(&parser, &event)) {
-            ok = false;
-            break;
-        }
-        const bool end = event.type == YAML_STREAM_END_EVENT;
-        yaml_event_delete(&event);
-        if (end)
-            break;
-    }
-    yaml_parser_delete(&parser);
+    bool ok = false;
+    Bench::LibyamlEvents(text.data(), text.size(), &ok);
     return ok;
 }
 

@@ -2,14 +2,11 @@
 // the node layer and through libyaml's bare event parse of the same bytes, held in memory, and
 // prints the ratio of the two times. Each side runs the whole set several times, interleaved;
 // the best round of each counts.
+#include "BenchCommon.h"
 #include "YamlNode.h"
 
 #include <QDirIterator>
 #include <QFile>
-
-#include <yaml.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,23 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // The peer: every event of the text, nothing kept.
 size_t BareParse(const QByteArray &bytes) {
-  yaml_parser_t parser;
-  yaml_parser_initialize(&parser);
-  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                               size_t(bytes.size()));
-  size_t events = 0;
-  for (;;) {
-    yaml_event_t event;
-    if (!yaml_parser_parse(&parser, &event))
-      break;
-    const bool end = event.type == YAML_STREAM_END_EVENT;
-    yaml_event_delete(&event);
-    ++events;
-    if (end)
-      break;
-  }
-  yaml_parser_delete(&parser);
-  return events;
+  return Bench::LibyamlEvents(bytes.constData(), size_t(bytes.size()));
 }
 
 size_t NodeLoad(const QByteArray &bytes) {
@@ -62,10 +43,7 @@ size_t FileLoad(const QString &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  // Both sides allocate per event; keep freed memory in the heap so that neither pays the kernel's
-  // page faults for memory the other one has just given back.
-  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-  mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+  Bench::KeepFreedMemory();
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
   QStringList paths;

@@ -268,6 +268,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Focus redirection of the panel's list fields to their dialog buttons.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildUi();

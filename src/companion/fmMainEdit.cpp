@@ -7,11 +7,13 @@
 #include "DirectoryWatch.h"
 #include "Metadata.h"
 #include "VersionInfo.h"
+#include "fDate.h"
 #include "fmChgOpts.h"
 #include "fmFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -124,6 +126,31 @@ void TfMain::AttachPanelHandlers()
     connect(BBMtch3Save, &QAction::triggered, this, &TfMain::BBMtch3SaveClick);
     connect(BBMtch2Clone, &QAction::triggered, this, &TfMain::BBMtch2CloneClick);
     connect(BBMtch1Del, &QAction::triggered, this, &TfMain::BBMtch1DelClick);
+    for (QWidget *w : {static_cast<QWidget *>(EditTgr), static_cast<QWidget *>(EditST), static_cast<QWidget *>(EditFmt),
+                       static_cast<QWidget *>(MemoChoice), static_cast<QWidget *>(MemoRnd), static_cast<QWidget *>(MemoForm)})
+        w->installEventFilter(this);
+}
+
+bool TfMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        QPushButton *to = nullptr;
+        if (watched == EditTgr)
+            to = BtnTgrs->isVisible() ? BtnTgrs : nullptr; // EditTgrEnter
+        else if (watched == EditST)
+            to = BtnST;
+        else if (watched == EditFmt)
+            to = BtnFmt;
+        else if (watched == MemoChoice)
+            to = BtnChoice;
+        else if (watched == MemoRnd)
+            to = BtnRnd;
+        else if (watched == MemoForm)
+            to = BtnForm;
+        if (to && to->isEnabled())
+            to->setFocus();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfMain::SetEditMark(bool on)
@@ -232,7 +259,10 @@ void TfMain::BtnFormClick()
 
 void TfMain::BtnFmtClick()
 {
-    // The date format builder is opened here once it is part of the program.
+    // The builder's result, when it is closed with its Close button, becomes the format.
+    const std::optional<QString> format = TfDate::Execute(this, TDateProgram::Matchdash);
+    if (format && !format->trimmed().isEmpty() && EditFmt->isEnabled())
+        EditFmt->setText(format->trimmed());
 }
 
 // ---------------------------------------------------------------------------------------------

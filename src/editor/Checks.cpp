@@ -2,8 +2,13 @@
 
 #include "YamlNode.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -142,4 +147,50 @@ int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors) {
       paths, TYamlErrorHeading::Loading, [](const QString &path) { (void)TYamlDocument::LoadFromFile(path); },
       errors);
   return int(loaded.size());
+}
+
+Qt::WindowFlags CheckDialogFlags() {
+  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+         Qt::WindowCloseButtonHint;
+}
+
+TCheckDialogFrame BuildCheckDialogFrame(QDialog *dialog, QWidget *memo, int width, int height) {
+  TCheckDialogFrame f;
+  f.PnlError = new QWidget(dialog);
+  f.PnlError->setObjectName(QStringLiteral("PnlError"));
+  f.PopError = new TPopError(f.PnlError);
+  auto *pnl = new QHBoxLayout(f.PnlError);
+  pnl->setContentsMargins(0, 0, 0, 0);
+  pnl->addWidget(f.PopError);
+  pnl->addStretch(1);
+
+  f.BtnChk = new QPushButton(QStringLiteral("&Check"), dialog);
+  f.BtnChk->setObjectName(QStringLiteral("BtnChk"));
+  f.BtnClose = new QPushButton(QStringLiteral("Cl&ose"), dialog);
+  f.BtnClose->setObjectName(QStringLiteral("BtnClose"));
+  f.BtnChk->setAutoDefault(false);
+  f.BtnClose->setAutoDefault(false);
+
+  f.StatusBar = new QStatusBar(dialog);
+  f.StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  f.StatusBar->setSizeGripEnabled(false);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(f.PnlError, 1);
+  buttons->addWidget(f.BtnChk);
+  buttons->addWidget(f.BtnClose);
+  auto *layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(8, 8, 8, 0);
+  layout->addWidget(memo, 1);
+  layout->addLayout(buttons);
+  layout->addWidget(f.StatusBar);
+  dialog->setFixedSize(QSize(width, height).expandedTo(dialog->sizeHint()));
+
+  QObject::connect(f.BtnClose, &QPushButton::clicked, dialog, &QDialog::reject);
+  return f;
+}
+
+void ResetCheckDialogFrame(const TCheckDialogFrame &frame) {
+  frame.PopError->hide();
+  frame.StatusBar->clearMessage();
 }

@@ -12,6 +12,11 @@
 #include <utility>
 #include <vector>
 
+class QDialog;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+class TPopError;
 class TYamlNode;
 
 // The "*.yml" files directly in folder (no subfolders), as full paths sorted by name.
@@ -53,3 +58,20 @@ QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors);
 
 // Loads each file; a failure adds an entry to errors. Returns the number of files that loaded.
 int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors);
+
+// The frame both folder-check dialogs share: the report memo above a row of the error popup,
+// "&Check" and "Cl&ose", and a status bar at the foot.
+struct TCheckDialogFrame {
+  QPushButton *BtnChk = nullptr;
+  QPushButton *BtnClose = nullptr;
+  QStatusBar *StatusBar = nullptr;
+  QWidget *PnlError = nullptr;
+  TPopError *PopError = nullptr;
+};
+// The window flags of a check dialog: a title bar with a close button only.
+Qt::WindowFlags CheckDialogFlags();
+// Builds the frame around memo (already a child of dialog) and fixes the dialog's size at
+// least at width x height. Close rejects the dialog; the caller connects BtnChk.
+TCheckDialogFrame BuildCheckDialogFrame(QDialog *dialog, QWidget *memo, int width, int height);
+// Before the first check: no error popup and no status message.
+void ResetCheckDialogFrame(const TCheckDialogFrame &frame);

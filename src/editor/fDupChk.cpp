@@ -6,15 +6,12 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 TfDupChk::TfDupChk(const QString &activeFolder, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, CheckDialogFlags()),
       FActiveFlr(activeFolder) {
   setObjectName(QStringLiteral("fDupChk"));
   setWindowTitle(QStringLiteral("Check for duplicate triggers"));
@@ -31,38 +28,9 @@ TfDupChk::TfDupChk(const QString &activeFolder, QWidget *parent)
     intro << QString();
   MemoChk->setPlainText(intro.join(QLatin1Char('\n')));
 
-  PnlError = new QWidget(this);
-  PnlError->setObjectName(QStringLiteral("PnlError"));
-  PopError = new TPopError(PnlError);
-  auto *pnl = new QHBoxLayout(PnlError);
-  pnl->setContentsMargins(0, 0, 0, 0);
-  pnl->addWidget(PopError);
-  pnl->addStretch(1);
-
-  BtnChk = new QPushButton(QStringLiteral("&Check"), this);
-  BtnChk->setObjectName(QStringLiteral("BtnChk"));
-  BtnClose = new QPushButton(QStringLiteral("Cl&ose"), this);
-  BtnClose->setObjectName(QStringLiteral("BtnClose"));
-  BtnChk->setAutoDefault(false);
-  BtnClose->setAutoDefault(false);
-
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setSizeGripEnabled(false);
-
-  auto *buttons = new QHBoxLayout;
-  buttons->addWidget(PnlError, 1);
-  buttons->addWidget(BtnChk);
-  buttons->addWidget(BtnClose);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 8, 8, 0);
-  layout->addWidget(MemoChk, 1);
-  layout->addLayout(buttons);
-  layout->addWidget(StatusBar);
-  setFixedSize(QSize(420, 380).expandedTo(sizeHint()));
+  static_cast<TCheckDialogFrame &>(*this) = BuildCheckDialogFrame(this, MemoChk, 420, 380);
 
   connect(BtnChk, &QPushButton::clicked, this, &TfDupChk::BtnChkClick);
-  connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfDupChk::Execute(QWidget *owner, const QString &activeFolder) {
@@ -72,10 +40,8 @@ void TfDupChk::Execute(QWidget *owner, const QString &activeFolder) {
 
 void TfDupChk::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (!FChecked) {
-    PopError->hide();
-    StatusBar->clearMessage();
-  }
+  if (!FChecked)
+    ResetCheckDialogFrame(*this);
 }
 
 void TfDupChk::DupChk(const QString &Directory, QStringList &Report) {

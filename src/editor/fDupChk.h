@@ -2,17 +2,16 @@
 // match files directly in the active folder.
 #pragma once
 
+#include "Checks.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
 class QWidget;
-class TPopError;
 
-class TfDupChk : public QDialog {
+class TfDupChk : public QDialog, public TCheckDialogFrame {
   Q_OBJECT
 public:
   explicit TfDupChk(const QString &activeFolder, QWidget *parent = nullptr);
@@ -20,11 +19,7 @@ public:
   // Creates the dialog centred on owner, shows it modally and frees it.
   static void Execute(QWidget *owner, const QString &activeFolder);
 
-  QPushButton *BtnChk;
-  QPushButton *BtnClose;
-  QStatusBar *StatusBar;
-  QWidget *PnlError;
-  TPopError *PopError;
+  // BtnChk, BtnClose, StatusBar, PnlError and PopError come from TCheckDialogFrame.
   QPlainTextEdit *MemoChk;
 
   // Fills Report with the duplicate report of the "*.yml" files directly in Directory and

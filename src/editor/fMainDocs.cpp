@@ -366,18 +366,21 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
                 holders.append(other);
         }
         bool confirmed = false;
-        if (!holders.isEmpty() && QFileInfo::exists(name) && !frame->IsTheFile(name)) {
-            const QString shortName = QFileInfo(name).fileName();
-            const QString text = TfEdit::IsReadOnlyFile(name)
-                                     ? QStringLiteral("Do you want to overwrite read only file ") + shortName + QLatin1Char('?')
-                                     : QStringLiteral("Do you want to overwrite ") + shortName + QLatin1Char('?');
-            if (Dialogs::messageBox(QStringLiteral("Confirm overwrite"), text, Dialogs::Kind::Warning,
-                                    Dialogs::Buttons::YesNo)
-                != Dialogs::Answer::Yes) {
-                AddMRUFileEntry(name);
-                return false;
+        if (!holders.isEmpty() && !frame->IsTheFile(name)) {
+            if (QFileInfo::exists(name)) {
+                const QString shortName = QFileInfo(name).fileName();
+                const QString text = TfEdit::IsReadOnlyFile(name)
+                                         ? QStringLiteral("Do you want to overwrite read only file ") + shortName
+                                               + QLatin1Char('?')
+                                         : QStringLiteral("Do you want to overwrite ") + shortName + QLatin1Char('?');
+                if (Dialogs::messageBox(QStringLiteral("Confirm overwrite"), text, Dialogs::Kind::Warning,
+                                        Dialogs::Buttons::YesNo)
+                    != Dialogs::Answer::Yes) {
+                    AddMRUFileEntry(name);
+                    return false;
+                }
+                confirmed = true;
             }
-            confirmed = true;
             for (TfEdit *other : holders) {
                 if (other->Modified()) {
                     const SaveAnswer a = ConfirmSave(other, false);

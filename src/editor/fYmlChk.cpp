@@ -7,14 +7,11 @@
 #include "fError.h"
 
 #include <QDir>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 TfYmlChk::TfYmlChk(const QString &activeFolder, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, CheckDialogFlags()),
       FActiveFlr(activeFolder) {
   setObjectName(QStringLiteral("fYmlChk"));
   setWindowTitle(QStringLiteral("Check for YAML parser errors"));
@@ -42,38 +39,9 @@ TfYmlChk::TfYmlChk(const QString &activeFolder, QWidget *parent)
   MemoChk->setText(intro.join(QLatin1Char('\n')));
   MemoChk->setReadOnly(true);
 
-  PnlError = new QWidget(this);
-  PnlError->setObjectName(QStringLiteral("PnlError"));
-  PopError = new TPopError(PnlError);
-  auto *pnl = new QHBoxLayout(PnlError);
-  pnl->setContentsMargins(0, 0, 0, 0);
-  pnl->addWidget(PopError);
-  pnl->addStretch(1);
-
-  BtnChk = new QPushButton(QStringLiteral("&Check"), this);
-  BtnChk->setObjectName(QStringLiteral("BtnChk"));
-  BtnClose = new QPushButton(QStringLiteral("Cl&ose"), this);
-  BtnClose->setObjectName(QStringLiteral("BtnClose"));
-  BtnChk->setAutoDefault(false);
-  BtnClose->setAutoDefault(false);
-
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setSizeGripEnabled(false);
-
-  auto *buttons = new QHBoxLayout;
-  buttons->addWidget(PnlError, 1);
-  buttons->addWidget(BtnChk);
-  buttons->addWidget(BtnClose);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 8, 8, 0);
-  layout->addWidget(MemoChk, 1);
-  layout->addLayout(buttons);
-  layout->addWidget(StatusBar);
-  setFixedSize(QSize(420, 300).expandedTo(sizeHint()));
+  static_cast<TCheckDialogFrame &>(*this) = BuildCheckDialogFrame(this, MemoChk, 420, 300);
 
   connect(BtnChk, &QPushButton::clicked, this, &TfYmlChk::BtnChkClick);
-  connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TfYmlChk::HelpAddress() {
@@ -95,10 +63,8 @@ void TfYmlChk::Execute(QWidget *owner, const QString &activeFolder) {
 
 void TfYmlChk::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (!FChecked) {
-    PopError->hide();
-    StatusBar->clearMessage();
-  }
+  if (!FChecked)
+    ResetCheckDialogFrame(*this);
 }
 
 void TfYmlChk::YmlChk() {

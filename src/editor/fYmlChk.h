@@ -2,17 +2,16 @@
 // reports each one that fails.
 #pragma once
 
+#include "Checks.h"
+
 #include <QDialog>
 #include <QString>
 
 class LinkHighlighter;
-class QPushButton;
-class QStatusBar;
 class QWidget;
 class SyntaxMemo;
-class TPopError;
 
-class TfYmlChk : public QDialog {
+class TfYmlChk : public QDialog, public TCheckDialogFrame {
   Q_OBJECT
 public:
   explicit TfYmlChk(const QString &activeFolder, QWidget *parent = nullptr);
@@ -20,11 +19,7 @@ public:
   // Creates the dialog centred on owner, shows it modally and frees it.
   static void Execute(QWidget *owner, const QString &activeFolder);
 
-  QPushButton *BtnChk;
-  QPushButton *BtnClose;
-  QStatusBar *StatusBar;
-  QWidget *PnlError;
-  TPopError *PopError;
+  // BtnChk, BtnClose, StatusBar, PnlError and PopError come from TCheckDialogFrame.
   SyntaxMemo *MemoChk;
   LinkHighlighter *LnkHlYmlChk;
 

@@ -83,25 +83,6 @@ constexpr TEscapeTables MakeEscapeTables()
 }
 constexpr TEscapeTables EscapeTables = MakeEscapeTables();
 
-void AppendCodePoint(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80)
-        out += static_cast<char>(cp);
-    else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 void TrimBlanks(std::string& s)
 {
     std::size_t e = s.size();
@@ -432,6 +413,23 @@ TYAMLToken TYAMLLexer::ReadToken()
     }
 }
 
+void TYAMLLexer::AppendRestOfLine(std::string& out)
+{
+    IInputReader& r = *FReader;
+    while (!r.AtEnd()) {
+        std::string_view w = r.Window();
+        std::size_t k = 0;
+        while (k < w.size() && !IsBreak(w[k]) && !IsControl(w[k]))
+            ++k;
+        out.append(w.data(), k);
+        r.AdvanceInLine(k);
+        if (k < w.size())
+            break;
+    }
+    if (IsControl(r.Cur()) && !r.AtEnd())
+        Fail(r.Cur() == '\0' ? kNulMessage : kControlMessage);
+}
+
 void TYAMLLexer::ConsumeLineBreak()
 {
     IInputReader& r = *FReader;
@@ -596,7 +594,7 @@ void TYAMLLexer::ReadHexEscape(int digits, std::string& out)
             }
             if (ok && low >= 0xDC00 && low <= 0xDFFF) {
                 r.Skip(6);
-                AppendCodePoint(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+                AppendUtf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
                 return;
             }
         }
@@ -606,7 +604,7 @@ void TYAMLLexer::ReadHexEscape(int digits, std::string& out)
         Fail("Invalid Unicode escape sequence: lone surrogate");
     if (code > 0x10FFFF)
         Fail("Invalid Unicode escape sequence: \\U value beyond U+10FFFF");
-    AppendCodePoint(out, code);
+    AppendUtf8(out, code);
 }
 
 void TYAMLLexer::ReadDoubleQuoted(std::string& out)
@@ -652,7 +650,7 @@ void TYAMLLexer::ReadDoubleQuoted(std::string& out)
             if (mapped == kHexEscape)
                 ReadHexEscape(e == 'x' ? 2 : e == 'u' ? 4 : 8, out);
             else
-                AppendCodePoint(out, mapped);
+                AppendUtf8(out, mapped);
             keep = out.size();
             continue;
         }
@@ -815,18 +813,7 @@ void TYAMLLexer::ReadBlockScalar(bool literal, std::string& out)
             break;
         }
         const std::size_t start = text.size();
-        while (!r.AtEnd()) {
-            std::string_view w = r.Window();
-            std::size_t k = 0;
-            while (k < w.size() && !IsBreak(w[k]) && !IsControl(w[k]))
-                ++k;
-            text.append(w.data(), k);
-            r.AdvanceInLine(k);
-            if (k < w.size())
-                break;
-        }
-        if (IsControl(r.Cur()) && !r.AtEnd())
-            Fail(r.Cur() == '\0' ? kNulMessage : kControlMessage);
+        AppendRestOfLine(text);
         const bool blanksOnly = text.find_first_not_of(" \t", start) == std::string::npos;
         lines.push_back({start, text.size() - start, (IsBreak(r.Cur()) && !r.AtEnd()) || blanksOnly});
         ConsumeLineBreak();
@@ -962,18 +949,7 @@ void TYAMLLexer::ReadComment(std::string& out)
     while (IsBlank(r.Cur()) && !r.AtEnd())
         r.Advance();
     out.clear();
-    while (!r.AtEnd()) {
-        std::string_view w = r.Window();
-        std::size_t k = 0;
-        while (k < w.size() && !IsBreak(w[k]) && !IsControl(w[k]))
-            ++k;
-        out.append(w.data(), k);
-        r.AdvanceInLine(k);
-        if (k < w.size())
-            break;
-    }
-    if (IsControl(r.Cur()) && !r.AtEnd())
-        Fail(r.Cur() == '\0' ? kNulMessage : kControlMessage);
+    AppendRestOfLine(out);
     TrimBlanks(out);
 }
 

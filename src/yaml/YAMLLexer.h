@@ -103,6 +103,9 @@ private:
     void ReadHexEscape(int digits, std::string& out);
     void FoldLineBreak(std::string& out, std::size_t keep);
     void ConsumeLineBreak();
+    // Appends the rest of the line (up to the line break, which stays) to out; a NUL or control
+    // character on it is an error.
+    void AppendRestOfLine(std::string& out);
 
     IInputReaderPtr FReaderRef;
     IInputReader* FReader;

@@ -531,9 +531,9 @@ TYAMLPathProcessor::TYAMLPathProcessor(const std::string& expression)
     FOperators = compiler.Compile();
 }
 
-IYAMLSequencePtr TYAMLPathProcessor::Query(const IYAMLValuePtr& root)
+void TYAMLPathProcessor::Collect(const IYAMLValuePtr& root, bool single)
 {
-    FSingleMatch = false;
+    FSingleMatch = single;
     FMatchList.clear();
     FMatchCount = 0;
     FRootDocument = root;
@@ -544,6 +544,11 @@ IYAMLSequencePtr TYAMLPathProcessor::Query(const IYAMLValuePtr& root)
         else
             Apply(0, root);
     }
+}
+
+IYAMLSequencePtr TYAMLPathProcessor::Query(const IYAMLValuePtr& root)
+{
+    Collect(root, false);
     auto result = TYAMLSequence::Create(root, std::string());
     for (const auto& m : FMatchList)
         result->AddValue(m);
@@ -554,17 +559,7 @@ IYAMLSequencePtr TYAMLPathProcessor::Query(const IYAMLValuePtr& root)
 
 bool TYAMLPathProcessor::QuerySingle(const IYAMLValuePtr& root, IYAMLValuePtr& match)
 {
-    FSingleMatch = true;
-    FMatchList.clear();
-    FMatchCount = 0;
-    FRootDocument = root;
-    FDepth = 0;
-    if (root) {
-        if (FOperators.empty())
-            Emit(static_cast<std::size_t>(-1), root);
-        else
-            Apply(0, root);
-    }
+    Collect(root, true);
     FRootDocument.reset();
     FSingleMatch = false;
     if (!FMatchList.empty()) {

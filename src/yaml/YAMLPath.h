@@ -91,6 +91,8 @@ public:
 
 private:
     struct TCompiler;
+    // Runs the compiled path over root into FMatchList (only the first match when single).
+    void Collect(const IYAMLValuePtr& root, bool single);
     void Apply(std::size_t op, const IYAMLValuePtr& node);
     void Emit(std::size_t op, const IYAMLValuePtr& node);
     bool Done() const { return FSingleMatch && FMatchCount > 0; }

@@ -800,20 +800,28 @@ void TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col)
     }
 }
 
+bool TYAMLWriterImpl::EmitOnOneLine(const IYAMLValuePtr& collection, int col, std::string_view empty)
+{
+    if (collection->GetCount() == 0) {
+        BeginLine(col);
+        FLine += empty;
+        EndLine();
+        return true;
+    }
+    if (!FlowChosen(collection))
+        return false;
+    BeginLine(col);
+    AppendFlow(collection, FLine, 0);
+    AppendComment(*collection, FLine);
+    EndLine();
+    return true;
+}
+
 void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col)
 {
     Enter();
     EmitCommentLines(mapping, col);
-    if (mapping->GetCount() == 0) {
-        BeginLine(col);
-        FLine += "{}";
-        EndLine();
-    } else if (FlowChosen(mapping)) {
-        BeginLine(col);
-        AppendFlow(mapping, FLine, 0);
-        AppendComment(*mapping, FLine);
-        EndLine();
-    } else {
+    if (!EmitOnOneLine(mapping, col, "{}")) {
         const TPairLayout layout{col, std::string_view(), col, col + FIndentSize, col + FIndentSize, col + FIndentSize};
         ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) { EmitPair(key, v, layout, false); });
     }
@@ -888,16 +896,7 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
 {
     Enter();
     EmitCommentLines(sequence, col);
-    if (sequence->GetCount() == 0) {
-        BeginLine(col);
-        FLine += "[]";
-        EndLine();
-    } else if (FlowChosen(sequence)) {
-        BeginLine(col);
-        AppendFlow(sequence, FLine, 0);
-        AppendComment(*sequence, FLine);
-        EndLine();
-    } else {
+    if (!EmitOnOneLine(sequence, col, "[]")) {
         const int next = col + FIndentSize;
         ForEachItem(sequence, [&](const IYAMLValuePtr& item) {
             if (!item) {

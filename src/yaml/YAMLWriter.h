@@ -48,6 +48,9 @@ private:
     void EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem);
     void EmitCollectionAt(const IYAMLValuePtr& value, int col);
     void EmitCommentLines(const IYAMLValuePtr& collection, int col);
+    // An empty mapping or sequence as `empty`, or one the flow rules choose, on one line at col;
+    // false (and nothing written) when the collection takes block form.
+    bool EmitOnOneLine(const IYAMLValuePtr& collection, int col, std::string_view empty);
     void EmitBlockScalar(std::string_view text, int contentCol);
 
     bool FlowChosen(const IYAMLValuePtr& value) const;

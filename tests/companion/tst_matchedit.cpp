@@ -4,6 +4,7 @@
 #include "MdTestUtil.h"
 #include "Metadata.h"
 #include "fmChgOpts.h"
+#include "fDate.h"
 #include "fmFields.h"
 
 using namespace Orvane::YAML;
@@ -327,6 +328,26 @@ private slots:
         f.w->BtnTgrs->click();
         QCOMPARE(shown, entries);
         QCOMPARE(f.w->EditTgr->text(), before);
+    }
+
+    // The date builder's result reaches the format field of the shown date var.
+    void dateFormatFromBuilder()
+    {
+        Fixture f(QStringLiteral("save/kinds.yml"));
+        f.select(5);
+        QCOMPARE(f.w->EditFmt->text(), QStringLiteral("%Y-%m-%d"));
+        mdtest::ModalAnswer<TfDate> build([](TfDate *d) {
+            d->MemoStr->setPlainText(QStringLiteral("%d/%m/%Y"));
+            d->BtnClose->click();
+        });
+        f.w->BtnFmt->click();
+        QVERIFY(build.seen());
+        QCOMPARE(f.w->EditFmt->text(), QStringLiteral("%d/%m/%Y"));
+        QVERIFY(f.w->FMtchNotSaved);
+        mdtest::ModalAnswer<TfDate> dismiss([](TfDate *d) { d->reject(); });
+        f.w->BtnFmt->click();
+        QVERIFY(dismiss.seen());
+        QCOMPARE(f.w->EditFmt->text(), QStringLiteral("%d/%m/%Y"));
     }
 
     void lineDialogs_data()

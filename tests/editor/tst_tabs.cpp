@@ -583,7 +583,12 @@ private slots:
         }
         QCOMPARE(threw, fails);
         QVERIFY(watch->isRunning());
-        QCOMPARE(a->Modified() || command == QLatin1String("close"), fails || command == QLatin1String("close"));
+        if (command == QLatin1String("close")) {
+            QCOMPARE(w->FrameCount(), 0);
+            QVERIFY(EditorTestEnv::readFile(env->work(QStringLiteral("a.yml"))).startsWith("# edit"));
+        } else {
+            QCOMPARE(a->Modified(), fails);
+        }
     }
 
     void captionOfModifiedUntitled()

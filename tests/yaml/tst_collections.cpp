@@ -2,28 +2,16 @@
 #include "YAMLClasses.h"
 #include "YAMLTagInfo.h"
 #include "YAMLUtils.h"
+#include "YamlTestUtil.h"
 
 #include <QtTest>
 
 #include <limits>
 
 using namespace Orvane::YAML;
+using namespace YamlTest;
 
 namespace {
-std::string S(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
-QByteArray B(const std::string& s) { return QByteArray::fromStdString(s); }
-
-template <typename F>
-QByteArray MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QByteArray(e.what());
-    }
-    return "<none>";
-}
-
 QByteArray Keys(const IYAMLMappingPtr& m)
 {
     QByteArray out;

@@ -1,6 +1,7 @@
 // The document, its options, version and tag directives, and the load and write entry points.
 #include "YAML.h"
 #include "YAMLClasses.h"
+#include "YamlTestUtil.h"
 
 #include <QtTest>
 
@@ -8,10 +9,9 @@
 #include <sstream>
 
 using namespace Orvane::YAML;
+using namespace YamlTest;
 
 namespace {
-QByteArray B(const std::string& s) { return QByteArray::fromStdString(s); }
-
 void WriteText(const QString& path, const QByteArray& text)
 {
     QFile f(path);

@@ -4,6 +4,7 @@
 #include "YAMLStreamWriter.h"
 #include "YAMLUtils.h"
 #include "YAMLWriter.h"
+#include "YamlTestUtil.h"
 
 #include <QtTest>
 
@@ -11,11 +12,9 @@
 #include <sstream>
 
 using namespace Orvane::YAML;
+using namespace YamlTest;
 
 namespace {
-std::string S(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
-QByteArray B(const std::string& s) { return QByteArray::fromStdString(s); }
-
 QByteArray ReadFile(const QString& path)
 {
     QFile f(path);
@@ -44,39 +43,6 @@ void MatchdashOptions(const IYAMLDocumentPtr& doc)
     doc->GetOptions()->SetEncoding(TYAMLEncoding::UTF8);
     doc->GetOptions()->SetBlockScalarStyle(bssLiteral);
     doc->GetOptions()->SetBlockChompingIndicator(bciKeep);
-}
-
-// Kinds and texts of two trees; the first difference, or empty.
-QByteArray Difference(const IYAMLValuePtr& a, const IYAMLValuePtr& b, const QByteArray& path = "$")
-{
-    if (a->GetValueType() != b->GetValueType())
-        return path + ": kind " + ValueTypeName(a->GetValueType()) + " / " + ValueTypeName(b->GetValueType());
-    if (a->AsString() != b->AsString())
-        return path + ": text [" + B(a->AsString()) + "] / [" + B(b->AsString()) + "]";
-    if (a->IsMapping()) {
-        const auto ma = a->AsMapping();
-        const auto mb = b->AsMapping();
-        if (ma->GetCount() != mb->GetCount())
-            return path + ": pair count";
-        for (int i = 0; i < ma->GetCount(); ++i) {
-            if (ma->GetKey(i) != mb->GetKey(i))
-                return path + ": key [" + B(ma->GetKey(i)) + "] / [" + B(mb->GetKey(i)) + "]";
-            const QByteArray d = Difference(ma->GetValue(ma->GetKey(i)), mb->GetValue(ma->GetKey(i)), path + "." + B(ma->GetKey(i)));
-            if (!d.isEmpty())
-                return d;
-        }
-    } else if (a->IsSequence() || a->IsSet()) {
-        const IYAMLSequencePtr sa = a->IsSet() ? IYAMLSequencePtr(a->AsSet()) : a->AsSequence();
-        const IYAMLSequencePtr sb = b->IsSet() ? IYAMLSequencePtr(b->AsSet()) : b->AsSequence();
-        if (sa->GetCount() != sb->GetCount())
-            return path + ": item count";
-        for (int i = 0; i < sa->GetCount(); ++i) {
-            const QByteArray d = Difference(sa->GetItem(i), sb->GetItem(i), path + "[" + QByteArray::number(i) + "]");
-            if (!d.isEmpty())
-                return d;
-        }
-    }
-    return QByteArray();
 }
 
 // Writes the document, reads the text back and compares the trees.

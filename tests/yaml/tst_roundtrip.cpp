@@ -3,6 +3,7 @@
 #include "YAML.h"
 #include "YAMLClasses.h"
 #include "YAMLUtils.h"
+#include "YamlTestUtil.h"
 
 #include <QtTest>
 
@@ -12,43 +13,9 @@
 #include <random>
 
 using namespace Orvane::YAML;
+using namespace YamlTest;
 
 namespace {
-QByteArray B(const std::string& s) { return QByteArray::fromStdString(s); }
-
-QByteArray Difference(const IYAMLValuePtr& a, const IYAMLValuePtr& b, const QByteArray& path = "$")
-{
-    if (a->GetValueType() != b->GetValueType())
-        return path + ": kind " + ValueTypeName(a->GetValueType()) + " / " + ValueTypeName(b->GetValueType()) + " [" +
-               B(a->AsString()) + "] / [" + B(b->AsString()) + "]";
-    if (a->AsString() != b->AsString())
-        return path + ": text [" + B(a->AsString()) + "] / [" + B(b->AsString()) + "]";
-    if (a->IsMapping()) {
-        const auto ma = a->AsMapping();
-        const auto mb = b->AsMapping();
-        if (ma->GetCount() != mb->GetCount())
-            return path + ": pair count " + QByteArray::number(ma->GetCount()) + " / " + QByteArray::number(mb->GetCount());
-        for (int i = 0; i < ma->GetCount(); ++i) {
-            if (ma->GetKey(i) != mb->GetKey(i))
-                return path + ": key [" + B(ma->GetKey(i)) + "] / [" + B(mb->GetKey(i)) + "]";
-            const QByteArray d = Difference(ma->GetValue(ma->GetKey(i)), mb->GetValue(ma->GetKey(i)), path + "." + B(ma->GetKey(i)));
-            if (!d.isEmpty())
-                return d;
-        }
-    } else if (a->IsSequence() || a->IsSet()) {
-        const IYAMLSequencePtr sa = a->IsSet() ? IYAMLSequencePtr(a->AsSet()) : a->AsSequence();
-        const IYAMLSequencePtr sb = b->IsSet() ? IYAMLSequencePtr(b->AsSet()) : b->AsSequence();
-        if (sa->GetCount() != sb->GetCount())
-            return path + ": item count " + QByteArray::number(sa->GetCount()) + " / " + QByteArray::number(sb->GetCount());
-        for (int i = 0; i < sa->GetCount(); ++i) {
-            const QByteArray d = Difference(sa->GetItem(i), sb->GetItem(i), path + "[" + QByteArray::number(i) + "]");
-            if (!d.isEmpty())
-                return d;
-        }
-    }
-    return QByteArray();
-}
-
 // libyaml's event parse of a text: empty when it reads, else its complaint. Espanso itself reads
 // the files Matchdash writes with a standard YAML reader, so what we write must be standard YAML.
 QByteArray LibyamlComplaint(const std::string& text)

@@ -1,14 +1,11 @@
 // Tag information: parsing, kinds, equality, validity checks, ordering.
 #include "YAMLTagInfo.h"
+#include "YamlTestUtil.h"
 
 #include <QtTest>
 
 using namespace Orvane::YAML;
-
-namespace {
-std::string S(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
-QByteArray B(const std::string& s) { return QByteArray::fromStdString(s); }
-} // namespace
+using namespace YamlTest;
 
 class TestTagInfo : public QObject {
     Q_OBJECT

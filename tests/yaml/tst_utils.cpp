@@ -1,5 +1,6 @@
 // Text utilities: character classes, indentation, ISO 8601 date-times, number texts.
 #include "YAMLUtils.h"
+#include "YamlTestUtil.h"
 
 #include <QtTest>
 
@@ -7,10 +8,9 @@
 #include <limits>
 
 using namespace Orvane::YAML;
+using namespace YamlTest;
 
 namespace {
-std::string S(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
-
 // A zone with summer time: +60 minutes from November to March, +120 from April to October (the
 // month of the value decides, whether it is UTC or local).
 int SummerZone(TDateTime value, bool)

@@ -2,6 +2,7 @@
 #include "YAMLClasses.h"
 #include "YAMLTagInfo.h"
 #include "YAMLUtils.h"
+#include "YamlTestUtil.h"
 
 #include <QtTest>
 
@@ -10,27 +11,14 @@
 #include <limits>
 
 using namespace Orvane::YAML;
+using namespace YamlTest;
 
 namespace {
-std::string S(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
-QByteArray B(const std::string& s) { return QByteArray::fromStdString(s); }
-
 IYAMLValuePtr Scalar(TYAMLValueType type, const QByteArray& text, const QByteArray& tag = QByteArray())
 {
     return TYAMLValue::Create(nullptr, type, S(text), S(tag));
 }
 
-// The message of the exception f raises, or "<none>".
-template <typename F>
-QByteArray MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QByteArray(e.what());
-    }
-    return "<none>";
-}
 } // namespace
 
 class TestValues : public QObject {
