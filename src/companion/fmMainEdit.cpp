@@ -117,6 +117,10 @@ void TfMain::AttachPanelHandlers()
     for (QRadioButton *r : {RadClip, RadKeys, RadWdAll, RadWdLt, RadWdRt})
         connect(r, &QRadioButton::toggled, this, &TfMain::EditMtchChange);
     connect(PgCtrlVar, &QTabWidget::currentChanged, this, &TfMain::PgCtrlVarChange);
+    connect(PgCtrlMtch, &QTabWidget::currentChanged, this, [this](int index) {
+        if (PgCtrlMtch->widget(index) == TabEdit)
+            TabEditShow();
+    });
     connect(BtnTgrs, &QPushButton::clicked, this, &TfMain::BtnTgrsClick);
     connect(BtnST, &QPushButton::clicked, this, &TfMain::BtnSTClick);
     connect(BtnChoice, &QPushButton::clicked, this, &TfMain::BtnChoiceClick);

@@ -179,35 +179,34 @@ TYAMLWriterImpl::TYAMLWriterImpl(const IYAMLEmitOptionsPtr& options)
 // ---------------------------------------------------------------------------------------------
 // Entry points
 
-std::string TYAMLWriterImpl::WriteToString(const IYAMLValuePtr& value)
+// Runs emit with writer as the current writer and the options' indent; the earlier writer (none,
+// or the one of an enclosing call) is back in place afterwards, also when emit throws.
+template <typename F>
+void TYAMLWriterImpl::EmitThrough(TYAMLWriter& writer, F&& emit)
 {
-    TYAMLStringWriter writer;
     TYAMLWriter* saved = FWriter;
     FWriter = &writer;
     FIndentSize = FOptions->GetIndentSize();
     try {
-        EmitValue(value, 0);
+        emit();
     } catch (...) {
         FWriter = saved;
         throw;
     }
     FWriter = saved;
+}
+
+std::string TYAMLWriterImpl::WriteToString(const IYAMLValuePtr& value)
+{
+    TYAMLStringWriter writer;
+    EmitThrough(writer, [&] { EmitValue(value, 0); });
     return writer.TakeText();
 }
 
 std::string TYAMLWriterImpl::WriteToString(const IYAMLDocumentPtr& doc)
 {
     TYAMLStringWriter writer;
-    TYAMLWriter* saved = FWriter;
-    FWriter = &writer;
-    FIndentSize = FOptions->GetIndentSize();
-    try {
-        EmitDocument(doc);
-    } catch (...) {
-        FWriter = saved;
-        throw;
-    }
-    FWriter = saved;
+    EmitThrough(writer, [&] { EmitDocument(doc); });
     return writer.TakeText();
 }
 
@@ -218,16 +217,10 @@ void TYAMLWriterImpl::WriteToStream(const IYAMLValuePtr& value, std::ostream& st
         return;
     }
     TYAMLStreamWriter writer(stream, FOptions->GetWriteBOM(), FOptions->GetEncoding(), 8192);
-    FWriter = &writer;
-    FIndentSize = FOptions->GetIndentSize();
-    try {
+    EmitThrough(writer, [&] {
         EmitValue(value, 0);
         writer.Close();
-    } catch (...) {
-        FWriter = nullptr;
-        throw;
-    }
-    FWriter = nullptr;
+    });
 }
 
 void TYAMLWriterImpl::WriteToStream(const IYAMLDocumentPtr& doc, std::ostream& stream)
@@ -237,48 +230,28 @@ void TYAMLWriterImpl::WriteToStream(const IYAMLDocumentPtr& doc, std::ostream& s
         return;
     }
     TYAMLStreamWriter writer(stream, FOptions->GetWriteBOM(), FOptions->GetEncoding(), 8192);
-    FWriter = &writer;
-    FIndentSize = FOptions->GetIndentSize();
-    try {
+    EmitThrough(writer, [&] {
         EmitDocument(doc);
         writer.Close();
-    } catch (...) {
-        FWriter = nullptr;
-        throw;
-    }
-    FWriter = nullptr;
+    });
 }
 
 void TYAMLWriterImpl::WriteToFile(const IYAMLValuePtr& value, const std::string& fileName)
 {
     TYAMLStreamWriter writer(fileName, FOptions->GetWriteBOM(), FOptions->GetEncoding(), 8192);
-    TYAMLWriter* saved = FWriter;
-    FWriter = &writer;
-    FIndentSize = FOptions->GetIndentSize();
-    try {
+    EmitThrough(writer, [&] {
         EmitValue(value, 0);
         writer.Close();
-    } catch (...) {
-        FWriter = saved;
-        throw;
-    }
-    FWriter = saved;
+    });
 }
 
 void TYAMLWriterImpl::WriteToFile(const IYAMLDocumentPtr& doc, const std::string& fileName)
 {
     TYAMLStreamWriter writer(fileName, FOptions->GetWriteBOM(), FOptions->GetEncoding(), 8192);
-    TYAMLWriter* saved = FWriter;
-    FWriter = &writer;
-    FIndentSize = FOptions->GetIndentSize();
-    try {
+    EmitThrough(writer, [&] {
         EmitDocument(doc);
         writer.Close();
-    } catch (...) {
-        FWriter = saved;
-        throw;
-    }
-    FWriter = saved;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,6 +39,8 @@ public:
 private:
     struct TPairLayout;
 
+    template <typename F>
+    void EmitThrough(TYAMLWriter& writer, F&& emit);
     void EmitDocument(const IYAMLDocumentPtr& doc);
     void EmitValue(const IYAMLValuePtr& value, int col);
     void EmitMapping(const IYAMLValuePtr& mapping, int col);

@@ -146,6 +146,29 @@ private slots:
         }
     }
 
+    void leaveTriggersTab_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(TfChgOpts::ResultYes);
+        QTest::newRow("no") << int(TfChgOpts::ResultNo);
+        QTest::newRow("cancel") << int(TfChgOpts::ResultCancel);
+    }
+
+    // Showing the file list again with unsaved edits asks; Cancel stays on the trigger tab.
+    void leaveTriggersTab()
+    {
+        QFETCH(int, answer);
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.select(2);
+        f.w->EditTgr->setText(QStringLiteral(":tab"));
+        auto a = answerChgOpts(answer);
+        f.w->PgCtrlFile->setCurrentWidget(f.w->TabFile);
+        QVERIFY(a->seen());
+        QCOMPARE(f.w->PgCtrlFile->currentWidget(), answer == TfChgOpts::ResultCancel ? f.w->TabTV : f.w->TabFile);
+        QCOMPARE(triggerInFile(f.path, 2), answer == TfChgOpts::ResultYes ? QStringLiteral(":tab") : QStringLiteral(":c"));
+        QCOMPARE(f.w->FMtchNotSaved, answer == TfChgOpts::ResultCancel);
+    }
+
     // Closing the window with unsaved edits: Yes saves them.
     void closeYesSaves()
     {

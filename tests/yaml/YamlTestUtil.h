@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace YamlTest {
@@ -16,6 +17,15 @@ using namespace Orvane::YAML;
 
 inline std::string S(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
 inline QByteArray B(const std::string& s) { return QByteArray::fromStdString(s); }
+
+// Reader options: JSON mode or not; a duplicate key an error or overwriting the earlier value.
+inline IYAMLParserOptionsPtr ParserOptions(bool json, bool dupError = false)
+{
+    auto o = std::make_shared<TYAMLParserOptions>();
+    o->SetJSONMode(json);
+    o->SetDuplicateKeyBehavior(dupError ? dkError : dkOverwrite);
+    return o;
+}
 
 // The message of the exception f raises, or "<none>".
 template <typename F>
@@ -61,6 +71,18 @@ inline QByteArray Difference(const IYAMLValuePtr& a, const IYAMLValuePtr& b, con
         }
     }
     return QByteArray();
+}
+
+// Writes doc, reads the text back and compares the trees: the first difference, "refused: ..."
+// when the reader refuses the text, or empty. text receives what was written.
+inline QByteArray ReadBackDifference(const IYAMLDocumentPtr& doc, std::string& text)
+{
+    text = doc->ToYAMLString();
+    try {
+        return Difference(doc->GetRoot(), LoadYAMLString(text)->GetRoot());
+    } catch (const std::exception& e) {
+        return QByteArray("refused: ") + e.what();
+    }
 }
 
 } // namespace YamlTest

@@ -48,15 +48,13 @@ void MatchdashOptions(const IYAMLDocumentPtr& doc)
 // Writes the document, reads the text back and compares the trees.
 QByteArray RoundTripDifference(const IYAMLDocumentPtr& doc, QByteArray* text = nullptr)
 {
-    const std::string written = doc->ToYAMLString();
+    std::string written;
+    QByteArray diff = ReadBackDifference(doc, written);
     if (text)
         *text = B(written);
-    try {
-        const IYAMLDocumentPtr back = LoadYAMLString(written);
-        return Difference(doc->GetRoot(), back->GetRoot());
-    } catch (const std::exception& e) {
-        return QByteArray("refused: ") + e.what() + "\n" + B(written);
-    }
+    if (diff.startsWith("refused: "))
+        diff += "\n" + B(written);
+    return diff;
 }
 
 std::shared_ptr<TYAMLDocument> BuildMatchFile()

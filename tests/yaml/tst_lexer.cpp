@@ -2,19 +2,14 @@
 // escapes, the strict checks of JSON mode and every error with its position.
 #include "YAMLClasses.h"
 #include "YAMLLexer.h"
+#include "YamlTestUtil.h"
 
 #include <QtTest>
 
 using namespace Orvane::YAML;
+using namespace YamlTest;
 
 namespace {
-
-IYAMLParserOptionsPtr Options(bool json)
-{
-    auto o = std::make_shared<TYAMLParserOptions>();
-    o->SetJSONMode(json);
-    return o;
-}
 
 QString Shown(const std::string& s)
 {
@@ -26,7 +21,7 @@ QString Shown(const std::string& s)
 // "Kind(text)" for every token up to the end, blank-separated.
 QString Dump(const std::string& text, bool json = false, bool levels = false)
 {
-    TYAMLLexer lexer(CreateStringInputReader(text), Options(json));
+    TYAMLLexer lexer(CreateStringInputReader(text), ParserOptions(json));
     QStringList out;
     for (int i = 0; i < 10000; ++i) {
         const TYAMLToken t = lexer.NextToken();
@@ -45,7 +40,7 @@ QString Dump(const std::string& text, bool json = false, bool levels = false)
 // The text of the first Literal or Folded token.
 std::string BlockText(const std::string& text, QString* after = nullptr)
 {
-    TYAMLLexer lexer(CreateStringInputReader(text), Options(false));
+    TYAMLLexer lexer(CreateStringInputReader(text), ParserOptions(false));
     for (int i = 0; i < 1000; ++i) {
         const TYAMLToken t = lexer.NextToken();
         if (t.TokenKind == TYAMLTokenKind::Literal || t.TokenKind == TYAMLTokenKind::Folded) {

@@ -2,22 +2,16 @@
 // directives, ParseAll, hostile input, and every error text with its position.
 #include "YAMLClasses.h"
 #include "YAMLParser.h"
+#include "YamlTestUtil.h"
 
 #include <QtTest>
 
 #include <sstream>
 
 using namespace Orvane::YAML;
+using namespace YamlTest;
 
 namespace {
-
-IYAMLParserOptionsPtr Options(bool json, bool dupError = false)
-{
-    auto o = std::make_shared<TYAMLParserOptions>();
-    o->SetJSONMode(json);
-    o->SetDuplicateKeyBehavior(dupError ? dkError : dkOverwrite);
-    return o;
-}
 
 QString Dump(const IYAMLValuePtr& v)
 {
@@ -51,7 +45,7 @@ QString Dump(const IYAMLValuePtr& v)
 
 IYAMLDocumentPtr Parse(const std::string& text, bool json = false, bool dupError = false)
 {
-    return ParseYAMLDocument(CreateStringInputReader(text), Options(json, dupError));
+    return ParseYAMLDocument(CreateStringInputReader(text), ParserOptions(json, dupError));
 }
 
 QString DumpText(const std::string& text, bool json = false)

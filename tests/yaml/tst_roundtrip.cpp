@@ -54,6 +54,19 @@ const char* const kHardTexts[] = {
     "(((x)))", "$$$", "a|b|c", "100%", "\\n",
 };
 
+// What is wrong with writing doc and reading it back: a difference of the trees, the reader's
+// refusal, or libyaml's complaint about the text; empty when nothing is. text receives the text.
+QByteArray RoundTripFault(const IYAMLDocumentPtr& doc, std::string& text)
+{
+    QByteArray diff = ReadBackDifference(doc, text);
+    if (diff.isEmpty()) {
+        const QByteArray complaint = LibyamlComplaint(text);
+        if (!complaint.isEmpty())
+            diff = "libyaml refuses it: " + complaint;
+    }
+    return diff;
+}
+
 void AppendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -211,18 +224,8 @@ void TestRoundTrip::generatedDocuments()
     const int documents = 3000;
     for (int n = 0; n < documents; ++n) {
         const IYAMLDocumentPtr doc = gen.Document();
-        const std::string text = doc->ToYAMLString();
-        QByteArray diff;
-        try {
-            diff = Difference(doc->GetRoot(), LoadYAMLString(text)->GetRoot());
-        } catch (const std::exception& e) {
-            diff = QByteArray("refused: ") + e.what();
-        }
-        if (diff.isEmpty()) {
-            const QByteArray complaint = LibyamlComplaint(text);
-            if (!complaint.isEmpty())
-                diff = "libyaml refuses it: " + complaint;
-        }
+        std::string text;
+        const QByteArray diff = RoundTripFault(doc, text);
         if (!diff.isEmpty()) {
             if (++differences == 1)
                 first = "document " + QByteArray::number(n) + ": " + diff + "\n" + B(text);
@@ -260,18 +263,8 @@ void TestRoundTrip::hubSampleFiles()
             o->SetBlockScalarStyle(layout == 0 ? bssLiteral : bssNone);
             o->SetBlockChompingIndicator(layout == 0 ? bciKeep : bciClip);
             o->SetFormat(layout == 2 ? yofFlow : yofBlock);
-            QByteArray diff;
-            const std::string text = doc->ToYAMLString();
-            try {
-                diff = Difference(doc->GetRoot(), LoadYAMLString(text)->GetRoot());
-            } catch (const std::exception& e) {
-                diff = QByteArray("refused: ") + e.what();
-            }
-            if (diff.isEmpty()) {
-                const QByteArray complaint = LibyamlComplaint(text);
-                if (!complaint.isEmpty())
-                    diff = "libyaml refuses it: " + complaint;
-            }
+            std::string text;
+            const QByteArray diff = RoundTripFault(doc, text);
             if (!diff.isEmpty())
                 differences << QByteArray::fromStdString(entry.path().string()) + " (layout " +
                                    QByteArray::number(layout) + "): " + diff;
