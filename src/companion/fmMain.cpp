@@ -638,6 +638,20 @@ QWidget *TfMain::BuildPanel()
     RadClip = radio(QStringLiteral("clipboard "), "RadClip");
     RadKeys = radio(QStringLiteral("keys "), "RadKeys");
     GrpForce = group(QStringLiteral("Force mode"), "GrpForce", SldrForce, "SldrForce", {RadClip, RadKeys});
+    // The radio buttons are not auto-exclusive, so that the switches can uncheck them all; a
+    // click picks one of its group as a radio button does (and a second click keeps it).
+    auto exclusive = [this](std::initializer_list<QRadioButton *> radios) {
+        const QList<QRadioButton *> all(radios);
+        for (QRadioButton *r : all)
+            connect(r, &QRadioButton::clicked, this, [r, all] {
+                r->setChecked(true);
+                for (QRadioButton *other : all)
+                    if (other != r)
+                        other->setChecked(false);
+            });
+    };
+    exclusive({RadWdAll, RadWdLt, RadWdRt});
+    exclusive({RadClip, RadKeys});
     ChkCaps = named(new QCheckBox(QStringLiteral("capitalize_words")), "ChkCaps");
     GrpCase = group(QStringLiteral("Propagate case"), "GrpCase", SldrCase, "SldrCase", {ChkCaps});
     auto *groups = new QHBoxLayout;
@@ -765,6 +779,9 @@ QWidget *TfMain::BuildPanel()
     connect(SldrWord, &QCheckBox::toggled, this, &TfMain::SldrWordSliderChange);
     connect(SldrForce, &QCheckBox::toggled, this, &TfMain::SldrForceSliderChange);
     connect(SldrCase, &QCheckBox::toggled, this, &TfMain::SldrCaseSliderChange);
+    // propagate_case follows the switch itself, not a control it empties or checks: turning it by
+    // hand is a change of the match
+    connect(SldrCase, &QCheckBox::clicked, this, &TfMain::EditMtchChange);
     connect(SldrClip, &QCheckBox::toggled, this, &TfMain::SldrClipSliderChange);
     connect(SldrDate, &QCheckBox::toggled, this, &TfMain::SldrDateSliderChange);
     connect(SldrChoice, &QCheckBox::toggled, this, &TfMain::SldrChoiceSliderChange);

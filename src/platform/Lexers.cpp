@@ -17,52 +17,31 @@ bool isAlnum(char c) { return isAlpha(c) || isDigit(c); }
 
 const char kWordChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
 
-// Styles [start, end) of the document with a per-line styler that carries a
-// state from line to line (kept in Scintilla's line states); lines past end
-// are restyled while their incoming state changed.
-template <typename LineStyler, typename FoldSetter>
-void styleLines(QsciLexerCustom *lexer, int start, int end, LineStyler styleLine, FoldSetter setFold)
+// The lines of the document read straight from its text: the editor ends a
+// line at CR, LF or CR LF.
+struct DocText
 {
-    QsciScintilla *ed = lexer->editor();
-    if (!ed)
-        return;
-    const long docLen = ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const int lineCount = int(ed->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
-    int line = int(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(start)));
-    const int lastLine = int(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(std::min<long>(end, docLen))));
-    const char *doc = reinterpret_cast<const char *>(ed->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    if (!doc)
-        return;
-    int state = line > 0 ? int(ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, long(line - 1))) : 0;
-    const long firstPos = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
-    lexer->startStyling(int(firstPos));
-    QByteArray styles;
-    for (; line < lineCount; ++line) {
-        const long ls = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
-        const long le = ed->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(line));
-        const long next = line + 1 < lineCount ? ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line + 1)) : docLen;
-        const QByteArray text = QByteArray::fromRawData(doc + ls, int(le - ls));
-        const int oldState = int(ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, long(line)));
-        styles.fill(0, text.size());
-        const int newState = styleLine(text, state, styles);
-        // Runs of one style.
-        int i = 0;
-        while (i < styles.size()) {
-            int j = i + 1;
-            while (j < styles.size() && styles[j] == styles[i])
-                ++j;
-            lexer->setStyling(j - i, styles[i]);
-            i = j;
-        }
-        if (next > le)
-            lexer->setStyling(int(next - le), 0);
-        setFold(ed, line, text);
-        ed->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, long(line), long(newState));
-        state = newState;
-        if (line >= lastLine && newState == oldState)
-            break;
+    const char *doc;
+    long length;
+
+    // The end of the line that starts at ls (before its line break).
+    long lineEnd(long ls) const
+    {
+        long p = ls;
+        while (p < length && doc[p] != '\r' && doc[p] != '\n')
+            ++p;
+        return p;
     }
-}
+    // The start of the line after the one that ends at le; -1 after the last.
+    long nextLine(long le) const
+    {
+        if (le >= length)
+            return -1;
+        if (doc[le] == '\r' && le + 1 < length && doc[le + 1] == '\n')
+            return le + 2;
+        return le + 1;
+    }
+};
 
 // Indentation folding: a line is a header when the next line with content is
 // indented deeper; blank and comment-only lines take the level of the next
@@ -79,40 +58,101 @@ int indentOf(const QByteArray &t, bool *content, char commentChar)
     return col;
 }
 
-void setIndentFold(QsciScintilla *ed, int line, const QByteArray &, char commentChar)
+// Fold levels line after line; remembers the next line with content so that
+// a run of blank or comment lines is read once.
+class IndentFolder
 {
-    const int lineCount = int(ed->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
-    const char *doc = reinterpret_cast<const char *>(ed->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    auto lineText = [&](int l) {
-        const long ls = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(l));
-        const long le = ed->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(l));
-        return QByteArray::fromRawData(doc + ls, int(le - ls));
-    };
-    bool content = false;
-    int indent = indentOf(lineText(line), &content, commentChar);
-    // The next line with content (bounded look-ahead keeps long runs of blank
-    // lines cheap).
-    int nextIndent = 0;
-    bool found = false;
-    for (int l = line + 1; l < lineCount && l < line + 200; ++l) {
-        bool c = false;
-        const int ind = indentOf(lineText(l), &c, commentChar);
-        if (c) {
-            nextIndent = ind;
-            found = true;
-            break;
+public:
+    IndentFolder(const DocText &text, char commentChar) : m_text(text), m_comment(commentChar) {}
+
+    // The fold level of line (its text t; the next line starts at next, -1
+    // when it is the last line).
+    int level(int line, const QByteArray &t, long next)
+    {
+        bool content = false;
+        const int indent = indentOf(t, &content, m_comment);
+        // The next line with content (bounded look-ahead keeps long runs of
+        // blank lines cheap).
+        if (!(m_foundLine > line && m_foundLine < line + 200)) {
+            m_foundLine = -1;
+            long pos = next;
+            for (int l = line + 1; pos >= 0 && l < line + 200; ++l) {
+                const long le = m_text.lineEnd(pos);
+                bool c = false;
+                const int ind = indentOf(QByteArray::fromRawData(m_text.doc + pos, int(le - pos)), &c, m_comment);
+                if (c) {
+                    m_foundLine = l;
+                    m_foundIndent = ind;
+                    break;
+                }
+                pos = m_text.nextLine(le);
+            }
         }
+        const bool found = m_foundLine > line;
+        const int nextIndent = found ? m_foundIndent : 0;
+        int lvl = QsciScintillaBase::SC_FOLDLEVELBASE;
+        if (!content) {
+            lvl += found ? nextIndent : indent;
+            lvl |= QsciScintillaBase::SC_FOLDLEVELWHITEFLAG;
+        } else {
+            lvl += indent;
+            if (found && nextIndent > indent)
+                lvl |= QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+        }
+        return lvl;
     }
-    int level = QsciScintillaBase::SC_FOLDLEVELBASE;
-    if (!content) {
-        level += found ? nextIndent : indent;
-        level |= QsciScintillaBase::SC_FOLDLEVELWHITEFLAG;
-    } else {
-        level += indent;
-        if (found && nextIndent > indent)
-            level |= QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+
+private:
+    DocText m_text;
+    char m_comment;
+    int m_foundLine = -1;
+    int m_foundIndent = 0;
+};
+
+// Styles [start, end) of the document with a per-line styler that carries a
+// state from line to line (kept in Scintilla's line states); lines past end
+// are restyled while their incoming state changed. The styles of the whole
+// range go to the editor in one piece; lines fold by indentation.
+template <typename LineStyler>
+void styleLines(QsciLexerCustom *lexer, int start, int end, LineStyler styleLine, char commentChar)
+{
+    QsciScintilla *ed = lexer->editor();
+    if (!ed)
+        return;
+    const long docLen = ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    int line = int(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(start)));
+    const int lastLine = int(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(std::min<long>(end, docLen))));
+    const char *doc = reinterpret_cast<const char *>(ed->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    if (!doc)
+        return;
+    const DocText text{doc, docLen};
+    IndentFolder folder(text, commentChar);
+    int state = line > 0 ? int(ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, long(line - 1))) : 0;
+    const long firstPos = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
+    QByteArray all;
+    all.reserve(int(std::min<long>(docLen - firstPos, std::max<long>(end - firstPos, 0) + 4096)));
+    QByteArray styles;
+    for (long ls = firstPos; ls >= 0; ++line) {
+        const long le = text.lineEnd(ls);
+        const long next = text.nextLine(le);
+        const QByteArray lineText = QByteArray::fromRawData(doc + ls, int(le - ls));
+        const int oldState = int(ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, long(line)));
+        styles.fill(0, lineText.size());
+        const int newState = styleLine(lineText, state, styles);
+        all.append(styles);
+        if (next > le)
+            all.append(int(next - le), char(0));
+        ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, long(line), long(folder.level(line, lineText, next)));
+        ed->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, long(line), long(newState));
+        state = newState;
+        if (line >= lastLine && newState == oldState)
+            break;
+        ls = next;
     }
-    ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, long(line), long(level));
+    if (!all.isEmpty()) {
+        lexer->startStyling(int(firstPos));
+        ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)all.size(), all.constData());
+    }
 }
 
 QString runOfStyle(QsciScintilla *ed, int position)
@@ -604,9 +644,7 @@ QString LexerYaml::description(int style) const
 
 void LexerYaml::styleText(int start, int end)
 {
-    styleLines(this, start, end, &LexerYaml::styleLine, [](QsciScintilla *ed, int line, const QByteArray &t) {
-        setIndentFold(ed, line, t, '#');
-    });
+    styleLines(this, start, end, &LexerYaml::styleLine, '#');
 }
 
 QColor LexerYaml::defaultColor(int style) const
@@ -1054,9 +1092,7 @@ QString LexerPowerShell::description(int style) const
 
 void LexerPowerShell::styleText(int start, int end)
 {
-    styleLines(this, start, end, &LexerPowerShell::styleLine, [](QsciScintilla *ed, int line, const QByteArray &t) {
-        setIndentFold(ed, line, t, '#');
-    });
+    styleLines(this, start, end, &LexerPowerShell::styleLine, '#');
 }
 
 QColor LexerPowerShell::defaultColor(int style) const
