@@ -877,7 +877,11 @@ void TfMain::FormCreate()
     setLinkUrl(UrlScript, links::Docs(QStringLiteral("/docs/matches/extensions/#script-extension")));
     setLinkUrl(UrlForm, links::Docs(QStringLiteral("/docs/matches/forms/")));
     setLinkUrl(UrlChrono, links::ChronoFormat);
-    // 9.
+    // 9. (the option switches too: their controls start disabled like those of a match without
+    // the option)
+    SldrWordSliderChange();
+    SldrForceSliderChange();
+    SldrCaseSliderChange();
     SldrClipSliderChange();
     SldrDateSliderChange();
     SldrChoiceSliderChange();

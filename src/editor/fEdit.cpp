@@ -168,10 +168,12 @@ void TfEdit::LoadFile(const QString &AFileName)
 
     const QString text = DecodeFileText(bytes);
     // New lines typed into the text take the file's own line breaks.
-    Memo1->setEolMode(text.contains(CRLF) ? QsciScintilla::EolWindows
-                      : text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))
-                          ? QsciScintilla::EolMac
-                          : QsciScintilla::EolUnix);
+    // (Most files hold no CR at all: one scan decides for them.)
+    const qsizetype firstCr = text.indexOf(QLatin1Char('\r'));
+    Memo1->setEolMode(firstCr < 0                               ? QsciScintilla::EolUnix
+                      : text.indexOf(CRLF, firstCr) >= 0        ? QsciScintilla::EolWindows
+                      : !text.contains(QLatin1Char('\n'))      ? QsciScintilla::EolMac
+                                                                : QsciScintilla::EolUnix);
     Memo1->setText(text);
     Memo1->setModified(false);
     FFileName = QFileInfo(AFileName).absoluteFilePath();

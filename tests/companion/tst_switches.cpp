@@ -162,6 +162,12 @@ private slots:
         QTest::newRow("word on, right") << 0 << S("SldrWord") << QStringList{"RadWdRt"} << words << QStringList()
                                         << QStringList{"RadWdRt"} << QStringList{"RadWdAll", "RadWdLt"} << QStringList()
                                         << a + ", right_word: true}";
+        QTest::newRow("word on, word clicked again") << 0 << S("SldrWord") << QStringList{"RadWdAll"} << words << QStringList()
+                                                     << QStringList{"RadWdAll"} << QStringList{"RadWdLt", "RadWdRt"}
+                                                     << QStringList() << a + ", word: true}";
+        QTest::newRow("force on, keys, then clipboard") << 0 << S("SldrForce") << QStringList{"RadKeys", "RadClip"} << forces
+                                                        << QStringList() << QStringList{"RadClip"} << QStringList{"RadKeys"}
+                                                        << QStringList() << a + ", force_mode: clipboard}";
         QTest::newRow("force on") << 0 << S("SldrForce") << QStringList() << forces << QStringList()
                                   << QStringList{"RadClip"} << QStringList{"RadKeys"} << QStringList()
                                   << a + ", force_mode: clipboard}";
@@ -308,6 +314,37 @@ private slots:
         QCOMPARE(after, expected);
         // shown again from the file, the switch keeps its new state
         QCOMPARE(sldr->isChecked(), !wasOn);
+    }
+
+    // A match shown without an option or variable offers none of the controls behind its switches.
+    void switchesOffWhenShown_data()
+    {
+        QTest::addColumn<bool>("afterFull");
+        QTest::newRow("first match shown") << false;
+        QTest::newRow("after a match with every option") << true;
+    }
+
+    void switchesOffWhenShown()
+    {
+        QFETCH(bool, afterFull);
+        Fixture f;
+        if (afterFull)
+            f.select(1);
+        f.select(0);
+        for (QCheckBox *sw : {f.w->SldrWord, f.w->SldrForce, f.w->SldrCase, f.w->SldrClip, f.w->SldrDate,
+                              f.w->SldrChoice, f.w->SldrRnd, f.w->SldrEcho})
+            QVERIFY2(!sw->isChecked(), qPrintable(sw->objectName()));
+        for (QWidget *c : std::initializer_list<QWidget *>{
+                 f.w->RadWdAll, f.w->RadWdLt, f.w->RadWdRt, f.w->RadClip, f.w->RadKeys, f.w->ChkCaps, f.w->EditClip,
+                 f.w->EditDate, f.w->EditFmt, f.w->BtnFmt, f.w->EditOff, f.w->EditLoc, f.w->EditTz, f.w->EditChoice,
+                 f.w->MemoChoice, f.w->BtnChoice, f.w->EditRnd, f.w->MemoRnd, f.w->BtnRnd, f.w->EditNameEcho,
+                 f.w->EditParamsEcho})
+            QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+        for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{f.w->RadWdAll, f.w->RadWdLt, f.w->RadWdRt,
+                                                                           f.w->RadClip, f.w->RadKeys, f.w->ChkCaps})
+            QVERIFY2(!b->isChecked(), qPrintable(b->objectName()));
+        QVERIFY(f.w->EditFmt->text().isEmpty());
+        QVERIFY(f.w->MemoChoice->toPlainText().isEmpty());
     }
 
     // Turning a variable switch on with nothing filled in changes nothing to save.
