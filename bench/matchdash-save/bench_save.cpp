@@ -1,6 +1,6 @@
 // Matchdash saving one match of the largest file of the hub sample (rebuild from the panel,
 // emit, write), against LoadYAMLFile alone on the same file. Prints the ratio (target: at most 2).
-#include "MdPaths.h"
+#include "MdBench.h"
 #include "Metadata.h"
 #include "fError.h"
 #include "fmMain.h"
@@ -21,30 +21,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    mdpaths::SetSettingsFile(home.filePath(QStringLiteral("Matchdash.ini")));
-    mdpaths::SetProgramFolder(home.path());
-    QFile ini(home.filePath(QStringLiteral("Matchdash.ini")));
-    if (ini.open(QIODevice::WriteOnly))
-        ini.write("[ComponentProps]\nShowStartAdvice=0\n");
-    ini.close();
+    Bench::PrepareMatchdashHome(home);
 
-    QString largest;
     qint64 size = -1;
-    QDirIterator it(QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample"), {QStringLiteral("*.yml")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo fi(it.nextFileInfo());
-        if (fi.size() > size) {
-            size = fi.size();
-            largest = fi.absoluteFilePath();
-        }
-    }
-    if (largest.isEmpty()) {
-        std::fprintf(stderr, "no hub sample file found\n");
+    const QString largest = Bench::LargestHubSample(&size);
+    if (largest.isEmpty())
         return 1;
-    }
     // A private copy, listed as written by Matchdash, is what the saves write.
     const QString folder = home.filePath(QStringLiteral("match"));
     QDir().mkpath(folder);
@@ -58,10 +40,8 @@ int main(int argc, char **argv)
     w.WriteSleep = [](int) {};
     w.ActiveFlr = folder;
     w.RefillFileList();
-    const auto items = w.LVFile->findItems(QStringLiteral("bench.yml"), Qt::MatchExactly);
-    if (items.isEmpty())
+    if (!Bench::SelectListedFile(w, QStringLiteral("bench.yml")))
         return 1;
-    w.LVFile->setCurrentItem(items.first());
     w.LVFileDblClickToNode(nullptr, 0, true);
     if (w.TVTgr->topLevelItemCount() == 0)
         return 1;

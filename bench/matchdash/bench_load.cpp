@@ -1,6 +1,6 @@
 // Matchdash opening the largest file of the hub sample until its trigger tree is filled,
 // against LoadYAMLFile alone on the same file. Prints the ratio (target: at most 2).
-#include "MdPaths.h"
+#include "MdBench.h"
 #include "fError.h"
 #include "fmMain.h"
 
@@ -19,41 +19,21 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    mdpaths::SetSettingsFile(home.filePath(QStringLiteral("Matchdash.ini")));
     QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Matchsmith"), home.filePath(QStringLiteral("Matchsmith")));
-    mdpaths::SetProgramFolder(home.path());
-    QFile ini(home.filePath(QStringLiteral("Matchdash.ini")));
-    if (ini.open(QIODevice::WriteOnly))
-        ini.write("[ComponentProps]\nShowStartAdvice=0\n");
-    ini.close();
+    Bench::PrepareMatchdashHome(home);
 
-    QString largest;
     qint64 size = -1;
-    QDirIterator it(QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample"), {QStringLiteral("*.yml")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo fi(it.nextFileInfo());
-        if (fi.size() > size) {
-            size = fi.size();
-            largest = fi.absoluteFilePath();
-        }
-    }
-    if (largest.isEmpty()) {
-        std::fprintf(stderr, "no hub sample file found\n");
+    const QString largest = Bench::LargestHubSample(&size);
+    if (largest.isEmpty())
         return 1;
-    }
 
     TfError viewer(TErrorViewerProgram::Matchdash);
     TfMain w;
     const QFileInfo fi(largest);
     w.ActiveFlr = fi.absolutePath();
     w.RefillFileList();
-    const auto items = w.LVFile->findItems(fi.fileName(), Qt::MatchExactly);
-    if (items.isEmpty())
+    if (!Bench::SelectListedFile(w, fi.fileName()))
         return 1;
-    w.LVFile->setCurrentItem(items.first());
 
     const int rounds = 5;
     qint64 bestForm = -1, bestLib = -1;

@@ -109,6 +109,13 @@ private:
     int m_foundIndent = 0;
 };
 
+// The text colour of the Default style and the paper of the light or dark theme, for any lexer.
+void setDefaultColors(QsciLexer *lexer, const QColor &text, bool dark)
+{
+    lexer->setDefaultColor(text);
+    lexer->setDefaultPaper(dark ? rgb(0x1E1E1E) : rgb(0xFFFFFF));
+}
+
 // Styles [start, end) of the document with a per-line styler that carries a
 // state from line to line (kept in Scintilla's line states); lines past end
 // are restyled while their incoming state changed. The styles of the whole
@@ -616,8 +623,7 @@ int LexerYaml::styleLine(const QByteArray &t, int state, QByteArray &styles)
 
 LexerYaml::LexerYaml(bool dark, QObject *parent) : QsciLexerCustom(parent), m_dark(dark)
 {
-    setDefaultColor(defaultColor(Default));
-    setDefaultPaper(m_dark ? rgb(0x1E1E1E) : rgb(0xFFFFFF));
+    setDefaultColors(this, defaultColor(Default), m_dark);
 }
 
 QString LexerYaml::description(int style) const
@@ -748,8 +754,7 @@ QString LexerYaml::tokenAt(QsciScintilla *editor, int position) const
 
 LexerMarkdown::LexerMarkdown(bool dark, QObject *parent) : QsciLexerMarkdown(parent), m_dark(dark)
 {
-    setDefaultColor(defaultColor(Default));
-    setDefaultPaper(m_dark ? rgb(0x1E1E1E) : rgb(0xFFFFFF));
+    setDefaultColors(this, defaultColor(Default), m_dark);
 }
 
 QColor LexerMarkdown::defaultColor(int style) const
@@ -809,8 +814,7 @@ QFont LexerMarkdown::defaultFont(int style) const
 
 LexerBatch::LexerBatch(bool dark, QObject *parent) : QsciLexerBatch(parent), m_dark(dark)
 {
-    setDefaultColor(defaultColor(Default));
-    setDefaultPaper(m_dark ? rgb(0x1E1E1E) : rgb(0xFFFFFF));
+    setDefaultColors(this, defaultColor(Default), m_dark);
 }
 
 QColor LexerBatch::defaultColor(int style) const
@@ -1068,8 +1072,7 @@ int LexerPowerShell::styleLine(const QByteArray &t, int state, QByteArray &style
 
 LexerPowerShell::LexerPowerShell(bool dark, QObject *parent) : QsciLexerCustom(parent), m_dark(dark)
 {
-    setDefaultColor(defaultColor(Default));
-    setDefaultPaper(m_dark ? rgb(0x1E1E1E) : rgb(0xFFFFFF));
+    setDefaultColors(this, defaultColor(Default), m_dark);
 }
 
 QString LexerPowerShell::description(int style) const

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "MdPaths.h"
+#include "Metadata.h"
 #include "fError.h"
 #include "fmMain.h"
 
@@ -96,6 +97,18 @@ struct Env
     }
 };
 
+// The window, shown, on a private match folder holding one file listed as written by Matchdash
+// (a copy of a fixture), loaded as a double click of the list does.
+struct WindowOnFile
+{
+    Env env;
+    std::unique_ptr<TfMain> w;
+    QString path;
+    explicit WindowOnFile(const QString &fixtureName, const QString &as = QStringLiteral("test.yml"));
+    void select(int node) { w->TVTgr->setCurrentItem(w->TVTgr->topLevelItem(node)); }
+    int currentNode() const { return w->TVTgr->indexOfTopLevelItem(w->TVTgr->currentItem()); }
+};
+
 // Answers the next modal form of type T: act runs on it once it is the active modal widget
 // (act must close it). Polls on the GUI thread; gives up (and fails the check) after many tries.
 template <class T>
@@ -163,6 +176,17 @@ inline int visibleTabCount(QTabWidget *t)
     for (int i = 0; i < t->count(); ++i)
         n += t->isTabVisible(i) ? 1 : 0;
     return n;
+}
+
+inline WindowOnFile::WindowOnFile(const QString &fixtureName, const QString &as)
+{
+    env.noAdvice();
+    path = env.copyFixture(fixtureName, as);
+    metadata::WriteFiles({as}, env.match(metadata::FileName));
+    w = std::make_unique<TfMain>();
+    w->WriteSleep = [](int) {};
+    w->show();
+    openFile(*w, as);
 }
 
 } // namespace mdtest

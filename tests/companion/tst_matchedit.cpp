@@ -39,24 +39,7 @@ class TstMatchEdit : public QObject
 
     TfError *viewer = nullptr;
 
-    struct Fixture
-    {
-        mdtest::Env env;
-        std::unique_ptr<TfMain> w;
-        QString path;
-        explicit Fixture(const QString &fixtureName)
-        {
-            env.noAdvice();
-            path = env.copyFixture(fixtureName, QStringLiteral("test.yml"));
-            metadata::WriteFiles({QStringLiteral("test.yml")}, env.match(metadata::FileName));
-            w = std::make_unique<TfMain>();
-            w->WriteSleep = [](int) {};
-            w->show();
-            mdtest::openFile(*w, QStringLiteral("test.yml"));
-        }
-        void select(int node) { w->TVTgr->setCurrentItem(w->TVTgr->topLevelItem(node)); }
-        int currentNode() const { return w->TVTgr->indexOfTopLevelItem(w->TVTgr->currentItem()); }
-    };
+    using Fixture = mdtest::WindowOnFile;
 
 private slots:
     void initTestCase() { viewer = new TfError(TErrorViewerProgram::Matchdash); }

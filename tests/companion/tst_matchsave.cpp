@@ -64,26 +64,7 @@ class TstMatchSave : public QObject
     TfError *viewer = nullptr;
 
     // The window on a private folder holding one listed file.
-    struct Fixture
-    {
-        mdtest::Env env;
-        std::unique_ptr<TfMain> w;
-        QString path;
-        explicit Fixture(const QString &fixtureName, const QString &as = QStringLiteral("test.yml"))
-        {
-            env.noAdvice();
-            path = env.copyFixture(fixtureName, as);
-            metadata::WriteFiles({as}, env.match(metadata::FileName));
-            w = std::make_unique<TfMain>();
-            w->WriteSleep = [](int) {};
-            w->show();
-            mdtest::openFile(*w, as);
-        }
-        void select(int node)
-        {
-            w->TVTgr->setCurrentItem(w->TVTgr->topLevelItem(node));
-        }
-    };
+    using Fixture = mdtest::WindowOnFile;
 
 private slots:
     void initTestCase()

@@ -63,22 +63,9 @@ class TstSwitches : public QObject
 
     TfError *viewer = nullptr;
 
-    struct Fixture
+    struct Fixture : mdtest::WindowOnFile
     {
-        mdtest::Env env;
-        std::unique_ptr<TfMain> w;
-        QString path;
-        Fixture()
-        {
-            env.noAdvice();
-            path = env.copyFixture(QStringLiteral("switches/options.yml"), QStringLiteral("test.yml"));
-            metadata::WriteFiles({QStringLiteral("test.yml")}, env.match(metadata::FileName));
-            w = std::make_unique<TfMain>();
-            w->WriteSleep = [](int) {};
-            w->show();
-            mdtest::openFile(*w, QStringLiteral("test.yml"));
-        }
-        void select(int node) { w->TVTgr->setCurrentItem(w->TVTgr->topLevelItem(node)); }
+        Fixture() : WindowOnFile(QStringLiteral("switches/options.yml")) {}
         template <class T = QWidget>
         T *child(const QString &name)
         {

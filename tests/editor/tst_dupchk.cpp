@@ -1,5 +1,6 @@
 // The duplicate-trigger check, driven through its dialog offscreen over the fixtures in
 // tests/fixtures/checks.
+#include "CheckTestUtil.h"
 #include "fDupChk.h"
 #include "fError.h"
 
@@ -14,7 +15,7 @@
 #include <QtTest>
 
 namespace {
-QString Fixture(const QString &name) { return QStringLiteral(MS_FIXTURES_DIR "/checks/") + name; }
+using checktest::Fixture;
 QString Lines(const QStringList &lines) { return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); }
 }  // namespace
 
@@ -26,8 +27,7 @@ class TestDupChk : public QObject {
 private slots:
   void initTestCase() {
     QVERIFY(FHome.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("config"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("cache"))));
+    checktest::PointXdgInto(FHome);
     FViewer = new TfError(TErrorViewerProgram::Matchsmith);
     QCOMPARE(fError, FViewer);
   }

@@ -56,6 +56,18 @@ private:
         }
     }
 
+    // A window on the find fixture after a search for phrase with the two options.
+    std::unique_ptr<TfMain> findInFixture(const QString &phrase, bool caseSensitive, bool wholeWord)
+    {
+        copyFindFixture();
+        auto w = env->window();
+        w->EditFind->setText(phrase);
+        w->ChkBoxCase->setChecked(caseSensitive);
+        w->ChkBoxWord->setChecked(wholeWord);
+        w->BtnFindClick();
+        return w;
+    }
+
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void init()
@@ -316,12 +328,7 @@ private slots:
         QFETCH(bool, caseSensitive);
         QFETCH(bool, wholeWord);
         QFETCH(QStringList, found);
-        copyFindFixture();
-        auto w = env->window();
-        w->EditFind->setText(phrase);
-        w->ChkBoxCase->setChecked(caseSensitive);
-        w->ChkBoxWord->setChecked(wholeWord);
-        w->BtnFindClick();
+        auto w = findInFixture(phrase, caseSensitive, wholeWord);
         QStringList got = rows(w->LVFind);
         got.sort();
         QCOMPARE(got, found);
@@ -356,12 +363,7 @@ private slots:
         QFETCH(bool, wholeWord);
         QFETCH(QString, name);
         QFETCH(QString, before);
-        copyFindFixture();
-        auto w = env->window();
-        w->EditFind->setText(phrase);
-        w->ChkBoxCase->setChecked(caseSensitive);
-        w->ChkBoxWord->setChecked(wholeWord);
-        w->BtnFindClick();
+        auto w = findInFixture(phrase, caseSensitive, wholeWord);
         const auto hit = w->LVFind->findItems(name, Qt::MatchExactly);
         QCOMPARE(hit.size(), 1);
         w->LVFind->setCurrentItem(hit.first());

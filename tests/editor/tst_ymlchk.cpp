@@ -1,4 +1,5 @@
 // The YAML check, driven through its dialog offscreen over the fixtures in tests/fixtures/checks.
+#include "CheckTestUtil.h"
 #include "SyntaxMemo.h"
 #include "fError.h"
 #include "fYmlChk.h"
@@ -12,7 +13,7 @@
 #include <QtTest>
 
 namespace {
-QString Fixture(const QString &name) { return QStringLiteral(MS_FIXTURES_DIR "/checks/") + name; }
+using checktest::Fixture;
 QString Entry(const QString &path, const QString &message) {
   return QStringList{QStringLiteral("YAML parser error on loading file:"), path,
                      QStringLiteral("Error message with line and column number:"), message, QStringLiteral("---")}
@@ -29,8 +30,7 @@ class TestYmlChk : public QObject {
 private slots:
   void initTestCase() {
     QVERIFY(FHome.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("config"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(FHome.filePath(QStringLiteral("cache"))));
+    checktest::PointXdgInto(FHome);
     FViewer = new TfError(TErrorViewerProgram::Matchsmith);
     FViewer->SetHelpHost(QStringLiteral("help.example.org"));
   }
