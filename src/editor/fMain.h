@@ -36,6 +36,7 @@ class DirectoryWatch;
 class FindFile;
 class IniFile;
 class SyntaxMemo;
+class SyntaxTreeView;
 class TfEdit;
 class THeaderMenuItem;
 class TPopError;
@@ -113,6 +114,16 @@ public:
     void AddMRUFlrEntry(const QString &AFlrName);
     void RemoveMRUFlrEntry(const QString &AFlrName);
     QString GetMRUFlrEntry(int index) const;
+
+    // Trigger tree: bind it to a memo with the pop-up menu PopTV, or unbind it and leave the
+    // placeholder "Open a YML file to see triggers".
+    void BindTriggerTree(SyntaxMemo *memo);
+    void UnbindTriggerTree();
+    int TriggerNodeCount() const;
+
+    // The error pane above the editor tabs.
+    void ShowErrorPane();
+    void HideErrorPane();
 
     // File list.
     void LVInsFiles(const QString &strPath);
@@ -201,7 +212,7 @@ public:
     QLineEdit *EditFind = nullptr;
     QCheckBox *ChkBoxCase = nullptr, *ChkBoxWord = nullptr;
     QPushButton *BtnFind = nullptr, *BtnClr = nullptr;
-    QTreeWidget *TVFile = nullptr;
+    SyntaxTreeView *TVFile = nullptr;
     QLineEdit *EditTVFind = nullptr;
     QToolBox *FrameBar = nullptr;
     QPlainTextEdit *MemoList = nullptr;
@@ -244,6 +255,14 @@ public slots:
     void TBtnHideClick();
     void BtnListAllClick();
     void ChkListClick();
+    void BtnListClick();
+    // Left panel pages.
+    void PgCtrlFileChange();
+    void EditTVFindChange();
+    void iTVTextClick();
+    void iTVNoneClick();
+    // The content of cookbook group index (0 to 3), made when the group is first opened.
+    QWidget *FrameBarItemsCreateFrame(int index);
     void LVFileDblClick();
     void PgCtrlEditChange(int index);
     void PgCtrlEditCloseBtnClick(int index);
@@ -322,6 +341,7 @@ private:
     bool FShown = false;
     bool FDestroyed = false;
     bool FUpdateCheckStarted = false;
+    bool FTreePopup = false; // the trigger tree offers PopTV
     int FGlyphHeight = 24;
     SyntaxMemo *FCurrentEditor = nullptr;
     DirectoryWatch *FDirectoryWatch = nullptr;

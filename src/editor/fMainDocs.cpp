@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
+#include "SyntaxTreeView.h"
 #include <QTreeWidget>
 
 namespace {
@@ -199,6 +200,10 @@ TfEdit *TfMain::CreateFrame()
     connect(frame->Memo1, &QsciScintilla::selectionChanged, this, &TfMain::EditActionsUpdate);
     connect(frame->Memo1, &QsciScintilla::textChanged, this, &TfMain::EditActionsUpdate);
     SetAFrame(frame);
+    TVFile->setAutoSync(true);
+    TVFile->setSortedByName(false);
+    iTVNone->setChecked(true);
+    BindTriggerTree(frame->Memo1);
     return frame;
 }
 
@@ -214,8 +219,10 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
                                     QFileInfo(AFileName).fileName() + QStringLiteral(" is already open \r\n")
                                         + QStringLiteral("Do you want to reload it?"),
                                     Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
-                == Dialogs::Answer::Yes)
+                == Dialogs::Answer::Yes) {
                 frame->LoadFile(AFileName);
+                BindTriggerTree(frame->Memo1);
+            }
             return frame;
         }
     }
@@ -231,12 +238,12 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
     const QString ext = QLatin1Char('.') + QFileInfo(AFileName).suffix();
     if (ext == QLatin1String(".yml")) {
         EnableYamlCommands(true);
+        TVFile->refill(); // the loaded text now, not after the refill delay
     } else {
         const LexerKind kind = lexerKindForExtension(ext);
         if (kind != LexerKind::None)
             frame->Memo1->setAnalyzer(kind, SADYTag == 1);
-        TVFile->clear();
-        TVFile->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Open a YML file to see triggers")}));
+        UnbindTriggerTree();
     }
     return frame;
 }
@@ -287,8 +294,7 @@ TfEdit *TfMain::actNewFileExecute()
     TfEdit *frame = CreateFrame();
     UpdateUntitledState();
     setWindowTitle(ShowPath() ? QStringLiteral("Matchsmith - ") + frame->Title() : QStringLiteral("Matchsmith"));
-    TVFile->clear();
-    TVFile->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Open a YML file to see triggers")}));
+    UnbindTriggerTree();
     EnableYamlCommands(false);
     return frame;
 }
@@ -348,6 +354,7 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
                 if (ext == QLatin1String(".yml") && f->Memo1->text().contains(QLatin1String("matches:")))
                     w->EnableYamlCommands(true);
             }
+            w->BindTriggerTree(f->Memo1);
             w->RefreshFileList();
         }
     } finally{this, frame};
@@ -421,8 +428,7 @@ void TfMain::CloseFrame(TfEdit *frame)
     }
     delete frame;
     if (FrameCount() == 0) {
-        TVFile->clear();
-        TVFile->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Open a YML file to see triggers")}));
+        UnbindTriggerTree();
         setWindowTitle(QStringLiteral("Matchsmith"));
         StatusPanels[2]->setText(QStringLiteral("Version ") + ProductVersion());
         EnableYamlCommands(false);
@@ -434,6 +440,7 @@ void TfMain::CloseFrame(TfEdit *frame)
         TfEdit *last = AFrame();
         last->Memo1->unfoldAllRanges();
         SetCurrentEditor(last->Memo1);
+        BindTriggerTree(last->Memo1);
         UpdateStatusBar(last->Memo1);
         const QString caption = PgCtrlEdit->tabText(PgCtrlEdit->currentIndex());
         EnableYamlCommands(caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")));
@@ -547,7 +554,9 @@ void TfMain::PgCtrlEditChange(int index)
     if (!frame)
         return;
     UpdateTitle();
+    BindTriggerTree(frame->Memo1);
     frame->Memo1->unfoldAllRanges();
+    PgCtrlFileChange();
     // The YAML tools follow the active tab both ways.
     const QString caption = PgCtrlEdit->tabText(PgCtrlEdit->currentIndex());
     EnableYamlCommands(caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")));

@@ -254,6 +254,7 @@ void TfMain::iTabReloadClick()
     // A file that is gone raises its error; the memo keeps its text.
     frame->LoadFile(frame->FileName());
     frame->SetModified(false);
+    BindTriggerTree(frame->Memo1);
     EditActionsUpdate();
 }
 

@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
+#include "SyntaxTreeView.h"
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -534,8 +535,10 @@ void TfMain::BuildPopups()
 
     // Trigger tree
     PopTV = makeMenu(this, QStringLiteral("PopTV"), QString());
-    iTVText = makeAction(this, QStringLiteral("iTVText"), tr("Sort by name"), {}, {}, false);
-    iTVNone = makeAction(this, QStringLiteral("iTVNone"), tr("Sort per file"), {}, {}, false);
+    iTVText = makeAction(this, QStringLiteral("iTVText"), tr("Sort by name"));
+    iTVNone = makeAction(this, QStringLiteral("iTVNone"), tr("Sort per file"));
+    connect(iTVText, &QAction::triggered, this, &TfMain::iTVTextClick);
+    connect(iTVNone, &QAction::triggered, this, &TfMain::iTVNoneClick);
     auto *tvGroup = new QActionGroup(this);
     for (QAction *a : {iTVText, iTVNone}) {
         a->setCheckable(true);
@@ -723,19 +726,23 @@ void TfMain::BuildLeftPanel()
     TabTriggers->setObjectName(QStringLiteral("TabTriggers"));
     auto *trig = new QVBoxLayout(TabTriggers);
     trig->setContentsMargins(4, 6, 4, 4);
-    TVFile = new QTreeWidget(TabTriggers);
+    TVFile = new SyntaxTreeView(TabTriggers);
     TVFile->setObjectName(QStringLiteral("TVFile"));
-    TVFile->setHeaderHidden(true);
-    TVFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TVFile->setToolTip(tr("Double click to show trigger"));
-    TVFile->addTopLevelItem(new QTreeWidgetItem(QStringList{tr("Open a YML file to see triggers")}));
+    TVFile->showPlaceholder(tr("Open a YML file to see triggers"));
+    TVFile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TVFile, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        if (FTreePopup)
+            PopTV->popup(TVFile->viewport()->mapToGlobal(p));
+    });
     trig->addWidget(TVFile, 1);
     auto *tvFind = new QHBoxLayout;
     auto *lblTV = new QLabel(tr("Find"), TabTriggers);
     lblTV->setObjectName(QStringLiteral("LblTVFind"));
     EditTVFind = new QLineEdit(TabTriggers);
     EditTVFind->setObjectName(QStringLiteral("EditTVFind"));
-    EditTVFind->setEnabled(false);
+    EditTVFind->setClearButtonEnabled(true);
+    connect(EditTVFind, &QLineEdit::textChanged, this, &TfMain::EditTVFindChange);
     lblTV->setBuddy(EditTVFind);
     tvFind->addWidget(lblTV);
     tvFind->addWidget(EditTVFind, 1);
@@ -751,12 +758,25 @@ void TfMain::BuildLeftPanel()
     FrameBar->setObjectName(QStringLiteral("FrameBar"));
     const QStringList groups = {tr("1 - Essentials"), tr("2 - Extensions"), tr("3 - Web related"),
                                 tr("4 - Script and Shell")};
+    // Each group's content is made the first time the group opens.
     for (int i = 0; i < groups.size(); ++i) {
         auto *page = new QWidget(FrameBar);
         page->setObjectName(QStringLiteral("FrameBarItems%1").arg(i));
+        auto *pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
         FrameBar->addItem(page, MainIcon(QStringLiteral("fa-book")), groups[i]);
-        FrameBar->setItemEnabled(i, false);
     }
+    FrameBar->setCurrentIndex(-1);
+    connect(FrameBar, &QToolBox::currentChanged, this, [this](int index) {
+        QWidget *page = FrameBar->widget(index);
+        if (!page || page->property("frameCreated").toBool())
+            return;
+        if (QWidget *frame = FrameBarItemsCreateFrame(index)) {
+            frame->setParent(page);
+            page->layout()->addWidget(frame);
+            page->setProperty("frameCreated", true);
+        }
+    });
     cook->addWidget(FrameBar, 1);
     PgCtrlFile->addTab(TabCookbook, tr("Cookbook"));
 
@@ -807,7 +827,8 @@ void TfMain::BuildLeftPanel()
     connect(BtnListAll, &QPushButton::clicked, this, &TfMain::BtnListAllClick);
     BtnList = new QPushButton(MainIcon(QStringLiteral("fa-list")), tr("List"), TabList);
     BtnList->setObjectName(QStringLiteral("BtnList"));
-    BtnList->setEnabled(false); // the match list comes with its own command
+    BtnList->setToolTip(tr("List the matches of the active folder in a new editor tab"));
+    connect(BtnList, &QPushButton::clicked, this, &TfMain::BtnListClick);
     auto *lb = new QHBoxLayout;
     lb->addWidget(BtnListAll);
     lb->addStretch(1);
@@ -815,6 +836,7 @@ void TfMain::BuildLeftPanel()
     list->addLayout(lb);
     list->addStretch(1);
     PgCtrlFile->addTab(TabList, tr("List"));
+    connect(PgCtrlFile, &QTabWidget::currentChanged, this, &TfMain::PgCtrlFileChange);
 }
 
 void TfMain::BuildRightPanel()

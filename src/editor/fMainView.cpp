@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include "SyntaxTreeView.h"
 #include <QTreeWidget>
 
 namespace {
@@ -61,6 +62,7 @@ void TfMain::ApplyTheme(int index)
     p.setColor(QPalette::Base, lc.back);
     p.setColor(QPalette::Text, lc.text);
     TVFile->setPalette(p);
+    TVFile->setItemPainter(dark ? SyntaxTreeView::ItemPainter::Dark : SyntaxTreeView::ItemPainter::Lite);
     if (MemoUp)
         MemoUp->setColorScheme(Themes::memoColors(index));
     RefreshIcons();
@@ -197,7 +199,7 @@ void TfMain::BtnUpHideClick()
 
 void TfMain::TBtnHideClick()
 {
-    TBError->hide();
+    HideErrorPane();
 }
 
 void TfMain::BtnListAllClick()

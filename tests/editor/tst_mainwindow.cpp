@@ -3,6 +3,7 @@
 #include "EditorTestEnv.h"
 
 #include "SyntaxMemo.h"
+#include "SyntaxTreeView.h"
 #include "Themes.h"
 #include "fEdit.h"
 #include "mnuHdrItm.h"

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "SyntaxMemo.h"
+#include "SyntaxTreeView.h"
 #include "fEdit.h"
 
 #include <QClipboard>

@@ -1,0 +1,7 @@
+#include "frames.h"
+
+QWidget *CreateCookbookFrame(int index)
+{
+    (void)index;
+    return nullptr;
+}

@@ -1,0 +1,104 @@
+// A read-only tree of the blocks a syntax memo's analyzer finds in its text.
+//
+// Bound to a SyntaxMemo, the tree shows one top-level node per block start. With the YAML
+// analyzer a block is a match: it starts at a line that begins (after its indentation) with
+// "- trigger", "- triggers", "- regex", "- { trigger" or "- {trigger", case ignored. A node's text
+// is that line without its indentation and its "- " (for example `trigger: ":hello"`); it
+// remembers the line. Other analyzers, and a memo without one, find no blocks.
+//
+// While synchronised automatically the tree refills itself shortly after the memo's text changes
+// and keeps the node of the block under the caret selected. A click on a node moves the memo's
+// caret to the start of its line; a double click does so and gives the memo the focus.
+//
+// Placeholders are single nodes that stand for no block (no line, not selectable).
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QVector>
+
+class QTimer;
+class SyntaxMemo;
+
+class SyntaxTreeView : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    // How selected or focused nodes are drawn: bold in gold on the dark theme, bold in steel blue
+    // on the light one; Plain leaves the style's look.
+    enum class ItemPainter { Plain, Dark, Lite };
+
+    struct Block
+    {
+        int line = 0;  // 0-based line of the block start
+        QString text;  // the node's text
+    };
+
+    explicit SyntaxTreeView(QWidget *parent = nullptr);
+    ~SyntaxTreeView() override;
+
+    // Binds the tree to memo and fills it from the memo's text; nullptr unbinds (the tree keeps
+    // its nodes until it is cleared).
+    void bindMemo(SyntaxMemo *memo);
+    SyntaxMemo *memo() const { return m_memo; }
+
+    // Unbinds and leaves the single placeholder node text.
+    void showPlaceholder(const QString &text);
+    bool isPlaceholder(const QTreeWidgetItem *item) const;
+    // Adds a placeholder node without unbinding.
+    void addPlaceholder(const QString &text);
+    // The placeholder a refill leaves when the memo holds no block (none when empty).
+    void setEmptyText(const QString &text) { m_emptyText = text; }
+    QString emptyText() const { return m_emptyText; }
+    // True when the tree holds exactly one node and it is a placeholder.
+    bool showsPlaceholder() const;
+
+    // Refill on text changes and follow the caret (on by default).
+    void setAutoSync(bool on);
+    bool autoSync() const { return m_autoSync; }
+    // Milliseconds between the last text change and the refill.
+    void setRefillDelay(int ms);
+
+    // true: nodes sorted by their text; false: sorting off and the tree refilled in file order.
+    void setSortedByName(bool on);
+    bool sortedByName() const { return m_sortedByName; }
+
+    // Reads the bound memo's text again now (also cancels a pending refill).
+    void refill();
+
+    // The 0-based line a node stands for; -1 for a placeholder or no node.
+    static int nodeLine(const QTreeWidgetItem *item);
+    // The node of the block that holds line (the last block starting at or before it), or nullptr.
+    QTreeWidgetItem *nodeForLine(int line) const;
+
+    void setItemPainter(ItemPainter painter);
+    ItemPainter itemPainter() const { return m_painter; }
+    // The text colour of selected and focused nodes for a painter (invalid for Plain).
+    static QColor selectionColor(ItemPainter painter);
+
+    // The blocks of a YAML text, in file order.
+    static QVector<Block> yamlBlocks(const QString &text);
+    // The node text of a block-start line, or an empty string when the line starts no block.
+    static QString yamlBlockText(const QString &line);
+
+signals:
+    // The tree was refilled from the memo.
+    void refilled();
+
+private:
+    void memoTextChanged();
+    void memoCaretMoved(int line, int column);
+    void nodeClicked(QTreeWidgetItem *item);
+    void nodeDoubleClicked(QTreeWidgetItem *item);
+    void selectNodeForCaret();
+
+    QPointer<SyntaxMemo> m_memo;
+    QMetaObject::Connection m_textConn, m_caretConn;
+    QTimer *m_refillTimer = nullptr;
+    bool m_autoSync = true;
+    bool m_sortedByName = false;
+    ItemPainter m_painter = ItemPainter::Plain;
+    QVector<int> m_lines; // block start lines in file order
+    QString m_emptyText;
+};
