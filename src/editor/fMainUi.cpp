@@ -729,10 +729,12 @@ void TfMain::BuildLeftPanel()
     TVFile = new SyntaxTreeView(TabTriggers);
     TVFile->setObjectName(QStringLiteral("TVFile"));
     TVFile->setToolTip(tr("Double click to show trigger"));
+    TVFile->setEmptyText(tr("No triggers in current file"));
     TVFile->showPlaceholder(tr("Open a YML file to see triggers"));
     TVFile->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TVFile, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        if (FTreePopup)
+        // A placeholder has nothing to sort.
+        if (FTreePopup && !TVFile->showsPlaceholder())
             PopTV->popup(TVFile->viewport()->mapToGlobal(p));
     });
     trig->addWidget(TVFile, 1);
