@@ -169,6 +169,8 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
 
     ConnectEditActions();
     ConnectDocCommands();
+    ConnectToolCommands();
+    ConnectBuilderCommands();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();

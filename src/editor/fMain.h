@@ -229,6 +229,12 @@ public:
     // The file that keeps the window placement.
     QString WindowStatePath() const;
 
+    // --- Espanso commands and log (fMainTools.cpp) ---
+    // --- end of Espanso commands and log ---
+
+    // --- match builder (fMainBuilder.cpp) ---
+    // --- end of match builder ---
+
 signals:
     // The automatic update check is due (the show handler found its interval passed).
     void AutoUpdateCheckRequested();
@@ -297,6 +303,9 @@ public slots:
 
 protected:
     void FormCreate();
+    // Commands built in files of their own: each connects its actions and buttons.
+    void ConnectToolCommands();    // fMainTools.cpp: backup, file list copy, Espanso commands, log
+    void ConnectBuilderCommands(); // fMainBuilder.cpp: the match builder
     void FormShow();
     bool FormCloseQuery();
     void FormClose();

@@ -1,0 +1,6 @@
+// The match builder, opened from the toolbar.
+#include "fMain.h"
+
+void TfMain::ConnectBuilderCommands()
+{
+}
