@@ -768,8 +768,7 @@ void TfMain::BuildLeftPanel()
         pageLayout->setContentsMargins(0, 0, 0, 0);
         FrameBar->addItem(page, MainIcon(QStringLiteral("fa-book")), groups[i]);
     }
-    FrameBar->setCurrentIndex(-1);
-    connect(FrameBar, &QToolBox::currentChanged, this, [this](int index) {
+    auto makeFrame = [this](int index) {
         QWidget *page = FrameBar->widget(index);
         if (!page || page->property("frameCreated").toBool())
             return;
@@ -778,7 +777,10 @@ void TfMain::BuildLeftPanel()
             page->layout()->addWidget(frame);
             page->setProperty("frameCreated", true);
         }
-    });
+    };
+    connect(FrameBar, &QToolBox::currentChanged, this, makeFrame);
+    // The tool box opens its first group at once: that group's frame is made now.
+    makeFrame(FrameBar->currentIndex());
     cook->addWidget(FrameBar, 1);
     PgCtrlFile->addTab(TabCookbook, tr("Cookbook"));
 

@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include "SyntaxTreeView.h"
+#include <QToolBox>
 #include <QTreeWidget>
 
 namespace {
@@ -98,6 +99,9 @@ void TfMain::RefreshIcons()
             b->setIcon(MainIcon(b == BtnFind ? QStringLiteral("fa-search")
                                 : b == BtnClr ? QStringLiteral("fa-eraser")
                                               : QStringLiteral("fa-list")));
+    if (FrameBar)
+        for (int i = 0; i < FrameBar->count(); ++i)
+            FrameBar->setItemIcon(i, MainIcon(QStringLiteral("fa-book")));
 }
 
 // ---- zoom and wrap ------------------------------------------------------------
