@@ -63,11 +63,6 @@ public:
     }
 };
 
-bool startsWithNoCase(QStringView s, QLatin1StringView prefix)
-{
-    return s.startsWith(prefix, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 SyntaxTreeView::SyntaxTreeView(QWidget *parent) : QTreeWidget(parent)
@@ -158,8 +153,14 @@ void SyntaxTreeView::refill()
     m_refillTimer->stop();
     if (!m_memo)
         return;
-    const QVector<Block> blocks =
-        m_memo->analyzer() == LexerKind::Yaml ? yamlBlocks(m_memo->text()) : QVector<Block>();
+    QVector<Block> blocks;
+    if (m_memo->analyzer() == LexerKind::Yaml) {
+        const auto *buffer = reinterpret_cast<const char *>(
+            m_memo->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+        const auto length = qsizetype(m_memo->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        if (buffer)
+            blocks = yamlBlocks(buffer, length);
+    }
     const int scroll = verticalScrollBar() ? verticalScrollBar()->value() : 0;
     setUpdatesEnabled(false);
     setSortingEnabled(false);
@@ -233,45 +234,58 @@ QColor SyntaxTreeView::selectionColor(ItemPainter painter)
 
 QString SyntaxTreeView::yamlBlockText(const QString &line)
 {
-    QStringView s(line);
-    qsizetype i = 0;
-    while (i < s.size() && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
-        ++i;
-    s = s.mid(i);
-    if (!s.startsWith(QLatin1Char('-')))
-        return QString();
-    if (!(startsWithNoCase(s, QLatin1StringView("- trigger")) || startsWithNoCase(s, QLatin1StringView("- regex"))
-          || startsWithNoCase(s, QLatin1StringView("- { trigger"))
-          || startsWithNoCase(s, QLatin1StringView("- {trigger"))))
-        return QString();
-    return s.mid(2).trimmed().toString();
+    const QVector<Block> blocks = yamlBlocks(line);
+    return !blocks.isEmpty() && blocks.first().line == 0 ? blocks.first().text : QString();
 }
 
 QVector<SyntaxTreeView::Block> SyntaxTreeView::yamlBlocks(const QString &text)
 {
+    const QByteArray utf8 = text.toUtf8();
+    return yamlBlocks(utf8.constData(), utf8.size());
+}
+
+QVector<SyntaxTreeView::Block> SyntaxTreeView::yamlBlocks(const char *utf8, qsizetype size)
+{
+    // Every prefix of a block start is ASCII, so lines are tested as bytes and only the lines
+    // that start a block are decoded.
+    static constexpr QLatin1StringView Prefixes[] = {QLatin1StringView("- trigger"), QLatin1StringView("- regex"),
+                                                    QLatin1StringView("- { trigger"),
+                                                    QLatin1StringView("- {trigger")};
+    auto startsBlock = [](const char *p, qsizetype len) {
+        for (const QLatin1StringView prefix : Prefixes) {
+            if (len < prefix.size())
+                continue;
+            bool same = true;
+            for (qsizetype i = 0; i < prefix.size() && same; ++i) {
+                char c = p[i];
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+                same = c == prefix[i].toLatin1();
+            }
+            if (same)
+                return true;
+        }
+        return false;
+    };
     QVector<Block> blocks;
-    const QChar *data = text.constData();
-    const qsizetype n = text.size();
     qsizetype start = 0;
     int line = 0;
-    while (start <= n) {
+    while (start <= size) {
         qsizetype end = start;
-        while (end < n && data[end] != QLatin1Char('\n') && data[end] != QLatin1Char('\r'))
+        while (end < size && utf8[end] != '\n' && utf8[end] != '\r')
             ++end;
-        // Cheap test first: only lines whose first non-blank is "-" can start a block.
         qsizetype j = start;
-        while (j < end && (data[j] == QLatin1Char(' ') || data[j] == QLatin1Char('\t')))
+        while (j < end && (utf8[j] == ' ' || utf8[j] == '\t'))
             ++j;
-        if (j < end && data[j] == QLatin1Char('-')) {
-            const QString node = yamlBlockText(QString(data + j, end - j));
+        if (j < end && utf8[j] == '-' && startsBlock(utf8 + j, end - j)) {
+            const QString node = QString::fromUtf8(utf8 + j + 2, end - j - 2).trimmed();
             if (!node.isEmpty())
                 blocks.append(Block{line, node});
         }
-        if (end >= n)
+        if (end >= size)
             break;
         // CR LF, LF and a lone CR each end one line.
-        start = (data[end] == QLatin1Char('\r') && end + 1 < n && data[end + 1] == QLatin1Char('\n')) ? end + 2
-                                                                                                   : end + 1;
+        start = (utf8[end] == '\r' && end + 1 < size && utf8[end + 1] == '\n') ? end + 2 : end + 1;
         ++line;
     }
     return blocks;

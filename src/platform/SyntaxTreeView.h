@@ -79,6 +79,8 @@ public:
 
     // The blocks of a YAML text, in file order.
     static QVector<Block> yamlBlocks(const QString &text);
+    // The same for UTF-8 text (the memo's own buffer, read without a copy).
+    static QVector<Block> yamlBlocks(const char *utf8, qsizetype size);
     // The node text of a block-start line, or an empty string when the line starts no block.
     static QString yamlBlockText(const QString &line);
 
