@@ -78,6 +78,35 @@ class TestMatchList : public QObject {
   TfError *FViewer = nullptr;
   std::unique_ptr<EditorTestEnv> FEnv;
 
+  // A shown main window on a fresh work folder holding files (name, text, ...), on the List page
+  // with the boxes set, and a viewer holding an earlier run's text.
+  std::unique_ptr<TfMain> ListPageOn(const QStringList &files, const QString &options) {
+    FEnv = std::make_unique<EditorTestEnv>();
+    FEnv->writeIni();
+    WriteFiles(FEnv->work(), files);
+    auto w = FEnv->window();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()) || w->ActiveFlr != FEnv->work())
+      return nullptr;
+    w->PgCtrlFile->setCurrentWidget(w->TabList);
+    SetBoxes(w.get(), options);
+    FViewer->SetErrorText(QStringLiteral("earlier text"));
+    FViewer->SetStatusMsg(QStringLiteral("earlier status"));
+    return w;
+  }
+  // No errors: the pane stays hidden and the viewer keeps the earlier text; else the entries.
+  void CheckErrorPane(TfMain *w, const QStringList &errors, const QString &status) {
+    if (errors.isEmpty()) {
+      QVERIFY(!w->TBError->isVisible());
+      QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
+      QCOMPARE(FViewer->StatusMsg(), QStringLiteral("earlier status"));
+    } else {
+      QVERIFY(w->TBError->isVisible());
+      QCOMPARE(FViewer->ErrorText(), ErrorText(Replaced(errors, QStringLiteral("%F"), w->ActiveFlr)));
+      QCOMPARE(FViewer->StatusMsg(), status);
+    }
+  }
+
   void SetBoxes(TfMain *w, const QString &code) {
     const TMatchListOptions o = Options(code);
     w->ChkListImp->setChecked(o.Imports);
@@ -386,18 +415,9 @@ private slots:
     QFETCH(QStringList, lines);
     QFETCH(QStringList, errors);
     QFETCH(QString, status);
-    FEnv = std::make_unique<EditorTestEnv>();
-    FEnv->writeIni();
-    WriteFiles(FEnv->work(), files);
     DialogScript script;
-    auto w = FEnv->window();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QCOMPARE(w->ActiveFlr, FEnv->work());
-    w->PgCtrlFile->setCurrentWidget(w->TabList);
-    SetBoxes(w.get(), options);
-    FViewer->SetErrorText(QStringLiteral("earlier text"));
-    FViewer->SetStatusMsg(QStringLiteral("earlier status"));
+    auto w = ListPageOn(files, options);
+    QVERIFY(w);
     w->ShowErrorPane();
     QVERIFY(w->TBError->isVisible());
     const int tabs = w->FrameCount();
@@ -414,15 +434,7 @@ private slots:
     QCOMPARE(frame->Memo1->text(), Replaced(lines, QStringLiteral("%F"), w->ActiveFlr).join(kCrLf));
     QCOMPARE(frame->Memo1->caretLine(), 0);
     QCOMPARE(frame->Memo1->caretColumn(), 0);
-    if (errors.isEmpty()) {
-      QVERIFY(!w->TBError->isVisible());
-      QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
-      QCOMPARE(FViewer->StatusMsg(), QStringLiteral("earlier status"));
-    } else {
-      QVERIFY(w->TBError->isVisible());
-      QCOMPARE(FViewer->ErrorText(), ErrorText(Replaced(errors, QStringLiteral("%F"), w->ActiveFlr)));
-      QCOMPARE(FViewer->StatusMsg(), status);
-    }
+    CheckErrorPane(w.get(), errors, status);
   }
 
   // Runs that end in a message and open no tab.
@@ -457,17 +469,9 @@ private slots:
     QFETCH(QString, text);
     QFETCH(QStringList, errors);
     QFETCH(QString, status);
-    FEnv = std::make_unique<EditorTestEnv>();
-    FEnv->writeIni();
-    WriteFiles(FEnv->work(), files);
     DialogScript script;
-    auto w = FEnv->window();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->PgCtrlFile->setCurrentWidget(w->TabList);
-    SetBoxes(w.get(), options);
-    FViewer->SetErrorText(QStringLiteral("earlier text"));
-    FViewer->SetStatusMsg(QStringLiteral("earlier status"));
+    auto w = ListPageOn(files, options);
+    QVERIFY(w);
     const int tabs = w->FrameCount();
     script.answer(Answer::OK);
 
@@ -481,15 +485,7 @@ private slots:
     QCOMPARE(q.buttons, Dialogs::Buttons::OK);
     QVERIFY(!q.unexpected);
     QCOMPARE(w->FrameCount(), tabs);
-    if (errors.isEmpty()) {
-      QVERIFY(!w->TBError->isVisible());
-      QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
-      QCOMPARE(FViewer->StatusMsg(), QStringLiteral("earlier status"));
-    } else {
-      QVERIFY(w->TBError->isVisible());
-      QCOMPARE(FViewer->ErrorText(), ErrorText(Replaced(errors, QStringLiteral("%F"), w->ActiveFlr)));
-      QCOMPARE(FViewer->StatusMsg(), status);
-    }
+    CheckErrorPane(w.get(), errors, status);
   }
 };
 
