@@ -2,6 +2,8 @@
 
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
+#include "Favorites.h"
+#include "FavoritesEditorForm.h"
 #include "Glyphs.h"
 #include "IniFile.h"
 #include "Links.h"
@@ -169,6 +171,17 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
         else
             ActiveFlr = QDir::cleanPath(mdpaths::ProgramFolder());
     }
+
+    // 4. favourites from the section "Favorites" of the settings file, listed under smFav
+    emFav = new Favorites(this);
+    emFav->storage().setFileName(SettingsPath());
+    emFav->storage().setSection(QStringLiteral("Favorites"));
+    emFav->setIcons(Glyphs::icon(QStringLiteral("fa-folder"), Themes::currentIsDark()),
+                    Glyphs::icon(QStringLiteral("fa-file-text-o"), Themes::currentIsDark()));
+    emFav->setMenu(smFav);
+    emFav->load();
+    emFavEd = new FavoritesEditor(emFav, CreateFavoritesEditorForm, this);
+    BindFolderMenus();
 
     // 5. + 6. file list
     LVInsFiles(ActiveFlr + QLatin1Char('/'), LVFile);
@@ -1017,6 +1030,9 @@ void TfMain::SaveSettings()
     ini.writeString(SecProps, QStringLiteral("ActiveFolder"), ActiveFlr);
     ini.eraseSection(QStringLiteral("Favorites"));
     ini.updateFile();
+    // The favourites write their section themselves.
+    if (emFav)
+        emFav->save();
 }
 
 void TfMain::iAppClick()

@@ -4,6 +4,7 @@
 #include "MatchFile.h"
 #include "YAML.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -13,6 +14,8 @@
 #include <functional>
 
 class DirectoryWatch;
+class Favorites;
+class FavoritesEditor;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -63,6 +66,15 @@ public:
     bool FTabOnlyMode = false;
     bool FNotificationFired = false;
     std::array<QAction *, 9> fMRUFlrItems{};
+    // 1 while a recent folder chosen from the menu waits for the writability check of
+    // "Use any folder"; the folder that was active before it is kept to fall back to.
+    int smFlrMRUTag = 0;
+    QString FPrevActiveFlr;
+    // Favourites (kept in the section "Favorites" of the settings file) and their organiser.
+    Favorites *emFav = nullptr;
+    FavoritesEditor *emFavEd = nullptr;
+    // The packages folder (only kept; written as PkgFolder).
+    QString emDirMnuDirectory;
     // The file shown in the tree (its list caption), empty when none.
     QString FLoadedFile;
     // Pause between write attempts; tests replace it.
@@ -181,7 +193,28 @@ public:
     void VerChk(int wParam, quint32 lParam);
     void UsrAdv();
     void AddMRUFlrEntry(const QString &folder);
+    void RemoveMRUFlrEntry(const QString &folder);
     QString GetRecentFolder(int index) const;
+
+    // active folder, recent folders, favourites, folder watch
+    void iFlrSelClick(QObject *Sender);
+    void iFlrDefClick(QObject *Sender);
+    void OnOpenFlrMRU(QObject *Sender);
+    void smFlrMRUClick(QObject *Sender);
+    void iFlrMRUClrClick(QObject *Sender);
+    void BBMain3FavClick(QObject *Sender);
+    void emFavFavoritesItemClick(QObject *Sender, const QString &Favorite);
+    void NewFlr(QObject *Sender);
+    // The state one change report carries to its handling.
+    struct ChangeReport
+    {
+        int Action = 0;
+        QString cPath, fName, fPath;
+        int lvIdx = -1;
+        QDateTime fCreateTime;
+    };
+    void HandleFolderChange(const ChangeReport &report);
+    void ShowWatcherError(int code, const QString &message);
 
     // file list (metadata file, new, rename, delete)
     void LVInsFiles(const QString &strPath, QListWidget *LV);
@@ -272,6 +305,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // folder handling
+    void BindFolderMenus();
+    bool FolderChangeStep();
+    void FillFileListAfresh();
+    void MoveWatch();
+    void ForgetLoadedFile();
+    void ShowSelectFilePage();
+
     void BuildUi();
     QWidget *BuildLeft();
     QWidget *BuildRight();

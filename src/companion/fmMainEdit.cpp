@@ -620,8 +620,9 @@ void TfMain::RebuildMatch(const IYAMLMappingPtr &m)
 
 void TfMain::SaveYamlDocument(const QString &path)
 {
-    if (!FModifiedFiles.contains(path))
-        FModifiedFiles << path;
+    // The watch is stopped during the write and drops everything that happened meanwhile, so no
+    // report of this write will come: the path is not recorded in FModifiedFiles, where it would
+    // swallow the next change another program makes to the file.
     const IYAMLEmitOptionsPtr options = CurrentDoc->GetOptions();
     options->SetEncoding(TYAMLEncoding::UTF8);
     options->SetIndentSize(2);
@@ -634,8 +635,6 @@ void TfMain::SaveYamlDocument(const QString &path)
             matchfile::HeaderedDocument(emitted, VersionInfo::self().productVersion(), Clock::now()));
         matchfile::RunInAttempts([&] { WriteBytes(path, bytes); }, WriteSleep);
     } catch (...) {
-        // The write did not happen: the watch must not ignore a later outside change.
-        FModifiedFiles.removeAll(path);
         StartWatch();
         throw;
     }

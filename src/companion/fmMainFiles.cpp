@@ -172,40 +172,6 @@ void TfMain::StartWatch()
 }
 
 // ---------------------------------------------------------------------------------------------
-// folder watch (its full reaction comes with the folder handling)
-
-void TfMain::OnNotify(int action, const QString &fileName)
-{
-    if (FIntMod || FNotificationFired)
-        return;
-    const QString fName = QFileInfo(fileName).fileName();
-    const QString fPath = QDir(ActiveFlr).filePath(fName);
-    for (qsizetype i = 0; i < FModifiedFiles.size(); ++i) {
-        if (QString::compare(FModifiedFiles.at(i), fPath, Qt::CaseInsensitive) == 0) {
-            FModifiedFiles.removeAt(i);
-            if (action != DirectoryWatch::Removed)
-                return;
-            break;
-        }
-    }
-    FNotificationFired = true;
-    try {
-        RefillFileList();
-    } catch (...) {
-    }
-    FNotificationFired = false;
-}
-
-void TfMain::OnError(int code, const QString &message)
-{
-    QMetaObject::invokeMethod(this, [code, message] {
-        Dialogs::messageBox(QStringLiteral("Error"),
-                            QStringLiteral("Error with code %1 and description:\r\n%2").arg(code).arg(message),
-                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
-    }, Qt::QueuedConnection);
-}
-
-// ---------------------------------------------------------------------------------------------
 // New
 
 void TfMain::BBFile0NewClick()

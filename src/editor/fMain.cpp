@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
+#include "EspansoTool.h"
 #include "FilePaths.h"
 #include "FindFile.h"
 #include "IniFile.h"
@@ -54,41 +55,9 @@ QString appData()
     return GetShellFolderPath(CSIDL_APPDATA);
 }
 
-QString localAppData()
-{
-    return GetShellFolderPath(CSIDL_LOCAL_APPDATA);
-}
-
 QString nativePath(const QString &p)
 {
     return QDir::toNativeSeparators(p);
-}
-
-// Espanso's command-line tool: the install place when it is there, else the
-// "espanso" program on the search path; empty when there is none.
-QString espansoTool()
-{
-    const QString installed = localAppData() + QStringLiteral("/Programs/espanso/espanso");
-    if (QFileInfo(installed).isExecutable())
-        return installed;
-    return QStandardPaths::findExecutable(QStringLiteral("espanso"));
-}
-
-// Runs a program with an argument list (no shell) and returns its standard
-// output as UTF-8 text; empty when it cannot start or does not end in time.
-QString toolOutput(const QString &exe, const QStringList &args, int timeoutMs)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(exe, args, QIODevice::ReadOnly);
-    if (!p.waitForStarted(timeoutMs))
-        return QString();
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return QString();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -171,6 +140,7 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectDocCommands();
     ConnectToolCommands();
     ConnectBuilderCommands();
+    ConnectConvertCommands();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();

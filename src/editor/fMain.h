@@ -230,10 +230,50 @@ public:
     QString WindowStatePath() const;
 
     // --- Espanso commands and log (fMainTools.cpp) ---
+    // The caption that marks the log tab.
+    static QString LogTabCaption() { return QStringLiteral("Espanso log (read-only)"); }
+    int TBtnLogTag = 0;                     // 1 while a reload from the log tab itself runs
+    int EspansoCmdTimeoutMs = 30000;        // the bound of one run of Espanso's tool
+    // Tools menu and the Log button.
+    void miActivBakClick();
+    void miActivCopyClick();
+    void miListMatchClick();
+    void miListPkgClick();
+    void miListPathClick();
+    void miHexUniClick();
+    void TBtnLogClick();
+    // Runs Espanso's tool with args and shows its output in a new tab headed
+    // with label; false (and an error box) when the tool did not run.
+    bool RunEspansoCommand(const QStringList &args, const QString &label, const QString &missingText,
+                           bool refuseUnderWine);
+    // The text of the list of match files that the file list copy puts on the clipboard.
+    QString ActiveFolderFileList(bool subfolders) const;
     // --- end of Espanso commands and log ---
 
     // --- match builder (fMainBuilder.cpp) ---
+    // "Builder": shows the one match builder (created on the first click), brought forward
+    // with its current state.
+    void TBtnBuildClick();
+    // Gives the builder's preview the dark or light colours (after a theme change).
+    void BuilderThemeChanged(bool dark);
     // --- end of match builder ---
+
+    // --- converters (fMainConvert.cpp) ---
+    // The importers of the Convert menu and its help command.
+    void miCvAbvClick();
+    void miCvAtxClick();
+    void miCvAhkClick();
+    void miCvBtxClick();
+    void miCvPxpClick();
+    void miCvTxbClick();
+    void miCvTxpClick();
+    void miCvHlpClick();
+    // The page "Help on conversion" opens.
+    QString ConvertHelpUrl() const;
+    // Runs one importer (a TConvertSource): intro box, open dialog, reading,
+    // options, then the result in a new tab or a match file.
+    void RunConverter(int source);
+    // --- end of converters ---
 
 signals:
     // The automatic update check is due (the show handler found its interval passed).
@@ -306,6 +346,7 @@ protected:
     // Commands built in files of their own: each connects its actions and buttons.
     void ConnectToolCommands();    // fMainTools.cpp: backup, file list copy, Espanso commands, log
     void ConnectBuilderCommands(); // fMainBuilder.cpp: the match builder
+    void ConnectConvertCommands(); // fMainConvert.cpp: the Convert menu
     void FormShow();
     bool FormCloseQuery();
     void FormClose();

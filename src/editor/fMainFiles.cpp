@@ -199,8 +199,9 @@ void TfMain::PopTabPopup()
     iTabCloseLt->setEnabled(count > 1 && active > 0);
     iTabCloseRt->setEnabled(count > 1 && active < count - 1);
     const bool hasFile = frame && !frame->IsNewFile();
-    // An untitled tab (the log tab among them) has no file to read again.
-    iTabReload->setEnabled(hasFile);
+    // An untitled tab has no file to read again; the log tab reads the log again.
+    const bool logTab = frame && frame->FixedCaption() == LogTabCaption();
+    iTabReload->setEnabled(hasFile || logTab);
     iTabPath->setEnabled(hasFile);
     iTabFlr->setEnabled(hasFile);
     iTabFileInfo->setEnabled(false); // the file information dialog is not part of this window yet
@@ -249,6 +250,10 @@ void TfMain::iTabCloseRtClick()
 void TfMain::iTabReloadClick()
 {
     TfEdit *frame = AFrame();
+    if (frame && frame->FixedCaption() == LogTabCaption()) {
+        TBtnLogClick();
+        return;
+    }
     if (!frame || frame->IsNewFile())
         return;
     // A file that is gone raises its error; the memo keeps its text.

@@ -1,6 +1,331 @@
 // The Tools menu's own commands: backup, file list copy, Espanso's commands and its log.
 #include "fMain.h"
 
+#include "Application.h"
+#include "Clock.h"
+#include "Dialogs.h"
+#include "EspansoTool.h"
+#include "SyntaxMemo.h"
+#include "SysRoutines.h"
+#include "Zipper.h"
+#include "fEdit.h"
+#include "fHexUni.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Dates and times in the texts the commands write: English names whatever
+// the user's locale.
+QString dateText(const QDateTime &t)
+{
+    return QLocale::c().toString(t.date(), QStringLiteral("ddd d MMM yyyy"));
+}
+
+QString timeText(const QDateTime &t)
+{
+    return QLocale::c().toString(t.time(), QStringLiteral("hh:mm"));
+}
+
+QString espansoLogPath()
+{
+    return GetShellFolderPath(CSIDL_LOCAL_APPDATA) + QStringLiteral("/espanso/espanso.log");
+}
+
+// The text of a file whose byte-order mark decides its encoding; UTF-8
+// without one.
+QString decodeWithBom(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder d(QStringDecoder::Utf8);
+        return d(bytes.mid(3));
+    }
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder d(QStringDecoder::Utf16LE);
+        return d(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(QStringDecoder::Utf16BE);
+        return d(bytes.mid(2));
+    }
+    QStringDecoder d(QStringDecoder::Utf8);
+    return d(bytes);
+}
+
+// Splits a text into its lines (CR LF, LF or CR); a break at the very end
+// starts no further line.
+QStringList textLines(QString text)
+{
+    text.replace(CRLF, QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool askYesNo(const QString &caption, const QString &text)
+{
+    return Dialogs::messageBox(caption, text, Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
+           == Dialogs::Answer::Yes;
+}
+
+void showError(const QString &caption, const QString &text)
+{
+    Dialogs::messageBox(caption, text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
+}
+
+} // namespace
+
 void TfMain::ConnectToolCommands()
 {
+    for (QAction *a : {miActivBak, miActivCopy, miListMatch, miListPkg, miListPath, miHexUni})
+        a->setEnabled(true);
+    smCmd->setEnabled(true);
+    smCmd->menuAction()->setEnabled(true);
+    TBtnLog->setEnabled(true);
+    connect(miActivBak, &QAction::triggered, this, &TfMain::miActivBakClick);
+    connect(miActivCopy, &QAction::triggered, this, &TfMain::miActivCopyClick);
+    connect(miListMatch, &QAction::triggered, this, &TfMain::miListMatchClick);
+    connect(miListPkg, &QAction::triggered, this, &TfMain::miListPkgClick);
+    connect(miListPath, &QAction::triggered, this, &TfMain::miListPathClick);
+    connect(miHexUni, &QAction::triggered, this, &TfMain::miHexUniClick);
+    connect(TBtnLog, &QToolButton::clicked, this, &TfMain::TBtnLogClick);
+}
+
+// ---- backup ------------------------------------------------------------------
+
+void TfMain::miActivBakClick()
+{
+    const QString folder = Dialogs::selectFolder(QStringLiteral("Select destination folder for backup"), QString());
+    if (folder.isEmpty())
+        return;
+    const QDateTime now = Clock::now();
+    // One archive per minute: a second backup in the same minute adds to it.
+    const QString archive = QDir(folder).absoluteFilePath(
+        QStringLiteral("espanso_backup_") + QLocale::c().toString(now, QStringLiteral("yyMMdd_hhmm"))
+        + QStringLiteral(".zip"));
+    Zipper zipper;
+    try {
+        zipper.setFileName(archive);
+        zipper.setBaseDirectory(ActiveFlr);
+        zipper.open();
+        zipper.setStoreOptions(askYesNo(QStringLiteral("Confirm folder level"),
+                                        QStringLiteral("Do you want to include subfolders?"))
+                                   ? Zipper::StoreOptions::Recurse
+                                   : Zipper::StoreOptions::None);
+        zipper.addFiles(QStringLiteral("*.yml"));
+        zipper.setComment(QStringLiteral("YML file backup from ") + QDir::toNativeSeparators(ActiveFlr)
+                          + QStringLiteral(" - created with Matchsmith on ") + dateText(now) + QStringLiteral(" at ")
+                          + timeText(now));
+        zipper.close();
+    } catch (const ZipError &e) {
+        Application::showError(QString::fromUtf8(e.what()));
+        return;
+    }
+    // An archive without a single member is not written: say so rather than
+    // report a backup that is not there.
+    if (!QFileInfo(archive).isFile()) {
+        showError(QStringLiteral("Backup not created"),
+                  QStringLiteral("No YML files found in ") + QDir::toNativeSeparators(ActiveFlr) + CRLF
+                      + QStringLiteral("No backup file was written"));
+        return;
+    }
+    if (askYesNo(QStringLiteral("Backup created"),
+                 QStringLiteral("ZIP file with match files created with\r\ndate and time stamp in selected folder\r\n"
+                                "Do you want to open the folder now?"))
+        && ShowInExplorer(archive))
+        SetCurrentEditor(nullptr);
+}
+
+// ---- file list copy ----------------------------------------------------------
+
+QString TfMain::ActiveFolderFileList(bool subfolders) const
+{
+    const QDateTime now = Clock::now();
+    QString text = QStringLiteral("List generated on:") + CRLF + dateText(now) + QStringLiteral(" at ") + timeText(now)
+                   + CRLF;
+    text += (subfolders ? QStringLiteral("Active folder plus subfolders from:") : QStringLiteral("Active folder:"))
+            + CRLF + QDir::toNativeSeparators(ActiveFlr) + CRLF + QStringLiteral("YML files in folder:") + CRLF;
+    QString list;
+    if (!subfolders) {
+        // The rows as the list shows them, its placeholder rows included.
+        for (int i = 0; i < LVFile->count(); ++i)
+            list += LVFile->item(i)->text() + CRLF;
+    } else if (!ActiveFlr.isEmpty()) {
+        QStringList paths;
+        QDirIterator it(ActiveFlr, {QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths.append(QDir::toNativeSeparators(it.next()));
+        // Sorted, so that the list is the same from run to run.
+        paths.sort();
+        for (const QString &p : paths)
+            list += p + CRLF;
+    }
+    return text + list.trimmed();
+}
+
+void TfMain::miActivCopyClick()
+{
+    const bool subfolders = askYesNo(QStringLiteral("Confirm folder level"),
+                                     QStringLiteral("Do you want to include subfolders?"));
+    QApplication::clipboard()->setText(ActiveFolderFileList(subfolders));
+    Dialogs::messageBox(QStringLiteral("Clipboard updated"), QStringLiteral("File list copied to clipboard"),
+                        Dialogs::Kind::Information, Dialogs::Buttons::OK);
+}
+
+// ---- Espanso's commands ------------------------------------------------------
+
+bool TfMain::RunEspansoCommand(const QStringList &args, const QString &label, const QString &missingText,
+                               bool refuseUnderWine)
+{
+    const QString caption = QStringLiteral("Command not run");
+    QString exe = espansoTool();
+    QStringList params = args;
+    if (exe.isEmpty()) {
+        if (!IsRunningOnWine()) {
+            showError(caption, missingText);
+            return false;
+        }
+        if (refuseUnderWine) {
+            showError(caption, QStringLiteral("Matchsmith detected to be running in Wine\r\n"
+                                              "Command execution not supported with Linux"));
+            return false;
+        }
+        // Under Wine the tool at its install place is run through Wine.
+        exe = QStringLiteral("wine");
+        params.prepend(EspansoTool::installPath());
+    }
+    const EspansoTool::RunResult r = EspansoTool::run(exe, params, EspansoCmdTimeoutMs);
+    const QString what = QStringLiteral("Espanso command '") + label + QLatin1Char('\'');
+    using Status = EspansoTool::RunResult::Status;
+    switch (r.status) {
+    case Status::NotStarted:
+        showError(caption, what + QStringLiteral(" could not be started") + CRLF + r.errorString);
+        return false;
+    case Status::TimedOut:
+        showError(QStringLiteral("Command failed"),
+                  what + QStringLiteral(" did not end within %1 seconds and was stopped").arg(EspansoCmdTimeoutMs / 1000.0));
+        return false;
+    case Status::Crashed:
+        showError(QStringLiteral("Command failed"), what + QStringLiteral(" ended abnormally") + CRLF + r.errorString);
+        return false;
+    case Status::Finished:
+        break;
+    }
+    if (r.exitCode != 0) {
+        QString text = what + QStringLiteral(" failed with exit code %1").arg(r.exitCode);
+        const QString err = r.errorOutput.trimmed();
+        if (!err.isEmpty())
+            text += CRLF + err;
+        showError(QStringLiteral("Command failed"), text);
+        return false;
+    }
+    TfEdit *frame = actNewFileExecute();
+    if (!frame)
+        return false; // the tab limit said why
+    QStringList lines = textLines(r.output);
+    lines.prepend(QString());
+    lines.prepend(QStringLiteral("Output of Espanso command '") + label + QLatin1Char('\''));
+    frame->Memo1->setText(lines.join(QLatin1Char('\n')));
+    return true;
+}
+
+void TfMain::miListMatchClick()
+{
+    RunEspansoCommand({QStringLiteral("match"), QStringLiteral("list")}, QStringLiteral("espanso match list"),
+                      QStringLiteral("Cannot locate Espanso executable\r\nUnable to run match list command "), true);
+}
+
+void TfMain::miListPkgClick()
+{
+    RunEspansoCommand({QStringLiteral("package"), QStringLiteral("list")}, QStringLiteral("espanso package list"),
+                      QStringLiteral("Cannot locate Espanso executable\r\nUnable to run package list command "), false);
+}
+
+void TfMain::miListPathClick()
+{
+    RunEspansoCommand({QStringLiteral("path")}, QStringLiteral("espanso path"),
+                      QStringLiteral("Cannot locate Espanso executable\r\nUnable to run path list command "), false);
+}
+
+void TfMain::miHexUniClick()
+{
+    TfHexUni::Execute(this);
+}
+
+// ---- Espanso's log -----------------------------------------------------------
+
+void TfMain::TBtnLogClick()
+{
+    const QString caption = LogTabCaption();
+    if (AFrame() && PgCtrlEdit->tabText(PgCtrlEdit->currentIndex()) == caption)
+        TBtnLogTag = 1;
+    // Each log tab once, whatever closing one does to the positions of the others.
+    QList<TfEdit *> logTabs;
+    for (int i = 0; i < FrameCount(); ++i)
+        if (PgCtrlEdit->tabText(i) == caption)
+            logTabs.append(Frames(i));
+    for (TfEdit *log : logTabs) {
+        if (PgCtrlEdit->indexOf(log) < 0)
+            continue;
+        if (TBtnLogTag != 1
+            && !askYesNo(QStringLiteral("Log already open"),
+                         QStringLiteral("Espanso log is already loaded\r\nDo you want to reload it?"))) {
+            TBtnLogTag = 0;
+            return;
+        }
+        SetAFrame(log);
+        CloseFrame(log);
+    }
+
+    TfEdit *frame = CreateFrame();
+    frame->SetFixedCaption(caption);
+    setWindowTitle(ShowPath() ? QStringLiteral("Matchsmith - ") + caption : QStringLiteral("Matchsmith"));
+    UnbindTriggerTree();
+    EnableYamlCommands(false);
+
+    SyntaxMemo *memo = frame->Memo1;
+    const QString path = espansoLogPath();
+    QStringList lines;
+    bool read = false;
+    {
+        // Read-only and unlocked: Espanso goes on writing its log meanwhile.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError) {
+                lines = textLines(decodeWithBom(bytes));
+                read = true;
+            }
+        }
+        if (!read) {
+            const QString why = QFileInfo::exists(path) ? file.errorString() : QStringLiteral("File not found");
+            showError(QStringLiteral("Log not read"), QStringLiteral("Cannot read Espanso log \"%1\": %2")
+                                                          .arg(QDir::toNativeSeparators(path), why));
+        }
+    }
+    memo->setText(lines.join(QLatin1Char('\n')));
+    memo->setModified(false);
+    memo->setCursorPosition(qMax(0, int(lines.size()) - 2), 0);
+    memo->setReadOnly(true);
+    TBtnLogTag = 0;
+    EditActionsUpdate();
 }

@@ -67,6 +67,7 @@ void TfMain::ApplyTheme(int index)
     if (MemoUp)
         MemoUp->setColorScheme(Themes::memoColors(index));
     RefreshIcons();
+    BuilderThemeChanged(dark);
 }
 
 void TfMain::iThemeClick(int index)

@@ -1,0 +1,465 @@
+// The active folder: the Folder menu, the recent folders, the favourites, and the folder watch's
+// reaction to changes that other programs make in the active folder.
+#include "fmMain.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "DirectoryWatch.h"
+#include "Favorites.h"
+#include "FilePaths.h"
+#include "IniFile.h"
+#include "SysRoutines.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace Orvane::YAML;
+
+namespace {
+
+const QString SecProps = QStringLiteral("ComponentProps");
+
+QString menuText(const QString &path)
+{
+    // A "&" of a folder name is no mnemonic.
+    QString text = QDir::toNativeSeparators(path);
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return text;
+}
+
+QString cleanFolder(const QString &folder)
+{
+    return FilePaths::withoutTrailingSeparator(QDir::cleanPath(folder));
+}
+
+void folderNotWriteable()
+{
+    Dialogs::messageBox(QStringLiteral("Folder not writeable"),
+                        QStringLiteral("Selected folder is not writeable\r\nPlease select a different folder"),
+                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// menus
+
+void TfMain::BindFolderMenus()
+{
+    for (QAction *a : {iFlrDef, iFlrMRUClr, iFlrAny, iFavEdit})
+        a->setEnabled(true);
+    smFlrMRU->setEnabled(true);
+    connect(iFlrAny, &QAction::triggered, this, [this] { iFlrSelClick(iFlrAny); });
+    connect(iFlrDef, &QAction::triggered, this, [this] { iFlrDefClick(iFlrDef); });
+    connect(smFlrMRU, &QMenu::aboutToShow, this, [this] { smFlrMRUClick(smFlrMRU); });
+    connect(iFlrMRUClr, &QAction::triggered, this, [this] { iFlrMRUClrClick(iFlrMRUClr); });
+    for (QAction *item : {iFlrMRU1, iFlrMRU2, iFlrMRU3, iFlrMRU4, iFlrMRU5, iFlrMRU6, iFlrMRU7, iFlrMRU8, iFlrMRU9})
+        connect(item, &QAction::triggered, this, [this, item] { OnOpenFlrMRU(item); });
+    connect(iFavEdit, &QAction::triggered, this, [this] { BBMain3FavClick(iFavEdit); });
+    connect(emFav, &Favorites::favoriteClicked, this,
+            [this](const QString &path) { emFavFavoritesItemClick(emFav, path); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// shared steps
+
+bool TfMain::FolderChangeStep()
+{
+    if (!FMtchNotSaved)
+        return true;
+    // Yes saves the shown match (a refused panel or a failed write keeps the user on it), No
+    // puts the stored match back; either way the tree goes with the folder command.
+    if (!ConfirmLeaveMatch())
+        return false;
+    PgCtrlFile->setCurrentWidget(TabFile);
+    ClearTree();
+    return true;
+}
+
+void TfMain::FillFileListAfresh()
+{
+    {
+        const QSignalBlocker block(LVFile);
+        LVFile->clear();
+        LVInsFiles(ActiveFlr + QLatin1Char('/'), LVFile);
+    }
+    SetStatusText(1, QStringLiteral("YML file count: ") + QString::number(LVFile->count()));
+}
+
+void TfMain::MoveWatch()
+{
+    if (!FDirectoryWatch)
+        return;
+    FDirectoryWatch->stop();
+    FDirectoryWatch->setDirectory(ActiveFlr);
+    FDirectoryWatch->start();
+}
+
+void TfMain::ForgetLoadedFile()
+{
+    // The tree and the panel belong to a file of the old folder (or to a file that is gone): a
+    // later save must not write that document into another file.
+    ClearTree();
+    CurrentVar.reset();
+    CurrentMatch.reset();
+    CurrentMatches.reset();
+    CurrentDoc.reset();
+    FLoadedFile.clear();
+    FMtchNotSaved = false;
+    FMtchChg = false;
+    FMtchNewMode = false;
+    setWindowTitle(QStringLiteral("Matchdash"));
+    SetStatusText(2, QString());
+}
+
+void TfMain::ShowSelectFilePage()
+{
+    ShowPageAlone(TabSel, QStringLiteral("Select a file"));
+    PnlTip->setText(QStringLiteral("< Double click a file from the YML files tab"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// "Use any folder"
+
+void TfMain::iFlrSelClick(QObject *Sender)
+{
+    Q_UNUSED(Sender)
+    const bool fromRecent = smFlrMRUTag == 1;
+    const QString before = fromRecent ? FPrevActiveFlr : ActiveFlr;
+    // 1.
+    if (!FolderChangeStep()) {
+        if (fromRecent) {
+            smFlrMRUTag = 0;
+            ActiveFlr = before;
+        }
+        return;
+    }
+    // 2. a recent folder already put into ActiveFlr
+    if (fromRecent) {
+        smFlrMRUTag = 0;
+        if (!IsFolderWriteable(ActiveFlr)) {
+            ActiveFlr = before;
+            folderNotWriteable();
+            return;
+        }
+    } else {
+        // 3.
+        const QString chosen = Dialogs::selectFolder(QStringLiteral("Select folder to use as active folder"),
+                                                     QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        if (!chosen.isEmpty()) {
+            if (!IsFolderWriteable(chosen)) {
+                folderNotWriteable();
+                return;
+            }
+            ActiveFlr = cleanFolder(chosen);
+        }
+    }
+    if (!FilePaths::isSameFile(before, ActiveFlr)) {
+        ForgetLoadedFile();
+        PgCtrlFile->setCurrentWidget(TabFile);
+    }
+    // 4. + 6.
+    FillFileListAfresh();
+    // 5.
+    {
+        IniFile ini(SettingsPath());
+        ini.writeString(SecProps, QStringLiteral("ActiveFolder"), ActiveFlr);
+        SetStatusText(0, QStringLiteral("Active folder: ") + QDir::toNativeSeparators(ActiveFlr));
+        const QString packages = GetShellFolderPath(CSIDL_APPDATA) + QStringLiteral("/espanso/match/packages");
+        if (QFileInfo(packages).isDir()) {
+            emDirMnuDirectory = packages;
+            ini.writeString(SecProps, QStringLiteral("PkgFolder"), packages);
+        } else {
+            emDirMnuDirectory.clear();
+            ini.deleteKey(SecProps, QStringLiteral("PkgFolder"));
+        }
+        ini.updateFile();
+    }
+    // 7.
+    MoveWatch();
+    // 8.
+    AddMRUFlrEntry(ActiveFlr);
+    PgCtrlFile->setCurrentWidget(TabFile);
+    ShowNoFilePage();
+}
+
+// ---------------------------------------------------------------------------------------------
+// "Use default install folder" and the refresh after a change of ActiveFlr
+
+void TfMain::NewFlr(QObject *Sender)
+{
+    Q_UNUSED(Sender)
+    // 1.
+    FillFileListAfresh();
+    // 2.
+    {
+        IniFile ini(SettingsPath());
+        ini.writeString(SecProps, QStringLiteral("ActiveFolder"), ActiveFlr);
+        SetStatusText(0, QStringLiteral("Active folder: ") + QDir::toNativeSeparators(ActiveFlr));
+        ini.updateFile();
+    }
+    // 3.
+    ShowNoFilePage();
+    MoveWatch();
+}
+
+void TfMain::iFlrDefClick(QObject *Sender)
+{
+    if (!FolderChangeStep())
+        return;
+    const QString folder = cleanFolder(GetShellFolderPath(CSIDL_APPDATA) + QStringLiteral("/espanso/match"));
+    // A folder that is not there would leave Matchdash on a folder it cannot list or watch.
+    if (!QFileInfo(folder).isDir()) {
+        Dialogs::messageBox(QStringLiteral("Folder not found"),
+                            QStringLiteral("The default install folder was not found:\r\n") + QDir::toNativeSeparators(folder)
+                                + QStringLiteral("\r\nThe active folder has not been changed"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    const QString before = ActiveFlr;
+    ActiveFlr = folder;
+    if (!FilePaths::isSameFile(before, ActiveFlr)) {
+        ForgetLoadedFile();
+        PgCtrlFile->setCurrentWidget(TabFile);
+    }
+    NewFlr(Sender);
+    AddMRUFlrEntry(ActiveFlr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// recent folders
+
+void TfMain::RemoveMRUFlrEntry(const QString &folder)
+{
+    for (qsizetype i = RecentFolders.size() - 1; i >= 0; --i) {
+        if (QString::compare(RecentFolders.at(i), folder, Qt::CaseInsensitive) == 0)
+            RecentFolders.removeAt(i);
+    }
+}
+
+void TfMain::smFlrMRUClick(QObject *Sender)
+{
+    Q_UNUSED(Sender)
+    iFlrMRUClr->setEnabled(!RecentFolders.isEmpty());
+    for (int i = 0; i < int(fMRUFlrItems.size()); ++i) {
+        const QString folder = GetRecentFolder(i);
+        fMRUFlrItems[i]->setVisible(!folder.isEmpty());
+        fMRUFlrItems[i]->setText(menuText(folder));
+    }
+}
+
+void TfMain::OnOpenFlrMRU(QObject *Sender)
+{
+    // 1.
+    if (!FolderChangeStep())
+        return;
+    // 2.
+    int index = -1;
+    for (int i = 0; i < int(fMRUFlrItems.size()); ++i) {
+        if (fMRUFlrItems[i] == Sender)
+            index = i;
+    }
+    const QString folder = GetRecentFolder(index);
+    if (folder.isEmpty())
+        return;
+    // 3.
+    if (!QFileInfo(folder).isDir()) {
+        RemoveMRUFlrEntry(folder);
+        Dialogs::messageBox(QStringLiteral("Recent folder not found"),
+                            QStringLiteral("Folder not found at saved location\r\nFolder has been moved or deleted\r\n"
+                                           "Folder removed from MRU folders list"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    // 4. "Use any folder" checks it instead of asking for a folder
+    FPrevActiveFlr = ActiveFlr;
+    ActiveFlr = cleanFolder(folder);
+    smFlrMRUTag = 1;
+    iFlrSelClick(Sender);
+}
+
+void TfMain::iFlrMRUClrClick(QObject *Sender)
+{
+    Q_UNUSED(Sender)
+    RecentFolders.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// favourites
+
+void TfMain::BBMain3FavClick(QObject *Sender)
+{
+    Q_UNUSED(Sender)
+    if (emFavEd)
+        emFavEd->edit(this);
+}
+
+void TfMain::emFavFavoritesItemClick(QObject *Sender, const QString &Favorite)
+{
+    if (!FolderChangeStep())
+        return;
+    const QFileInfo info(Favorite);
+    const QString before = ActiveFlr;
+    if (info.isFile()) {
+        // 1.
+        if (QString::compare(info.suffix(), QLatin1String("yml"), Qt::CaseInsensitive) != 0) {
+            Dialogs::messageBox(QStringLiteral("File type error"), QStringLiteral("Only YML files can be opened from Favorites"),
+                                Dialogs::Kind::Error, Dialogs::Buttons::OK);
+            return;
+        }
+        ActiveFlr = cleanFolder(info.absolutePath());
+        if (!FilePaths::isSameFile(before, ActiveFlr))
+            ForgetLoadedFile();
+        NewFlr(Sender);
+        AddMRUFlrEntry(ActiveFlr);
+        for (int i = 0; i < LVFile->count(); ++i) {
+            QListWidgetItem *item = LVFile->item(i);
+            if (QString::compare(item->text(), info.fileName(), Qt::CaseInsensitive) == 0) {
+                LVFile->setCurrentItem(item);
+                item->setSelected(true);
+                LVFile->scrollToItem(item);
+                LVFileDblClick();
+                break;
+            }
+        }
+    } else if (info.isDir()) {
+        // 2.
+        ActiveFlr = cleanFolder(Favorite);
+        if (!FilePaths::isSameFile(before, ActiveFlr))
+            ForgetLoadedFile();
+        NewFlr(Sender);
+        AddMRUFlrEntry(ActiveFlr);
+        PgCtrlFile->setCurrentWidget(TabFile);
+    } else {
+        // 3.
+        if (emFav)
+            emFav->removeFavorite(Favorite);
+        Dialogs::messageBox(QStringLiteral("Favorite not found"),
+                            QStringLiteral("Favorite not found at saved location\r\nItem removed from Favorites list"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// folder watch
+
+void TfMain::OnNotify(int action, const QString &fileName)
+{
+    // 1.
+    if (FIntMod)
+        return;
+    // 2.
+    ChangeReport report;
+    report.Action = action;
+    const QString selected = SelectedCaption();
+    report.cPath = selected.isEmpty() ? QString() : QDir(ActiveFlr).filePath(selected);
+    report.fName = QFileInfo(fileName).fileName();
+    report.fPath = QDir(ActiveFlr).filePath(report.fName);
+    report.lvIdx = -1;
+    // 3. the first report of a path Matchdash wrote itself
+    bool recorded = false;
+    for (qsizetype i = 0; i < FModifiedFiles.size(); ++i) {
+        if (FilePaths::isSameFile(FModifiedFiles.at(i), report.fPath)) {
+            FModifiedFiles.removeAt(i);
+            if (action != DirectoryWatch::Removed)
+                return;
+            recorded = true;
+            break;
+        }
+    }
+    // 4.
+    if (!recorded) {
+        for (int i = 0; i < LVFile->count(); ++i) {
+            if (LVFile->item(i)->text() == report.fName) {
+                report.lvIdx = i;
+                break;
+            }
+        }
+    }
+    // 5. (reports arrive on the GUI thread already)
+    HandleFolderChange(report);
+}
+
+void TfMain::HandleFolderChange(const ChangeReport &report)
+{
+    // 1.
+    if (FNotificationFired)
+        return;
+    FNotificationFired = true;
+    struct Clear
+    {
+        bool &flag;
+        ~Clear() { flag = false; }
+    } clear{FNotificationFired};
+    try {
+        // 2. The selected file stays selected while it is there, so that the watch goes on
+        // following it after changes of other files.
+        RefillFileList();
+        const bool current = !report.cPath.isEmpty() && FilePaths::isSameFile(report.fPath, report.cPath);
+        switch (report.Action) {
+        case DirectoryWatch::Removed:
+            // 4.
+            if (current && !QFileInfo::exists(report.fPath)) {
+                Dialogs::messageBox(QStringLiteral("File deleted"), QStringLiteral("The current file has been deleted externally"),
+                                    Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+                ForgetLoadedFile();
+                PgCtrlFile->setCurrentWidget(TabFile);
+                ShowSelectFilePage();
+            }
+            break;
+        case DirectoryWatch::Modified: {
+            // 5.
+            if (!current || !QFileInfo::exists(report.fPath))
+                break;
+            ChangeReport r = report;
+            r.fCreateTime = QFileInfo(report.fPath).birthTime();
+            // A file system that keeps no creation time counts as an old file.
+            if (r.fCreateTime.isValid() && r.fCreateTime.secsTo(Clock::now()) <= 9)
+                break;
+            Dialogs::messageBox(QStringLiteral("File modified"),
+                                QStringLiteral("The current file has been modified externally\r\n"
+                                               "The file will be reloaded to reflect changes"),
+                                Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+            if (r.lvIdx < 0)
+                break;
+            // The item is looked up again by name: the refill may have moved it.
+            for (int i = 0; i < LVFile->count(); ++i) {
+                QListWidgetItem *item = LVFile->item(i);
+                if (item->text() == r.fName) {
+                    {
+                        const QSignalBlocker block(LVFile);
+                        LVFile->setCurrentItem(item);
+                        item->setSelected(true);
+                    }
+                    LVFileDblClick();
+                    break;
+                }
+            }
+            break;
+        }
+        default:
+            // 3. added, renamed: the refill is all
+            break;
+        }
+    } catch (...) {
+        // A failed refresh is not reported: the next report refreshes again.
+    }
+}
+
+void TfMain::OnError(int code, const QString &message)
+{
+    QMetaObject::invokeMethod(this, [this, code, message] { ShowWatcherError(code, message); }, Qt::QueuedConnection);
+}
+
+void TfMain::ShowWatcherError(int code, const QString &message)
+{
+    Dialogs::messageBox(QStringLiteral("Error"), QStringLiteral("Error with code %1 and description:\r\n%2").arg(code).arg(message),
+                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
+}

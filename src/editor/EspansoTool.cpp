@@ -1,0 +1,64 @@
+#include "EspansoTool.h"
+
+#include "SysRoutines.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace EspansoTool {
+
+QString installPath()
+{
+    return GetShellFolderPath(CSIDL_LOCAL_APPDATA) + QStringLiteral("/Programs/espanso/espanso");
+}
+
+RunResult run(const QString &exe, const QStringList &args, int timeoutMs)
+{
+    RunResult r;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(exe, args, QIODevice::ReadOnly);
+    if (!p.waitForStarted(timeoutMs)) {
+        r.status = RunResult::Status::NotStarted;
+        r.errorString = p.errorString();
+        return r;
+    }
+    if (!p.waitForFinished(timeoutMs)) {
+        r.status = RunResult::Status::TimedOut;
+        r.errorString = p.errorString();
+        p.kill();
+        p.waitForFinished(1000);
+        return r;
+    }
+    r.output = QString::fromUtf8(p.readAllStandardOutput());
+    r.errorOutput = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitStatus() == QProcess::CrashExit) {
+        r.status = RunResult::Status::Crashed;
+        r.errorString = p.errorString();
+        return r;
+    }
+    r.status = RunResult::Status::Finished;
+    r.exitCode = p.exitCode();
+    return r;
+}
+
+} // namespace EspansoTool
+
+QString espansoTool()
+{
+    const QString installed = EspansoTool::installPath();
+    if (QFileInfo(installed).isFile() && QFileInfo(installed).isExecutable())
+        return installed;
+    return QStandardPaths::findExecutable(QStringLiteral("espanso"));
+}
+
+QString toolOutput(const QString &exe, const QStringList &args, int timeoutMs)
+{
+    const EspansoTool::RunResult r = EspansoTool::run(exe, args, timeoutMs);
+    // What an ended run printed, whatever its exit code.
+    const bool ended = r.status == EspansoTool::RunResult::Status::Finished
+                       || r.status == EspansoTool::RunResult::Status::Crashed;
+    return ended ? r.output : QString();
+}

@@ -1,0 +1,41 @@
+// Espanso's command-line tool: where it is and how it is run. The tool is an
+// outside program; it is only ever started with an argument list (no shell)
+// and every run has a time limit.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace EspansoTool {
+
+// The bound of a run of the tool that the user asked for.
+constexpr int CommandTimeoutMs = 30000;
+
+// The tool's install place: local application data + "/Programs/espanso/espanso".
+QString installPath();
+
+// The outcome of one run.
+struct RunResult
+{
+    enum class Status { Finished, NotStarted, Crashed, TimedOut };
+    Status status = Status::NotStarted;
+    int exitCode = -1;
+    QString output;      // standard output, UTF-8
+    QString errorOutput; // standard error, UTF-8
+    QString errorString; // why it did not start or did not end
+    bool ok() const { return status == Status::Finished && exitCode == 0; }
+};
+
+// Runs exe with args and waits at most timeoutMs for it to start and again
+// for it to end; a run that does not end in time is killed.
+RunResult run(const QString &exe, const QStringList &args, int timeoutMs = CommandTimeoutMs);
+
+} // namespace EspansoTool
+
+// Espanso's command-line tool: the install place when it is executable there,
+// else the "espanso" program on the search path; empty when there is none.
+QString espansoTool();
+
+// Runs a program with an argument list (no shell) and returns its standard
+// output as UTF-8 text; empty when it cannot start or does not end in time.
+QString toolOutput(const QString &exe, const QStringList &args, int timeoutMs);

@@ -1,0 +1,146 @@
+// The Convert menu: other text expanders' exports into match text.
+#include "fMain.h"
+
+#include "Application.h"
+#include "Converters.h"
+#include "Dialogs.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+#include "fError.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Writes a converted result as UTF-8 with signature; a failed write leaves an
+// existing file whole. Returns the error text, empty on success.
+QString writeMatchFile(const QString &fileName, const QString &text)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return f.errorString();
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    if (f.write(bytes) != bytes.size()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        return why.isEmpty() ? QStringLiteral("The file could not be written") : why;
+    }
+    if (!f.commit())
+        return f.errorString().isEmpty() ? QStringLiteral("The file could not be written") : f.errorString();
+    return QString();
+}
+
+} // namespace
+
+void TfMain::ConnectConvertCommands()
+{
+    for (QAction *a : {miCvAbv, miCvAtx, miCvAhk, miCvBtx, miCvPxp, miCvTxb, miCvTxp, miCvHlp})
+        a->setEnabled(true);
+    connect(miCvAbv, &QAction::triggered, this, &TfMain::miCvAbvClick);
+    connect(miCvAtx, &QAction::triggered, this, &TfMain::miCvAtxClick);
+    connect(miCvAhk, &QAction::triggered, this, &TfMain::miCvAhkClick);
+    connect(miCvBtx, &QAction::triggered, this, &TfMain::miCvBtxClick);
+    connect(miCvPxp, &QAction::triggered, this, &TfMain::miCvPxpClick);
+    connect(miCvTxb, &QAction::triggered, this, &TfMain::miCvTxbClick);
+    connect(miCvTxp, &QAction::triggered, this, &TfMain::miCvTxpClick);
+    connect(miCvHlp, &QAction::triggered, this, &TfMain::miCvHlpClick);
+}
+
+void TfMain::miCvAbvClick() { RunConverter(int(TConvertSource::ABreevy8)); }
+void TfMain::miCvAtxClick() { RunConverter(int(TConvertSource::AText)); }
+void TfMain::miCvAhkClick() { RunConverter(int(TConvertSource::AutoHotKey)); }
+void TfMain::miCvBtxClick() { RunConverter(int(TConvertSource::Beeftext)); }
+void TfMain::miCvPxpClick() { RunConverter(int(TConvertSource::PhraseExpander)); }
+void TfMain::miCvTxbClick() { RunConverter(int(TConvertSource::TextBlaze)); }
+void TfMain::miCvTxpClick() { RunConverter(int(TConvertSource::TextExpander)); }
+
+QString TfMain::ConvertHelpUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(fError && !fError->HelpHost().isEmpty() ? fError->HelpHost()
+                                                        : DefaultHelpHost(TErrorViewerProgram::Matchsmith));
+    url.setPath(QStringLiteral("/usage/convert"));
+    return url.toString();
+}
+
+void TfMain::miCvHlpClick()
+{
+    QDesktopServices::openUrl(QUrl(ConvertHelpUrl()));
+}
+
+void TfMain::RunConverter(int sourceId)
+{
+    const auto source = TConvertSource(sourceId);
+    const TConvertSourceInfo &info = ConvertSourceInfo(source);
+    const QString startFolder = ActiveFlr;
+
+    if (Dialogs::messageBox(info.IntroCaption, info.IntroText, Dialogs::Kind::Information, Dialogs::Buttons::OKCancel)
+        != Dialogs::Answer::OK)
+        return;
+    const QString sourcePath = Dialogs::openFile(info.DialogTitle, QString(), info.Filter);
+    if (sourcePath.isEmpty())
+        return;
+
+    QStringList result;
+    try {
+        QFile f(sourcePath);
+        if (!QFileInfo(sourcePath).isFile() || !f.open(QIODevice::ReadOnly)) {
+            Application::showError(QStringLiteral("Cannot open file \"%1\". %2")
+                                       .arg(QDir::toNativeSeparators(sourcePath),
+                                            QFileInfo::exists(sourcePath) ? f.errorString()
+                                                                          : QStringLiteral("File does not exist")));
+            return;
+        }
+        const QStringList entries = ReadConvertEntries(source, f.readAll());
+        result = ApplyConvertOptions(source, entries, ReadConvertOptions(IniPath()));
+    } catch (const EConvertError &e) {
+        Dialogs::messageBox(e.Caption, e.Text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    } catch (...) {
+        // The readers' own errors (CSV, JSON) go to the default error box.
+        Application::showException(std::current_exception());
+        return;
+    }
+
+    if (info.Delivery == TConvertDelivery::NewTab) {
+        TfEdit *frame = actNewFileExecute();
+        if (!frame)
+            return; // the tab limit said why
+        SyntaxMemo *memo = CurrentEditor() ? CurrentEditor() : frame->Memo1;
+        memo->setText(ConvertedHeader(result, sourcePath) + ConvertedResultText(result));
+        memo->setCursorPosition(0, 0);
+        return;
+    }
+
+    const QString name = Dialogs::saveFile(QStringLiteral("Save as YML match file"), startFolder,
+                                           startFolder + QDir::separator() + info.ProposedFileName,
+                                           QStringLiteral("YML files (*.yml);;All files (*)"), QStringLiteral("yml"));
+    if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
+        QDir::setCurrent(startFolder);
+    if (name.isEmpty())
+        return;
+    // A file that is there already is replaced only when the user says so.
+    if (QFileInfo::exists(name)
+        && Dialogs::messageBox(QStringLiteral("Confirm overwrite"),
+                               QStringLiteral("Do you want to overwrite ") + QFileInfo(name).fileName() + QLatin1Char('?'),
+                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+               != Dialogs::Answer::Yes)
+        return;
+    const QString error = writeMatchFile(name, ConvertedResultText(result));
+    if (!error.isEmpty()) {
+        Application::showError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(name), error));
+        return;
+    }
+    Dialogs::messageBox(QStringLiteral("Conversion complete"),
+                        QStringLiteral("Match file created:") + CRLF + QDir::toNativeSeparators(name),
+                        Dialogs::Kind::Information, Dialogs::Buttons::OK);
+}

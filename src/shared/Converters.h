@@ -1,0 +1,121 @@
+// Converters: the importers that turn another text expander's export into
+// Espanso match text (aBreevy8, aText, AutoHotKey, Beeftext, PhraseExpander,
+// TextBlaze, TextExpander), used by the Convert menus of both programs.
+//
+// Everything here is free of widgets: a reader takes the bytes of the chosen
+// file and gives one converted entry per record; the options then sort, extend,
+// de-duplicate and space the entries and put "matches:" in front. The menu
+// handlers show the boxes and dialogs and deliver the result.
+//
+// A converted entry is two or three lines joined by CR LF:
+//     "  - trigger: " + the trigger in double quotes
+//     "    replace: " + the replacement in double quotes
+//     "    label: " + the label in double quotes      (only when there is a label)
+// The texts are written as YAML double-quoted scalars: a backslash, a double
+// quote, a line break, a tab and any character YAML does not allow as it is
+// are escaped, so that a YAML reader loads back exactly the text that was
+// read (line breaks inside a text become line feeds). A text without such
+// characters is written as it comes.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+enum class TConvertSource { ABreevy8, AText, AutoHotKey, Beeftext, PhraseExpander, TextBlaze, TextExpander };
+
+// Where Matchsmith puts a result: a new untitled tab, or a match file the user names.
+enum class TConvertDelivery { NewTab, MatchFile };
+
+// The fixed facts of one importer.
+struct TConvertSourceInfo
+{
+    TConvertSource Source;
+    QString Name;             // "aBreevy8", "aText", ...
+    QString IntroCaption;     // the information box before the open dialog
+    QString IntroText;
+    QString DialogTitle;      // the open dialog
+    QString Filter;           // in Qt's form: "CSV export file (*.csv)"
+    QString ProposedFileName; // the save dialog's proposal: "aText.yml", ...
+    QString ErrorCaption;     // "Invalid aText export file", ...
+    int FieldCount = 0;       // CSV exports: the number of fields per record; 0 for others
+    bool HasHeader = false;   // CSV exports: the first line names the fields
+    int TriggerField = -1, ReplaceField = -1, LabelField = -1; // CSV exports, counted from 0
+    TConvertDelivery Delivery = TConvertDelivery::NewTab;     // in Matchsmith
+};
+
+const TConvertSourceInfo &ConvertSourceInfo(TConvertSource source);
+QList<TConvertSource> ConvertSources();
+
+// The converter options: keys of section "Convert" of the settings file.
+struct TConvertOptions
+{
+    bool Sort = true;   // sort the entries
+    bool Word = false;  // add "    word: true" to every entry
+    bool Case = false;  // add "    propagate_case: true" to every entry
+    bool DeDup = true;  // drop repeated entries (the last of equal ones stays)
+    bool LnSep = false; // an empty line after every entry
+};
+
+// Reads the options afresh from a settings file; missing keys take their defaults.
+TConvertOptions ReadConvertOptions(const QString &iniPath);
+
+// An export that the importer refuses, with the caption and text of its error box.
+class EConvertError : public std::runtime_error
+{
+public:
+    EConvertError(const QString &caption, const QString &text)
+        : std::runtime_error((caption + QStringLiteral(": ") + text).toStdString()),
+          Caption(caption),
+          Text(text)
+    {
+    }
+    QString Caption;
+    QString Text;
+};
+
+// One line of a CSV export with the double quotes inside its quoted fields
+// turned into apostrophes: a quote outside a field opens one; inside, a quote
+// that ends the line or stands before a comma closes it; any other quote inside
+// becomes an apostrophe. The line is read as starting outside a field.
+QString NormalizeInnerQuotes(const QString &line);
+// The same for a line of a text read line by line: inside tells whether the
+// line starts inside a quoted field (a field that went on past the end of the
+// line before) and is set to whether it ends inside one.
+QString NormalizeInnerQuotes(const QString &line, bool &inside);
+
+// Text of a file read as UTF-8 (a signature is dropped; bytes that are not
+// UTF-8 become U+FFFD).
+QString DecodeUtf8Text(const QByteArray &bytes);
+// Text of a file written in a Windows "ANSI" code page: a UTF-8 or UTF-16
+// signature decides, else UTF-8 when the bytes are valid UTF-8, else
+// Windows-1252.
+QString DecodeAnsiText(const QByteArray &bytes);
+// Lines of a text (CR LF, LF or CR); a break at the very end starts no line.
+QStringList SplitTextLines(const QString &text);
+
+// A text as a YAML double-quoted scalar, quotes included (see above).
+QString QuoteMatchText(const QString &text);
+// The converted entry of one record (an empty label gives the two-line entry).
+QString ConvertedEntry(const QString &trigger, const QString &replacement, const QString &label = QString());
+
+// The entries of an export, in record order. Raises EConvertError for an
+// export the importer refuses, CsvError for a CSV text the reader cannot read
+// and std::exception (the JSON reader's error) for a JSON text that does not parse.
+QStringList ReadConvertEntries(TConvertSource source, const QByteArray &fileBytes);
+QStringList ReadABreevy8Entries(const QString &text);
+QStringList ReadAutoHotKeyEntries(const QString &text);
+QStringList ReadCsvExportEntries(TConvertSource source, const QString &text);
+QStringList ReadTextBlazeEntries(const QByteArray &json);
+
+// Applies the options in the importer's order and puts "matches:" first (for
+// aBreevy8 before Word, Case and DeDup, for the others after all options).
+QStringList ApplyConvertOptions(TConvertSource source, QStringList entries, const TConvertOptions &options);
+// The result text: each line followed by CR LF.
+QString ConvertedResultText(const QStringList &resultLines);
+// The comment header of a result shown in a tab: the number of matches (the
+// result's lines less "matches:") and the source file.
+QString ConvertedHeader(const QStringList &resultLines, const QString &sourcePath);

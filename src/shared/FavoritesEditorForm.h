@@ -1,0 +1,55 @@
+// The favourites organiser: one row per favourite file or folder, with buttons to add, replace,
+// delete, move and sort rows. The dialog only edits its rows; FavoritesEditor fills it before and
+// takes the rows after OK.
+#pragma once
+
+#include "Favorites.h"
+
+#include <QDialog>
+
+class QListWidget;
+class QPushButton;
+
+class TFavoritesEditorForm : public QDialog, public IFavoritesDialog
+{
+    Q_OBJECT
+public:
+    explicit TFavoritesEditorForm(QWidget *parent = nullptr);
+
+    // IFavoritesDialog
+    QDialog *dialog() override { return this; }
+    void setRows(const QStringList &rows) override;
+    QStringList rows() const override;
+
+    // The folder the file dialogs start in: Espanso's match folder under application data.
+    static QString StartFolder();
+
+    QListWidget *ListView1 = nullptr;
+    QPushButton *BtnAddFile = nullptr, *BtnAddFlr = nullptr, *BtnEdit = nullptr, *BtnDel = nullptr,
+                *BtnUp = nullptr, *BtnDn = nullptr, *BtnSort = nullptr, *BtnOK = nullptr,
+                *BtnCancel = nullptr;
+
+public slots:
+    void BtnAddFileClick();
+    void BtnAddFlrClick();
+    void BtnEditClick();
+    void BtnDelClick();
+    void BtnUpClick();
+    void BtnDnClick();
+    void BtnSortClick();
+    // Enables the row buttons exactly while a row is selected.
+    void UpdateButtons();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool HasRow(const QString &text) const;
+    void AddRow(const QString &text);
+    void MoveSelected(int delta);
+    int SelectedRow() const;
+    void SelectRow(int row);
+};
+
+// The organiser as FavoritesEditor makes it.
+std::unique_ptr<IFavoritesDialog> CreateFavoritesEditorForm(QWidget *owner);

@@ -1,0 +1,633 @@
+// The Tools menu's own commands of the main window: the zip backup of the
+// active folder, the file list copy, Espanso's three commands (through a fake
+// "espanso" tool on the search path), Espanso's log tab and the escape dialog.
+#include "EditorTestEnv.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "SyntaxMemo.h"
+#include "SyntaxTreeView.h"
+#include "fEdit.h"
+#include "fHexUni.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <zip.h>
+
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+using Dialogs::Kind;
+using Dialogs::Question;
+using Dialogs::QuestionType;
+
+namespace {
+
+const QString LogCaption = QStringLiteral("Espanso log (read-only)");
+// A Tuesday morning; a backup then is named after 261215_0907.
+const QDateTime Morning(QDate(2026, 12, 15), QTime(9, 7, 5));
+
+// The members of a zip archive and their bytes, read with libzip.
+struct ZipContent
+{
+    bool opened = false;
+    QMap<QString, QByteArray> members;
+    QString comment;
+};
+
+ZipContent readZip(const QString &archive)
+{
+    ZipContent out;
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    if (!za)
+        return out;
+    out.opened = true;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0)
+            continue;
+        QByteArray bytes(qsizetype(st.size), '\0');
+        if (zip_file_t *f = zip_fopen_index(za, zip_uint64_t(i), 0)) {
+            const zip_int64_t got = zip_fread(f, bytes.data(), st.size);
+            bytes.truncate(qsizetype(qMax<zip_int64_t>(got, 0)));
+            zip_fclose(f);
+        }
+        out.members.insert(QString::fromUtf8(st.name), bytes);
+    }
+    int len = 0;
+    if (const char *c = zip_get_archive_comment(za, &len, ZIP_FL_ENC_RAW))
+        out.comment = QString::fromUtf8(c, len);
+    zip_discard(za);
+    return out;
+}
+
+QStringList captionsOf(const DialogScript &s)
+{
+    QStringList out;
+    for (const Question &q : s.questions())
+        out << q.caption;
+    return out;
+}
+
+QStringList zipFilesIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestToolCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorTestEnv> env;
+
+    static QStringList tabCaptions(TfMain *w)
+    {
+        QStringList out;
+        for (int i = 0; i < w->FrameCount(); ++i)
+            out << w->PgCtrlEdit->tabText(i);
+        return out;
+    }
+
+    // Puts the fake tool first on the search path.
+    void installTool() const
+    {
+        QDir().mkpath(env->path(QStringLiteral("bin")));
+        const QString tool = env->path(QStringLiteral("bin/espanso"));
+        QVERIFY(QFile::copy(QStringLiteral(MS_FIXTURES_DIR "/editor/tools/espanso"), tool));
+        QVERIFY(QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+
+    static void writeScript(const QString &path, const QByteArray &body)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        EditorTestEnv::writeFile(path, body);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+
+    void writeMatchFiles(const QStringList &names) const
+    {
+        for (const QString &n : names) {
+            const QString p = env->work(n);
+            QDir().mkpath(QFileInfo(p).path());
+            EditorTestEnv::writeFile(p, ("matches:\n  - trigger: \":" + QFileInfo(n).baseName() + "\"\n").toUtf8());
+        }
+    }
+
+    QString logPath() const { return env->path(QStringLiteral("cache/espanso/espanso.log")); }
+    void writeLog(const QByteArray &bytes) const
+    {
+        QDir().mkpath(QFileInfo(logPath()).path());
+        EditorTestEnv::writeFile(logPath(), bytes);
+    }
+
+    // The backup into folder, answering the subfolder question; the
+    // questions it asked.
+    static QList<Question> backup(TfMain *w, const QString &folder, Answer subfolders)
+    {
+        DialogScript s;
+        s.path(folder).answer(subfolders).answer(Answer::No);
+        w->miActivBak->trigger();
+        return s.questions();
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        env->writeIni(QStringLiteral("ShowPath=1\n"));
+        qunsetenv("MS_FAKE_ESPANSO_MODE");
+    }
+    void cleanup()
+    {
+        qunsetenv("MS_FAKE_ESPANSO_MODE");
+        env.reset();
+    }
+
+    void commandsEnabled()
+    {
+        auto w = env->window();
+        for (QAction *a : {w->miActivBak, w->miActivCopy, w->miListMatch, w->miListPkg, w->miListPath, w->miHexUni})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(w->smCmd->menuAction()->isEnabled());
+        QVERIFY(w->TBtnLog->isEnabled());
+    }
+
+    // ---- backup ---------------------------------------------------------------
+
+    void backupMembers_data()
+    {
+        QTest::addColumn<Answer>("subfolders");
+        QTest::addColumn<QStringList>("members");
+        QTest::newRow("active folder only") << Answer::No << QStringList{"a.yml", "b.yml"};
+        QTest::newRow("with subfolders")
+            << Answer::Yes << QStringList{"a.yml", "b.yml", "sub/c.yml", "sub/deeper/d.yml"};
+    }
+    void backupMembers()
+    {
+        QFETCH(Answer, subfolders);
+        QFETCH(QStringList, members);
+        // Hidden files and folders and other kinds of file stay out.
+        writeMatchFiles({"a.yml", "b.yml", ".hidden.yml", "sub/c.yml", "sub/deeper/d.yml", ".git/e.yml"});
+        EditorTestEnv::writeFile(env->work(QStringLiteral("notes.txt")), "not a match file");
+        const QString dest = env->path(QStringLiteral("dest"));
+        QDir().mkpath(dest);
+        Clock::FixedTime fixed(Morning);
+        auto w = env->window();
+
+        const QList<Question> asked = backup(w.get(), dest, subfolders);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.at(0).type, QuestionType::SelectFolder);
+        QCOMPARE(asked.at(0).caption, QStringLiteral("Select destination folder for backup"));
+        QCOMPARE(asked.at(1).caption, QStringLiteral("Confirm folder level"));
+        QCOMPARE(asked.at(1).text, QStringLiteral("Do you want to include subfolders?"));
+        QCOMPARE(asked.at(1).kind, Kind::Confirmation);
+        QCOMPARE(asked.at(2).caption, QStringLiteral("Backup created"));
+        QCOMPARE(asked.at(2).text, QStringLiteral("ZIP file with match files created with\r\ndate and time stamp in "
+                                                  "selected folder\r\nDo you want to open the folder now?"));
+        QCOMPARE(asked.at(2).kind, Kind::Confirmation);
+        QCOMPARE(asked.at(2).buttons, Dialogs::Buttons::YesNo);
+
+        QCOMPARE(zipFilesIn(dest), QStringList{"espanso_backup_261215_0907.zip"});
+        const ZipContent zip = readZip(dest + QStringLiteral("/espanso_backup_261215_0907.zip"));
+        QVERIFY(zip.opened);
+        QCOMPARE(zip.members.keys(), members);
+        for (const QString &m : members)
+            QCOMPARE(zip.members.value(m), EditorTestEnv::readFile(env->work(m)));
+        // English day and month names whatever the user's language.
+        QCOMPARE(zip.comment, QStringLiteral("YML file backup from ") + env->work()
+                                  + QStringLiteral(" - created with Matchsmith on Tue 15 Dec 2026 at 09:07"));
+    }
+
+    void backupSameMinute()
+    {
+        writeMatchFiles({"a.yml", "sub/c.yml"});
+        const QString dest = env->path(QStringLiteral("dest"));
+        QDir().mkpath(dest);
+        auto w = env->window();
+        {
+            Clock::FixedTime fixed(Morning);
+            backup(w.get(), dest, Answer::No);
+        }
+        EditorTestEnv::writeFile(env->work(QStringLiteral("a.yml")), "matches: []\n");
+        {
+            Clock::FixedTime fixed(Morning.addSecs(50)); // 09:07:55
+            backup(w.get(), dest, Answer::Yes);
+        }
+        // One archive; the second run replaced a.yml and added the subfolder.
+        QCOMPARE(zipFilesIn(dest), QStringList{"espanso_backup_261215_0907.zip"});
+        const ZipContent zip = readZip(dest + QStringLiteral("/espanso_backup_261215_0907.zip"));
+        QCOMPARE(zip.members.keys(), (QStringList{"a.yml", "sub/c.yml"}));
+        QCOMPARE(zip.members.value(QStringLiteral("a.yml")), QByteArray("matches: []\n"));
+        {
+            Clock::FixedTime fixed(Morning.addSecs(60)); // 09:08:05, the next minute
+            backup(w.get(), dest, Answer::No);
+        }
+        QCOMPARE(zipFilesIn(dest), (QStringList{"espanso_backup_261215_0907.zip", "espanso_backup_261215_0908.zip"}));
+        QCOMPARE(readZip(dest + QStringLiteral("/espanso_backup_261215_0908.zip")).members.keys(), QStringList{"a.yml"});
+    }
+
+    void backupCancelled()
+    {
+        writeMatchFiles({"a.yml"});
+        auto w = env->window();
+        DialogScript s;
+        s.pathCancel();
+        w->miActivBakClick();
+        QCOMPARE(captionsOf(s), QStringList{"Select destination folder for backup"});
+        QVERIFY(s.unexpected().isEmpty());
+        QDirIterator it(env->path(), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(!it.hasNext());
+    }
+
+    // A target that cannot take the archive: an error box with the archive's
+    // name and no word of a backup created.
+    void backupFails_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QString>("errorPart");
+        const QStringList asked{"Select destination folder for backup", "Confirm folder level"};
+        QTest::newRow("missing folder") << QStringLiteral("nope/deeper") << asked << QStringLiteral("espanso_backup_261215_0907.zip");
+        QTest::newRow("a file, not a folder") << QStringLiteral("work/a.yml") << QStringList{asked.first()}
+                                              << QStringLiteral("espanso_backup_261215_0907.zip");
+        QTest::newRow("nothing to back up")
+            << QStringLiteral("dest") << asked << QStringLiteral("No YML files found in ");
+    }
+    void backupFails()
+    {
+        QFETCH(QString, target);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, errorPart);
+        if (QTest::currentDataTag() != QLatin1String("nothing to back up"))
+            writeMatchFiles({"a.yml"});
+        QDir().mkpath(env->path(QStringLiteral("dest")));
+        Clock::FixedTime fixed(Morning);
+        auto w = env->window();
+        DialogScript s;
+        s.path(env->path(target));
+        if (captions.size() > 1)
+            s.answer(Answer::No);
+        s.answer(Answer::OK);
+        w->miActivBakClick();
+        QCOMPARE(s.questions().size(), captions.size() + 1);
+        for (int i = 0; i < captions.size(); ++i)
+            QCOMPARE(s.questions().at(i).caption, captions.at(i));
+        const Question &error = s.questions().last();
+        QCOMPARE(error.kind, Kind::Error);
+        QCOMPARE(error.buttons, Dialogs::Buttons::OK);
+        QVERIFY2(error.text.contains(errorPart), qPrintable(error.text));
+        QVERIFY(!captionsOf(s).contains(QStringLiteral("Backup created")));
+        QVERIFY(s.unexpected().isEmpty());
+        QDirIterator it(env->path(), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!it.hasNext(), qPrintable(it.hasNext() ? it.next() : QString()));
+    }
+
+    // ---- file list copy ---------------------------------------------------------
+
+    void fileListCopy_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<Answer>("subfolders");
+        QTest::addColumn<QString>("expected"); // %W = the active folder
+        const QString head = QStringLiteral("List generated on:\r\nTue 15 Dec 2026 at 09:07\r\n");
+        QTest::newRow("active folder")
+            << QStringList{"b.yml", "a.yml", "sub/c.yml"} << Answer::No
+            << head + QStringLiteral("Active folder:\r\n%W\r\nYML files in folder:\r\na.yml\r\nb.yml");
+        QTest::newRow("empty folder: the placeholder rows")
+            << QStringList{"sub/c.yml"} << Answer::No
+            << head + QStringLiteral("Active folder:\r\n%W\r\nYML files in folder:\r\nThere are no YML files\r\n"
+                                     "in the active folder!");
+        QTest::newRow("with subfolders")
+            << QStringList{"b.yml", "a.yml", "sub/c.yml", "sub/deeper/d.yml"} << Answer::Yes
+            << head + QStringLiteral("Active folder plus subfolders from:\r\n%W\r\nYML files in folder:\r\n%W/a.yml\r\n"
+                                     "%W/b.yml\r\n%W/sub/c.yml\r\n%W/sub/deeper/d.yml");
+        QTest::newRow("with subfolders, none there")
+            << QStringList{} << Answer::Yes
+            << head + QStringLiteral("Active folder plus subfolders from:\r\n%W\r\nYML files in folder:\r\n");
+    }
+    void fileListCopy()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(Answer, subfolders);
+        QFETCH(QString, expected);
+        writeMatchFiles(files);
+        EditorTestEnv::writeFile(env->work(QStringLiteral("notes.txt")), "x");
+        Clock::FixedTime fixed(Morning);
+        auto w = env->window();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        DialogScript s;
+        s.answer(subfolders).answer(Answer::OK);
+        w->miActivCopy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), expected.replace(QStringLiteral("%W"), env->work()));
+        QCOMPARE(captionsOf(s), (QStringList{"Confirm folder level", "Clipboard updated"}));
+        QCOMPARE(s.questions().at(1).text, QStringLiteral("File list copied to clipboard"));
+        QCOMPARE(s.questions().at(1).kind, Kind::Information);
+        QVERIFY(s.unexpected().isEmpty());
+    }
+
+    // ---- Espanso's commands -----------------------------------------------------
+
+    void commandOutput_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("match list") << QStringLiteral("miListMatch")
+                                    << QStringLiteral("Output of Espanso command 'espanso match list'\n\n"
+                                                      ":hello - Hello world\n:sig - Kind regards, Jo - Signature\n"
+                                                      ":img - Image content");
+        QTest::newRow("package list")
+            << QStringLiteral("miListPkg")
+            << QStringLiteral("Output of Espanso command 'espanso package list'\n\nInstalled packages:\n\n"
+                              "- emoji-picker - version: 1.17.0 (espanso-hub)\n"
+                              "- dummy-package - version: 0.1.0 (git: https://github.com/espanso/dummy-repository)");
+        QTest::newRow("path") << QStringLiteral("miListPath")
+                              << QStringLiteral("Output of Espanso command 'espanso path'\n\n"
+                                                "Config: /home/jo/.config/espanso\n"
+                                                "Packages: /home/jo/.config/espanso/match/packages\n"
+                                                "Runtime: /home/jo/.cache/espanso");
+    }
+    void commandOutput()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        installTool();
+        auto w = env->window();
+        QVERIFY(w->actNewFileExecute());
+        DialogScript s;
+        w->findChild<QAction *>(action)->trigger();
+        QVERIFY(s.questions().isEmpty());
+        QCOMPARE(tabCaptions(w.get()).size(), 2);
+        QCOMPARE(w->PgCtrlEdit->currentIndex(), 1);
+        QVERIFY(w->AFrame()->IsNewFile());
+        QCOMPARE(w->AFrame()->Memo1->text(), expected);
+    }
+
+    void commandInstallPlaceFirst()
+    {
+        installTool();
+        writeScript(env->path(QStringLiteral("cache/Programs/espanso/espanso")),
+                    "#!/bin/sh\necho \"installed tool: $*\"\n");
+        auto w = env->window();
+        DialogScript s;
+        w->miListPathClick();
+        QVERIFY(s.questions().isEmpty());
+        QCOMPARE(w->AFrame()->Memo1->text(),
+                 QStringLiteral("Output of Espanso command 'espanso path'\n\ninstalled tool: path"));
+    }
+
+    void commandWithoutTool_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("match list") << QStringLiteral("miListMatch")
+                                    << QStringLiteral("Cannot locate Espanso executable\r\nUnable to run match list command ");
+        QTest::newRow("package list") << QStringLiteral("miListPkg")
+                                      << QStringLiteral("Cannot locate Espanso executable\r\nUnable to run package list command ");
+        QTest::newRow("path") << QStringLiteral("miListPath")
+                              << QStringLiteral("Cannot locate Espanso executable\r\nUnable to run path list command ");
+    }
+    void commandWithoutTool()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        // An install place that is no program does not count.
+        const QString place = env->path(QStringLiteral("cache/Programs/espanso/espanso"));
+        QDir().mkpath(QFileInfo(place).path());
+        EditorTestEnv::writeFile(place, "#!/bin/sh\necho never\n");
+        QVERIFY(QFile::setPermissions(place, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        auto w = env->window();
+        DialogScript s;
+        s.answer(Answer::OK);
+        w->findChild<QAction *>(action)->trigger();
+        QCOMPARE(s.questions().size(), 1);
+        QCOMPARE(s.questions().at(0).caption, QStringLiteral("Command not run"));
+        QCOMPARE(s.questions().at(0).text, text);
+        QCOMPARE(s.questions().at(0).kind, Kind::Error);
+        QCOMPARE(s.questions().at(0).buttons, Dialogs::Buttons::OK);
+        QCOMPARE(w->FrameCount(), 0);
+    }
+
+    // A run that fails opens no tab and says why.
+    void commandFails_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("textParts");
+        QTest::newRow("error exit")
+            << QStringLiteral("fail") << QStringLiteral("Command failed")
+            << QStringList{"'espanso match list' failed with exit code 3", "unable to connect to the worker process"};
+        QTest::newRow("does not end") << QStringLiteral("hang") << QStringLiteral("Command failed")
+                                      << QStringList{"'espanso match list' did not end within"};
+        QTest::newRow("cannot start") << QStringLiteral("broken") << QStringLiteral("Command not run")
+                                      << QStringList{"'espanso match list' could not be started"};
+    }
+    void commandFails()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, textParts);
+        if (mode == QLatin1String("broken"))
+            writeScript(env->path(QStringLiteral("bin/espanso")), "#!/nonexistent/interpreter\n");
+        else
+            installTool();
+        qputenv("MS_FAKE_ESPANSO_MODE", mode.toUtf8());
+        auto w = env->window();
+        w->EspansoCmdTimeoutMs = 500;
+        DialogScript s;
+        s.answer(Answer::OK);
+        w->miListMatchClick();
+        QCOMPARE(s.questions().size(), 1);
+        QCOMPARE(s.questions().at(0).caption, caption);
+        QCOMPARE(s.questions().at(0).kind, Kind::Error);
+        for (const QString &part : textParts)
+            QVERIFY2(s.questions().at(0).text.contains(part), qPrintable(s.questions().at(0).text));
+        QCOMPARE(w->FrameCount(), 0);
+    }
+
+    // ---- Espanso's log ----------------------------------------------------------
+
+    void logOpens_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caretLine");
+        QTest::newRow("UTF-8 lines") << QByteArray("12:01:02 [worker(1)] [INFO] a\n12:01:03 [worker(1)] [INFO] b\n"
+                                                   "12:01:04 [worker(1)] [WARN] c\n12:01:05 [worker(1)] [INFO] d\n")
+                                     << QStringLiteral("12:01:02 [worker(1)] [INFO] a\n12:01:03 [worker(1)] [INFO] b\n"
+                                                       "12:01:04 [worker(1)] [WARN] c\n12:01:05 [worker(1)] [INFO] d")
+                                     << 2;
+        QTest::newRow("UTF-8 signature, CR LF") << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\r\nline 2\r\nline 3")
+                                                << QStringLiteral("caf\u00e9\nline 2\nline 3") << 1;
+        QTest::newRow("UTF-16 LE signature") << QByteArray("\xFF\xFE" "o\0n\0e\0\n\0t\0w\0o\0\n\0", 16)
+                                             << QStringLiteral("one\ntwo") << 0;
+        QTest::newRow("one line") << QByteArray("only\n") << QStringLiteral("only") << 0;
+        QTest::newRow("empty") << QByteArray() << QString() << 0;
+    }
+    void logOpens()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, caretLine);
+        writeLog(bytes);
+        EditorTestEnv::writeFile(env->work(QStringLiteral("a.yml")), "matches:\n  - trigger: \":a\"\n");
+        auto w = env->window();
+        QVERIFY(w->OpenFile(env->work(QStringLiteral("a.yml"))));
+        DialogScript s;
+        w->TBtnLog->click();
+        QVERIFY(s.questions().isEmpty());
+        QCOMPARE(tabCaptions(w.get()), (QStringList{"a.yml", LogCaption}));
+        QCOMPARE(w->PgCtrlEdit->currentIndex(), 1);
+        SyntaxMemo *memo = w->AFrame()->Memo1;
+        QCOMPARE(memo->text(), text);
+        QVERIFY(memo->isReadOnly());
+        QVERIFY(!w->AFrame()->Modified());
+        QCOMPARE(memo->caretLine(), caretLine);
+        QCOMPARE(memo->caretColumn(), 0);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith - ") + LogCaption);
+        QCOMPARE(w->TriggerNodeCount(), 1);
+        QCOMPARE(w->TVFile->topLevelItem(0)->text(0), QStringLiteral("Open a YML file to see triggers"));
+        QCOMPARE(w->TBtnLogTag, 0);
+    }
+
+    void logCaptionWithoutPath()
+    {
+        env->writeIni(QStringLiteral("ShowPath=0\n"));
+        writeLog("x\n");
+        auto w = env->window();
+        w->TBtnLogClick();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith"));
+        QCOMPARE(tabCaptions(w.get()), QStringList{LogCaption});
+    }
+
+    // Tabs: Untitled01, the log, Untitled02, Untitled03. The reload comes from
+    // the log tab itself (button or tab menu) or from the last tab.
+    void logReload_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("fromLogTab");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("button on the log tab") << QStringLiteral("button") << true << QList<Answer>{} << true;
+        QTest::newRow("tab menu on the log tab") << QStringLiteral("tabmenu") << true << QList<Answer>{} << true;
+        QTest::newRow("button on another tab, Yes")
+            << QStringLiteral("button") << false << QList<Answer>{Answer::Yes} << true;
+        QTest::newRow("button on another tab, No")
+            << QStringLiteral("button") << false << QList<Answer>{Answer::No} << false;
+    }
+    void logReload()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, fromLogTab);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(bool, reloaded);
+        writeLog("first\n");
+        auto w = env->window();
+        w->actNewFileExecute();
+        w->TBtnLogClick();
+        QPointer<TfEdit> oldLog = w->AFrame();
+        w->actNewFileExecute();
+        TfEdit *last = w->actNewFileExecute();
+        QCOMPARE(tabCaptions(w.get()), (QStringList{"Untitled01", LogCaption, "Untitled02", "Untitled03"}));
+        writeLog("first\nsecond\nthird\n");
+        w->SetAFrame(fromLogTab ? oldLog.data() : last);
+
+        DialogScript s;
+        for (Answer a : answers)
+            s.answer(a);
+        if (how == QLatin1String("tabmenu")) {
+            w->PopTabPopup();
+            QVERIFY(w->iTabReload->isEnabled());
+            w->iTabReload->trigger();
+        } else {
+            w->TBtnLog->click();
+        }
+        QVERIFY(s.unexpected().isEmpty());
+        QCOMPARE(s.pendingAnswers(), 0);
+        if (fromLogTab) {
+            QVERIFY(s.questions().isEmpty());
+        } else {
+            QCOMPARE(s.questions().size(), 1);
+            QCOMPARE(s.questions().at(0).caption, QStringLiteral("Log already open"));
+            QCOMPARE(s.questions().at(0).text, QStringLiteral("Espanso log is already loaded\r\nDo you want to reload it?"));
+            QCOMPARE(s.questions().at(0).kind, Kind::Confirmation);
+            QCOMPARE(s.questions().at(0).buttons, Dialogs::Buttons::YesNo);
+        }
+        if (reloaded) {
+            QVERIFY(oldLog.isNull());
+            QCOMPARE(tabCaptions(w.get()), (QStringList{"Untitled01", "Untitled02", "Untitled03", LogCaption}));
+            QCOMPARE(w->PgCtrlEdit->currentIndex(), 3);
+            QCOMPARE(w->AFrame()->Memo1->text(), QStringLiteral("first\nsecond\nthird"));
+            QVERIFY(w->AFrame()->Memo1->isReadOnly());
+            QCOMPARE(w->AFrame()->Memo1->caretLine(), 1);
+        } else {
+            QVERIFY(!oldLog.isNull());
+            QCOMPARE(tabCaptions(w.get()), (QStringList{"Untitled01", LogCaption, "Untitled02", "Untitled03"}));
+            QCOMPARE(w->AFrame(), last);
+            QCOMPARE(oldLog->Memo1->text(), QStringLiteral("first"));
+        }
+        QCOMPARE(w->TBtnLogTag, 0);
+        // The log tab holds no untitled number.
+        w->actNewFileExecute();
+        QCOMPARE(tabCaptions(w.get()).last(), QStringLiteral("Untitled04"));
+    }
+
+    void logMissing()
+    {
+        auto w = env->window();
+        DialogScript s;
+        s.answer(Answer::OK);
+        w->TBtnLogClick();
+        QCOMPARE(s.questions().size(), 1);
+        QCOMPARE(s.questions().at(0).kind, Kind::Error);
+        QVERIFY2(s.questions().at(0).text.contains(QDir::toNativeSeparators(logPath())), qPrintable(s.questions().at(0).text));
+        // The tab stays, empty and read-only.
+        QCOMPARE(tabCaptions(w.get()), QStringList{LogCaption});
+        QVERIFY(w->AFrame()->Memo1->text().isEmpty());
+        QVERIFY(w->AFrame()->Memo1->isReadOnly());
+        QCOMPARE(w->TBtnLogTag, 0);
+        // Once there, the log is read by the next click from its tab.
+        writeLog("late\n");
+        DialogScript again;
+        w->TBtnLog->click();
+        QVERIFY(again.questions().isEmpty());
+        QCOMPARE(tabCaptions(w.get()), QStringList{LogCaption});
+        QCOMPARE(w->AFrame()->Memo1->text(), QStringLiteral("late"));
+    }
+
+    // ---- the escape dialog ------------------------------------------------------
+
+    void hexUniOpensModally()
+    {
+        auto w = env->window();
+        QString seen;
+        bool modal = false;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *dlg = qobject_cast<TfHexUni *>(QApplication::activeModalWidget())) {
+                seen = dlg->metaObject()->className();
+                modal = dlg->isModal();
+                dlg->reject();
+            }
+        });
+        w->miHexUni->trigger();
+        QCOMPARE(seen, QStringLiteral("TfHexUni"));
+        QVERIFY(modal);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+};
+
+QTEST_MAIN(TestToolCommands)
+#include "tst_toolcommands.moc"

@@ -1,0 +1,515 @@
+// The importers' readers and options: each export format read from a small
+// fixture into the exact result text, the quote rule of CSV lines, the quoting
+// of the texts, the options in each importer's order, and the refusals.
+#include "Converters.h"
+#include "CsvReader.h"
+
+#include <QFile>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TConvertSource)
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile f(QStringLiteral(MS_FIXTURES_DIR "/converters/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
+}
+
+// The lines of an expected result, each ended by CR LF.
+QString crlfLines(const QStringList &lines)
+{
+    QString out;
+    for (const QString &l : lines)
+        out += l + QStringLiteral("\r\n");
+    return out;
+}
+
+// "Sort=0 Word=1": the options a row sets; the others keep their defaults.
+TConvertOptions options(const QString &settings)
+{
+    TConvertOptions o;
+    for (const QString &item : settings.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList kv = item.split(QLatin1Char('='));
+        const bool on = kv.value(1) == QLatin1String("1");
+        if (kv[0] == QLatin1String("Sort"))
+            o.Sort = on;
+        else if (kv[0] == QLatin1String("Word"))
+            o.Word = on;
+        else if (kv[0] == QLatin1String("Case"))
+            o.Case = on;
+        else if (kv[0] == QLatin1String("DeDup"))
+            o.DeDup = on;
+        else if (kv[0] == QLatin1String("LnSep"))
+            o.LnSep = on;
+        else
+            qFatal("unknown option %s", qPrintable(item));
+    }
+    return o;
+}
+
+} // namespace
+
+class TestConverters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sourceFacts_data()
+    {
+        QTest::addColumn<TConvertSource>("source");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("aBreevy8") << TConvertSource::ABreevy8 << "Select an aBreevy8 export file"
+                                  << "aBreevy8 export file (*.bvy)" << "aBreevy8.yml" << 0 << false << false;
+        QTest::newRow("aText") << TConvertSource::AText << "Select an aText CSV export file" << "CSV export file (*.csv)"
+                               << "aText.yml" << 31 << true << true;
+        QTest::newRow("AutoHotKey") << TConvertSource::AutoHotKey << "Select an AutoHotKey AHK file"
+                                    << "AutoHotKey file (*.ahk)" << "AutoHotKey.yml" << 0 << false << false;
+        QTest::newRow("Beeftext") << TConvertSource::Beeftext << "Select a Beeftext CSV export file"
+                                  << "CSV export file (*.csv)" << "Beeftext.yml" << 3 << false << true;
+        QTest::newRow("PhraseExpander") << TConvertSource::PhraseExpander << "Select a PhraseExpander CSV export file"
+                                        << "CSV export file (*.csv)" << "PhraseExpander.yml" << 5 << true << true;
+        QTest::newRow("TextBlaze") << TConvertSource::TextBlaze << "Select a TextBlaze snippets export file"
+                                   << "Snippets file (*.json)" << "TextBlaze.yml" << 0 << false << false;
+        QTest::newRow("TextExpander") << TConvertSource::TextExpander << "Select a TextExpander snippets export file"
+                                      << "Snippets file (*.csv)" << "TextExpander.yml" << 3 << false << true;
+    }
+    void sourceFacts()
+    {
+        QFETCH(TConvertSource, source);
+        QFETCH(QString, title);
+        QFETCH(QString, filter);
+        QFETCH(QString, proposed);
+        QFETCH(int, fields);
+        QFETCH(bool, header);
+        QFETCH(bool, toFile);
+        const TConvertSourceInfo &i = ConvertSourceInfo(source);
+        QCOMPARE(i.Source, source);
+        QCOMPARE(i.DialogTitle, title);
+        QCOMPARE(i.Filter, filter);
+        QCOMPARE(i.ProposedFileName, proposed);
+        QCOMPARE(i.FieldCount, fields);
+        QCOMPARE(i.HasHeader, header);
+        QCOMPARE(i.Delivery == TConvertDelivery::MatchFile, toFile);
+        QCOMPARE(i.ErrorCaption, QStringLiteral("Invalid ") + QString(proposed).chopped(4) + QStringLiteral(" export file"));
+    }
+
+    void normalizeLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("clean fields") << "\"a\",\"b\",\"c\"" << "\"a\",\"b\",\"c\"";
+        QTest::newRow("no quotes at all") << "a,b,c" << "a,b,c";
+        QTest::newRow("empty quoted fields") << "\"\",\"\"" << "\"\",\"\"";
+        QTest::newRow("doubled quote gives two apostrophes") << "\"a \"\"b\"\" c\",\"d\"" << "\"a ''b'' c\",\"d\"";
+        QTest::newRow("bare inner quotes") << "\"He said \"hi\" ok\",\"x\"" << "\"He said 'hi' ok\",\"x\"";
+        QTest::newRow("quote before the closing one") << "\"say \"hi\"\",\"x\"" << "\"say 'hi'\",\"x\"";
+        QTest::newRow("inner quote before a comma closes") << "\"a \"b\", c\"" << "\"a 'b\", c\"";
+        QTest::newRow("field at the line end") << "x,\"y \"z\"\"" << "x,\"y 'z'\"";
+        QTest::newRow("unquoted field with a quote") << "a\"b\"c,d" << "a\"b'c,d";
+    }
+    void normalizeLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(NormalizeInnerQuotes(line), expected);
+    }
+
+    // A field that goes on over several lines keeps its state from line to line.
+    void normalizeLines_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("endsInside");
+        QTest::newRow("two-line value") << QStringList{"\"sig\",\"Best regards,", "John\",\"Signature\""}
+                                        << QStringList{"\"sig\",\"Best regards,", "John\",\"Signature\""} << false;
+        QTest::newRow("inner quote on the second line")
+            << QStringList{"\"a\",\"one", "two \"x\" three\",\"b\""} << QStringList{"\"a\",\"one", "two 'x' three\",\"b\""}
+            << false;
+        QTest::newRow("still open at the end") << QStringList{"\"a\",\"one", "two"} << QStringList{"\"a\",\"one", "two"}
+                                               << true;
+        QTest::newRow("one-line records") << QStringList{"\"a\",\"b\"", "\"c\",\"d\""} << QStringList{"\"a\",\"b\"", "\"c\",\"d\""}
+                                          << false;
+    }
+    void normalizeLines()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, endsInside);
+        bool inside = false;
+        QStringList out;
+        for (const QString &l : lines)
+            out << NormalizeInnerQuotes(l, inside);
+        QCOMPARE(out, expected);
+        QCOMPARE(inside, endsInside);
+    }
+
+    void quoteText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "by the way" << "\"by the way\"";
+        QTest::newRow("empty") << "" << "\"\"";
+        QTest::newRow("apostrophes and colons") << "it's: #1 {x}" << "\"it's: #1 {x}\"";
+        QTest::newRow("backslash") << "C:\\Temp" << "\"C:\\\\Temp\"";
+        QTest::newRow("double quote") << "say \"hi\"" << "\"say \\\"hi\\\"\"";
+        QTest::newRow("line feed") << "a\nb" << "\"a\\nb\"";
+        QTest::newRow("CR LF becomes a line feed") << "a\r\nb" << "\"a\\nb\"";
+        QTest::newRow("lone CR becomes a line feed") << "a\rb" << "\"a\\nb\"";
+        QTest::newRow("tab") << "a\tb" << "\"a\\tb\"";
+        QTest::newRow("control character") << QString("a") + QChar(1) + "b" << "\"a\\x01b\"";
+        QTest::newRow("DEL") << QString("a") + QChar(0x7F) << "\"a\\x7F\"";
+        QTest::newRow("next line") << QString("a") + QChar(0x85) + "b" << "\"a\\Nb\"";
+        QTest::newRow("line separator") << QString("a") + QChar(0x2028) + "b" << "\"a\\Lb\"";
+        QTest::newRow("paragraph separator") << QString("a") + QChar(0x2029) + "b" << "\"a\\Pb\"";
+        QTest::newRow("byte order mark") << QString(QChar(0xFEFF)) + "x" << "\"\\uFEFFx\"";
+        QTest::newRow("accents and symbols stay") << QString::fromUtf8("café – 5 €") << QString::fromUtf8("\"café – 5 €\"");
+        QTest::newRow("astral character stays") << QString::fromUtf8("ok \U0001F600") << QString::fromUtf8("\"ok \U0001F600\"");
+    }
+    void quoteText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(QuoteMatchText(text), expected);
+    }
+
+    void entry_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two lines") << "btw" << "by the way" << ""
+                                   << "  - trigger: \"btw\"\r\n    replace: \"by the way\"";
+        QTest::newRow("three lines") << "btw" << "by the way" << "Common"
+                                     << "  - trigger: \"btw\"\r\n    replace: \"by the way\"\r\n    label: \"Common\"";
+        QTest::newRow("blank label counts") << "a" << "b" << " "
+                                            << "  - trigger: \"a\"\r\n    replace: \"b\"\r\n    label: \" \"";
+    }
+    void entry()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, replacement);
+        QFETCH(QString, label);
+        QFETCH(QString, expected);
+        QCOMPARE(ConvertedEntry(trigger, replacement, label), expected);
+    }
+
+    // Each format from its fixture to the exact result text.
+    void convert_data()
+    {
+        QTest::addColumn<TConvertSource>("source");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("opts");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("aBreevy8 in record order")
+            << TConvertSource::ABreevy8 << "abreevy8.bvy" << "Sort=0"
+            << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "    label: \"By the way\"", "",
+                           "  - trigger: \"addr\"", "    replace: \"1 Main St&#13;&#10;Springfield\"",
+                           "  - trigger: \"Ack\"", "    replace: \"Thank you\"", "    label: \"Thanks\""};
+        QTest::newRow("aBreevy8 sorted")
+            << TConvertSource::ABreevy8 << "abreevy8.bvy" << ""
+            << QStringList{"matches:", "", "  - trigger: \"addr\"", "    replace: \"1 Main St&#13;&#10;Springfield\"",
+                           "  - trigger: \"Ack\"", "    replace: \"Thank you\"", "    label: \"Thanks\"",
+                           "  - trigger: \"btw\"", "    replace: \"by the way\"", "    label: \"By the way\""};
+        QTest::newRow("aBreevy8 word after the separating line")
+            << TConvertSource::ABreevy8 << "abreevy8.bvy" << "Sort=0 Word=1 LnSep=1"
+            << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "    label: \"By the way\"", "",
+                           "    word: true", "", "  - trigger: \"addr\"",
+                           "    replace: \"1 Main St&#13;&#10;Springfield\"", "", "    word: true",
+                           "  - trigger: \"Ack\"", "    replace: \"Thank you\"", "    label: \"Thanks\"", "",
+                           "    word: true"};
+        QTest::newRow("aBreevy8 break inside a value, backslash")
+            << TConvertSource::ABreevy8 << "abreevy8_breaks.bvy" << "Sort=0"
+            << QStringList{"matches:", "  - trigger: \"sig\"", "    replace: \"Regards,\\nJane\"", "    label: \"Signature\"",
+                           "", "  - trigger: \"dir\"", "    replace: \"C:\\\\Temp\""};
+
+        QTest::newRow("AutoHotKey hotstrings")
+            << TConvertSource::AutoHotKey << "hotstrings.ahk" << ""
+            << QStringList{"matches:", "  - trigger: \"p\"", "    replace: \"C::Temp\"", "  - trigger: \"path\"",
+                           "    replace: \"C:\\\\Users\\\\\\\"me\\\"\"", "  - trigger: \"ty\"", "    replace: \"thank you, ty\""};
+        QTest::newRow("AutoHotKey as written")
+            << TConvertSource::AutoHotKey << "hotstrings.ahk" << "Sort=0 DeDup=0"
+            << QStringList{"matches:", "  - trigger: \"ty\"", "    replace: \"thank you, ty\"", "  - trigger: \"p\"",
+                           "    replace: \"C::Temp\"", "  - trigger: \"path\"", "    replace: \"C:\\\\Users\\\\\\\"me\\\"\"",
+                           "  - trigger: \"ty\"", "    replace: \"thank you, ty\""};
+        QTest::newRow("AutoHotKey in Windows-1252")
+            << TConvertSource::AutoHotKey << "ansi.ahk" << ""
+            << QStringList{"matches:", "  - trigger: \"cafe\"", QString::fromUtf8("    replace: \"café – naïve\""),
+                           "  - trigger: \"eur\"", QString::fromUtf8("    replace: \"5 €\"")};
+        QTest::newRow("AutoHotKey without hotstrings") << TConvertSource::AutoHotKey << "nohotstrings.ahk" << ""
+                                                       << QStringList{"matches:"};
+
+        QTest::newRow("Beeftext: repeats, labels, case, quotes, two lines")
+            << TConvertSource::Beeftext << "beeftext.csv" << ""
+            << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "  - trigger: \"BTW\"",
+                           "    replace: \"by the way\"", "  - trigger: \"btw\"", "    replace: \"by the way\"",
+                           "    label: \"Other label\"", "  - trigger: \"q\"", "    replace: \"He said ''hi''\"",
+                           "    label: \"Quote\"", "  - trigger: \"sig\"", "    replace: \"Best regards,\\nJohn\"",
+                           "    label: \"Signature\""};
+        QTest::newRow("Beeftext as written")
+            << TConvertSource::Beeftext << "beeftext.csv" << "Sort=0 DeDup=0"
+            << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "  - trigger: \"sig\"",
+                           "    replace: \"Best regards,\\nJohn\"", "    label: \"Signature\"", "  - trigger: \"q\"",
+                           "    replace: \"He said ''hi''\"", "    label: \"Quote\"", "  - trigger: \"btw\"",
+                           "    replace: \"by the way\"", "  - trigger: \"btw\"", "    replace: \"by the way\"",
+                           "    label: \"Other label\"", "  - trigger: \"BTW\"", "    replace: \"by the way\""};
+        QTest::newRow("TextExpander sorted without case")
+            << TConvertSource::TextExpander << "textexpander.csv" << ""
+            << QStringList{"matches:", "  - trigger: \"apple\"", "    replace: \"C:\\\\fruit\\\\red\"", "  - trigger: \"Banana\"",
+                           "    replace: \"yellow\"", "    label: \"Fruit\"", "  - trigger: \"zeta\"", "    replace: \"last\""};
+        QTest::newRow("TextExpander word, case, separated")
+            << TConvertSource::TextExpander << "textexpander.csv" << "Sort=0 Word=1 Case=1 LnSep=1"
+            << QStringList{"matches:", "  - trigger: \"zeta\"", "    replace: \"last\"", "    word: true",
+                           "    propagate_case: true", "", "  - trigger: \"Banana\"", "    replace: \"yellow\"",
+                           "    label: \"Fruit\"", "    word: true", "    propagate_case: true", "",
+                           "  - trigger: \"apple\"", "    replace: \"C:\\\\fruit\\\\red\"", "    word: true",
+                           "    propagate_case: true", ""};
+        QTest::newRow("aText with its header")
+            << TConvertSource::AText << "atext.csv" << ""
+            << QStringList{"matches:", "  - trigger: \"addr\"", "    replace: \"1 Main St\"", "    label: \"Address\"",
+                           "  - trigger: \"omw\"", "    replace: \"On my way!\""};
+        QTest::newRow("PhraseExpander unquoted fields")
+            << TConvertSource::PhraseExpander << "phraseexpander.csv" << ""
+            << QStringList{"matches:", "  - trigger: \"hi\"", "    replace: \"Hello there\"", "    label: \"Greeting\"",
+                           "  - trigger: \"yw\"", "    replace: \"You are welcome\""};
+        QTest::newRow("TextBlaze snippets of all folders")
+            << TConvertSource::TextBlaze << "textblaze.json" << ""
+            << QStringList{"matches:", "  - trigger: \"/addr\"", "    replace: \"1 Main St\"", "    label: \"Addr\"",
+                           "  - trigger: \"/nt\"", "    replace: \"\"", "    label: \"No text\"", "  - trigger: \"/sig\"",
+                           "    replace: \"Best,\\nJane\"", "    label: \"Signature\"", "  - trigger: \"/ty\"",
+                           "    replace: \"Thank you \\\"very\\\" much\""};
+    }
+    void convert()
+    {
+        QFETCH(TConvertSource, source);
+        QFETCH(QString, file);
+        QFETCH(QString, opts);
+        QFETCH(QStringList, expected);
+        const QStringList lines = ApplyConvertOptions(source, ReadConvertEntries(source, fixture(file)), options(opts));
+        QCOMPARE(ConvertedResultText(lines), crlfLines(expected));
+    }
+
+    // The options on given entries, in each importer's order.
+    void optionOrder_data()
+    {
+        QTest::addColumn<TConvertSource>("source");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("opts");
+        QTest::addColumn<QStringList>("expected");
+        const QString a = ConvertedEntry("same", "same");
+        const QString b = ConvertedEntry("b", "x");
+        QTest::newRow("word once when trigger and replacement agree")
+            << TConvertSource::Beeftext << QStringList{a} << "Word=1" << QStringList{"matches:", a + "\r\n    word: true"};
+        QTest::newRow("last of equal entries stays")
+            << TConvertSource::TextBlaze << QStringList{a, b, a} << "Sort=0" << QStringList{"matches:", b, a};
+        QTest::newRow("no de-dup keeps both") << TConvertSource::TextBlaze << QStringList{a, b, a} << "Sort=0 DeDup=0"
+                                              << QStringList{"matches:", a, b, a};
+        QTest::newRow("AutoHotKey: separator after word and case")
+            << TConvertSource::AutoHotKey << QStringList{b} << "Word=1 Case=1 LnSep=1"
+            << QStringList{"matches:", b + "\r\n    word: true\r\n    propagate_case: true\r\n"};
+        QTest::newRow("aBreevy8: separator before word")
+            << TConvertSource::ABreevy8 << QStringList{b} << "Word=1 LnSep=1"
+            << QStringList{"matches:", b + "\r\n\r\n    word: true"};
+        QTest::newRow("aBreevy8: matches line gets nothing")
+            << TConvertSource::ABreevy8 << QStringList{} << "Word=1 Case=1" << QStringList{"matches:"};
+    }
+    void optionOrder()
+    {
+        QFETCH(TConvertSource, source);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, opts);
+        QFETCH(QStringList, expected);
+        QCOMPARE(ApplyConvertOptions(source, entries, options(opts)), expected);
+    }
+
+    void optionsFromIni_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing file gives the defaults") << "" << "Sort=1 Word=0 Case=0 DeDup=1 LnSep=0";
+        QTest::newRow("all switched") << "[Convert]\nSort=0\nWord=1\nCase=1\nDeDup=0\nLnSep=1\n"
+                                      << "Sort=0 Word=1 Case=1 DeDup=0 LnSep=1";
+        QTest::newRow("names without case, other sections ignored")
+            << "[Other]\nSort=0\n[convert]\nlnsep=1\n" << "Sort=1 Word=0 Case=0 DeDup=1 LnSep=1";
+    }
+    void optionsFromIni()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Matchsmith.ini");
+        if (!ini.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini.toUtf8());
+        }
+        const TConvertOptions o = ReadConvertOptions(path);
+        const TConvertOptions e = options(expected);
+        QCOMPARE(o.Sort, e.Sort);
+        QCOMPARE(o.Word, e.Word);
+        QCOMPARE(o.Case, e.Case);
+        QCOMPARE(o.DeDup, e.DeDup);
+        QCOMPARE(o.LnSep, e.LnSep);
+    }
+
+    void header_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        const QString tail = "# After review save as YML match file\r\n---\r\n";
+        QTest::newRow("none") << 0 << "/in/x.ahk" << "# Converted 0 matches from file:\r\n# /in/x.ahk\r\n" + tail;
+        QTest::newRow("one") << 1 << "/in/x.ahk" << "# Converted 1 match from file:\r\n# /in/x.ahk\r\n" + tail;
+        QTest::newRow("several") << 12 << "/in/x.ahk" << "# Converted 12 matches from file:\r\n# /in/x.ahk\r\n" + tail;
+        QTest::newRow("line break in the file name stays in the comment")
+            << 2 << "/in/a\nmatches: b.ahk" << "# Converted 2 matches from file:\r\n# /in/a?matches: b.ahk\r\n" + tail;
+    }
+    void header()
+    {
+        QFETCH(int, entries);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QStringList lines{"matches:"};
+        for (int i = 0; i < entries; ++i)
+            lines << ConvertedEntry(QString::number(i), "x");
+        QCOMPARE(ConvertedHeader(lines, path), expected);
+    }
+
+    // Exports that are refused: the importer's own box, or the reader's error.
+    void refused_data()
+    {
+        QTest::addColumn<TConvertSource>("source");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        const QString bad = "Selected file is not correctly formatted";
+        QTest::newRow("aBreevy8 mark not on the first line")
+            << TConvertSource::ABreevy8 << "abreevy8_wrong.bvy" << "box" << "Invalid aBreevy8 export file" << bad;
+        QTest::newRow("aBreevy8 mark in other case")
+            << TConvertSource::ABreevy8 << "abreevy8_lower.bvy" << "box" << "Invalid aBreevy8 export file" << bad;
+        QTest::newRow("aText header of 30 fields")
+            << TConvertSource::AText << "atext_30.csv" << "box" << "Invalid aText export file"
+            << bad + "\r\nIt contains 30 fields but 31 are expected";
+        QTest::newRow("PhraseExpander given three fields")
+            << TConvertSource::PhraseExpander << "beeftext.csv" << "box" << "Invalid PhraseExpander export file"
+            << bad + "\r\nIt contains 3 fields but 5 are expected";
+        QTest::newRow("Beeftext record of four fields after a good one")
+            << TConvertSource::Beeftext << "beeftext_fourfields.csv" << "box" << "Invalid Beeftext export file"
+            << bad + "\r\nIt contains 4 fields but 3 are expected";
+        QTest::newRow("TextExpander empty file")
+            << TConvertSource::TextExpander << "empty.csv" << "box" << "Invalid TextExpander export file"
+            << bad + "\r\nIt contains 0 fields but 3 are expected";
+        QTest::newRow("TextBlaze without shortcuts")
+            << TConvertSource::TextBlaze << "textblaze_none.json" << "box" << "Invalid TextBlaze export file"
+            << "Unable to find any triggers in file\r\nSelect a TextBlaze JSON export file";
+        QTest::newRow("CSV quoted field never closed")
+            << TConvertSource::Beeftext << "beeftext_unterminated.csv" << "csv" << "" << "CSV text is not correctly formatted";
+        QTest::newRow("JSON cut short") << TConvertSource::TextBlaze << "textblaze_broken.json" << "json" << "" << "parse error";
+        QTest::newRow("not JSON at all") << TConvertSource::TextBlaze << "atext.csv" << "json" << "" << "parse error";
+    }
+    void refusedNesting()
+    {
+        // Far deeper than any export: refused without exhausting the stack.
+        const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
+        try {
+            ReadConvertEntries(TConvertSource::TextBlaze, deep);
+            QFAIL("accepted");
+        } catch (const EConvertError &e) {
+            QFAIL(e.what());
+        } catch (const std::exception &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("JSON text is nested too deeply"));
+        }
+        // A normal depth still reads.
+        const QByteArray nested = "{\"a\":[[{\"snippets\":[{\"shortcut\":\"/x\",\"text\":\"y\"}]}]]}";
+        QCOMPARE(ReadConvertEntries(TConvertSource::TextBlaze, nested),
+                 QStringList{ConvertedEntry("/x", "y")});
+    }
+    void refused()
+    {
+        QFETCH(TConvertSource, source);
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QString got;
+        try {
+            const QStringList entries = ReadConvertEntries(source, fixture(file));
+            QFAIL(qPrintable(QStringLiteral("accepted, %1 entries").arg(entries.size())));
+        } catch (const EConvertError &e) {
+            got = QStringLiteral("box");
+            QCOMPARE(e.Caption, caption);
+            QCOMPARE(e.Text, text);
+        } catch (const CsvError &e) {
+            got = QStringLiteral("csv");
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(text), e.what());
+        } catch (const std::exception &e) {
+            got = QStringLiteral("json");
+            QVERIFY2(QString::fromUtf8(e.what()).contains(text), e.what());
+        }
+        QCOMPARE(got, kind);
+    }
+
+    // The reader beneath the CSV importers.
+    void csvReader_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<int>("fieldCount");
+        QTest::addColumn<QStringList>("records"); // fields joined by "|"
+        QTest::newRow("header and records") << QByteArray("h1,h2\r\na,b\r\nc,d\r\n") << true << 2 << QStringList{"a|b", "c|d"};
+        QTest::newRow("empty lines skipped") << QByteArray("a,b\n\n\nc,d\n") << false << 2 << QStringList{"a|b", "c|d"};
+        QTest::newRow("signature, quoted comma and break")
+            << QByteArray("\xEF\xBB\xBF\"x,y\",\"1\n2\"\n") << false << 2 << QStringList{"x,y|1\n2"};
+        QTest::newRow("doubled quote") << QByteArray("\"a \"\"b\"\"\"\n") << false << 1 << QStringList{"a \"b\""};
+        QTest::newRow("no final break") << QByteArray("a,b") << false << 2 << QStringList{"a|b"};
+        QTest::newRow("header only") << QByteArray("h1,h2,h3\n") << true << 3 << QStringList{};
+    }
+    void csvReader()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, header);
+        QFETCH(int, fieldCount);
+        QFETCH(QStringList, records);
+        CsvReader r;
+        r.OpenText(text, header);
+        QCOMPARE(r.FieldCount(), fieldCount);
+        QStringList got;
+        for (; !r.Eof(); r.Next()) {
+            QStringList fields;
+            for (int i = 0; i < r.RecordFieldCount(); ++i)
+                fields << r.Field(i);
+            QCOMPARE(r.Field(r.RecordFieldCount()), QString());
+            got << fields.join(QLatin1Char('|'));
+        }
+        QCOMPARE(got, records);
+    }
+
+    void csvReaderRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("text after a closing quote") << QByteArray("\"a\"b,c\n");
+        QTest::newRow("quote inside an unquoted field") << QByteArray("a\"b,c\n");
+        QTest::newRow("quoted field never closed") << QByteArray("a,\"b\n");
+    }
+    void csvReaderRefuses()
+    {
+        QFETCH(QByteArray, text);
+        CsvReader r;
+        QVERIFY_THROWS_EXCEPTION(CsvError, r.OpenText(text, false));
+        QVERIFY(!r.IsOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConverters)
+#include "tst_converters.moc"
