@@ -1,5 +1,7 @@
 #include "fEdit.h"
 
+#include "TextCodec.h"
+
 #include "DM.h"
 #include "Dialogs.h"
 #include "FilePaths.h"
@@ -20,23 +22,6 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-// Windows-1252 bytes 0x80..0x9F; the other bytes are their Latin-1 characters.
-const char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString decodeCp1252(const QByteArray &bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out.append(b >= 0x80 && b <= 0x9F ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b)));
-    }
-    return out;
-}
 
 QString fileError(const QString &what, const QString &fileName, const QString &reason)
 {
@@ -137,21 +122,7 @@ void TfEdit::RefreshTitle()
 
 QString TfEdit::DecodeFileText(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        // A UTF-8 signature decides: never another encoding.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        return utf8(bytes.mid(3));
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Not UTF-8: a UTF-16 byte-order mark, else the Windows code page.
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        return utf16(bytes.mid(2));
-    }
-    return decodeCp1252(bytes);
+    return DecodeText(bytes);
 }
 
 void TfEdit::LoadFile(const QString &AFileName)

@@ -7,6 +7,7 @@
 #include "EspansoTool.h"
 #include "SyntaxMemo.h"
 #include "SysRoutines.h"
+#include "TextCodec.h"
 #include "Zipper.h"
 #include "fEdit.h"
 #include "fHexUni.h"
@@ -46,39 +47,6 @@ QString espansoLogPath()
     return GetShellFolderPath(CSIDL_LOCAL_APPDATA) + QStringLiteral("/espanso/espanso.log");
 }
 
-// The text of a file whose byte-order mark decides its encoding; UTF-8
-// without one.
-QString decodeWithBom(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        QStringDecoder d(QStringDecoder::Utf8);
-        return d(bytes.mid(3));
-    }
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringDecoder::Utf16LE);
-        return d(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringDecoder::Utf16BE);
-        return d(bytes.mid(2));
-    }
-    QStringDecoder d(QStringDecoder::Utf8);
-    return d(bytes);
-}
-
-// Splits a text into its lines (CR LF, LF or CR); a break at the very end
-// starts no further line.
-QStringList textLines(QString text)
-{
-    text.replace(CRLF, QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 bool askYesNo(const QString &caption, const QString &text)
 {
@@ -241,7 +209,7 @@ bool TfMain::RunEspansoCommand(const QStringList &args, const QString &label, co
     TfEdit *frame = actNewFileExecute();
     if (!frame)
         return false; // the tab limit said why
-    QStringList lines = textLines(r.output);
+    QStringList lines = SplitTextLines(r.output);
     lines.prepend(QString());
     lines.prepend(QStringLiteral("Output of Espanso command '") + label + QLatin1Char('\''));
     frame->Memo1->setText(lines.join(QLatin1Char('\n')));
@@ -312,7 +280,7 @@ void TfMain::TBtnLogClick()
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
             if (file.error() == QFileDevice::NoError) {
-                lines = textLines(decodeWithBom(bytes));
+                lines = SplitTextLines(DecodeText(bytes));
                 read = true;
             }
         }

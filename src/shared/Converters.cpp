@@ -87,12 +87,6 @@ const QList<TConvertSourceInfo> &sources()
     return list;
 }
 
-// Windows-1252 for the bytes 0x80 to 0x9F; the five unassigned ones keep their value.
-constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 QString hexEscape(char32_t cp)
 {
     const bool small = cp <= 0xFF;
@@ -181,42 +175,7 @@ QString DecodeUtf8Text(const QByteArray &bytes)
 
 QString DecodeAnsiText(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return DecodeUtf8Text(bytes);
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringDecoder::Utf16LE);
-        return d(QByteArrayView(bytes).sliced(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringDecoder::Utf16BE);
-        return d(QByteArrayView(bytes).sliced(2));
-    }
-    {
-        QStringDecoder d(QStringDecoder::Utf8);
-        const QString text = d(bytes);
-        if (!d.hasError())
-            return text;
-    }
-    QString out;
-    out.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out.append(b >= 0x80 && b <= 0x9F ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b)));
-    }
-    return out;
-}
-
-QStringList SplitTextLines(const QString &text)
-{
-    QString t = text;
-    t.replace(CRLF, QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (t.isEmpty())
-        return {};
-    QStringList lines = t.split(QLatin1Char('\n'));
-    if (lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
+    return DecodeText(bytes);
 }
 
 QString QuoteMatchText(const QString &text)

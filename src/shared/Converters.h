@@ -18,6 +18,8 @@
 // characters is written as it comes.
 #pragma once
 
+#include "TextCodec.h" // SplitTextLines
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -94,8 +96,6 @@ QString DecodeUtf8Text(const QByteArray &bytes);
 // signature decides, else UTF-8 when the bytes are valid UTF-8, else
 // Windows-1252.
 QString DecodeAnsiText(const QByteArray &bytes);
-// Lines of a text (CR LF, LF or CR); a break at the very end starts no line.
-QStringList SplitTextLines(const QString &text);
 
 // A text as a YAML double-quoted scalar, quotes included (see above).
 QString QuoteMatchText(const QString &text);
