@@ -141,6 +141,8 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectToolCommands();
     ConnectBuilderCommands();
     ConnectConvertCommands();
+    ConnectTemplateCommands();
+    ConnectYamlTools();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();

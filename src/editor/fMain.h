@@ -258,6 +258,12 @@ public:
     void BuilderThemeChanged(bool dark);
     // --- end of match builder ---
 
+    // --- match templates (fMainTempl.cpp) ---
+    // --- end of match templates ---
+
+    // --- YAML tools (fMainYaml.cpp) ---
+    // --- end of YAML tools ---
+
     // --- converters (fMainConvert.cpp) ---
     // The importers of the Convert menu and its help command.
     void miCvAbvClick();
@@ -347,6 +353,8 @@ protected:
     void ConnectToolCommands();    // fMainTools.cpp: backup, file list copy, Espanso commands, log
     void ConnectBuilderCommands(); // fMainBuilder.cpp: the match builder
     void ConnectConvertCommands(); // fMainConvert.cpp: the Convert menu
+    void ConnectTemplateCommands(); // fMainTempl.cpp: match skeletons and templates
+    void ConnectYamlTools();       // fMainYaml.cpp: the Yaml button's tools
     void FormShow();
     bool FormCloseQuery();
     void FormClose();

@@ -1,0 +1,6 @@
+// Match skeletons and templates inserted into the current editor.
+#include "fMain.h"
+
+void TfMain::ConnectTemplateCommands()
+{
+}

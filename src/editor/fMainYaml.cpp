@@ -1,0 +1,6 @@
+// The Yaml button's tools on the current file.
+#include "fMain.h"
+
+void TfMain::ConnectYamlTools()
+{
+}
