@@ -259,9 +259,24 @@ public:
     // --- end of match builder ---
 
     // --- match templates (fMainTempl.cpp) ---
+    // The template pop-up shown at the caret by the new-match action.
+    class TTemplatePopup *ecTempl = nullptr;
+    // The new-match action: opens ecTempl at the caret of the current editor; it is
+    // enabled exactly while there is a current editor. The update also enables the
+    // skeleton items while the active tab is writable.
+    void NewMatchExecute();
+    void NewMatchUpdate();
+    // The "New Espanso match" submenu: skeleton index (0 Basic .. 9 Word, the menu
+    // order) inserted at the caret of the active tab, or added at the end of its file.
+    void iInsClick(int index);
+    void iAddClick(int index);
     // --- end of match templates ---
 
     // --- YAML tools (fMainYaml.cpp) ---
+    // The Yaml button's tools on the active tab; each puts its result into a new untitled tab.
+    void iSortFileClick();
+    void iAllMatchClick(QAction *item);   // iAllWord or iAllCase
+    void iIndentFileClick(QAction *item); // iIndentStd or iIndentMax
     // --- end of YAML tools ---
 
     // --- converters (fMainConvert.cpp) ---

@@ -612,4 +612,5 @@ void TfMain::EditActionsUpdate()
     actSaveAll->setEnabled(ModifiedFrameCount() > 0);
     actCloseAll->setEnabled(FrameCount() > 1);
     actUnTabSel->setEnabled(FCurrentEditor && !FCurrentEditor->isReadOnly());
+    NewMatchUpdate();
 }

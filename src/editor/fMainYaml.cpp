@@ -1,6 +1,147 @@
 // The Yaml button's tools on the current file.
 #include "fMain.h"
 
+#include "Dialogs.h"
+#include "SyntaxMemo.h"
+#include "YamlNode.h"
+#include "YamlTools.h"
+#include "fEdit.h"
+#include "fError.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+void ShowNoMatchesSection()
+{
+    Dialogs::messageBox(QStringLiteral("No matches section"), QStringLiteral("No matches section found in current file"),
+                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
+}
+
+// False when the file as saved has no "matches:" line. A file that cannot be read passes: its
+// load reports why.
+bool SavedFileHasMatches(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    return YamlTools::HasMatchesLine(QString::fromUtf8(f.readAll()));
+}
+
+} // namespace
+
 void TfMain::ConnectYamlTools()
 {
+    connect(iSortFile, &QAction::triggered, this, [this] { iSortFileClick(); });
+    connect(iAllWord, &QAction::triggered, this, [this] { iAllMatchClick(iAllWord); });
+    connect(iAllCase, &QAction::triggered, this, [this] { iAllMatchClick(iAllCase); });
+    connect(iIndentStd, &QAction::triggered, this, [this] { iIndentFileClick(iIndentStd); });
+    connect(iIndentMax, &QAction::triggered, this, [this] { iIndentFileClick(iIndentMax); });
+    for (QAction *a : {iSortFile, iAllWord, iAllCase, iIndentStd, iIndentMax})
+        a->setEnabled(true);
+}
+
+void TfMain::iSortFileClick()
+{
+    TfEdit *frame = AFrame();
+    SyntaxMemo *memo = CurrentEditor();
+    if (!frame || !memo)
+        return;
+    // The file line names the tab's folder and its caption (with the mark of unsaved changes).
+    const QString folder = frame->FileName().isEmpty() ? ActiveFlr : QFileInfo(frame->FileName()).absolutePath();
+    const QString label = folder + QLatin1Char('/') + PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame));
+    const YamlTools::TSortResult r =
+        YamlTools::SortMatches(memo->text(), YamlTools::TSortSettings::FromIni(FIniPath), label);
+    switch (r.Outcome) {
+    case YamlTools::TSortOutcome::NoMatchesSection:
+        ShowNoMatchesSection();
+        return;
+    case YamlTools::TSortOutcome::NoEntries:
+        Dialogs::messageBox(QStringLiteral("Matchsmith"), QStringLiteral("No matches to sort found in current file"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    case YamlTools::TSortOutcome::Sorted:
+        break;
+    }
+    // At the tab limit actNewFileExecute has said so; the source tab is never written.
+    if (TfEdit *result = actNewFileExecute()) {
+        result->Memo1->setText(r.Text);
+        result->Memo1->setCaret(0, 0);
+    }
+}
+
+void TfMain::iAllMatchClick(QAction *item)
+{
+    TfEdit *frame = AFrame();
+    if (!frame || frame->FileName().isEmpty())
+        return;
+    const bool word = item == iAllWord;
+    const QString path = frame->FileName();
+    HideErrorPane();
+    if (!SavedFileHasMatches(path)) {
+        ShowNoMatchesSection();
+        return;
+    }
+    auto report = [this](const QString &entry, const QString &status) {
+        if (fError) {
+            fError->SetErrorText(entry + kCrLf);
+            fError->SetStatusMsg(status);
+        }
+        ShowErrorPane();
+    };
+    std::unique_ptr<TYamlDocument> doc;
+    try {
+        doc = TYamlDocument::LoadFromFile(path);
+    } catch (const std::exception &e) {
+        report(QStringList{QStringLiteral("YAML parser error on loading file:"), QDir::toNativeSeparators(path),
+                           QStringLiteral("Error message:"), QString::fromUtf8(e.what()), QStringLiteral("---")}
+                   .join(kCrLf),
+               QStringLiteral("YAML parser error encountered on loading file"));
+        return;
+    }
+    QString text;
+    try {
+        text = YamlTools::AddKeyToAllMatches(*doc, word ? YamlTools::TMatchKey::Word : YamlTools::TMatchKey::PropagateCase,
+                                             QDir::toNativeSeparators(path));
+    } catch (const std::exception &e) {
+        TYamlErrorReport errors(word ? TYamlErrorScope::WordTriggers : TYamlErrorScope::CasePropagation);
+        errors.Add(word ? TYamlErrorHeading::ApplyingWordTriggers : TYamlErrorHeading::ApplyingCasePropagation,
+                   QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
+        report(errors.Entries().constFirst(), errors.Status());
+        return;
+    }
+    if (TfEdit *result = actNewFileExecute()) {
+        result->Memo1->setText(text);
+        result->Memo1->setCaret(0, 0);
+    }
+}
+
+void TfMain::iIndentFileClick(QAction *item)
+{
+    TfEdit *frame = AFrame();
+    if (!frame || frame->FileName().isEmpty())
+        return;
+    const QString path = frame->FileName();
+    HideErrorPane();
+    QString text;
+    try {
+        std::unique_ptr<TYamlDocument> doc = TYamlDocument::LoadFromFile(path);
+        text = YamlTools::IndentDocument(*doc, item == iIndentStd, QDir::toNativeSeparators(path));
+    } catch (const std::exception &e) {
+        TYamlErrorReport errors(TYamlErrorScope::Indentation);
+        errors.Add(TYamlErrorHeading::Loading, QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
+        errors.Publish();
+        ShowErrorPane();
+        return;
+    }
+    if (TfEdit *result = actNewFileExecute()) {
+        result->Memo1->setText(text);
+        result->Memo1->setCaret(0, 0);
+    }
 }

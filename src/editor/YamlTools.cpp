@@ -1,0 +1,446 @@
+// The Yaml button's transformations.
+#include "YamlTools.h"
+
+#include "IniFile.h"
+#include "YamlNode.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace YamlTools {
+
+namespace {
+
+const QString kSection = QStringLiteral("Yaml");
+
+struct TCategory {
+  QString Marker;
+  int Place;
+};
+
+// The entry markers in the order of their categories: single-line, basic, multi-trigger, regex.
+std::array<TCategory, 4> Categories(const TSortSettings &s) {
+  return {TCategory{QStringLiteral("- {trigger: "), s.Single}, TCategory{QStringLiteral("- trigger: "), s.Basic},
+          TCategory{QStringLiteral("- triggers: "), s.Multi}, TCategory{QStringLiteral("- regex: "), s.Regex}};
+}
+
+int LeadingBlanks(const QString &line) {
+  int i = 0;
+  while (i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')))
+    ++i;
+  return i;
+}
+
+QString WithoutQuotes(QString text) {
+  text.remove(QLatin1Char('"'));
+  text.remove(QLatin1Char('\''));
+  return text;
+}
+
+QStringList NotesOfCopy() {
+  return {QStringLiteral("# After review of this copy update original file"),
+          QStringLiteral("# PLEASE NOTE THE FOLLOWING:"),
+          QStringLiteral("# Layout of multi-line scalars may have changed"),
+          QStringLiteral("# Comments preceded by # have been excluded")};
+}
+
+// An item of a root-level block sequence as the emitter writes it: a dash in column 1.
+bool IsRootItem(const QString &line) {
+  return line == QLatin1String("-") || line.startsWith(QLatin1String("- ")) ||
+         (line.startsWith(QLatin1String("-")) && line.size() > 1 && line.at(1) == QLatin1Char('\t'));
+}
+
+// A root-level line that is not a sequence item (a root key, a document marker).
+bool IsRootLine(const QString &line) {
+  return !line.isEmpty() && line.at(0) != QLatin1Char(' ') && line.at(0) != QLatin1Char('\t') && !IsRootItem(line);
+}
+
+bool IsMatchesKeyLine(const QString &line) {
+  return line.startsWith(QLatin1String("matches:")) && IsRootLine(line);
+}
+
+// The emitter writes characters beyond the basic plane as "\\U" + eight hex digits even with
+// Unicode on; they become themselves again. Only a backslash that starts an escape counts: in an
+// odd run of backslashes the last one does, in an even run all are escaped backslashes.
+QString DecodeWideEscapes(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype run = 0;  // backslashes copied just before position i
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('U') && run % 2 == 1 && i + 8 < text.size()) {
+      const QString digits = text.mid(i + 1, 8);
+      bool ok = std::all_of(digits.begin(), digits.end(), [](QChar d) { return isxdigit(d.unicode()) && d.unicode() < 128; });
+      const uint code = ok ? digits.toUInt(&ok, 16) : 0;
+      if (ok && code >= 0x10000 && code <= 0x10FFFF) {
+        out.chop(1);
+        const char32_t cp = code;
+        out += QString::fromUcs4(&cp, 1);
+        i += 8;
+        run = 0;
+        continue;
+      }
+    }
+    run = c == QLatin1Char('\\') ? run + 1 : 0;
+    out += c;
+  }
+  return out;
+}
+
+bool SameNodes(const TYamlNode *a, const TYamlNode *b) {
+  if (!a || !b)
+    return a == b;
+  if (a->IsScalar() || b->IsScalar())
+    return a->IsScalar() && b->IsScalar() && a->TextUtf8() == b->TextUtf8();
+  if (a->IsSequence() != b->IsSequence() || a->Count() != b->Count())
+    return false;
+  for (int i = 0; i < a->Count(); ++i) {
+    if (a->IsMapping() && !SameNodes(a->Key(i), b->Key(i)))
+      return false;
+    if (!SameNodes(a->IsMapping() ? a->ValueAt(i) : a->Item(i), b->IsMapping() ? b->ValueAt(i) : b->Item(i)))
+      return false;
+  }
+  return true;
+}
+
+// The emitted text with its wide escapes undone, unless that would change what the text means
+// (a backslash-U text of the user's own in a block scalar): then it stays as emitted.
+QString Emitted(const TYamlDocument &doc, const TYamlEmitOptions &options) {
+  const QString emitted = doc.Emit(options);
+  const QString decoded = DecodeWideEscapes(emitted);
+  if (decoded == emitted)
+    return emitted;
+  try {
+    const auto a = TYamlDocument::LoadFromText(emitted);
+    const auto b = TYamlDocument::LoadFromText(decoded);
+    if (SameNodes(a->Root(), b->Root()))
+      return decoded;
+  } catch (const EYamlError &) {
+  }
+  return emitted;
+}
+
+}  // namespace
+
+QStringList SplitLines(const QString &text) {
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  QStringList lines = text.split(breaks);
+  // A final line break ends the last line; it does not start another one.
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  return lines;
+}
+
+bool HasMatchesLine(const QString &text) {
+  return text.contains(QLatin1String("matches:"));
+}
+
+QString JoinLines(const QStringList &lines) {
+  QString text;
+  for (const QString &line : lines)
+    text += line + QLatin1Char('\n');
+  return text;
+}
+
+TSortSettings TSortSettings::FromIni(const QString &iniPath) {
+  TSortSettings s;
+  if (iniPath.isEmpty())
+    return s;
+  IniFile ini(iniPath);
+  s.ByType = ini.readBool(kSection, QStringLiteral("SortTypes"), false);
+  s.Single = ini.readInteger(kSection, QStringLiteral("SortSingle"), 0);
+  s.Basic = ini.readInteger(kSection, QStringLiteral("SortBasic"), 1);
+  s.Multi = ini.readInteger(kSection, QStringLiteral("SortMulti"), 2);
+  s.Regex = ini.readInteger(kSection, QStringLiteral("SortRegex"), 3);
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sort
+
+TSortResult SortMatches(const QString &text, const TSortSettings &settings, const QString &fileLabel) {
+  TSortResult result;
+  const QStringList lines = SplitLines(text);
+  qsizetype matchesLine = -1;
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (lines.at(i).contains(QLatin1String("matches:"))) {
+      matchesLine = i;
+      break;
+    }
+  if (matchesLine < 0)
+    return result;
+
+  // Markers that split entries off; by category only those with a place of 0 to 3.
+  struct TActive {
+    QString Marker;
+    QString Mark;  // "_emt" + two digits: the place (by category) or the category (all together)
+  };
+  QList<TActive> active;
+  const auto categories = Categories(settings);
+  for (int c = 0; c < 4; ++c) {
+    const int place = settings.ByType ? categories[c].Place : c;
+    if (place < 0 || place > 3)
+      continue;
+    active.append({categories[c].Marker, QStringLiteral("_emt0") + QString::number(place)});
+  }
+  // The marker an entry line starts with (after its indentation), or -1.
+  auto markerAt = [&](const QString &line, int blanks) -> int {
+    const QStringView rest = QStringView(line).mid(blanks);
+    for (int m = 0; m < active.size(); ++m)
+      if (rest.startsWith(active.at(m).Marker))
+        return m;
+    return -1;
+  };
+
+  // An entry starts where a marker begins a line, in the column of the first entry: the items of
+  // one block sequence share a column, so a marker inside a value or deeper in a block scalar is
+  // text of its entry.
+  int column = -1;
+  struct TEntry {
+    int Marker;
+    QStringList Lines;
+  };
+  QStringList leading;
+  QList<TEntry> entries;
+  QStringList trailing;  // the root sections after the matches section
+  for (qsizetype i = matchesLine + 1; i < lines.size(); ++i) {
+    const QString &line = lines.at(i);
+    const int blanks = LeadingBlanks(line);
+    // A root key after the matches ends them: what follows is kept after the sorted entries, as
+    // sorting it with the entry above would put it between other entries.
+    if (blanks == 0 && !line.isEmpty() && !line.startsWith(QLatin1Char('#')) && markerAt(line, 0) < 0 &&
+        !IsRootItem(line)) {
+      trailing = lines.mid(i);
+      break;
+    }
+    const int m = (column < 0 || blanks == column) ? markerAt(line, blanks) : -1;
+    if (m >= 0) {
+      if (column < 0)
+        column = blanks;
+      entries.append({m, {line.mid(blanks)}});
+    } else if (entries.isEmpty()) {
+      leading.append(line);
+    } else {
+      entries.last().Lines.append(line);
+    }
+  }
+
+  // Text between the matches line and the first entry, its lines as they are.
+  while (!leading.isEmpty() && leading.first().trimmed().isEmpty())
+    leading.removeFirst();
+  while (!leading.isEmpty() && leading.last().trimmed().isEmpty())
+    leading.removeLast();
+  const QString leadingText = leading.join(QLatin1Char('\n'));
+  while (!trailing.isEmpty() && trailing.last().trimmed().isEmpty())
+    trailing.removeLast();
+  if (entries.isEmpty() && leadingText.isEmpty() && trailing.isEmpty()) {
+    result.Outcome = TSortOutcome::NoEntries;
+    return result;
+  }
+
+  struct TPiece {
+    QString Key;
+    QString Text;  // from the marker on, trimmed
+  };
+  QList<TPiece> pieces;
+  for (const TEntry &e : entries) {
+    // Empty lines at the end go; a line of blanks stays, as it may be text of a block scalar.
+    QStringList bodyLines = e.Lines;
+    while (bodyLines.size() > 1 && bodyLines.last().isEmpty())
+      bodyLines.removeLast();
+    const QString body = bodyLines.join(QLatin1Char('\n'));
+    const TActive &a = active.at(e.Marker);
+    QString key;
+    if (settings.ByType) {
+      key = WithoutQuotes(a.Mark + body + QLatin1Char('\n'));
+    } else {
+      key = WithoutQuotes(body.mid(a.Marker.size()) + QLatin1Char('\n'));
+      for (int p = 0; p < 4; ++p)
+        key.remove(QStringLiteral("_emt0") + QString::number(p));
+    }
+    pieces.append({key, body});
+  }
+  std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece &a, const TPiece &b) { return a.Key < b.Key; });
+
+  QStringList out{QStringLiteral("# Matches section sorted from file:"),
+                  QStringLiteral("# ") + fileLabel,
+                  QStringLiteral("# After review update matches section in original file"),
+                  QStringLiteral("# PLEASE NOTE THE FOLLOWING:"),
+                  QStringLiteral("# Comments with # above a trigger sort with preceding trigger"),
+                  QStringLiteral("# Imports and global_vars sections may follow matches section"),
+                  QStringLiteral("---"),
+                  QStringLiteral("matches:"),
+                  QString()};
+  // Text between the matches line and the first entry stays in front.
+  if (!leadingText.isEmpty()) {
+    out << leading;
+    out << QString();
+  }
+  const QString indent(qMax(column, 0), QLatin1Char(' '));
+  for (const TPiece &p : pieces) {
+    QStringList pl = SplitLines(p.Text);
+    if (!pl.isEmpty())
+      pl.first().prepend(indent);
+    out << pl;
+    out << QString();
+  }
+  out << trailing;
+  result.Outcome = TSortOutcome::Sorted;
+  result.Text = JoinLines(out);
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Word triggers and case propagation
+
+namespace {
+
+// Moves a key to the end of its mapping; a scalar comes back literal when it was literal, else
+// double-quoted. A value that is not a scalar moves as it is.
+void MoveScalarKey(TYamlDocument &doc, TYamlNode *match, const QString &key) {
+  TYamlNode *value = match->Value(key);
+  if (!value)
+    return;
+  if (!value->IsScalar()) {
+    match->Remove(key);
+    match->AddOrSetValue(key, value);
+    return;
+  }
+  const QString text = value->Text();
+  const TYamlScalarStyle style = value->ScalarStyle();
+  match->Remove(key);
+  match->AddOrSetValue(key, doc.NewScalar(text, style == TYamlScalarStyle::Literal ? TYamlScalarStyle::Literal
+                                                                                   : TYamlScalarStyle::DoubleQuoted));
+}
+
+void MoveSearchTerms(TYamlDocument &doc, TYamlNode *match) {
+  const QString key = QStringLiteral("search_terms");
+  TYamlNode *value = match->Value(key);
+  if (!value)
+    return;
+  const TYamlCollectionStyle style = value->SequenceStyle();  // raises for a value that is no sequence
+  QList<TYamlNode *> items;
+  for (int i = 0; i < value->Count(); ++i)
+    items.append(value->Item(i));
+  match->Remove(key);
+  TYamlNode *terms = doc.NewSequence();
+  match->AddOrSetValue(key, terms);
+  for (TYamlNode *item : items)
+    terms->Add(item->IsScalar() ? doc.NewScalar(item->Text()) : item);
+  terms->SetSequenceStyle(style);
+}
+
+// Puts two spaces before every item of the root-level sequence of matches and an empty line
+// before each; the emitter writes them in column 1 with the first key padded to the indentation.
+QStringList SpaceOutMatches(const QStringList &lines, int indent) {
+  QStringList out;
+  bool inMatches = false;
+  const QString pad(indent - 1, QLatin1Char(' '));
+  for (const QString &line : lines) {
+    if (IsRootLine(line)) {
+      inMatches = IsMatchesKeyLine(line);
+      out << line;
+      continue;
+    }
+    if (inMatches && IsRootItem(line)) {
+      out << QString();
+      if (indent > 2 && line.startsWith(QLatin1Char('-') + pad))
+        out << QStringLiteral("  - ") + line.mid(indent);
+      else
+        out << QStringLiteral("  ") + line;
+      continue;
+    }
+    // A tag the emitter writes on a match's replace.
+    if (inMatches && line.startsWith(QString(indent, QLatin1Char(' ')) + QStringLiteral("replace: !"))) {
+      QString l = line;
+      l.replace(indent, 10, QStringLiteral("replace:"));
+      out << l;
+      continue;
+    }
+    out << line;
+  }
+  return out;
+}
+
+}  // namespace
+
+QString AddKeyToAllMatches(TYamlDocument &doc, TMatchKey key, const QString &fileName) {
+  const QString name = key == TMatchKey::Word ? QStringLiteral("word") : QStringLiteral("propagate_case");
+  TYamlNode *root = doc.Root();
+  if (root && root->IsMapping()) {
+    TYamlNode *matches = root->Value("matches");
+    if (matches && matches->IsSequence()) {
+      for (int i = 0; i < matches->Count(); ++i) {
+        TYamlNode *match = matches->Item(i)->Target();
+        if (!match->IsMapping())
+          continue;
+        if (!match->Contains("regex") && !match->Contains(name))
+          match->AddOrSetValue(name, QStringLiteral("true"));
+        MoveScalarKey(doc, match, QStringLiteral("replace"));
+        MoveScalarKey(doc, match, QStringLiteral("label"));
+        MoveSearchTerms(doc, match);
+      }
+    }
+  }
+  TYamlEmitOptions options;
+  options.Indent = 4;
+  options.LineWidth = 0;
+  // Characters outside ASCII are written as themselves: escapes undone afterwards by text
+  // replacement would also hit backslashes of the user's own text.
+  options.Unicode = true;
+  const QStringList body = SpaceOutMatches(SplitLines(Emitted(doc, options)), 4);
+  QStringList out{key == TMatchKey::Word ? QStringLiteral("# Word triggers applied to all matches in file:")
+                                         : QStringLiteral("# Case propagation applied to all matches in file:"),
+                  QStringLiteral("# ") + fileName};
+  out << NotesOfCopy() << body;
+  return JoinLines(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Indentation
+
+QString IndentDocument(TYamlDocument &doc, bool standard, const QString &fileName) {
+  TYamlNode *root = doc.Root();
+  if (root && root->IsMapping()) {
+    TYamlNode *matches = root->Value("matches");
+    // A one-line list of matches would stay on its line; write it as a block.
+    if (matches && matches->IsSequence() && matches->Count() > 0)
+      matches->Target()->SetSequenceStyle(TYamlCollectionStyle::Block);
+  }
+  TYamlEmitOptions options;
+  options.Indent = 0;
+  options.LineWidth = -1;
+  options.Unicode = true;
+  const QStringList emitted = SplitLines(Emitted(doc, options));
+
+  QStringList body;
+  bool inSequence = false;  // the lines of a root-level block sequence
+  bool inMatches = false;
+  for (const QString &line : emitted) {
+    if (IsRootLine(line)) {
+      inSequence = false;
+      inMatches = IsMatchesKeyLine(line);
+      if (inMatches && line.mid(8).trimmed() == QLatin1String("[]"))
+        body << QStringLiteral("matches:");
+      else
+        body << line;
+      continue;
+    }
+    if (IsRootItem(line)) {
+      inSequence = true;
+      if (inMatches)
+        body << QString();
+    }
+    body << ((standard && inSequence && !line.isEmpty()) ? QStringLiteral("  ") + line : line);
+  }
+  QStringList out{standard ? QStringLiteral("# Standard indentation applied to file:")
+                           : QStringLiteral("# Maximum indentation applied to file:"),
+                  QStringLiteral("# ") + fileName};
+  out << NotesOfCopy() << body;
+  return JoinLines(out);
+}
+
+}  // namespace YamlTools

@@ -1,0 +1,51 @@
+// The transformations behind the Yaml button's tools, without widgets.
+//
+// The sort works on the editor's text by text rules (comments and layout survive). The other
+// tools change a loaded YAML document, emit it and tidy the emitted text. Every result is a whole
+// new text (header comments first) with LF line breaks, every line followed by one.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TYamlDocument;
+
+namespace YamlTools {
+
+// The lines of a text, split at CR LF, CR or LF.
+QStringList SplitLines(const QString &text);
+// True when a line of the text contains "matches:".
+bool HasMatchesLine(const QString &text);
+// Lines joined, every line followed by LF.
+QString JoinLines(const QStringList &lines);
+
+// Section Yaml of the settings file: sort all matches together, or by category in the order of
+// the places (0 to 3; another place leaves that category unsplit).
+struct TSortSettings {
+  bool ByType = false;   // SortTypes
+  int Single = 0;        // SortSingle: "- {trigger: "
+  int Basic = 1;         // SortBasic:  "- trigger: "
+  int Multi = 2;         // SortMulti:  "- triggers: "
+  int Regex = 3;         // SortRegex:  "- regex: "
+  static TSortSettings FromIni(const QString &iniPath);
+};
+
+enum class TSortOutcome { Sorted, NoMatchesSection, NoEntries };
+struct TSortResult {
+  TSortOutcome Outcome = TSortOutcome::NoMatchesSection;
+  QString Text;  // the result tab's text when Sorted
+};
+// Sorts the entries of the matches section of text; fileLabel is the file line of the header.
+TSortResult SortMatches(const QString &text, const TSortSettings &settings, const QString &fileLabel);
+
+enum class TMatchKey { Word, PropagateCase };
+// Adds `word: true` or `propagate_case: true` to every match that lacks it (regex matches
+// excepted) and moves replace, label and search_terms to the end of every match. Raises
+// EYamlError when the document cannot be changed (search_terms that is not a sequence, ...).
+QString AddKeyToAllMatches(TYamlDocument &doc, TMatchKey key, const QString &fileName);
+
+// Writes the document again with two spaces before every sequence item under a root key
+// (standard) or with the items at their key's column (flattened).
+QString IndentDocument(TYamlDocument &doc, bool standard, const QString &fileName);
+
+}  // namespace YamlTools

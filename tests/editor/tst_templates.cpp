@@ -1,0 +1,426 @@
+// New matches from the editor: the skeletons of the "New Espanso match" submenu
+// inserted at the caret or added at the end of the file, the template list that
+// the new-match action opens at the caret, and when that action is enabled. Every
+// text is checked line by line and must load as YAML in a match file.
+#include "EditorTestEnv.h"
+
+#include "SyntaxMemo.h"
+#include "Templates.h"
+#include "YamlNode.h"
+#include "fEdit.h"
+#include "mnuHdrItm.h"
+
+#include <QListWidget>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString EOL = QStringLiteral("\r\n");
+const QString DateUrlLine = QStringLiteral("          # https://docs.rs/chrono/latest/chrono/format/strftime");
+
+// The skeleton lines as the editor's users know them, by menu position.
+QStringList skeleton(int kind, bool forAdd)
+{
+    const QString t = QStringLiteral("  - trigger: ''");
+    switch (kind) {
+    case 0:
+        return {t, "    replace: ''", "    label: ''"};
+    case 1:
+        return {t, "    replace: '{{clipb}}'", "    vars:", "      - name: 'clipb'",
+                forAdd ? "        type: \"clipboard\"" : "        type: 'clipboard'"};
+    case 2:
+        return {t,
+                "    replace: '{{datetime}}'",
+                "    vars:",
+                "      - name: datetime",
+                "        type: date",
+                "        params:",
+                "          # Ctrl-click on link for available formatting options:",
+                DateUrlLine,
+                "          format: ''",
+                "          # Do not use quotes for offset",
+                "          offset: ",
+                "          locale: ''"};
+    case 3:
+    case 4:
+        return {t, "    form: |", "      [[]]", "    form_fields:", "      choices:",
+                kind == 3 ? "        type: choice" : "        type: list", "        values:", "          - ",
+                "          - "};
+    case 5:
+        return {"  - regex: ''", "    replace: ''"};
+    case 6:
+        return {t, "    replace: '{{output}}'", "    vars:", "      - name: 'output'", "        type: 'script'",
+                "        params:", "          args:"};
+    case 7:
+        return {t, "    replace: '{{output}}'", "    vars:", "      - name: 'output'",
+                forAdd ? "        type: \"shell\"" : "        type: 'shell'", "        params:", "          cmd:"};
+    case 8:
+        return {t, "    replace: ''", "    vars:", "      - name:", "        type:", "        params:"};
+    case 9:
+        return {t, "    replace: ''", "    word: "};
+    }
+    return {};
+}
+
+const char *const ItemNames[] = {"Basic", "Clip", "Date", "Choice", "ListBox", "Regex", "Script", "Shell", "Var", "Word"};
+const char *const Captions[] = {"Basic trigger",        "Clipboard trigger", "Date trigger",   "Form with choice box",
+                                "Form with list box",   "Regex trigger",     "Script trigger", "Shell trigger",
+                                "Variable trigger",     "Word trigger"};
+
+// The key that opens a match item: "trigger" or "regex".
+QString firstMatchKey(const QString &text)
+{
+    auto doc = TYamlDocument::LoadFromText(text);
+    if (!doc || !doc->Root())
+        return QStringLiteral("<no document>");
+    TYamlNode *matches = doc->Root()->Value("matches");
+    if (!matches || matches->Count() < 1)
+        return QStringLiteral("<no match>");
+    TYamlNode *m = matches->Item(matches->Count() - 1);
+    if (m->Value("trigger"))
+        return QStringLiteral("trigger");
+    if (m->Value("regex"))
+        return QStringLiteral("regex");
+    return QStringLiteral("<no key>");
+}
+
+} // namespace
+
+class TestTemplates : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorTestEnv> env;
+    std::unique_ptr<TfMain> win;
+
+    // A saved match file with the given text, open in the active tab and unmodified.
+    TfEdit *openFile(const QString &text)
+    {
+        const QString name = env->work(QStringLiteral("base.yml"));
+        EditorTestEnv::writeFile(name, text.toUtf8());
+        TfEdit *f = win->OpenFile(name);
+        if (f)
+            win->SetAFrame(f);
+        return f;
+    }
+    static QString caretLineText(SyntaxMemo *m) { return m->text(m->caretLine()); }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        env->writeIni();
+        win = env->window();
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.get()));
+    }
+    void cleanup()
+    {
+        win.reset();
+        env.reset();
+    }
+
+    void submenuItems()
+    {
+        const QList<QAction *> items = win->smNewMatch->actions();
+        QCOMPARE(items.size(), 22);
+        QCOMPARE(items.at(0), static_cast<QAction *>(win->HdrInsert));
+        QCOMPARE(items.at(11), static_cast<QAction *>(win->HdrAdd));
+        QVERIFY(openFile(QStringLiteral("matches:\r\n")));
+        emit win->PopEdit->aboutToShow();
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(items.at(1 + i)->objectName(), QStringLiteral("iIns") + ItemNames[i]);
+            QCOMPARE(items.at(12 + i)->objectName(), QStringLiteral("iAdd") + ItemNames[i]);
+            QCOMPARE(items.at(1 + i)->text(), QString::fromLatin1(Captions[i]));
+            QVERIFY(items.at(1 + i)->isEnabled());
+            QVERIFY(items.at(12 + i)->isEnabled());
+        }
+        QVERIFY(!win->HdrInsert->isEnabled());
+    }
+
+    // Into an empty match file at the caret: exactly the skeleton, CR LF between
+    // the lines, none after the last, the caret after it, the tab modified.
+    void insertAtCaret_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int i = 0; i < 10; ++i)
+            QTest::newRow(Captions[i]) << i;
+    }
+    void insertAtCaret()
+    {
+        QFETCH(int, kind);
+        TfEdit *f = openFile(QStringLiteral("matches:\r\n"));
+        QVERIFY(f);
+        QVERIFY(!f->Modified());
+        f->Memo1->setCaret(1, 0);
+        win->iIns[kind]->trigger();
+        const QString inserted = skeleton(kind, false).join(EOL);
+        QCOMPARE(f->Memo1->text(), QStringLiteral("matches:\r\n") + inserted);
+        QVERIFY(f->Modified());
+        QCOMPARE(f->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS),
+                 f->Memo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        QCOMPARE(firstMatchKey(f->Memo1->text()), kind == 5 ? QStringLiteral("regex") : QStringLiteral("trigger"));
+    }
+
+    // A selection is kept: it collapses onto the caret, whichever end that is.
+    void insertKeepsSelection_data()
+    {
+        QTest::addColumn<int>("anchorLine");
+        QTest::addColumn<int>("anchorCol");
+        QTest::addColumn<int>("caretLine");
+        QTest::addColumn<int>("caretCol");
+        QTest::addColumn<QString>("expected");
+        const QString word = skeleton(9, false).join(EOL);
+        QTest::newRow("caret after the selection") << 0 << 0 << 1 << 0 << QStringLiteral("matches:\r\n") + word + "  - trigger: 'x'\r\n";
+        QTest::newRow("caret before the selection")
+            << 1 << 16 << 0 << 8 << QStringLiteral("matches:") + word + "\r\n  - trigger: 'x'\r\n";
+        QTest::newRow("caret inside a line")
+            << 1 << 0 << 1 << 4 << QStringLiteral("matches:\r\n  - ") + word + "trigger: 'x'\r\n";
+    }
+    void insertKeepsSelection()
+    {
+        QFETCH(int, anchorLine);
+        QFETCH(int, anchorCol);
+        QFETCH(int, caretLine);
+        QFETCH(int, caretCol);
+        QFETCH(QString, expected);
+        TfEdit *f = openFile(QStringLiteral("matches:\r\n  - trigger: 'x'\r\n"));
+        QVERIFY(f);
+        f->Memo1->setSelection(anchorLine, anchorCol, caretLine, caretCol);
+        QVERIFY(f->Memo1->hasSelectedText());
+        win->iIns[9]->trigger();
+        QCOMPARE(f->Memo1->text(), expected);
+        QVERIFY(!f->Memo1->hasSelectedText());
+        QVERIFY(f->Modified());
+    }
+
+    // At the end of the file: trailing blanks and breaks go, two empty lines, the
+    // skeleton (with its own quotes for clipboard and shell), the caret one
+    // character before the end, one undo step back to the old text.
+    void addAtEnd_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("oldText");
+        QTest::addColumn<QString>("kept");
+        for (int i = 0; i < 10; ++i)
+            QTest::newRow(Captions[i]) << i << QStringLiteral("matches:\r\n") << QStringLiteral("matches:");
+        QTest::newRow("blank lines and spaces at the end")
+            << 0 << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'  \r\n\r\n \t\r\n\r\n")
+            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'");
+        QTest::newRow("unix line breaks at the end")
+            << 7 << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: 'b'\n\n\n")
+            << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: 'b'");
+        QTest::newRow("no line break after the last line")
+            << 1 << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'")
+            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'");
+        QTest::newRow("leading blanks stay") << 5 << QStringLiteral("\r\nmatches:\r\n")
+                                             << QStringLiteral("\r\nmatches:");
+    }
+    void addAtEnd()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, oldText);
+        QFETCH(QString, kept);
+        TfEdit *f = openFile(oldText);
+        QVERIFY(f);
+        QCOMPARE(f->Memo1->text(), oldText);
+        f->Memo1->setCaret(0, 0);
+        win->iAdd[kind]->trigger();
+        const QString expected = kept + EOL + EOL + EOL + skeleton(kind, true).join(EOL);
+        QCOMPARE(f->Memo1->text(), expected);
+        QVERIFY(f->Modified());
+        QCOMPARE(f->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS),
+                 long(expected.toUtf8().size() - 1));
+        QCOMPARE(firstMatchKey(f->Memo1->text()), kind == 5 ? QStringLiteral("regex") : QStringLiteral("trigger"));
+        f->Memo1->undo();
+        QCOMPARE(f->Memo1->text(), oldText);
+    }
+
+    void addToEmptyFile()
+    {
+        TfEdit *f = openFile(QString());
+        QVERIFY(f);
+        win->iAdd[5]->trigger();
+        QCOMPARE(f->Memo1->text(), QStringLiteral("\r\n\r\n  - regex: ''\r\n    replace: ''"));
+        QVERIFY(f->Modified());
+    }
+
+    // A read-only tab takes no skeleton and stays unmodified; its items are off.
+    void readOnlyTab_data()
+    {
+        QTest::addColumn<bool>("add");
+        QTest::newRow("insert") << false;
+        QTest::newRow("add") << true;
+    }
+    void readOnlyTab()
+    {
+        QFETCH(bool, add);
+        TfEdit *f = openFile(QStringLiteral("log line\r\n"));
+        QVERIFY(f);
+        f->Memo1->setReadOnly(true);
+        emit win->PopEdit->aboutToShow();
+        QVERIFY(!win->iIns[0]->isEnabled());
+        QVERIFY(!win->iAdd[0]->isEnabled());
+        (add ? win->iAdd[0] : win->iIns[0])->trigger();
+        QCOMPARE(f->Memo1->text(), QStringLiteral("log line\r\n"));
+        QVERIFY(!f->Modified());
+    }
+
+    // The new-match action follows the current editor.
+    void newMatchEnabling()
+    {
+        QCOMPARE(win->FrameCount(), 0);
+        QVERIFY(!win->CurrentEditor());
+        QVERIFY(!win->NewMatch->isEnabled());
+        QVERIFY(!win->TBtnMatch->isEnabled());
+        TfEdit *f = win->actNewFileExecute();
+        QVERIFY(f);
+        QCOMPARE(win->CurrentEditor(), f->Memo1);
+        QVERIFY(win->NewMatch->isEnabled());
+        QVERIFY(win->TBtnMatch->isEnabled());
+        win->actCloseExecute();
+        QCOMPARE(win->FrameCount(), 0);
+        QVERIFY(!win->NewMatch->isEnabled());
+        // Without an editor the action does not open the list.
+        win->NewMatch->trigger();
+        QVERIFY(!win->ecTempl->isVisible());
+    }
+
+    void templateList()
+    {
+        QVERIFY(openFile(QStringLiteral("matches:\r\n")));
+        QCOMPARE(win->ecTempl->objectName(), QStringLiteral("ecTempl"));
+        QCOMPARE(win->ecTempl->minimumHeight(), 160);
+        QTest::mouseClick(win->TBtnMatch, Qt::LeftButton);
+        QVERIFY(win->ecTempl->isVisible());
+        QCOMPARE(win->ecTempl->Memo(), win->AFrame()->Memo1);
+        const QStringList names{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+        QCOMPARE(win->ecTempl->VisibleNames(), names);
+        for (int i = 0; i < 10; ++i) {
+            const QString row = win->ecTempl->List()->item(i)->text();
+            QVERIFY2(row.startsWith(names[i]) && row.endsWith(QString::fromLatin1(Captions[i])), qPrintable(row));
+        }
+        // Typing narrows the list; a name no template has leaves it empty, Enter then
+        // inserts nothing; Backspace widens it again.
+        QTest::keyClick(win->ecTempl, Qt::Key_X);
+        QVERIFY(win->ecTempl->VisibleNames().isEmpty());
+        QTest::keyClick(win->ecTempl, Qt::Key_Return);
+        QCOMPARE(win->AFrame()->Memo1->text(), QStringLiteral("matches:\r\n"));
+        QTest::keyClick(win->ecTempl, Qt::Key_Backspace);
+        QCOMPARE(win->ecTempl->VisibleNames(), names);
+        // Escape closes the list without a choice.
+        QTest::keyClick(win->ecTempl, Qt::Key_Escape);
+        QVERIFY(!win->ecTempl->isVisible());
+        QCOMPARE(win->AFrame()->Memo1->text(), QStringLiteral("matches:\r\n"));
+        QVERIFY(!win->AFrame()->Modified());
+    }
+
+    // The list closes without a choice when the editor's context menu pops up and
+    // when the window closes.
+    void templateListCloses_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("context menu") << false;
+        QTest::newRow("window closes") << true;
+    }
+    void templateListCloses()
+    {
+        QFETCH(bool, closeWindow);
+        QVERIFY(openFile(QStringLiteral("matches:\r\n")));
+        win->NewMatch->trigger();
+        QVERIFY(win->ecTempl->isVisible());
+        if (closeWindow)
+            QVERIFY(win->close());
+        else
+            emit win->PopEdit->aboutToShow();
+        QVERIFY(!win->ecTempl->isVisible());
+        if (!closeWindow)
+            QCOMPARE(win->AFrame()->Memo1->text(), QStringLiteral("matches:\r\n"));
+    }
+
+    void templateListColours_data()
+    {
+        QTest::addColumn<int>("dark");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("font");
+        QTest::newRow("light") << 0 << QColor(0xFF, 0xFF, 0xE0) << QColor(Qt::black);
+        QTest::newRow("dark") << 1 << QColor(0x80, 0x80, 0x80) << QColor(Qt::white);
+    }
+    void templateListColours()
+    {
+        QFETCH(int, dark);
+        QFETCH(QColor, background);
+        QFETCH(QColor, font);
+        QVERIFY(openFile(QStringLiteral("matches:\r\n")));
+        win->SADYTag = dark;
+        win->NewMatch->trigger();
+        QCOMPARE(win->ecTempl->List()->palette().color(QPalette::Base), background);
+        QCOMPARE(win->ecTempl->List()->palette().color(QPalette::Text), font);
+    }
+
+    // The chosen template goes in at the caret with its final line, and loads.
+    void templateInsert_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("key");
+        const QString t = QStringLiteral("  - trigger: ''");
+        QStringList form = skeleton(3, false);
+        form.last() = QStringLiteral("          -");
+        QStringList list = skeleton(4, false);
+        list.last() = QStringLiteral("          -");
+        QTest::newRow("a") << "a" << (skeleton(0, false) << QString()) << "trigger";
+        QTest::newRow("b") << "b" << (skeleton(1, false) << QString()) << "trigger";
+        QTest::newRow("c") << "c" << (skeleton(2, false) << QStringLiteral(" ")) << "trigger";
+        QTest::newRow("d") << "d" << (form << QString()) << "trigger";
+        QTest::newRow("e") << "e" << (list << QStringLiteral(" ")) << "trigger";
+        QTest::newRow("f") << "f" << QStringList{"  - regex: ''", "    replace: ''", "    "} << "regex";
+        QTest::newRow("g") << "g"
+                           << QStringList{t, "    replace: '{{output}}'", "    vars:", "    - name: 'output'",
+                                          "      type: 'script'", "      params:", "        args:", ""}
+                           << "trigger";
+        QTest::newRow("h") << "h"
+                           << QStringList{t, "    replace: '{{output}}'", "    vars:", "    - name: 'output'",
+                                          "      type: 'shell'", "      params:", "        cmd:", ""}
+                           << "trigger";
+        QTest::newRow("i") << "i" << (skeleton(8, false) << QString()) << "trigger";
+        QTest::newRow("j") << "j" << QStringList{t, "    replace: ''", "    word: true", ""} << "trigger";
+    }
+    void templateInsert()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, key);
+        TfEdit *f = openFile(QStringLiteral("matches:\r\n"));
+        QVERIFY(f);
+        f->Memo1->setCaret(1, 0);
+        QTest::keyClick(win.get(), Qt::Key_J, Qt::ControlModifier);
+        QVERIFY(win->ecTempl->isVisible());
+        QTest::keyClicks(win->ecTempl, name);
+        QCOMPARE(win->ecTempl->VisibleNames(), QStringList{name});
+        QTest::keyClick(win->ecTempl, Qt::Key_Return);
+        QVERIFY(!win->ecTempl->isVisible());
+        QCOMPARE(f->Memo1->text(), QStringLiteral("matches:\r\n") + lines.join(EOL));
+        QVERIFY(f->Modified());
+        QCOMPARE(firstMatchKey(f->Memo1->text()), key);
+    }
+
+    // Picking with the arrow keys: the second row is b.
+    void templateByArrowKeys()
+    {
+        TfEdit *f = openFile(QStringLiteral("matches:\r\n"));
+        QVERIFY(f);
+        f->Memo1->setCaret(1, 0);
+        win->NewMatch->trigger();
+        QTest::keyClick(win->ecTempl, Qt::Key_Down);
+        QCOMPARE(win->ecTempl->CurrentName(), QStringLiteral("b"));
+        QTest::keyClick(win->ecTempl, Qt::Key_Return);
+        QVERIFY(f->Memo1->text().contains(QStringLiteral("      - name: 'clipb'\r\n")));
+    }
+};
+
+QTEST_MAIN(TestTemplates)
+#include "tst_templates.moc"

@@ -1,0 +1,436 @@
+// The Yaml button's tools: the transformations on small fixtures and the real main window
+// driving them (result tab, error pane, source tab untouched).
+#include "Dialogs.h"
+#include "EditorTestEnv.h"
+#include "SyntaxMemo.h"
+#include "YamlNode.h"
+#include "YamlTools.h"
+#include "fEdit.h"
+#include "fError.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+QString Fixture(const QString &name) { return QStringLiteral(MS_FIXTURES_DIR "/yamltools/") + name; }
+QString ReadText(const QString &path) { return QString::fromUtf8(EditorTestEnv::readFile(path)); }
+const QStringList kSortHeader{"# Matches section sorted from file:", "# F",
+                              "# After review update matches section in original file", "# PLEASE NOTE THE FOLLOWING:",
+                              "# Comments with # above a trigger sort with preceding trigger",
+                              "# Imports and global_vars sections may follow matches section", "---", "matches:", ""};
+QStringList Notes(const QString &first, const QString &file) {
+  return {first, "# " + file, "# After review of this copy update original file", "# PLEASE NOTE THE FOLLOWING:",
+          "# Layout of multi-line scalars may have changed", "# Comments preceded by # have been excluded"};
+}
+// trigger (or regex) -> replace of every match of a text.
+QMap<QString, QString> Matches(const QString &text) {
+  QMap<QString, QString> out;
+  auto doc = TYamlDocument::LoadFromText(text);
+  TYamlNode *m = doc->Root()->Value("matches");
+  for (int i = 0; m && m->IsSequence() && i < m->Count(); ++i) {
+    TYamlNode *it = m->Item(i);
+    TYamlNode *t = it->Value("trigger") ? it->Value("trigger") : it->Value("regex");
+    out.insert(t ? t->Text() : it->Value("triggers")->Item(0)->Text(), it->Value("replace")->Text());
+  }
+  return out;
+}
+// A node as text: mappings with their keys in order of name, so that moved keys compare equal.
+QString Canon(const TYamlNode *n) {
+  if (!n)
+    return "~";
+  if (n->IsScalar())
+    return "'" + n->Text() + "'";
+  QStringList parts;
+  if (n->IsSequence()) {
+    for (int i = 0; i < n->Count(); ++i)
+      parts << Canon(n->Item(i));
+    return "[" + parts.join(",") + "]";
+  }
+  for (int i = 0; i < n->Count(); ++i)
+    parts << n->Key(i)->Text() + "=" + Canon(n->ValueAt(i));
+  parts.sort();
+  return "{" + parts.join(",") + "}";
+}
+// The matches of a text, each as text, in file order; empty for a text without a list of matches.
+QStringList CanonMatches(const QString &text, const QString &dropKey = QString()) {
+  QStringList out;
+  auto doc = TYamlDocument::LoadFromText(text);
+  TYamlNode *m = doc->Root()->IsMapping() ? doc->Root()->Value("matches") : nullptr;
+  for (int i = 0; m && m->IsSequence() && i < m->Count(); ++i) {
+    TYamlNode *it = m->Item(i);
+    if (!dropKey.isEmpty() && it->IsMapping())
+      it->Target()->Remove(dropKey);
+    out << Canon(it);
+  }
+  return out;
+}
+}  // namespace
+
+class TestYamlTools : public QObject {
+  Q_OBJECT
+  std::unique_ptr<EditorTestEnv> env;
+  TfError *FViewer = nullptr;
+
+private slots:
+  void initTestCase() { FViewer = new TfError(TErrorViewerProgram::Matchsmith); }
+  void cleanupTestCase() { delete FViewer; }
+  void init() {
+    env = std::make_unique<EditorTestEnv>();
+    env->writeIni();
+  }
+
+  void sort_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("byType");
+    QTest::addColumn<int>("regexPlace");
+    QTest::addColumn<QStringList>("body");
+    const QString basic = ReadText(Fixture("basic.yml"));
+    const QString mixed = ReadText(Fixture("mixed.yml"));
+    QTest::newRow("comment travels with entry above") << basic << false << 3
+        << QStringList{"  - trigger: \":a\"", "    replace: |", "      line one", "      line two", "",
+                       "  - trigger: \":b\"", "    replace: \"B\"", "",
+                       "  - trigger: \":c\"", "    replace: C", "  # the next one is new", ""};
+    QTest::newRow("all together") << mixed << false << 3
+        << QStringList{"  - {trigger: \":a\", replace: \"A\"}", "", "  - trigger: \":b\"", "    replace: \"B\"", "",
+                       "  - regex: \":r(?P<n>\\\\d)\"", "    replace: \"R{{n}}\"", "",
+                       "  - trigger: \"Up\"", "    replace: \"U\"", "",
+                       "  - triggers: [\":z\", \":y\"]", "    replace: \"Z\"", ""};
+    QTest::newRow("by category") << mixed << true << 3
+        << QStringList{"  - {trigger: \":a\", replace: \"A\"}", "", "  - trigger: \":b\"", "    replace: \"B\"", "",
+                       "  - trigger: \"Up\"", "    replace: \"U\"", "",
+                       "  - triggers: [\":z\", \":y\"]", "    replace: \"Z\"", "",
+                       "  - regex: \":r(?P<n>\\\\d)\"", "    replace: \"R{{n}}\"", ""};
+    QTest::newRow("unsplit entries, marker in a value")
+        << QString("top: 1\nmatches:\n- trigger: b\n  replace: \"x - trigger: y\"\n- replace: r\n  trigger: a\n"
+                   "- triggers:\n  - c\n  replace: c\n- trigger: a0\n  replace: z\n")
+        << false << 3
+        << QStringList{"- trigger: a0", "  replace: z", "",
+                       "- trigger: b", "  replace: \"x - trigger: y\"", "- replace: r", "  trigger: a",
+                       "- triggers:", "  - c", "  replace: c", ""};
+    QTest::newRow("text before the first entry stays first")
+        << QString("matches:\n  # intro\n  - replace: first\n    trigger: z\n  - trigger: a\n    replace: b\n") << false << 3
+        << QStringList{"  # intro", "  - replace: first", "    trigger: z", "", "  - trigger: a", "    replace: b", ""};
+    QTest::newRow("section after the matches stays after them")
+        << QString("# top\nmatches:\n  - trigger: b\n    replace: B\n  - trigger: a\n    replace: A\nimports:\n  - i.yml\n")
+        << false << 3
+        << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: B", "", "imports:", "  - i.yml"};
+    QTest::newRow("regex without a place stays in the entry above") << mixed << true << 9
+        << QStringList{"  - {trigger: \":a\", replace: \"A\"}", "",
+                       "  - trigger: \":b\"", "    replace: \"B\"", "  - regex: \":r(?P<n>\\\\d)\"", "    replace: \"R{{n}}\"", "",
+                       "  - trigger: \"Up\"", "    replace: \"U\"", "",
+                       "  - triggers: [\":z\", \":y\"]", "    replace: \"Z\"", ""};
+  }
+  void sort() {
+    QFETCH(QString, input);
+    QFETCH(bool, byType);
+    QFETCH(int, regexPlace);
+    QFETCH(QStringList, body);
+    YamlTools::TSortSettings s;
+    s.ByType = byType;
+    s.Regex = regexPlace;
+    const auto r = YamlTools::SortMatches(input, s, "F");
+    QCOMPARE(int(r.Outcome), int(YamlTools::TSortOutcome::Sorted));
+    QCOMPARE(YamlTools::SplitLines(r.Text), kSortHeader + body);
+    // Nothing of the matches is lost on the way.
+    QCOMPARE(Matches(r.Text).keys().size(), Matches(input).keys().size());
+  }
+
+  void sortRefusals_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("no matches line") << "imports:\n- a.yml\n" << int(YamlTools::TSortOutcome::NoMatchesSection);
+    QTest::newRow("empty section") << "global: 1\nmatches:\n  \n" << int(YamlTools::TSortOutcome::NoEntries);
+  }
+  void sortRefusals() {
+    QFETCH(QString, input);
+    QFETCH(int, outcome);
+    QCOMPARE(int(YamlTools::SortMatches(input, {}, "F").Outcome), outcome);
+  }
+
+  // The sort reads the editor (unsaved edits included), its settings from the settings file, and
+  // names the tab caption.
+  void sortThroughWindow_data() {
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QStringList>("body");
+    QTest::newRow("together") << QString()
+        << QStringList{"  - trigger: a", "    replace: A", "", "  - {trigger: a0, replace: Z}", "", "  - trigger: b",
+                       "    replace: B", ""};
+    QTest::newRow("basic before single-line") << QString("[Yaml]\nSortTypes=1\nSortSingle=2\nSortBasic=0\nSortMulti=1\n")
+        << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: B", "",
+                       "  - {trigger: a0, replace: Z}", ""};
+  }
+  void sortThroughWindow() {
+    QFETCH(QString, ini);
+    QFETCH(QStringList, body);
+    env->writeIni(ini);
+    EditorTestEnv::writeFile(env->work("s.yml"), "matches:\n  - trigger: b\n    replace: B\n  - {trigger: a0, replace: Z}\n");
+    auto w = env->window();
+    TfEdit *src = w->OpenFile(env->work("s.yml"));
+    QVERIFY(src);
+    src->Memo1->insertAt("  - trigger: a\n    replace: A\n", 1, 0);
+    const QString before = src->Memo1->text();
+    QVERIFY(w->BtnYaml->isEnabled() && w->iSortFile->isEnabled());
+    QVERIFY(!w->iYamlSet->isEnabled() && !w->iReOrder->isEnabled());
+    w->iSortFile->trigger();
+    QCOMPARE(w->FrameCount(), 2);
+    const QStringList lines = YamlTools::SplitLines(w->AFrame()->Memo1->text());
+    QCOMPARE(lines.at(1), "# " + env->work() + "/s.yml*");
+    QCOMPARE(lines.mid(9), body);
+    QCOMPARE(src->Memo1->text(), before);
+  }
+
+  void noMatchesBox_data() {
+    QTest::addColumn<QString>("item");
+    QTest::newRow("sort") << "iSortFile";
+    QTest::newRow("word") << "iAllWord";
+    QTest::newRow("case") << "iAllCase";
+  }
+  void noMatchesBox() {
+    QFETCH(QString, item);
+    EditorTestEnv::writeFile(env->work("n.yml"), "imports:\n- a.yml\n");
+    auto w = env->window();
+    QVERIFY(w->OpenFile(env->work("n.yml")));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    w->findChild<QAction *>(item)->trigger();
+    QCOMPARE(script.questions().size(), 1);
+    QCOMPARE(script.questions().at(0).caption, "No matches section");
+    QCOMPARE(script.questions().at(0).text, "No matches section found in current file");
+    QCOMPARE(w->FrameCount(), 1);
+  }
+
+  // The document tools: exact text for a fixture, read from disk (unsaved edits left out).
+  void documentTools_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("body");
+    QTest::newRow("word") << "iAllWord"
+        << QStringList{"imports:", "- other.yml", "matches:", "", "  - trigger: \":f\"", "    word: true",
+                       "    replace: \"folded text\\n\"", "    label: \"Folded\"", "", "  - trigger: \":w\"", "    word: false",
+                       "    replace: \"plain\"", "", "  - trigger: \":l\"", "    left_word: true", "    word: true",
+                       "    replace: |", "        literal", "", "  - regex: \":re\"", "    replace: \"x\"", "",
+                       "  - trigger: \":s\"", "    word: true", "    replace: \"café ü 😀\"", "    label: \"lbl\"",
+                       "    search_terms: [one, two]", "", "  - trigger: \":p\"", "    word: true",
+                       "    replace: \"C:\\\\x41dir\\\\new\"", "global_vars:", "-   name: today", "    type: date"};
+    QTest::newRow("indent") << "iIndentStd"
+        << QStringList{"imports:", "  - other.yml", "matches:", "", "  - replace: >", "      folded text", "    trigger: \":f\"",
+                       "    label: Folded", "", "  - trigger: \":w\"", "    word: false", "    replace: plain", "",
+                       "  - trigger: \":l\"", "    left_word: true", "    replace: |", "      literal", "",
+                       "  - regex: \":re\"", "    replace: \"x\"", "", "  - trigger: \":s\"",
+                       "    search_terms: [one, \"two\"]", "    label: 'lbl'", "    replace: \"café ü 😀\"", "",
+                       "  - trigger: \":p\"", "    replace: \"C:\\\\x41dir\\\\new\"", "global_vars:", "  - name: today",
+                       "    type: date"};
+    QTest::newRow("flatten") << "iIndentMax"
+        << QStringList{"imports:", "- other.yml", "matches:", "", "- replace: >", "    folded text", "  trigger: \":f\"",
+                       "  label: Folded", "", "- trigger: \":w\"", "  word: false", "  replace: plain", "",
+                       "- trigger: \":l\"", "  left_word: true", "  replace: |", "    literal", "",
+                       "- regex: \":re\"", "  replace: \"x\"", "", "- trigger: \":s\"",
+                       "  search_terms: [one, \"two\"]", "  label: 'lbl'", "  replace: \"café ü 😀\"", "",
+                       "- trigger: \":p\"", "  replace: \"C:\\\\x41dir\\\\new\"", "global_vars:", "- name: today",
+                       "  type: date"};
+  }
+  void documentTools() {
+    QFETCH(QString, item);
+    QFETCH(QStringList, body);
+    const QString path = env->work("keys.yml");
+    const QByteArray bytes = EditorTestEnv::readFile(Fixture("keys.yml"));
+    EditorTestEnv::writeFile(path, bytes);
+    auto w = env->window();
+    TfEdit *src = w->OpenFile(path);
+    QVERIFY(src);
+    src->Memo1->insertAt("  - trigger: \":unsaved\"\n    replace: u\n", 3, 0);
+    QVERIFY(src->Memo1->text().contains(":unsaved"));
+    const QString before = src->Memo1->text();
+    w->findChild<QAction *>(item)->trigger();
+    QCOMPARE(w->FrameCount(), 2);
+    const QString out = w->AFrame()->Memo1->text();
+    const QString first = item == "iAllWord"     ? "# Word triggers applied to all matches in file:"
+                          : item == "iIndentStd" ? "# Standard indentation applied to file:"
+                                                 : "# Maximum indentation applied to file:";
+    QCOMPARE(YamlTools::SplitLines(out), Notes(first, path) + body);
+    QVERIFY(w->TBError->isHidden());
+    QCOMPARE(src->Memo1->text(), before);
+    QCOMPARE(EditorTestEnv::readFile(path), bytes);
+    // The copy loads back with the same matches.
+    QCOMPARE(Matches(out), Matches(QString::fromUtf8(bytes)));
+  }
+
+  void caseAndEmpty() {
+    const QString path = env->work("e.yml");
+    EditorTestEnv::writeFile(path, EditorTestEnv::readFile(Fixture("empty.yml")));
+    auto doc = TYamlDocument::LoadFromFile(path);
+    QCOMPARE(YamlTools::SplitLines(YamlTools::IndentDocument(*doc, true, "F")).mid(6),
+             (QStringList{"imports:", "  - a.yml", "matches:"}));
+    auto doc2 = TYamlDocument::LoadFromText("matches:\n- regex: x\n  replace: y\n- trigger: a\n  propagate_case: false\n  replace: b\n- trigger: c\n  replace: d\n");
+    const QStringList expected = Notes("# Case propagation applied to all matches in file:", "F") +
+                 QStringList{"matches:", "", "  - regex: x", "    replace: \"y\"", "", "  - trigger: a",
+                             "    propagate_case: false", "    replace: \"b\"", "", "  - trigger: c",
+                             "    propagate_case: true", "    replace: \"d\""};
+    QCOMPARE(YamlTools::SplitLines(YamlTools::AddKeyToAllMatches(*doc2, YamlTools::TMatchKey::PropagateCase, "F")),
+             expected);
+  }
+
+  // A match whose first key is none of trigger, triggers, regex still gets its dash in column 3.
+  void otherFirstKey() {
+    const QString text = "matches:\n- label: L\n  vars: []\n  trigger: v\n  replace: w\n- trigger: x\n  replace: y\n";
+    auto doc = TYamlDocument::LoadFromText(text);
+    const QString out = YamlTools::AddKeyToAllMatches(*doc, YamlTools::TMatchKey::Word, "F");
+    QCOMPARE(YamlTools::SplitLines(out).mid(6),
+             (QStringList{"matches:", "", "  - vars: []", "    trigger: v", "    word: true", "    replace: \"w\"",
+                          "    label: \"L\"", "", "  - trigger: x", "    word: true", "    replace: \"y\""}));
+    QCOMPARE(Matches(out), Matches(text));
+  }
+
+  // Wide characters come back as themselves, unless the file holds a backslash-U text of its own
+  // that undoing the escapes would change: then the escapes stay and the values are still right.
+  void wideCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("body");
+    QTest::newRow("emoji") << QString("matches:\n- trigger: a\n  replace: \"x \\U0001F600\"\n")
+                           << QStringList{"matches:", "", "- trigger: a", "  replace: \"x 😀\""};
+    QTest::newRow("own escape text")
+        << QString("matches:\n- trigger: a\n  replace: \"😀\"\n  vars:\n  - name: s\n    params:\n      code: |\n"
+                   "        print(\"\\U0001F600\")\n")
+        << QStringList{"matches:", "", "- trigger: a", "  replace: \"\\U0001F600\"", "  vars:", "  - name: s",
+                       "    params:", "      code: |", "        print(\"\\U0001F600\")"};
+  }
+  void wideCharacters() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, body);
+    auto doc = TYamlDocument::LoadFromText(text);
+    const QString out = YamlTools::IndentDocument(*doc, false, "F");
+    QCOMPARE(YamlTools::SplitLines(out).mid(6), body);
+    QCOMPARE(CanonMatches(out), CanonMatches(text));
+  }
+
+  // At the tab limit the result is dropped with the limit's message; the source tab keeps its text.
+  void tabLimit_data() {
+    QTest::addColumn<QString>("item");
+    QTest::newRow("sort") << "iSortFile";
+    QTest::newRow("word") << "iAllWord";
+    QTest::newRow("flatten") << "iIndentMax";
+  }
+  void tabLimit() {
+    QFETCH(QString, item);
+    EditorTestEnv::writeFile(env->work("t.yml"), "matches:\n  - trigger: b\n    replace: B\n");
+    auto w = env->window();
+    for (int i = 0; i < 98; ++i)
+      QVERIFY(w->actNewFileExecute());
+    TfEdit *src = w->OpenFile(env->work("t.yml"));
+    QVERIFY(src);
+    QCOMPARE(w->FrameCount(), 99);
+    const QString before = src->Memo1->text();
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    w->findChild<QAction *>(item)->trigger();
+    QCOMPARE(script.questions().size(), 1);
+    QCOMPARE(script.questions().at(0).caption, "Maximum frame count");
+    QCOMPARE(w->FrameCount(), 99);
+    QCOMPARE(src->Memo1->text(), before);
+    QCOMPARE(w->AFrame(), src);
+  }
+
+  // Real match files: every tool's copy loads back with the same matches (the sort may change
+  // their order; word triggers add `word` where it was missing).
+  void sampleFiles_data() {
+    QTest::addColumn<QString>("path");
+    QDirIterator it(QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample"), {"*.yml"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QStringList paths;
+    while (it.hasNext())
+      paths << it.next();
+    paths.sort();
+    for (const QString &p : paths)
+      QTest::newRow(qPrintable(QDir(MS_SHARED_DATA_DIR).relativeFilePath(p))) << p;
+  }
+  void sampleFiles() {
+    QFETCH(QString, path);
+    QString text = ReadText(path);
+    // Every line of a copy ends with a line break, also the last line of a file without one.
+    if (!text.endsWith('\n'))
+      text += '\n';
+    QStringList before;
+    try {
+      before = CanonMatches(text);
+    } catch (const EYamlError &) {
+      QSKIP("not loadable");
+    }
+    if (before.isEmpty())
+      QSKIP("no matches");
+    for (bool standard : {true, false}) {
+      auto doc = TYamlDocument::LoadFromText(text);
+      QCOMPARE(CanonMatches(YamlTools::IndentDocument(*doc, standard, path)), before);
+    }
+    {
+      auto doc = TYamlDocument::LoadFromText(text);
+      QStringList withoutAdded;
+      for (const QString &m : CanonMatches(text, "word"))
+        withoutAdded << m;
+      QCOMPARE(CanonMatches(YamlTools::AddKeyToAllMatches(*doc, YamlTools::TMatchKey::Word, path), "word"), withoutAdded);
+    }
+    const auto sorted = YamlTools::SortMatches(text, {}, path);
+    if (!YamlTools::HasMatchesLine(text)) {  // a quoted "matches" key: the sort finds no section
+      QCOMPARE(int(sorted.Outcome), int(YamlTools::TSortOutcome::NoMatchesSection));
+      return;
+    }
+    QCOMPARE(int(sorted.Outcome), int(YamlTools::TSortOutcome::Sorted));
+    QStringList after = CanonMatches(sorted.Text);
+    after.sort();
+    QStringList expected = before;
+    expected.sort();
+    QCOMPARE(after, expected);
+  }
+
+  void errors_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("entryLines");  // with <path> for the path
+    QTest::addColumn<QString>("status");
+    QTest::newRow("word, bad search_terms") << "badterms.yml" << "iAllWord"
+        << QStringList{"YAML parser error on applying word triggers to file:", "<path>",
+                       "Error message with line and column number:", "SequenceStyle can only be used for YAML Sequences", "---"}
+        << "YAML parser error encountered on applying word triggers";
+    QTest::newRow("case, broken") << "broken.yml" << "iAllCase"
+        << QStringList{"YAML parser error on loading file:", "<path>", "Error message:", "<msg>", "---"}
+        << "YAML parser error encountered on loading file";
+    QTest::newRow("indent, broken") << "broken.yml" << "iIndentStd"
+        << QStringList{"YAML parser error on loading file:", "<path>", "Error message with line and column number:", "<msg>", "---"}
+        << "YAML parser error encountered on file indentation";
+  }
+  void errors() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, item);
+    QFETCH(QStringList, entryLines);
+    QFETCH(QString, status);
+    const QString path = env->work(fixture);
+    EditorTestEnv::writeFile(path, EditorTestEnv::readFile(Fixture(fixture)));
+    QString msg;
+    try {
+      TYamlDocument::LoadFromFile(path);
+    } catch (const EYamlError &e) {
+      msg = e.Message();
+    }
+    auto w = env->window();
+    TfEdit *src = w->OpenFile(path);
+    QVERIFY(src);
+    const QString before = src->Memo1->text();
+    w->findChild<QAction *>(item)->trigger();
+    QCOMPARE(w->FrameCount(), 1);
+    QVERIFY(!w->TBError->isHidden());
+    entryLines.replaceInStrings("<path>", path);
+    entryLines.replaceInStrings("<msg>", msg);
+    QCOMPARE(FViewer->ErrorText().split("\r\n"), entryLines + QStringList{""});
+    QCOMPARE(FViewer->StatusMsg(), status);
+    QCOMPARE(src->Memo1->text(), before);
+    // A later run that succeeds hides the pane again.
+    EditorTestEnv::writeFile(path, "matches:\n- trigger: a\n  replace: b\n");
+    w->findChild<QAction *>(item)->trigger();
+    QVERIFY(w->TBError->isHidden());
+    QCOMPARE(w->FrameCount(), 2);
+  }
+};
+
+QTEST_MAIN(TestYamlTools)
+#include "tst_yamltools.moc"
