@@ -1,6 +1,8 @@
 // The Yaml button's transformations.
 #include "YamlTools.h"
 
+#include "TextCodec.h"
+
 #include "IniFile.h"
 #include "YamlNode.h"
 
@@ -126,12 +128,7 @@ QString Emitted(const TYamlDocument &doc, const TYamlEmitOptions &options) {
 }  // namespace
 
 QStringList SplitLines(const QString &text) {
-  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-  QStringList lines = text.split(breaks);
-  // A final line break ends the last line; it does not start another one.
-  if (!lines.isEmpty() && lines.last().isEmpty())
-    lines.removeLast();
-  return lines;
+  return SplitTextLines(text);
 }
 
 bool HasMatchesLine(const QString &text) {

@@ -342,8 +342,19 @@ private slots:
     while (it.hasNext())
       paths << it.next();
     paths.sort();
-    for (const QString &p : paths)
+    // Only files with matches to work on (manifests and the like have none).
+    int rows = 0;
+    for (const QString &p : paths) {
+      try {
+        if (CanonMatches(ReadText(p)).isEmpty())
+          continue;
+      } catch (const EYamlError &) {
+        continue;
+      }
       QTest::newRow(qPrintable(QDir(MS_SHARED_DATA_DIR).relativeFilePath(p))) << p;
+      ++rows;
+    }
+    QVERIFY2(rows > 50, "the hub sample holds too few match files");
   }
   void sampleFiles() {
     QFETCH(QString, path);
@@ -351,14 +362,8 @@ private slots:
     // Every line of a copy ends with a line break, also the last line of a file without one.
     if (!text.endsWith('\n'))
       text += '\n';
-    QStringList before;
-    try {
-      before = CanonMatches(text);
-    } catch (const EYamlError &) {
-      QSKIP("not loadable");
-    }
-    if (before.isEmpty())
-      QSKIP("no matches");
+    const QStringList before = CanonMatches(text);
+    QVERIFY(!before.isEmpty());
     for (bool standard : {true, false}) {
       auto doc = TYamlDocument::LoadFromText(text);
       QCOMPARE(CanonMatches(YamlTools::IndentDocument(*doc, standard, path)), before);
