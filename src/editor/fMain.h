@@ -246,8 +246,9 @@ public:
     // with label; false (and an error box) when the tool did not run.
     bool RunEspansoCommand(const QStringList &args, const QString &label, const QString &missingText,
                            bool refuseUnderWine);
-    // The text of the list of match files that the file list copy puts on the clipboard.
-    QString ActiveFolderFileList(bool subfolders) const;
+    // The text of the list of match files that the file list copies put on the clipboard;
+    // placeholderRows: without subfolders, the file list's placeholder rows count as rows.
+    QString ActiveFolderFileList(bool subfolders, bool placeholderRows = true) const;
     // --- end of Espanso commands and log ---
 
     // --- match builder (fMainBuilder.cpp) ---

@@ -1,7 +1,6 @@
 // The tab pop-up, the file list's pop-up and the find panel of the main window.
 #include "fMain.h"
 
-#include "Clock.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "FilePaths.h"
@@ -17,13 +16,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -440,37 +437,12 @@ void TfMain::iFileFlrClick()
 
 void TfMain::iFileListClick()
 {
+    // The Tools menu's list, but an empty folder lists no placeholder rows as file names.
     const bool subfolders = Dialogs::messageBox(QStringLiteral("Confirm folder level"),
                                                 QStringLiteral("Do you want to include subfolders?"),
                                                 Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
                             == Dialogs::Answer::Yes;
-    const QDateTime now = Clock::now();
-    const QLocale loc;
-    QString text = QStringLiteral("List generated on:") + CRLF + loc.toString(now.date(), QStringLiteral("ddd d MMM yyyy"))
-                   + QStringLiteral(" at ") + loc.toString(now.time(), QStringLiteral("hh:mm")) + CRLF;
-    QString list;
-    if (!subfolders) {
-        text += QStringLiteral("Active folder:") + CRLF + QDir::toNativeSeparators(ActiveFlr) + CRLF
-                + QStringLiteral("YML files in folder:") + CRLF;
-        for (int i = 0; i < LVFile->count(); ++i)
-            if (!LVFile->item(i)->data(Qt::UserRole).toBool())
-                list += LVFile->item(i)->text() + CRLF;
-    } else {
-        text += QStringLiteral("Active folder plus subfolders from:") + CRLF + QDir::toNativeSeparators(ActiveFlr) + CRLF
-                + QStringLiteral("YML files in folder:") + CRLF;
-        // Sorted so that the list is the same from run to run.
-        QStringList paths;
-        QDirIterator it(ActiveFlr, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString p = it.next();
-            if (p.endsWith(QLatin1String(".yml"), Qt::CaseInsensitive))
-                paths.append(QDir::toNativeSeparators(p));
-        }
-        paths.sort();
-        for (const QString &p : ArrayToStringList(paths))
-            list += p + CRLF;
-    }
-    QApplication::clipboard()->setText((text + list).trimmed());
+    QApplication::clipboard()->setText(ActiveFolderFileList(subfolders, false).trimmed());
     Dialogs::messageBox(QStringLiteral("Clipboard updated"), QStringLiteral("File list copied to clipboard"),
                         Dialogs::Kind::Information, Dialogs::Buttons::OK);
 }

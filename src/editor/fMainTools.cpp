@@ -124,7 +124,7 @@ void TfMain::miActivBakClick()
 
 // ---- file list copy ----------------------------------------------------------
 
-QString TfMain::ActiveFolderFileList(bool subfolders) const
+QString TfMain::ActiveFolderFileList(bool subfolders, bool placeholderRows) const
 {
     const QDateTime now = Clock::now();
     QString text = QStringLiteral("List generated on:") + CRLF + dateText(now) + QStringLiteral(" at ") + timeText(now)
@@ -133,9 +133,10 @@ QString TfMain::ActiveFolderFileList(bool subfolders) const
             + CRLF + QDir::toNativeSeparators(ActiveFlr) + CRLF + QStringLiteral("YML files in folder:") + CRLF;
     QString list;
     if (!subfolders) {
-        // The rows as the list shows them, its placeholder rows included.
+        // The rows as the list shows them (placeholder rows carry the UserRole flag).
         for (int i = 0; i < LVFile->count(); ++i)
-            list += LVFile->item(i)->text() + CRLF;
+            if (placeholderRows || !LVFile->item(i)->data(Qt::UserRole).toBool())
+                list += LVFile->item(i)->text() + CRLF;
     } else if (!ActiveFlr.isEmpty()) {
         QStringList paths;
         QDirIterator it(ActiveFlr, {QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden,
