@@ -46,7 +46,7 @@ set_target_properties(LibCsv::LibCsv PROPERTIES
 # yaml-cpp is only a peer for the benchmarks.
 find_package(yaml-cpp QUIET)
 
-# Where the shared test data lives: beside the checkout.
-get_filename_component(MS_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../shared/data" ABSOLUTE)
+# Test data (hub match files, YAML test suite cases) lives in the repository.
+set(MS_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/tests/data")
 set(MS_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/tests/fixtures")
 include(VersionRecord)
