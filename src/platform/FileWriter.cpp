@@ -1,0 +1,92 @@
+// FileWriter: the one routine that writes a user's file whole or not at all.
+#include "FileWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+TFileWriteError::TFileWriteError(const QString &path, const QString &reason)
+    : std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                             .arg(QDir::toNativeSeparators(path), reason).toStdString()),
+      m_path(path), m_reason(reason)
+{
+}
+
+QString TFileWriteError::Message() const
+{
+    return QString::fromStdString(what());
+}
+
+namespace FileWriter {
+
+namespace {
+
+TDeviceFactory &Factory()
+{
+    static TDeviceFactory factory;
+    return factory;
+}
+
+QString ReasonOf(const QSaveFile &f, const QString &fallback)
+{
+    const QString s = f.errorString();
+    return s.isEmpty() || s == QStringLiteral("Unknown error") ? fallback : s;
+}
+
+} // namespace
+
+void SetDeviceFactoryForTests(TDeviceFactory factory)
+{
+    Factory() = std::move(factory);
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo fi(path);
+    if (fi.exists() && !fi.isFile())
+        throw TFileWriteError(path, QStringLiteral("it is not a regular file"));
+    std::unique_ptr<QSaveFile> f = Factory() ? Factory()(path) : std::make_unique<QSaveFile>(path);
+    if (!f->open(QIODevice::WriteOnly))
+        throw TFileWriteError(path, ReasonOf(*f, QStringLiteral("the file cannot be created")));
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = f->write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const QString reason = ReasonOf(*f, QStringLiteral("the disk may be full"));
+            f->cancelWriting();
+            throw TFileWriteError(path, reason);
+        }
+        done += n;
+    }
+    // Qt's commit() can report success although its buffer never reached the
+    // disk (a full file system): flush and sync first, and look at each.
+    if (!f->flush() || f->error() != QFileDevice::NoError) {
+        const QString reason = ReasonOf(*f, QStringLiteral("the disk may be full"));
+        f->cancelWriting();
+        throw TFileWriteError(path, reason);
+    }
+    const int fd = f->handle();
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        f->cancelWriting();
+        throw TFileWriteError(path, reason);
+    }
+    if (!f->commit())
+        throw TFileWriteError(path, ReasonOf(*f, QStringLiteral("the file could not be replaced")));
+}
+
+QString TryWriteFile(const QString &path, const QByteArray &bytes)
+{
+    try {
+        WriteFile(path, bytes);
+        return QString();
+    } catch (const TFileWriteError &e) {
+        return e.Message();
+    }
+}
+
+} // namespace FileWriter

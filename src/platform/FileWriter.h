@@ -1,0 +1,44 @@
+// FileWriter: the one routine that writes a user's file whole or not at all.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QSaveFile;
+
+// A write that did not reach the disk. what() is a sentence for the user:
+// "Cannot write <path>: <reason>".
+class TFileWriteError : public std::runtime_error
+{
+public:
+    TFileWriteError(const QString &path, const QString &reason);
+    QString Path() const { return m_path; }
+    QString Reason() const { return m_reason; }
+    QString Message() const;
+
+private:
+    QString m_path;
+    QString m_reason;
+};
+
+namespace FileWriter {
+
+// Writes bytes to path through a temporary file in the same folder, checks
+// every write, the flush and the sync to disk, and only then renames it over
+// the old file. On any failure the old file is left as it was and
+// TFileWriteError is thrown. Missing parent folders are not created.
+void WriteFile(const QString &path, const QByteArray &bytes);
+
+// The same, answering the error message instead of throwing ("" = written).
+QString TryWriteFile(const QString &path, const QByteArray &bytes);
+
+// Test seam: makes the device WriteFile writes through (a QSaveFile subclass
+// whose writes fail stands for a full disk). nullptr restores the default.
+using TDeviceFactory = std::function<std::unique_ptr<QSaveFile>(const QString &path)>;
+void SetDeviceFactoryForTests(TDeviceFactory factory);
+
+} // namespace FileWriter
