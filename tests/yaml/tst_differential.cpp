@@ -215,7 +215,7 @@ class TestDifferential : public QObject {
 private slots:
     void hubSample()
     {
-        const fs::path root = fs::path(MS_SHARED_DATA_DIR) / "espanso-hub-sample";
+        const fs::path root = fs::path(MS_TEST_DATA_DIR) / "espanso-hub-sample";
         QVERIFY2(fs::exists(root), "the hub sample is missing from tests/data");
         std::vector<fs::path> files;
         for (const auto& e : fs::recursive_directory_iterator(root)) {

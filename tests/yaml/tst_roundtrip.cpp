@@ -239,7 +239,7 @@ void TestRoundTrip::generatedDocuments()
 
 void TestRoundTrip::hubSampleFiles()
 {
-    const std::filesystem::path hub = std::filesystem::path(MS_SHARED_DATA_DIR) / "espanso-hub-sample";
+    const std::filesystem::path hub = std::filesystem::path(MS_TEST_DATA_DIR) / "espanso-hub-sample";
     QVERIFY2(std::filesystem::exists(hub), "the hub sample is missing from tests/data");
     int read = 0;
     int refused = 0;
