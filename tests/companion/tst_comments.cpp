@@ -222,7 +222,7 @@ private slots:
     // comment lines (the header aside).
     void hubCommentLinesKept()
     {
-        const QString root = QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
+        const QString root = QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample");
         QDirIterator it(root, {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);
         int files = 0;
         QStringList failures;
