@@ -19,6 +19,18 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
+// Where the scanner hands each trigger text; a sink that answers true ends the scan.
+struct Sink
+{
+    std::function<bool(const QString &)> take;
+    bool stopped = false;
+    void add(const QString &text)
+    {
+        if (!stopped && take(text))
+            stopped = true;
+    }
+};
+
 bool isTriggerKey(QStringView key)
 {
     return key == QLatin1String("trigger") || key == QLatin1String("regex") || key == QLatin1String("triggers");
@@ -60,6 +72,19 @@ int hexValue(QStringView digits, bool *ok)
 QString parseQuoted(QStringView s, qsizetype &pos)
 {
     const QChar quote = s.at(pos++);
+    // Most quoted texts hold no escape: take them as they stand.
+    for (qsizetype i = pos; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == quote) {
+            if (quote == QLatin1Char('\'') && i + 1 < s.size() && s.at(i + 1) == quote)
+                break;
+            const QString text = s.mid(pos, i - pos).toString();
+            pos = i + 1;
+            return text;
+        }
+        if (c == QLatin1Char('\\') && quote == QLatin1Char('"'))
+            break;
+    }
     QString out;
     while (pos < s.size()) {
         const QChar c = s.at(pos);
@@ -195,7 +220,7 @@ void parseFlowSequence(QStringView s, qsizetype &pos, QStringList &out)
 }
 
 // The trigger values of a one-line flow mapping at pos ("{trigger: x, replace: y}").
-void parseFlowMapping(QStringView s, qsizetype pos, QStringList &out)
+void parseFlowMapping(QStringView s, qsizetype pos, Sink &out)
 {
     ++pos; // "{"
     while (true) {
@@ -232,15 +257,17 @@ void parseFlowMapping(QStringView s, qsizetype pos, QStringList &out)
         if (pos < s.size() && s.at(pos) == QLatin1Char('[')) {
             QStringList items;
             parseFlowSequence(s, pos, items);
-            if (wanted)
-                out += items;
+            if (wanted) {
+                for (const QString &item : std::as_const(items))
+                    out.add(item);
+            }
         } else if (pos < s.size() && s.at(pos) == QLatin1Char('{')) {
             skipFlowCollection(s, pos);
         } else {
             const qsizetype before = pos;
             const QString value = parseScalar(s, pos, true);
             if (wanted)
-                out << value;
+                out.add(value);
             if (pos == before && pos < s.size() && s.at(pos) != QLatin1Char(',') && s.at(pos) != QLatin1Char('}'))
                 ++pos;
         }
@@ -281,15 +308,16 @@ bool TextMatches(const QString &text, const QString &phrase, const TSearchOption
     return FindFile::containsPhrase(text, phrase, options.CaseSensitive, options.WholeWord);
 }
 
-QStringList TriggerTexts(const QString &fileText)
+namespace {
+
+void scanTriggers(const QString &fileText, Sink &out)
 {
-    QStringList out;
     const QStringView text(fileText);
     std::vector<int> itemKeyCols; // the key columns of the open sequence items, outermost first
     int blockScalarCol = -1;      // lines deeper than this belong to a block scalar
     int listKeyCol = -1;          // "triggers:" with its items on the lines below
     qsizetype lineStart = 0;
-    while (lineStart <= text.size()) {
+    while (lineStart <= text.size() && !out.stopped) {
         qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
         if (lineEnd < 0)
             lineEnd = text.size();
@@ -314,7 +342,7 @@ QStringList TriggerTexts(const QString &fileText)
                 qsizetype pos = skipBlanks(rest, 1);
                 if (pos < rest.size() && rest.at(pos) != QLatin1Char('[') && rest.at(pos) != QLatin1Char('{')
                     && rest.at(pos) != QLatin1Char('#'))
-                    out << parseScalar(rest, pos, false);
+                    out.add(parseScalar(rest, pos, false));
                 continue;
             }
             listKeyCol = -1;
@@ -354,10 +382,12 @@ QStringList TriggerTexts(const QString &fileText)
         }
 
         // the key of a block mapping line
-        QString key;
+        QString quotedKey;
+        QStringView key;
         qsizetype pos = 0;
         if (rest.front() == QLatin1Char('"') || rest.front() == QLatin1Char('\'')) {
-            key = parseQuoted(rest, pos);
+            quotedKey = parseQuoted(rest, pos);
+            key = quotedKey;
             pos = skipBlanks(rest, pos);
             if (pos >= rest.size() || rest.at(pos) != QLatin1Char(':'))
                 continue;
@@ -367,7 +397,7 @@ QStringList TriggerTexts(const QString &fileText)
                 ++pos;
             if (pos >= rest.size())
                 continue; // no key on this line
-            key = rest.left(pos).trimmed().toString();
+            key = rest.left(pos).trimmed();
         }
         pos = skipBlanks(rest, pos + 1);
         const QStringView value = rest.mid(pos);
@@ -383,15 +413,73 @@ QStringList TriggerTexts(const QString &fileText)
             continue;
         }
         if (value.front() == QLatin1Char('[')) {
-            parseFlowSequence(rest, pos, out);
+            QStringList items;
+            parseFlowSequence(rest, pos, items);
+            for (const QString &item : std::as_const(items))
+                out.add(item);
             continue;
         }
         if (value.front() == QLatin1Char('{'))
             continue;
-        out << parseScalar(rest, pos, false);
+        out.add(parseScalar(rest, pos, false));
     }
-    return out;
 }
+
+} // namespace
+
+QStringList TriggerTexts(const QString &fileText)
+{
+    QStringList texts;
+    Sink sink{[&](const QString &t) {
+        texts << t;
+        return false;
+    }};
+    scanTriggers(fileText, sink);
+    return texts;
+}
+
+namespace {
+
+bool anyTriggerMatches(const QString &fileText, const QString &phrase, const TSearchOptions &options)
+{
+    Sink sink{[&](const QString &t) { return TextMatches(t, phrase, options); }};
+    scanTriggers(fileText, sink);
+    return sink.stopped;
+}
+
+// A phrase that quoting and escapes never write otherwise: printable ASCII without quotes and
+// backslashes. A trigger holding it puts it into the file's bytes as it stands.
+bool isPlainAscii(const QString &phrase)
+{
+    for (QChar c : phrase) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E || u == '"' || u == '\\' || u == '\'')
+            return false;
+    }
+    return true;
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+// Whether the bytes hold the ASCII needle, ASCII letters compared without case when asked.
+bool bytesContain(QByteArrayView bytes, const QByteArray &needle, bool caseSensitive)
+{
+    if (caseSensitive)
+        return bytes.indexOf(needle) >= 0;
+    QByteArray lower(bytes.size(), Qt::Uninitialized);
+    char *out = lower.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = asciiLower(bytes[i]);
+    QByteArray lowerNeedle = needle;
+    for (char &c : lowerNeedle)
+        c = asciiLower(c);
+    return QByteArrayView(lower).indexOf(lowerNeedle) >= 0;
+}
+
+} // namespace
 
 bool TextHasTrigger(const QString &fileText, const QString &phrase, const TSearchOptions &options)
 {
@@ -402,12 +490,24 @@ bool TextHasTrigger(const QString &fileText, const QString &phrase, const TSearc
     const Qt::CaseSensitivity cs = options.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (!fileText.contains(phrase, cs) && !fileText.contains(QLatin1Char('\\')) && !phrase.contains(QLatin1Char('\'')))
         return false;
-    const QStringList triggers = TriggerTexts(fileText);
-    for (const QString &t : triggers) {
-        if (TextMatches(t, phrase, options))
-            return true;
+    return anyTriggerMatches(fileText, phrase, options);
+}
+
+bool FileHasTrigger(const QByteArray &bytes, const QString &phrase, const TSearchOptions &options)
+{
+    if (phrase.isEmpty())
+        return false;
+    const QByteArrayView v(bytes);
+    if (v.startsWith("\xFF\xFE") || v.startsWith("\xFE\xFF"))
+        return TextHasTrigger(FileText(bytes), phrase, options);
+    const QByteArrayView utf8 = v.startsWith("\xEF\xBB\xBF") ? v.sliced(3) : v;
+    if (isPlainAscii(phrase)) {
+        // Most files do not hold the phrase at all: tell them by their bytes alone.
+        if (!bytesContain(utf8, phrase.toLatin1(), options.CaseSensitive))
+            return false;
+        return anyTriggerMatches(QString::fromUtf8(utf8), phrase, options);
     }
-    return false;
+    return TextHasTrigger(QString::fromUtf8(utf8), phrase, options);
 }
 
 QString FileText(const QByteArray &bytes)
@@ -443,7 +543,7 @@ QStringList SearchFolder(const QString &folder, const QString &phrase, const TSe
         QFile f(dir + name);
         if (!f.open(QIODevice::ReadOnly))
             return;
-        if (!TextHasTrigger(FileText(f.readAll()), phrase, options))
+        if (!FileHasTrigger(f.readAll(), phrase, options))
             return;
         hits << name;
         if (onHit)

@@ -33,6 +33,9 @@ QStringList TriggerTexts(const QString &fileText);
 // Whether one of the file's trigger texts holds the phrase.
 bool TextHasTrigger(const QString &fileText, const QString &phrase, const TSearchOptions &options);
 
+// The same for a file's bytes (decoded as FileText does).
+bool FileHasTrigger(const QByteArray &bytes, const QString &phrase, const TSearchOptions &options);
+
 // The text of a file's bytes: a byte-order mark decides, else UTF-8.
 QString FileText(const QByteArray &bytes);
 
