@@ -183,6 +183,9 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
     emFav->load();
     emFavEd = new FavoritesEditor(emFav, CreateFavoritesEditorForm, this);
     BindFolderMenus();
+    ConnectSortAndSearch();
+    ConnectConvertCommands();
+    ConnectSettingsAndHelp();
 
     // 5. + 6. file list
     LVInsFiles(ActiveFlr + QLatin1Char('/'), LVFile);
@@ -974,10 +977,6 @@ void TfMain::BBMain10ExitClick()
     close();
 }
 
-void TfMain::iHlpAdvClick()
-{
-    UsrAdv();
-}
 
 // ---------------------------------------------------------------------------------------------
 // settings
