@@ -85,6 +85,82 @@ QStringList HeaderedDocument(const QString &emitted, const QString &productVersi
     return lead + HeaderLines(productVersion, localTime) + lines.mid(first);
 }
 
+QString RefusalAdvice(const std::string &errorText, int line, int column)
+{
+    // A plain value ends at these characters: what follows it is refused as content after the
+    // file's root value.
+    static const std::pair<const char *, char> stops[] = {
+        {"Comma", ','}, {"LBracket", '['}, {"RBracket", ']'}, {"LBrace", '{'}, {"RBrace", '}'}};
+    const std::string prefix = "Unexpected content after the root value: ";
+    if (errorText.rfind(prefix, 0) != 0)
+        return QString();
+    const std::string kind = errorText.substr(prefix.size());
+    for (const auto &[name, c] : stops) {
+        if (kind == name)
+            return QStringLiteral("a plain value may not hold '%1' (line %2, column %3): put the value in quotes, "
+                                  "or open the file in Matchsmith")
+                .arg(QLatin1Char(c))
+                .arg(line)
+                .arg(column);
+    }
+    return QString();
+}
+
+QByteArray HeaderedBytes(const std::string &emitted, const QString &productVersion, const QDateTime &localTime,
+                         const QByteArray &lineEnd)
+{
+    // One pass over the emitted lines: the leading comment lines (an earlier Matchdash header
+    // aside) stay on top, blank lines, directives and "---" before the content go, the header
+    // comes before the content.
+    QByteArray out;
+    out.reserve(qsizetype(emitted.size()) + 128);
+    const std::string_view text(emitted);
+    std::size_t pos = 0;
+    bool inContent = false;
+    auto trimmedView = [](std::string_view l) {
+        while (!l.empty() && (l.front() == ' ' || l.front() == '\t'))
+            l.remove_prefix(1);
+        while (!l.empty() && (l.back() == ' ' || l.back() == '\t'))
+            l.remove_suffix(1);
+        return l;
+    };
+    auto putHeader = [&] {
+        for (const QString &h : HeaderLines(productVersion, localTime)) {
+            out += h.toUtf8();
+            out += lineEnd;
+        }
+    };
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        pos = last ? text.size() : end + 1;
+        if (!inContent) {
+            const std::string_view t = trimmedView(line);
+            if (!t.empty() && t.front() == '#') {
+                if (t.rfind("# Saved with Matchdash version ", 0) != 0 && t.rfind("# Saved at ", 0) != 0) {
+                    out.append(line.data(), qsizetype(line.size()));
+                    out += lineEnd;
+                }
+                continue;
+            }
+            if (t.empty() || t.front() == '%' || t == "---")
+                continue;
+            putHeader();
+            inContent = true;
+        }
+        out.append(line.data(), qsizetype(line.size()));
+        out += lineEnd;
+    }
+    if (!inContent)
+        putHeader();
+    return out;
+}
+
 QByteArray LineEndOf(const QByteArray &bytes)
 {
     const qsizetype lf = bytes.indexOf('\n');

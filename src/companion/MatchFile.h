@@ -42,9 +42,19 @@ QStringList HeaderedLines(const QString &emitted, const QString &productVersion,
 QStringList HeaderedDocument(const QString &emitted, const QString &productVersion,
                              const QDateTime &localTime);
 
+// HeaderedDocument straight to the bytes written: the emitted text (lines ended by CR LF or
+// LF) with the header in front of its content, every line ended by lineEnd.
+QByteArray HeaderedBytes(const std::string &emitted, const QString &productVersion, const QDateTime &localTime,
+                         const QByteArray &lineEnd);
+
 // The line end a file's bytes use: CR LF when its first line break is one, else LF (also for a
 // file without a line break, and for a new file).
 QByteArray LineEndOf(const QByteArray &bytes);
+
+// Why the library's dialect refused a file, in words a user can act on ("a plain value may not
+// hold ',' (line 3, column 19): put the value in quotes, or open the file in Matchsmith"); empty
+// for other parse errors.
+QString RefusalAdvice(const std::string &errorText, int line, int column);
 
 // Lines as written: UTF-8 without signature, every line ended by lineEnd.
 QByteArray ToFileBytes(const QStringList &lines, const QByteArray &lineEnd = QByteArrayLiteral("\n"));

@@ -141,7 +141,8 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Matchdash"));
-    setMinimumSize(800, 800);
+    // fits a 1366x768 screen; the panel scrolls, so every control stays reachable
+    setMinimumSize(800, 600);
     resize(1200, 800); // until a stored placement is restored
     WriteBytes = [](const QString &path, const QByteArray &bytes) { matchfile::WriteFileBytes(path, bytes); };
     WriteSleep = [](int ms) {
@@ -618,6 +619,7 @@ QWidget *TfMain::BuildPanel()
 
     EditST = named(new QLineEdit(pnl), "EditST");
     EditST->setReadOnly(true);
+    EditST->setToolTip(QStringLiteral("Edited through the Terms button"));
     BtnST = named(new QPushButton(QStringLiteral("Terms"), pnl), "BtnST");
     auto *stRow = new QHBoxLayout;
     stRow->addWidget(EditST, 1);
@@ -925,7 +927,8 @@ void TfMain::showEvent(QShowEvent *event)
 void TfMain::FormShow()
 {
     FFormReady = true;
-    if (IniFile(SettingsPath()).readBool(SecProps, QStringLiteral("ShowStartAdvice"), true))
+    // The advice waits for a passed version check: the version dialog shows alone.
+    if (!FVersionFailed && IniFile(SettingsPath()).readBool(SecProps, QStringLiteral("ShowStartAdvice"), true))
         QMetaObject::invokeMethod(this, &TfMain::UsrAdv, Qt::QueuedConnection);
     PnlUp->hide();
     TBError->hide();
@@ -1105,6 +1108,7 @@ void TfMain::CheckEditorVersion()
         break;
     }
     }
+    FVersionFailed = true;
     QMetaObject::invokeMethod(this, [this, outcome, packed] { VerChk(outcome, packed); }, Qt::QueuedConnection);
 }
 

@@ -58,6 +58,7 @@ public:
     DirectoryWatch *FDirectoryWatch = nullptr;
     QStringList FModifiedFiles;
     bool FFormReady = false;
+    bool FVersionFailed = false; // the version dialog is on its way: no start-up advice
     QList<QPointer<QWidget>> WindowList;
     bool FIntMod = false;
     bool FMtchChg = false;
@@ -79,6 +80,9 @@ public:
     // The file shown in the tree (its list caption), empty when none, and its line end.
     QString FLoadedFile;
     QByteArray FLineEnd = QByteArrayLiteral("\n");
+    // The document a save has just written, for the reload that follows it.
+    Orvane::YAML::IYAMLDocumentPtr FJustWritten;
+    QString FJustWrittenPath;
     // Pause between write attempts; tests replace it.
     matchfile::SleepFn WriteSleep;
     // Writes a file's bytes (one attempt); tests replace it to make a write fail.

@@ -161,11 +161,15 @@ void TfMain::EditMtchChange()
 
 void TfMain::PgCtrlVarChange()
 {
+    // Looking at another tab is no edit: the switches' handlers only set the fields' state.
+    const bool filling = FPanelFilling;
+    FPanelFilling = true;
     SldrClipSliderChange();
     SldrDateSliderChange();
     SldrChoiceSliderChange();
     SldrRndSliderChange();
     SldrEchoSliderChange();
+    FPanelFilling = filling;
 }
 
 void TfMain::TabEditShow()
@@ -254,6 +258,12 @@ bool TfMain::ConfirmLeaveMatch(int saveTarget)
     }
     if (result != TfChgOpts::ResultYes)
         return false;
+    // Nothing shown that could be saved (another file was clicked): nothing to save, go on.
+    if (FLoadedFile.isEmpty() || !CurrentDoc || (!FMtchNewMode && ShownMatchIndex() < 0)) {
+        FMtchNotSaved = false;
+        FMtchChg = false;
+        return true;
+    }
     // Yes: save the shown match; a refused panel or failed write keeps the user on the match.
     if (!BBMtch3SaveClickToNode(nullptr, 0, true))
         return false;
@@ -343,9 +353,8 @@ void TfMain::SaveYamlDocument(const QString &path, bool addToMetadata)
     options->SetBlockChompingIndicator(bciKeep);
     StopWatch();
     try {
-        const QString emitted = QString::fromStdString(CurrentDoc->ToYAMLString());
-        const QByteArray bytes = matchfile::ToFileBytes(
-            matchfile::HeaderedDocument(emitted, VersionInfo::self().productVersion(), Clock::now()), FLineEnd);
+        const QByteArray bytes = matchfile::HeaderedBytes(CurrentDoc->ToYAMLString(), VersionInfo::self().productVersion(),
+                                                          Clock::now(), FLineEnd);
         matchfile::RunInAttempts([&] { WriteBytes(path, bytes); }, WriteSleep);
     } catch (...) {
         StartWatch();
@@ -435,6 +444,9 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
             CboBoxFltr->setCurrentIndex(0);
             FFltrIndex = 0;
         }
+        // the model holds what was written: the reload does not read it again
+        FJustWritten = CurrentDoc;
+        FJustWrittenPath = path;
         ReloadAndSelectMatch(newMode ? -1 : matchIndex);
     }
     return true;

@@ -337,8 +337,14 @@ void TfMain::BBFile1RenClick()
             return;
         }
         item->setText(newName);
-        if (FLoadedFile == oldName)
+        if (FLoadedFile == oldName) {
             FLoadedFile = newName;
+            // the shown page's caption names the file (with the change mark when there is one)
+            const int page = PgCtrlMtch->currentIndex();
+            const QString caption = PgCtrlMtch->tabText(page);
+            if (caption == oldName || caption == oldName + QLatin1Char('*'))
+                PgCtrlMtch->setTabText(page, newName + caption.mid(oldName.size()));
+        }
         setWindowTitle(QStringLiteral("Matchdash - ") + newName);
         metadata::RenameName(oldName, newName, metadata::PathInFolder(ActiveFlr));
     } catch (const metadata::InvalidMetadata &) {

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using namespace Orvane::YAML;
@@ -118,6 +119,7 @@ void TfMain::ForgetLoadedFile()
     FMtchNewMode = false;
     setWindowTitle(QStringLiteral("Matchdash"));
     SetStatusText(2, QString());
+    TBError->hide();
 }
 
 void TfMain::ShowSelectFilePage()

@@ -11,6 +11,7 @@
 #include "fmYmlExt.h"
 
 #include <QApplication>
+#include <utility>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -215,7 +216,9 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
 {
     Q_UNUSED(Sender)
     // 1. Every load starts from nothing, so that a failed or empty load shows nothing of the
-    // previous file.
+    // previous file. Right after a save the model holds what was written: it is not read again.
+    const IYAMLDocumentPtr written = std::exchange(FJustWritten, nullptr);
+    const QString writtenPath = std::exchange(FJustWrittenPath, QString());
     ClearTree();
     CurrentVar.reset();
     CurrentMatch.reset();
@@ -250,7 +253,7 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     }
     try {
         // 5.
-        CurrentDoc = LoadYAMLFile(QFile::encodeName(path).toStdString());
+        CurrentDoc = written && writtenPath == path ? written : LoadYAMLFile(QFile::encodeName(path).toStdString());
         // 6. no `matches` key
         const IYAMLValuePtr root = CurrentDoc ? CurrentDoc->GetRoot() : nullptr;
         if (!root || !root->IsMapping() || !root->AsMapping()->ContainsKey("matches")) {
@@ -318,6 +321,13 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
         TVTgr->horizontalScrollBar()->setValue(0);
         SetStatusText(2, QStringLiteral("Matches in filter: ") + QString::number(count));
         TBError->hide();
+    } catch (const EYAMLParseException &e) {
+        // a file the dialect refuses is told in words the user can act on
+        const QString advice = matchfile::RefusalAdvice(e.Text(), e.Line(), e.Column());
+        ShowParseError(path, advice.isEmpty() ? QString::fromUtf8(e.what()) : advice);
+        if (!advice.isEmpty())
+            PnlTip->setText(QStringLiteral("Matchdash cannot read this file: ") + advice
+                            + QStringLiteral(" (Edit on the YML files tab)"));
     } catch (const std::exception &e) {
         ShowParseError(path, QString::fromUtf8(e.what()));
     } catch (...) {
@@ -348,6 +358,8 @@ void TfMain::LVFileClick()
         return;
     ClearTree();
     FLoadedFile.clear();
+    setWindowTitle(QStringLiteral("Matchdash"));
+    TBError->hide();
     ShowPageAlone(TabSel, QStringLiteral("Select a file"));
     PnlTip->setText(QStringLiteral("< Double click a file from the YML files tab"));
 }
@@ -584,6 +596,23 @@ void TfMain::TVTgrClick(QObject *Sender)
     }
     FPanelFilling = false;
     FWordChanged = FForceChanged = FCaseChanged = false;
+    if (!FTabOnlyMode) {
+        // the tab of the match's first variable the tabs show, else the clipboard tab
+        QWidget *tab = TabClip;
+        for (const IYAMLMappingPtr &var : vars(CurrentMatch)) {
+            const QString type = text(var, "type");
+            tab = type == QLatin1String("clipboard") ? TabClip
+                : type == QLatin1String("date")      ? TabDate
+                : type == QLatin1String("choice")    ? TabChoice
+                : type == QLatin1String("random")    ? TabRnd
+                : type == QLatin1String("echo")      ? TabEcho
+                                                     : nullptr;
+            if (tab)
+                break;
+        }
+        const QSignalBlocker block(PgCtrlVar);
+        PgCtrlVar->setCurrentWidget(tab ? tab : TabClip);
+    }
     // 7.
     FMtchChg = false;
     FMtchNotSaved = false;

@@ -370,7 +370,9 @@ private slots:
             files << it.next();
         files.sort();
         QVERIFY(files.size() > 100);
-        const QRegularExpression located(QStringLiteral("at line \\d+, column \\d+"));
+        // every refusal names its place ("at line 3, column 19", or "(line 3, column 19)" in
+        // the words of a dialect refusal)
+        const QRegularExpression located(QStringLiteral("line \\d+, column \\d+"));
         int withMatches = 0, errors = 0;
         for (const QString &path : std::as_const(files)) {
             const QFileInfo fi(path);

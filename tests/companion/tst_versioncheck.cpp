@@ -1,6 +1,7 @@
 // Matchdash's check of Matchsmith beside it: the dialog of each outcome ends Matchdash without
 // its close query and without writing its settings; a good version starts normally.
 #include "MdTestUtil.h"
+#include "fmUsrAdv.h"
 #include "fmVerChk.h"
 
 #include <QPlainTextEdit>
@@ -91,6 +92,26 @@ private slots:
                      env.matchFolder);
             delete w;
         }
+    }
+
+    // A start whose version check fails shows that dialog alone: the start-up advice, switched
+    // on, waits for a passed check and never opens on top of it.
+    void failedCheckShowsNoAdvice()
+    {
+        mdtest::Env env(true, QString());
+        TfMain *w = nullptr;
+        bool adviceSeen = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                adviceSeen = adviceSeen || (qobject_cast<TfUsrAdv *>(t) && t->isVisible());
+        });
+        watch.start(5);
+        const Outcome out = start(w);
+        QCOMPARE(out.rc, 0);
+        QCOMPARE(out.caption, QStringLiteral("Matchsmith not found"));
+        QVERIFY(!adviceSeen);
+        delete w;
     }
 
     void closingByTitleBarEnds()
