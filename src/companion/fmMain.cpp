@@ -20,6 +20,8 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -143,7 +145,12 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Matchdash"));
     // fits a 1366x768 screen; the panel scrolls, so every control stays reachable
     setMinimumSize(800, 600);
-    resize(1200, 800); // until a stored placement is restored
+    {
+        // until a stored placement is restored; never taller or wider than the screen's work area
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
+        resize(qMin(1200, area.width() - 40), qMin(800, area.height() - 60));
+    }
     WriteBytes = [](const QString &path, const QByteArray &bytes) { matchfile::WriteFileBytes(path, bytes); };
     WriteSleep = [](int ms) {
         // The windows are disabled meanwhile; painting (the splash's bar) goes on.
@@ -620,6 +627,8 @@ QWidget *TfMain::BuildPanel()
     EditST = named(new QLineEdit(pnl), "EditST");
     EditST->setReadOnly(true);
     EditST->setToolTip(QStringLiteral("Edited through the Terms button"));
+    // it looks like what it is: a read-only field, filled through its dialog
+    EditST->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
     BtnST = named(new QPushButton(QStringLiteral("Terms"), pnl), "BtnST");
     auto *stRow = new QHBoxLayout;
     stRow->addWidget(EditST, 1);

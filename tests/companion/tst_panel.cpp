@@ -136,6 +136,10 @@ private slots:
         TfMain w;
         QVERIFY(w.minimumSize().width() <= 1024);
         QVERIFY(w.minimumSize().height() <= 700);
+        // and its first size fits the screen's work area
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(w.width() <= area.width());
+        QVERIFY(w.height() <= area.height());
     }
 };
 

@@ -161,9 +161,9 @@ private slots:
         QTest::addColumn<int>("warnings");
         QTest::newRow("cancel keeps the window") << QList<int>{TfChgOpts::ResultCancel} << false << 0;
         QTest::newRow("no closes without saving") << QList<int>{TfChgOpts::ResultNo} << true << 0;
-        // Yes saves; with no match to save the save is refused with a message and the window stays.
-        QTest::newRow("yes with nothing to save reports it and stays")
-            << QList<int>{TfChgOpts::ResultYes} << false << 1;
+        // Yes saves; with no match to save there is nothing to do and the window closes.
+        QTest::newRow("yes with nothing to save closes")
+            << QList<int>{TfChgOpts::ResultYes} << true << 0;
     }
 
     void closeQuery()
