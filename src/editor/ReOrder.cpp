@@ -86,29 +86,31 @@ bool IsOpenKeyLine(const QString &line)
   return t.endsWith(QLatin1Char(':')) && t.size() > ContentColumn(line) + 1;
 }
 
-QString Canon(const TYamlNode *n)
+bool SameNodes(const TYamlNode *a, const TYamlNode *b)
 {
-  if (!n)
-    return QStringLiteral("~");
-  if (n->IsScalar())
-    return QLatin1Char('\'') + n->Text() + QLatin1Char('\'');
-  QStringList parts;
-  if (n->IsSequence()) {
-    for (int i = 0; i < n->Count(); ++i)
-      parts << Canon(n->Item(i));
-    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+  a = a->Target();
+  b = b->Target();
+  if (a->Kind() != b->Kind())
+    return false;
+  if (a->IsScalar())
+    return a->TextUtf8() == b->TextUtf8();
+  if (a->Count() != b->Count())
+    return false;
+  for (int i = 0; i < a->Count(); ++i) {
+    if (a->IsMapping() && (!SameNodes(a->Key(i), b->Key(i)) || !SameNodes(a->ValueAt(i), b->ValueAt(i))))
+      return false;
+    if (a->IsSequence() && !SameNodes(a->Item(i), b->Item(i)))
+      return false;
   }
-  for (int i = 0; i < n->Count(); ++i)
-    parts << Canon(n->Key(i)) + QLatin1Char('=') + Canon(n->ValueAt(i));
-  return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+  return true;
 }
 
-bool SameTree(const QString &a, const QString &b)
+// True when text reads back as the document.
+bool ReadsAs(const QString &text, const TYamlDocument &doc)
 {
   try {
-    const auto da = TYamlDocument::LoadFromText(a);
-    const auto db = TYamlDocument::LoadFromText(b);
-    return Canon(da->Root()) == Canon(db->Root());
+    const auto back = TYamlDocument::LoadFromText(text);
+    return back->Root() && doc.Root() && SameNodes(back->Root(), doc.Root());
   } catch (const std::exception &) {
     return false;
   }
@@ -251,7 +253,7 @@ TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QStri
   const QString emitted = doc.Emit(options);
   QString body = IndentSequences(emitted);
   // Should the layout rules ever misread a text, the emitter's own layout is written instead.
-  if (!SameTree(body, emitted))
+  if (!ReadsAs(body, doc))
     body = emitted;
   QStringList head{QStringLiteral("# Top-level keys reordered for all matches in file:"),
                    QStringLiteral("# ") + fileName,

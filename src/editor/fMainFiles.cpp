@@ -323,7 +323,7 @@ void TfMain::PopFilePopup()
     for (QAction *a : {iFileTgl, iFileDel, iFileRen, iFilePath, iFileFlr})
         a->setEnabled(file);
     iFileList->setEnabled(true);
-    iFileInfo->setEnabled(file);
+    iFileInfo->setEnabled(true); // a placeholder row tells that it names no file
 }
 
 void TfMain::iFileTglClick()

@@ -1,4 +1,5 @@
-// The re-orderer, the CSV export and the file information, opened from the main window.
+// The re-orderer, the CSV export, the file information and the match-list dialogs, opened from
+// the main window.
 #include "fMain.h"
 
 #include "Dialogs.h"
@@ -6,12 +7,14 @@
 #include "fCvCsv.h"
 #include "fEdit.h"
 #include "fFileInfo.h"
+#include "fMatches.h"
 #include "fReOrder.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -40,6 +43,9 @@ void TfMain::ConnectReportCommands()
     connect(miCvCsv, &QAction::triggered, this, [this] { miCvCsvClick(); });
     connect(iTabFileInfo, &QAction::triggered, this, [this] { FileInfoDlg(QStringLiteral("iTabFileInfo")); });
     connect(iFileInfo, &QAction::triggered, this, [this] { FileInfoDlg(QStringLiteral("iFileInfo")); });
+    // "Matches" (BtnMatchesClick): the active folder's match list.
+    connect(BtnMatches, &QToolButton::clicked, this, [this] { TfMatches::Execute(this); });
+    BtnMatches->setEnabled(true);
 }
 
 void TfMain::iReOrderClick()
@@ -98,3 +104,4 @@ void TfMain::FileInfoDlg(const QString &senderName)
     }
     dlg.exec();
 }
+

@@ -35,7 +35,10 @@ class TestCsvExport : public QObject {
   static bool RunExport(TfMain &w, const std::function<void(TfCvCsv *)> &inDialog)
   {
     bool shown = false;
-    QTimer::singleShot(0, [&] {
+    // A timer of this call only: when no dialog comes, nothing is left to fire later.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
       auto *dlg = qobject_cast<TfCvCsv *>(QApplication::activeModalWidget());
       if (!dlg)
         return;
@@ -44,6 +47,7 @@ class TestCsvExport : public QObject {
       if (dlg->isVisible())
         dlg->BtnClose->click();
     });
+    timer.start(0);
     w.miCvCsv->trigger();
     return shown;
   }
@@ -217,6 +221,7 @@ private slots:
     auto w = env.window();
     w->show();
     QVERIFY(w->OpenFile(env.work("bad.yml")));
+    QVERIFY(w->miCvCsv->isEnabled());
     Dialogs::DialogScript script;
     bool stayed = false;
     QVERIFY(RunExport(*w, [&](TfCvCsv *dlg) {

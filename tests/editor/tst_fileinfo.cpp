@@ -43,7 +43,9 @@ class TestFileInfo : public QObject {
   static QString Run(TfMain &w, QAction *item, QString *status = nullptr, bool *popError = nullptr)
   {
     QString text;
-    QTimer::singleShot(0, [&] {
+    QTimer timer;  // of this call only: nothing is left to fire later
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
       auto *dlg = qobject_cast<TfFileInfo *>(QApplication::activeModalWidget());
       if (!dlg)
         return;
@@ -55,6 +57,12 @@ class TestFileInfo : public QObject {
       QTest::mouseClick(dlg->BtnCopy, Qt::LeftButton);
       dlg->BtnClose->click();
     });
+    timer.start(0);
+    // The items are set when their menu opens, as the user opens it.
+    if (item == w.iTabFileInfo)
+      w.PopTabPopup();
+    else
+      w.PopFilePopup();
     item->trigger();
     return text;
   }
@@ -135,7 +143,21 @@ private slots:
     } else {
       w->LVFile->setCurrentItem(nullptr);
     }
-    QCOMPARE(Run(*w, w->iFileInfo), QString("Error - unable to get file information"));
+    QString text;
+    QTimer::singleShot(0, [&] {
+      if (auto *dlg = qobject_cast<TfFileInfo *>(QApplication::activeModalWidget())) {
+        text = dlg->MemoInfo->toPlainText();
+        dlg->BtnClose->click();
+      }
+    });
+    if (placeholder) {
+      w->PopFilePopup();
+      QVERIFY(w->iFileInfo->isEnabled());
+      w->iFileInfo->trigger();
+    } else {
+      w->FileInfoDlg("iFileInfo");  // the menu does not open without a row
+    }
+    QCOMPARE(text, QString("Error - unable to get file information"));
   }
 
   void yamlError()
