@@ -1,15 +1,17 @@
 // Two figures, each a ratio against a peer measured in the same run (median of several runs):
 // 1. the key re-orderer on the largest match file of the hub sample (load, move the keys, write,
 //    lay out) against loading and emitting the same file through the node layer alone;
-// 2. the active folder's match list over the whole sample (the tree the dialog shows) against
-//    the YAML check of the same folder (every file loaded once).
+// 2. the active folder's match list over the whole sample against the YAML check of the same
+//    folder (every file loaded once): the tree it shows, and the whole dialog built with it.
 #include "Checks.h"
 #include "MatchTree.h"
 #include "ReOrder.h"
 #include "YamlNode.h"
+#include "Dialogs.h"
 #include "fError.h"
+#include "fMatches.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -54,7 +56,8 @@ QString largestSampleFile(const QString &root)
 
 int main(int argc, char **argv)
 {
-  QCoreApplication app(argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   const QString root = QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample");
   const QString big = largestSampleFile(root);
   // The sample is a packages folder: its files are read as an active folder of their own.
@@ -82,10 +85,15 @@ int main(int argc, char **argv)
               qPrintable(QFileInfo(big).fileName()), QFileInfo(big).size(), (long long)outSize, median(reorder),
               median(peer), r1);
 
-  std::vector<double> list, check;
+  std::vector<double> list, check, dialog;
   int nodes = 0;
   for (int i = 0; i < runs; ++i) {
     list.push_back(timeMs([&] { nodes = BuildFolderTree(folder, true).NodeCount(); }));
+    dialog.push_back(timeMs([&] {
+      Dialogs::DialogScript script;
+      script.answer(Dialogs::Answer::Yes);  // with subfolders
+      TfMatches dlg(nullptr, folder);
+    }));
     check.push_back(timeMs([&] {
       TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
       QStringList files;
@@ -98,5 +106,8 @@ int main(int argc, char **argv)
   const double r2 = median(list) / std::max(0.001, median(check));
   std::printf("active-folder match list (%d nodes): %.1f ms, YAML check %.1f ms, ratio %.2f (target <= 1.5)\n", nodes,
               median(list), median(check), r2);
+  const double r3 = median(dialog) / std::max(0.001, median(check));
+  std::printf("active-folder match-list dialog: %.1f ms, YAML check %.1f ms, ratio %.2f\n", median(dialog),
+              median(check), r3);
   return 0;
 }

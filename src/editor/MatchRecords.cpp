@@ -50,6 +50,7 @@ TMatchRecords ReadMatchRecords(const TYamlDocument &doc)
           continue;
         r.FormVars += type->Text() == QLatin1String("form") ? 1 : 0;
         r.ScriptVars += type->Text() == QLatin1String("script") ? 1 : 0;
+        r.ShellVars += type->Text() == QLatin1String("shell") ? 1 : 0;
       }
     }
     records << r;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -29,12 +30,29 @@ TWrappers WrappersOf(TYamlScalarStyle style, TMatchDialogKind kind)
   return {};
 }
 
+// Alphabetical at every level, case ignored (then by case); each text is folded once.
 void SortNodes(QList<TMatchNode> &nodes)
 {
-  std::stable_sort(nodes.begin(), nodes.end(), [](const TMatchNode &a, const TMatchNode &b) {
-    const int c = QString::compare(a.Text, b.Text, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a.Text < b.Text;
-  });
+  if (nodes.size() > 1) {
+    struct TKey {
+      QString Folded;
+      qsizetype Index;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(nodes.size());
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+      keys.push_back({nodes.at(i).Text.toCaseFolded(), i});
+    std::stable_sort(keys.begin(), keys.end(), [&](const TKey &a, const TKey &b) {
+      if (a.Folded != b.Folded)
+        return a.Folded < b.Folded;
+      return nodes.at(a.Index).Text < nodes.at(b.Index).Text;
+    });
+    QList<TMatchNode> sorted;
+    sorted.reserve(nodes.size());
+    for (const TKey &k : keys)
+      sorted << std::move(nodes[k.Index]);
+    nodes = std::move(sorted);
+  }
   for (TMatchNode &n : nodes)
     SortNodes(n.Children);
 }

@@ -3,7 +3,6 @@
 
 #include "YamlNode.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -66,14 +65,20 @@ int ContentColumn(const QString &line)
   return c;
 }
 
-// A line that ends with a block scalar's header ("|", ">-", "|2+" ...), outside quotes.
+// A line that ends with a block scalar's header ("|", ">-", "|2+" ...) after a blank or at the
+// start of its content.
 bool OpensBlockScalar(const QString &line)
 {
-  static const QRegularExpression header(QStringLiteral("(^|[ ])[|>][0-9+-]*$"));
-  QString t = line;
-  while (t.endsWith(QLatin1Char(' ')))
-    t.chop(1);
-  return header.match(t).hasMatch();
+  qsizetype end = line.size();
+  while (end > 0 && line.at(end - 1) == QLatin1Char(' '))
+    --end;
+  qsizetype i = end;
+  while (i > 0 && (line.at(i - 1).isDigit() || line.at(i - 1) == QLatin1Char('+') || line.at(i - 1) == QLatin1Char('-')))
+    --i;
+  if (i == 0 || (line.at(i - 1) != QLatin1Char('|') && line.at(i - 1) != QLatin1Char('>')))
+    return false;
+  --i;
+  return i == 0 || line.at(i - 1) == QLatin1Char(' ');
 }
 
 // A line whose content (after its item prefixes) is a key whose value follows on the next
@@ -103,6 +108,29 @@ bool SameNodes(const TYamlNode *a, const TYamlNode *b)
       return false;
   }
   return true;
+}
+
+// True when the document holds what the layout rules cannot follow: a scalar of several lines
+// that the emitter may write over several lines (single-quoted or plain), or a key that is not a
+// scalar.
+bool NeedsCheck(const TYamlNode *n)
+{
+  if (n->IsAlias())
+    return false;  // its node is checked where it stands
+  if (n->IsScalar()) {
+    const TYamlScalarStyle st = n->ScalarStyle();
+    return (st != TYamlScalarStyle::Literal && st != TYamlScalarStyle::Folded && st != TYamlScalarStyle::DoubleQuoted) &&
+           n->TextUtf8().find('\n') != std::string_view::npos;
+  }
+  for (int i = 0; i < n->Count(); ++i) {
+    if (n->IsMapping()) {
+      if (!n->Key(i)->IsScalar() || NeedsCheck(n->Key(i)) || NeedsCheck(n->ValueAt(i)))
+        return true;
+    } else if (NeedsCheck(n->Item(i))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // True when text reads back as the document.
@@ -253,7 +281,7 @@ TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QStri
   const QString emitted = doc.Emit(options);
   QString body = IndentSequences(emitted);
   // Should the layout rules ever misread a text, the emitter's own layout is written instead.
-  if (!ReadsAs(body, doc))
+  if (doc.Root() && NeedsCheck(doc.Root()) && !ReadsAs(body, doc))
     body = emitted;
   QStringList head{QStringLiteral("# Top-level keys reordered for all matches in file:"),
                    QStringLiteral("# ") + fileName,

@@ -25,6 +25,7 @@ struct TMatchRecord {
   bool HasForm = false;      // the item has the key `form`
   int FormVars = 0;          // items of its `vars` sequence that are mappings whose `type` is "form"
   int ScriptVars = 0;        // ... whose `type` is "script"
+  int ShellVars = 0;         // ... whose `type` is "shell" (not part of the report's counts)
 };
 
 using TMatchRecords = QList<TMatchRecord>;

@@ -250,6 +250,26 @@ private slots:
     QCOMPARE(script.questions().at(0).text, QString("No matches section found in current file"));
   }
 
+  // What the file information reads of the same records.
+  void recordFacts()
+  {
+    auto doc = TYamlDocument::LoadFromBytes("matches:\n"
+                                            "  - trigger: a\n    form: x\n    vars:\n"
+                                            "      - {name: f, type: form}\n      - {name: s, type: script}\n"
+                                            "      - {name: h, type: shell}\n      - {name: e, type: echo}\n"
+                                            "      - not a mapping\n"
+                                            "  - regex: r\n  - triggers: [b]\n  - plain item\n");
+    const TMatchRecords r = ReadMatchRecords(*doc);
+    QCOMPARE(r.size(), 4);
+    QVERIFY(r[0].IsMapping && r[0].Trigger.Present && r[0].HasForm && !r[0].HasRegex && !r[0].HasTriggers);
+    QCOMPARE(r[0].FormVars, 1);
+    QCOMPARE(r[0].ScriptVars, 1);
+    QCOMPARE(r[0].ShellVars, 1);
+    QVERIFY(r[1].HasRegex && !r[1].Trigger.Present);
+    QVERIFY(r[2].HasTriggers);
+    QVERIFY(!r[3].IsMapping && !r[3].Trigger.Present);
+  }
+
   void csvPath()
   {
     QCOMPARE(CsvExport::CsvPath("/out", "/in/my.base.yml"), QString("/out/my.base.csv"));

@@ -143,6 +143,30 @@ private slots:
     QVERIFY(!out.contains("reorder_"));
   }
 
+  // Texts the layout rules cannot follow line by line (a quoted scalar over several lines, an
+  // anchor on a key's line) still come out whole.
+  void awkwardTexts_data()
+  {
+    QTest::addColumn<QByteArray>("yaml");
+    QTest::newRow("single-quoted over lines in vars")
+        << QByteArray("matches:\n  - trigger: a\n    vars:\n      - name: v\n        type: echo\n        params:\n"
+                      "          echo: 'one\n\n            - trigger: two'\n    replace: '{{v}}'\n");
+    QTest::newRow("anchor and alias")
+        << QByteArray("matches:\n  - trigger: a\n    vars: &v\n      - name: x\n        type: echo\n    replace: b\n"
+                      "  - trigger: c\n    vars: *v\n    label: l\n");
+    QTest::newRow("complex key") << QByteArray("matches:\n  - trigger: a\n    ? [k]\n    : v\n    label: l\n");
+  }
+  void awkwardTexts()
+  {
+    QFETCH(QByteArray, yaml);
+    auto before = TYamlDocument::LoadFromBytes(yaml);
+    auto work = TYamlDocument::LoadFromBytes(yaml);
+    const ReOrder::TResult r = ReOrder::ReOrderDocument(*work, kDefault, "F");
+    QCOMPARE(r.Outcome, ReOrder::TOutcome::Done);
+    auto after = TYamlDocument::LoadFromText(r.Text);
+    QCOMPARE(Canon(after->Root(), true), Canon(before->Root(), true));
+  }
+
   void outcomes()
   {
     auto doc = TYamlDocument::LoadFromBytes("imports: [a.yml]\n");
