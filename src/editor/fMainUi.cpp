@@ -7,6 +7,7 @@
 #include "mnuHdrItm.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -94,6 +95,14 @@ QToolButton *dropButton(QToolBar *bar, const QString &name, const QString &capti
     auto *b = makeButton(bar, name, caption, glyph, hint, true);
     b->setMenu(menu);
     b->setPopupMode(QToolButton::InstantPopup);
+    // The pointer may have left the button while its menu was open, without the button being
+    // told: it would stay drawn as hovered. Ask where the pointer is once the menu closes.
+    QObject::connect(menu, &QMenu::aboutToHide, b, [b] {
+        QMetaObject::invokeMethod(b, [b] {
+            b->setAttribute(Qt::WA_UnderMouse, b->rect().contains(b->mapFromGlobal(QCursor::pos())));
+            b->update();
+        }, Qt::QueuedConnection);
+    });
     return b;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLabel>
@@ -28,6 +29,24 @@ private:
     std::unique_ptr<EditorTestEnv> env;
 
 private slots:
+    // A drop-down button is drawn as hovered only while the pointer is over it, also after its
+    // menu closed with the pointer elsewhere.
+    void dropButtonNotHoveredAfterMenu()
+    {
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QToolButton *b = w->BtnYaml;
+        QVERIFY(b && b->menu());
+        for (const bool over : {false, true}) {
+            QCursor::setPos(over ? b->mapToGlobal(b->rect().center()) : w->mapToGlobal(QPoint(w->width() / 2, w->height() - 5)));
+            b->setAttribute(Qt::WA_UnderMouse, !over);
+            emit b->menu()->aboutToHide();
+            QApplication::processEvents();
+            QCOMPARE(b->testAttribute(Qt::WA_UnderMouse), over);
+        }
+    }
+
     void init()
     {
         env = std::make_unique<EditorTestEnv>();
