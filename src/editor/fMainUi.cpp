@@ -797,7 +797,8 @@ void TfMain::BuildLeftPanel()
     TabList = new QWidget(PgCtrlFile);
     TabList->setObjectName(QStringLiteral("TabList"));
     auto *list = new QVBoxLayout(TabList);
-    list->setContentsMargins(4, 6, 4, 4);
+    // Narrow margins: the longest option ("...with filenames") fits the narrowest left panel.
+    list->setContentsMargins(2, 6, 2, 4);
     MemoList = new QPlainTextEdit(TabList);
     MemoList->setObjectName(QStringLiteral("MemoList"));
     MemoList->setReadOnly(true);
@@ -807,6 +808,7 @@ void TfMain::BuildLeftPanel()
     GpBoxList = new QGroupBox(tr(" Options "), TabList);
     GpBoxList->setObjectName(QStringLiteral("GpBoxList"));
     auto *gp = new QVBoxLayout(GpBoxList);
+    gp->setContentsMargins(6, 8, 2, 8);
     ChkListImp = new QCheckBox(tr("Include imported matches"), GpBoxList);
     ChkListImp->setObjectName(QStringLiteral("ChkListImp"));
     ChkListStd = new QCheckBox(tr("Include standard triggers"), GpBoxList);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLabel>
@@ -29,6 +30,22 @@ private:
     std::unique_ptr<EditorTestEnv> env;
 
 private slots:
+    // Every option of the List page shows its whole caption in the narrowest left panel.
+    void listPageOptionsFit()
+    {
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->PgCtrlFile->setCurrentWidget(w->TabList);
+        QApplication::processEvents();
+        QCOMPARE(w->PnlLt->width(), 256);
+        for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{w->ChkListImp, w->ChkListStd, w->ChkListMulti, w->ChkListRegex, w->ChkListFile,
+                                                        w->RadLblWith, w->RadLblWo, w->RadLblAll}) {
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+            QVERIFY2(b->geometry().right() <= w->GpBoxList->contentsRect().right(), qPrintable(b->text()));
+        }
+    }
+
     // A drop-down button is drawn as hovered only while the pointer is over it, also after its
     // menu closed with the pointer elsewhere.
     void dropButtonNotHoveredAfterMenu()
