@@ -271,6 +271,9 @@ public:
     // order) inserted at the caret of the active tab, or added at the end of its file.
     void iInsClick(int index);
     void iAddClick(int index);
+    // "Date": the date format builder; the format it gives goes in at the caret of the
+    // active tab (when that tab is writable).
+    void TBtnDateClick();
     // --- end of match templates ---
 
     // --- YAML tools (fMainYaml.cpp) ---
@@ -279,6 +282,15 @@ public:
     void iAllMatchClick(QAction *item);   // iAllWord or iAllCase
     void iIndentFileClick(QAction *item); // iIndentStd or iIndentMax
     // --- end of YAML tools ---
+
+    // --- re-orderer, CSV export, file information, match lists (fMainReports.cpp) ---
+    // "Reorder keys in all matches" of the Yaml button: the re-orderer on the active tab's file.
+    void iReOrderClick();
+    // "Current file to CSV": the export of the active tab's file.
+    void miCvCsvClick();
+    // "YML file info" of the tab menu (sender iTabFileInfo) and of the file list (iFileInfo).
+    void FileInfoDlg(const QString &senderName);
+    // --- end of re-orderer, CSV export, file information, match lists ---
 
     // --- converters (fMainConvert.cpp) ---
     // The importers of the Convert menu and its help command.
@@ -371,6 +383,7 @@ protected:
     void ConnectConvertCommands(); // fMainConvert.cpp: the Convert menu
     void ConnectTemplateCommands(); // fMainTempl.cpp: match skeletons and templates
     void ConnectYamlTools();       // fMainYaml.cpp: the Yaml button's tools
+    void ConnectReportCommands();  // fMainReports.cpp: re-orderer, CSV, file information, match lists
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
@@ -420,6 +433,7 @@ private:
     SyntaxMemo *FCurrentEditor = nullptr;
     DirectoryWatch *FDirectoryWatch = nullptr;
     FindFile *FFindFile = nullptr;
+    QStringList FFindHits; // find in files: the hits of the search that runs
 };
 
 extern TfMain *fMain;
