@@ -143,6 +143,7 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectConvertCommands();
     ConnectTemplateCommands();
     ConnectYamlTools();
+    ConnectReportCommands();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();
