@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     };
 
     const int rounds = 5;
-    qint64 bestLib = -1, bestSort = -1, bestCommand = -1;
+    qint64 bestLib = -1, bestSort = -1, bestCommand = -1, bestSortAlone = -1;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
@@ -103,6 +103,7 @@ int main(int argc, char **argv)
         t.restart();
         matchsort::SortMatches(CurrentDoc->GetRoot()->GetValue("matches")->AsSequence(),
                                matchsort::ReadSortSettings(mdpaths::SettingsFile()));
+        const qint64 sortAlone = t.nsecsElapsed();
         w.SaveYamlDocument(target);
         const qint64 sort = t.nsecsElapsed();
 
@@ -115,12 +116,14 @@ int main(int argc, char **argv)
 
         bestLib = bestLib < 0 ? lib : qMin(bestLib, lib);
         bestSort = bestSort < 0 ? sort : qMin(bestSort, sort);
+        bestSortAlone = bestSortAlone < 0 ? sortAlone : qMin(bestSortAlone, sortAlone);
         bestCommand = bestCommand < 0 ? command : qMin(bestCommand, command);
     }
     std::printf("file: %s (%lld bytes, %d nodes)\n", qPrintable(QFileInfo(largest).fileName()),
                 static_cast<long long>(size), w.TVTgr->topLevelItemCount());
     std::printf("LoadYAMLFile alone: %.1f ms; sort and write: %.1f ms; whole command with reload: %.1f ms\n",
                 bestLib / 1e6, bestSort / 1e6, bestCommand / 1e6);
+    std::printf("the reordering alone: %.1f ms; the rest is the save of the document\n", bestSortAlone / 1e6);
     std::printf("ratio (sort and write / LoadYAMLFile): %.2f (target: at most 2)\n",
                 double(bestSort) / double(qMax<qint64>(1, bestLib)));
     std::printf("ratio (whole command / LoadYAMLFile): %.2f\n", double(bestCommand) / double(qMax<qint64>(1, bestLib)));

@@ -307,6 +307,7 @@ public:
     void iCvPxpClick();
     void iCvTxbClick();
     void iCvTxpClick();
+    void iCvCsvClick();
     void iCvSetClick();
     void iCvHlpClick();
     static QString ConvertHelpUrl();
@@ -326,6 +327,8 @@ public:
     void iHlpChgLogClick();
     void iHlpLicClick();
     void iHlpUpClick();
+    // File information of the file selected in the list.
+    void BBFile5InfoClick();
 
 public slots:
     void FormCreate();

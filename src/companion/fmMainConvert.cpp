@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "FileWriter.h"
 #include "Links.h"
+#include "fmCvCsv.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -38,7 +39,7 @@ void TfMain::ConnectConvertCommands()
     const std::pair<QAction *, void (TfMain::*)()> commands[] = {
         {iCvAbv, &TfMain::iCvAbvClick}, {iCvAtx, &TfMain::iCvAtxClick}, {iCvAhk, &TfMain::iCvAhkClick},
         {iCvBtx, &TfMain::iCvBtxClick}, {iCvPxp, &TfMain::iCvPxpClick}, {iCvTxb, &TfMain::iCvTxbClick},
-        {iCvTxp, &TfMain::iCvTxpClick}, {iCvHlp, &TfMain::iCvHlpClick}};
+        {iCvTxp, &TfMain::iCvTxpClick}, {iCvCsv, &TfMain::iCvCsvClick}, {iCvHlp, &TfMain::iCvHlpClick}};
     for (const auto &[action, handler] : commands) {
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, handler);
@@ -120,4 +121,26 @@ void TfMain::RunConverter(int sourceId)
     Dialogs::messageBox(QStringLiteral("Conversion complete"),
                         QStringLiteral("Match file created:") + CRLF + QDir::toNativeSeparators(name),
                         Dialogs::Kind::Information, Dialogs::Buttons::OK);
+}
+
+void TfMain::iCvCsvClick()
+{
+    // 1.
+    const QString path = Dialogs::openFile(
+        QStringLiteral("Select match file to convert"), ActiveFlr,
+        QStringLiteral("YML files (*.yml);;Markdown files (*.md *.mdx);;Batch files (*.bat *.cmd);;"
+                       "Powershell scripts (*.ps1);;Text files (*.txt);;All files (*)"));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    // 2. + 3.
+    QString caption;
+    const QString refusal = CsvRefusal(path, &caption);
+    if (!refusal.isEmpty()) {
+        Dialogs::messageBox(caption, refusal, Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    // 4.
+    auto *dlg = new TfCvCsv(nullptr);
+    dlg->FileName = path;
+    ShowModalCentred(dlg, this);
 }

@@ -9,6 +9,7 @@
 #include "SysRoutines.h"
 #include "Zipper.h"
 #include "fmAbout.h"
+#include "fmFileInfo.h"
 #include "fmProps.h"
 #include "fmUsrAdv.h"
 
@@ -30,7 +31,7 @@ void TfMain::ConnectSettingsAndHelp()
         {iHlpDocs, &TfMain::iHlpDocsClick},     {iHlpTips, &TfMain::iHlpTipsClick},
         {iHlpTrouble, &TfMain::iHlpTroubleClick}, {iHlpChgLog, &TfMain::iHlpChgLogClick},
         {iHlpLic, &TfMain::iHlpLicClick},       {iHlpUp, &TfMain::iHlpUpClick},
-        {iCvSet, &TfMain::iCvSetClick}};
+        {iCvSet, &TfMain::iCvSetClick},          {BBFile5Info, &TfMain::BBFile5InfoClick}};
     for (const auto &[action, handler] : commands) {
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, handler);
@@ -56,6 +57,14 @@ void TfMain::BBMain8AbtClick()
 {
     auto *dlg = new TfAbt(nullptr);
     dlg->PgCtrlAbt->setCurrentIndex(0);
+    ShowModalCentred(dlg, this);
+}
+
+void TfMain::BBFile5InfoClick()
+{
+    auto *dlg = new TfFileInfo(nullptr);
+    const QString caption = SelectedCaption();
+    dlg->SetFile(caption, caption.isEmpty() ? QString() : QDir(ActiveFlr).filePath(caption));
     ShowModalCentred(dlg, this);
 }
 

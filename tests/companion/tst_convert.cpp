@@ -85,6 +85,7 @@ private slots:
         QTest::newRow("PhraseExpander") << "iCvPxp" << "From PhraseExpander";
         QTest::newRow("TextBlaze") << "iCvTxb" << "From TextBlaze";
         QTest::newRow("TextExpander") << "iCvTxp" << "From TextExpander";
+        QTest::newRow("CSV") << "iCvCsv" << "Match file to CSV";
         QTest::newRow("settings") << "iCvSet" << "Convert settings";
         QTest::newRow("help") << "iCvHlp" << "Help on conversion";
     }

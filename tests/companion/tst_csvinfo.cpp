@@ -1,0 +1,282 @@
+// "Match file to CSV" and "YML file information" of Matchdash: the same CSV bytes and the same
+// report as Matchsmith gives for a file, read through Matchdash's own YAML library.
+#include "CsvExport.h"
+#include "FileInfoReport.h"
+#include "MdMatchRecords.h"
+#include "MdTestUtil.h"
+#include "fmCvCsv.h"
+#include "fmFileInfo.h"
+
+#include <QPlainTextEdit>
+#include <QStatusBar>
+
+using namespace Orvane::YAML;
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+
+namespace {
+
+const QByteArray Bom("\xEF\xBB\xBF");
+const QByteArray Header("\"Trigger\",\"Replace\",\"Label\",\"Word\",\"Case\"\r\n");
+const QByteArray MdHeader("# Saved with Matchdash version 2.1.0.0\r\n# Saved at 2026-01-01 00:00:00\r\n---\r\n");
+
+QByteArray csvOf(const QByteArray &yaml)
+{
+    return CsvExport::CsvBytes(mdrecords::ReadMatchRecords(LoadYAMLString(yaml.toStdString())));
+}
+
+} // namespace
+
+class TstCsvInfo : public QObject
+{
+    Q_OBJECT
+
+    TfError *viewer = nullptr;
+
+    // Runs "Match file to CSV" on path; inDialog acts on the export dialog when it shows.
+    static bool runExport(TfMain &w, const std::function<void(TfCvCsv *)> &inDialog)
+    {
+        mdtest::ModalAnswer<TfCvCsv> answer([&](TfCvCsv *d) {
+            inDialog(d);
+            if (d->isVisible())
+                d->BtnClose->click();
+        });
+        w.iCvCsv->trigger();
+        return answer.seen();
+    }
+
+    static QString infoText(TfMain &w, bool *errorShown = nullptr, QString *status = nullptr)
+    {
+        QString text;
+        mdtest::ModalAnswer<TfFileInfo> answer([&](TfFileInfo *d) {
+            text = d->MemoInfo->toPlainText();
+            if (errorShown)
+                *errorShown = d->PopError->isVisible();
+            if (status)
+                *status = d->StatusBar->currentMessage();
+            d->BtnClose->click();
+        });
+        w.BBFile5Info->trigger();
+        return answer.seen() ? text : QStringLiteral("<no dialog>");
+    }
+
+private slots:
+    void initTestCase() { viewer = new TfError(TErrorViewerProgram::Matchdash); }
+    void cleanupTestCase() { delete viewer; }
+
+    // The rows Matchsmith's export writes for the same texts (its own table).
+    void rows_data()
+    {
+        QTest::addColumn<QByteArray>("yaml");
+        QTest::addColumn<QByteArray>("rows");
+        QTest::newRow("regex only: header alone") << QByteArray("matches:\n  - regex: a\n    replace: b\n") << QByteArray();
+        QTest::newRow("matches without items: header alone") << QByteArray("matches:\n") << QByteArray();
+        QTest::newRow("empty matches") << QByteArray("matches: []\n") << QByteArray();
+        QTest::newRow("no matches key") << QByteArray("global_vars: []\n") << QByteArray();
+        QTest::newRow("no optional keys: two commas at the end")
+            << QByteArray("matches:\n  - trigger: a\n    replace: b\n") << QByteArray("\"a\",\"b\",,,\r\n");
+        QTest::newRow("all five present")
+            << QByteArray("matches:\n  - {trigger: a, replace: b, label: c, word: false, propagate_case: true}\n")
+            << QByteArray("\"a\",\"b\",\"c\",\"false\",\"true\"\r\n");
+        QTest::newRow("comma and quotes inside")
+            << QByteArray("matches:\n  - trigger: 'x,y'\n    replace: '\"\"'\n") << QByteArray("\"x,y\",\"\"\"\"\"\",,,\r\n");
+        QTest::newRow("blank line of spaces inside a text")
+            << QByteArray("matches:\n  - trigger: a\n    replace: \"one\\n   \\ntwo\"\n")
+            << QByteArray("\"a\",\"one \\\\n two\",,,\r\n");
+        QTest::newRow("a value that is no scalar, an item that is no mapping")
+            << QByteArray("matches:\n  - trigger: v\n    label: [x, y]\n    word:\n  - just a scalar\n")
+            << QByteArray("\"v\",,\"\",\"\",\r\n");
+        QTest::newRow("non-ASCII kept as UTF-8")
+            << QByteArray("matches:\n  - trigger: \":é\"\n    replace: \"\\u00fc\"\n")
+            << QByteArray("\":\xC3\xA9\",\"\xC3\xBC\",,,\r\n");
+    }
+    void rows()
+    {
+        QFETCH(QByteArray, yaml);
+        QFETCH(QByteArray, rows);
+        QCOMPARE(csvOf(yaml), Bom + Header + rows);
+    }
+
+    // The whole command on a Matchdash file: the dialog, the folder, the file and its bytes.
+    void exportFile()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QString file = env.match(QStringLiteral("m.yml"));
+        QVERIFY(mdtest::writeAll(file, MdHeader + "matches:\r\n  - trigger: \":hi\"\r\n    replace: |\r\n      first\r\n\r\n"
+                                                  "      second\r\n    word: true\r\n"));
+        QTemporaryDir out;
+        TfMain w;
+        w.show();
+        QVERIFY(w.iCvCsv->isEnabled());
+        DialogScript script;
+        script.path(file).path(out.path()).answer(Answer::No);
+        QString status, title;
+        QVERIFY(runExport(w, [&](TfCvCsv *d) {
+            title = d->windowTitle();
+            status = d->StatusBar->currentMessage();
+            d->BtnCvCsv->click();
+        }));
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(title, QStringLiteral("Convert to CSV"));
+        QCOMPARE(status, QStringLiteral("Current file: m.yml"));
+        QCOMPARE(script.questions().size(), 3);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Select match file to convert"));
+        QCOMPARE(script.questions().at(0).folder, env.matchFolder);
+        QCOMPARE(script.questions().at(1).caption, QStringLiteral("Select destination folder for CSV file"));
+        QCOMPARE(script.questions().at(2).caption, QStringLiteral("CSV file created"));
+        QCOMPARE(mdtest::readAll(out.filePath(QStringLiteral("m.csv"))),
+                 Bom + Header + "\":hi\",\"first \\\\n second \",,\"true\",\r\n");
+    }
+
+    // A new, empty Matchdash file gives the header row instead of an error.
+    void exportEmptyFile()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QString file = env.match(QStringLiteral("new.yml"));
+        QVERIFY(mdtest::writeAll(file, MdHeader + "matches:\r\n"));
+        QTemporaryDir out;
+        TfMain w;
+        w.show();
+        DialogScript script;
+        script.path(file).path(out.path()).answer(Answer::No);
+        QVERIFY(runExport(w, [](TfCvCsv *d) { d->BtnCvCsv->click(); }));
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(mdtest::readAll(out.filePath(QStringLiteral("new.csv"))), Bom + Header);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        const QString invalid = "File must be created or modified with Matchdash\r\nSelected file does not have an Matchdash header";
+        QTest::newRow("converter output, no header") << QByteArray("\xEF\xBB\xBFmatches:\r\n  - trigger: \"a\"\r\n")
+                                                     << "File not valid for conversion" << invalid;
+        QTest::newRow("first header line only") << QByteArray("# Saved with Matchdash version 2.1.0.0\r\n")
+                                                << "File not valid for conversion" << invalid;
+        QTest::newRow("header, no matches section") << MdHeader + "imports:\r\n  - a.yml\r\n" << "No matches section"
+                                                    << "No matches section found in current file";
+    }
+    void refused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        mdtest::Env env;
+        env.noAdvice();
+        const QString file = env.match(QStringLiteral("x.yml"));
+        QVERIFY(mdtest::writeAll(file, bytes));
+        TfMain w;
+        DialogScript script;
+        script.path(file).answer(Answer::OK);
+        w.iCvCsv->trigger();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 2);
+        QCOMPARE(script.questions().at(1).caption, caption);
+        QCOMPARE(script.questions().at(1).text, text);
+        QCOMPARE(script.questions().at(1).kind, Dialogs::Kind::Error);
+    }
+
+    // A parse error is shown by the error box of the dialog, which stays open; nothing is written.
+    void exportParseError()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QString file = env.match(QStringLiteral("bad.yml"));
+        QVERIFY(mdtest::writeAll(file, MdHeader + "matches:\r\n  - trigger: [unclosed\r\n"));
+        TfMain w;
+        w.show();
+        DialogScript script;
+        script.path(file);
+        bool stayed = false, errorShown = false;
+        QString status;
+        QVERIFY(runExport(w, [&](TfCvCsv *d) {
+            d->BtnCvCsv->click();
+            stayed = d->isVisible();
+            errorShown = d->PopError->isVisible();
+            status = d->StatusBar->currentMessage();
+        }));
+        QVERIFY(stayed);
+        QVERIFY(errorShown);
+        QCOMPARE(status, QStringLiteral("YAML parser error encountered in current file"));
+        QVERIFY(viewer->ErrorText().contains(QDir::toNativeSeparators(file)));
+        QCOMPARE(script.questions().size(), 1);
+    }
+
+    // ---- file information ---------------------------------------------------------------------
+
+    void fileInfo()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QString path = env.copyFixture(QStringLiteral("info/counts.yml"), QStringLiteral("counts.yml"));
+        TfMain w;
+        w.show();
+        QVERIFY(w.BBFile5Info->isEnabled());
+        QVERIFY(mdtest::selectFile(w, QStringLiteral("counts.yml")));
+        QString status;
+        const QStringList lines = infoText(w, nullptr, &status).split(QLatin1Char('\n'));
+        const QFileInfo fi(path);
+        const QStringList expect = {
+            "Filename: counts.yml",
+            "Path: " + QDir::toNativeSeparators(path),
+            "Date created: " + FileInfoReport::FormatFileTime(fi.birthTime()),
+            "Date last modified: " + FileInfoReport::FormatFileTime(fi.lastModified()),
+            "File size: 626 bytes",
+            "Characters: 658",
+            "Lines: 32",
+            "Blank lines: 1 (3%)",
+            "---",
+            "Match count: 7",
+            "Flow-style (single-line) matches: 1",
+            "Matches with plain triggers: 5 (71%)",
+            "Matches with regex triggers: 1 (14%)",
+            "Matches with multi triggers: 1 (14%)",
+            "Form count: 2",
+            "Script count: 1",
+            "---"};
+        QCOMPARE(lines, expect);
+        QCOMPARE(status, QStringLiteral("Current file: counts.yml"));
+    }
+
+    void fileInfoFailures_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("no file selected") << "none" << "Error - no file selected";
+        QTest::newRow("file vanished") << "gone" << "Error - unable to get file information\nFile not found: ";
+        QTest::newRow("YAML error") << "broken" << "";
+    }
+    void fileInfoFailures()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, start);
+        mdtest::Env env;
+        env.noAdvice();
+        const QString path = env.match(QStringLiteral("f.yml"));
+        QVERIFY(mdtest::writeAll(path, how == QLatin1String("broken") ? QByteArray("matches:\n  - trigger: [x\n")
+                                                                       : QByteArray("matches:\n")));
+        TfMain w;
+        w.show();
+        if (how != QLatin1String("none"))
+            QVERIFY(mdtest::selectFile(w, QStringLiteral("f.yml")));
+        // the watch's report of a removal may ask or tell something meanwhile: answered, not waited for
+        Dialogs::DialogScript script;
+        if (how == QLatin1String("gone"))
+            QFile::remove(path);
+        bool errorShown = false;
+        const QString text = infoText(w, &errorShown);
+        if (start.isEmpty()) {
+            QVERIFY(text.isEmpty());
+            QVERIFY(errorShown);
+        } else {
+            QVERIFY2(text.startsWith(start), qPrintable(text));
+            QVERIFY(!errorShown);
+        }
+    }
+};
+
+QTEST_MAIN(TstCsvInfo)
+#include "tst_csvinfo.moc"
