@@ -7,6 +7,7 @@
 #include "FilePaths.h"
 #include "SyntaxMemo.h"
 #include "fMain.h"
+#include "FindReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,18 @@ TfEdit::TfEdit(TfMain *owner, int untitledNumber)
 
     if (DM)
         Memo1->setLinkHighlighter(FMain && FMain->SADYTag == 1 ? DM->LnkHlDark : DM->LnkHlLite);
+
+    // The incremental search takes its direction and case from the find dialog.
+    Memo1->setIncSearchOptionsProvider([this] {
+        SyntaxMemo::IncSearchOptions o;
+        if (FMain && FMain->ecFindDlg) {
+            o.backward = FMain->ecFindDlg->backward();
+            o.matchCase = FMain->ecFindDlg->matchCase();
+        }
+        return o;
+    });
+    if (FMain)
+        FMain->BindSearchDialogs(Memo1);
 }
 
 TfEdit::~TfEdit()
@@ -285,6 +298,8 @@ void TfEdit::Memo1IncSearchChange(const QString &text)
 {
     if (FMain && FMain->StatusBar)
         FMain->StatusBar->showMessage(QStringLiteral("Incremental search: ") + text);
+    if (FMain && FMain->ecFindDlg && !text.isEmpty())
+        FMain->ecFindDlg->setSearchText(text);
 }
 
 QList<GutterObject> TfEdit::Memo1GetGutterImage(int line)

@@ -17,6 +17,8 @@
 #include "fMainIcons.h"
 #include "mnuHdrItm.h"
 
+#include <Qsci/qsciprinter.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -143,6 +145,7 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectConvertCommands();
     ConnectTemplateCommands();
     ConnectYamlTools();
+    ConnectSearchCommands();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();
@@ -593,6 +596,8 @@ void TfMain::FormDestroy()
     MRUFileList.clear();
     MRUFlrList.clear();
     UntitledNumbers.clear();
+    delete ecPrinter;
+    ecPrinter = nullptr;
 }
 
 bool TfMain::ShowPath() const

@@ -297,6 +297,26 @@ public:
     void RunConverter(int source);
     // --- end of converters ---
 
+    // --- find, replace, go to line, printing (fMainSearch.cpp) ---
+    // The find and replace dialogs, bound to the active tab's memo.
+    class TFindDialog *ecFindDlg = nullptr;
+    class TReplaceDialog *ecReplDlg = nullptr;
+    QAction *ecFindNext = nullptr, *ecFindPrev = nullptr; // F3, Shift+F3
+    // The printer of the print commands (made on first use).
+    class QsciPrinter *ecPrinter = nullptr;
+    void BindSearchDialogs(SyntaxMemo *memo);
+    void ecFindExecute();
+    void ecReplaceExecute();
+    void ecFindNextExecute(bool reverse);
+    void ecGoToExecute();
+    void ecPrintExecute();
+    void ecPrnPreExecute();
+    void ecPrnSetupExecute();
+    // Prints a frame's text in the light colours on white, whatever the theme,
+    // through a printer the caller set up; false when there is nothing to print.
+    bool PrintFrame(TfEdit *frame, class QsciPrinter *printer);
+    // --- end of find, replace, printing ---
+
 signals:
     // The automatic update check is due (the show handler found its interval passed).
     void AutoUpdateCheckRequested();
@@ -371,6 +391,7 @@ protected:
     void ConnectConvertCommands(); // fMainConvert.cpp: the Convert menu
     void ConnectTemplateCommands(); // fMainTempl.cpp: match skeletons and templates
     void ConnectYamlTools();       // fMainYaml.cpp: the Yaml button's tools
+    void ConnectSearchCommands();  // fMainSearch.cpp: find, replace, go to line, print
     void FormShow();
     bool FormCloseQuery();
     void FormClose();

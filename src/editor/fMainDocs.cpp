@@ -109,6 +109,7 @@ void TfMain::SetCurrentEditor(SyntaxMemo *memo)
     if (memo == FCurrentEditor)
         return;
     FCurrentEditor = memo;
+    BindSearchDialogs(memo ? memo : AFrame() ? AFrame()->Memo1 : nullptr);
     if (memo && !memo->hasFocus() && isVisible())
         memo->setFocus();
     if (memo)
@@ -612,5 +613,10 @@ void TfMain::EditActionsUpdate()
     actSaveAll->setEnabled(ModifiedFrameCount() > 0);
     actCloseAll->setEnabled(FrameCount() > 1);
     actUnTabSel->setEnabled(FCurrentEditor && !FCurrentEditor->isReadOnly());
+    for (QAction *a : {ecFind, ecFindNext, ecFindPrev, ecGoTo, ecPrint, ecPrnPre})
+        if (a)
+            a->setEnabled(open);
+    ecReplace->setEnabled(open && writable);
+    ecPrnSetup->setEnabled(true);
     NewMatchUpdate();
 }

@@ -689,7 +689,10 @@ void SyntaxMemo::keyPressEvent(QKeyEvent *e)
         if (m_incActive && !m_incText.isEmpty())
             incSearchNext();
         else
-            startIncSearch(mods & Qt::ShiftModifier, false);
+        {
+            const IncSearchOptions o = m_incOptions ? m_incOptions() : IncSearchOptions{};
+            startIncSearch(o.backward || (mods & Qt::ShiftModifier), o.matchCase);
+        }
         e->accept();
         return;
     }
