@@ -52,8 +52,13 @@ TfEdit::TfEdit(TfMain *owner, int untitledNumber)
     if (FMain) {
         Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-            if (FMain->PopEdit)
-                FMain->PopEdit->popup(Memo1->mapToGlobal(p));
+            // Over the gutter the fold commands, over the text the editor's menu.
+            int gutter = 0;
+            for (int m = 0; m < 3; ++m)
+                gutter += Memo1->marginWidth(m);
+            QMenu *menu = p.x() < gutter && FMain->PopGutter ? FMain->PopGutter : FMain->PopEdit;
+            if (menu)
+                menu->popup(Memo1->mapToGlobal(p));
         });
         // The caret before any event is hooked.
         if (FMain->StatusPanels[2])

@@ -146,6 +146,8 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectTemplateCommands();
     ConnectYamlTools();
     ConnectSearchCommands();
+    ConnectHelpCommands();
+    ConnectViewCommands();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();
@@ -441,13 +443,6 @@ bool TfMain::UpdateCheckDue(int checkInterval, const QDate &lastDate, const QDat
     default:
         return false;
     }
-}
-
-void TfMain::UpdateAutoCheck()
-{
-    // The check of the product page is started from here.
-    FUpdateCheckStarted = true;
-    emit AutoUpdateCheckRequested();
 }
 
 void TfMain::RunFemSearch(const QString &phrase)

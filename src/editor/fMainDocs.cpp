@@ -440,6 +440,8 @@ void TfMain::CloseFrame(TfEdit *frame)
         }
         TfEdit *last = AFrame();
         last->Memo1->unfoldAllRanges();
+        iGutUnfold->setChecked(true);
+        iGutFold->setChecked(false);
         SetCurrentEditor(last->Memo1);
         BindTriggerTree(last->Memo1);
         UpdateStatusBar(last->Memo1);
@@ -557,6 +559,8 @@ void TfMain::PgCtrlEditChange(int index)
     UpdateTitle();
     BindTriggerTree(frame->Memo1);
     frame->Memo1->unfoldAllRanges();
+    iGutUnfold->setChecked(true);
+    iGutFold->setChecked(false);
     PgCtrlFileChange();
     // The YAML tools follow the active tab both ways.
     const QString caption = PgCtrlEdit->tabText(PgCtrlEdit->currentIndex());
@@ -618,5 +622,8 @@ void TfMain::EditActionsUpdate()
             a->setEnabled(open);
     ecReplace->setEnabled(open && writable);
     ecPrnSetup->setEnabled(true);
+    TBtnUp->setEnabled(open && writable);
+    TBtnDn->setEnabled(open && writable);
+    TBtnFold->setEnabled(open);
     NewMatchUpdate();
 }

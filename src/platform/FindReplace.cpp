@@ -282,6 +282,13 @@ void TFindDialog::execute()
         if (!sel.contains(QLatin1Char('\n')) && !sel.contains(QLatin1Char('\r')))
             setSearchText(sel);
     }
+    if (!m_placed && parentWidget()) {
+        // Away from the text: at the top right of the window, below its tool bars.
+        const QRect r = parentWidget()->frameGeometry();
+        adjustSize();
+        move(r.right() - width() - 48, r.top() + 150);
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();

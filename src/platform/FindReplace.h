@@ -78,6 +78,7 @@ protected:
     QPointer<SyntaxMemo> m_memo;
     class QGridLayout *m_grid = nullptr;
     class QVBoxLayout *m_buttons = nullptr;
+    bool m_placed = false;
 };
 
 // The replace dialog (Ctrl+H): the find dialog's controls plus the
