@@ -148,6 +148,7 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectSearchCommands();
     ConnectHelpCommands();
     ConnectViewCommands();
+    ConnectReportCommands();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();
