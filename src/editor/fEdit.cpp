@@ -7,6 +7,7 @@
 #include "FilePaths.h"
 #include "SyntaxMemo.h"
 #include "fMain.h"
+#include "FindReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,8 +52,13 @@ TfEdit::TfEdit(TfMain *owner, int untitledNumber)
     if (FMain) {
         Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-            if (FMain->PopEdit)
-                FMain->PopEdit->popup(Memo1->mapToGlobal(p));
+            // Over the gutter the fold commands, over the text the editor's menu.
+            int gutter = 0;
+            for (int m = 0; m < 3; ++m)
+                gutter += Memo1->marginWidth(m);
+            QMenu *menu = p.x() < gutter && FMain->PopGutter ? FMain->PopGutter : FMain->PopEdit;
+            if (menu)
+                menu->popup(Memo1->mapToGlobal(p));
         });
         // The caret before any event is hooked.
         if (FMain->StatusPanels[2])
@@ -73,6 +79,18 @@ TfEdit::TfEdit(TfMain *owner, int untitledNumber)
 
     if (DM)
         Memo1->setLinkHighlighter(FMain && FMain->SADYTag == 1 ? DM->LnkHlDark : DM->LnkHlLite);
+
+    // The incremental search takes its direction and case from the find dialog.
+    Memo1->setIncSearchOptionsProvider([this] {
+        SyntaxMemo::IncSearchOptions o;
+        if (FMain && FMain->ecFindDlg) {
+            o.backward = FMain->ecFindDlg->backward();
+            o.matchCase = FMain->ecFindDlg->matchCase();
+        }
+        return o;
+    });
+    if (FMain)
+        FMain->BindSearchDialogs(Memo1);
 }
 
 TfEdit::~TfEdit()
@@ -285,6 +303,8 @@ void TfEdit::Memo1IncSearchChange(const QString &text)
 {
     if (FMain && FMain->StatusBar)
         FMain->StatusBar->showMessage(QStringLiteral("Incremental search: ") + text);
+    if (FMain && FMain->ecFindDlg && !text.isEmpty())
+        FMain->ecFindDlg->setSearchText(text);
 }
 
 QList<GutterObject> TfEdit::Memo1GetGutterImage(int line)

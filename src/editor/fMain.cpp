@@ -17,6 +17,8 @@
 #include "fMainIcons.h"
 #include "mnuHdrItm.h"
 
+#include <Qsci/qsciprinter.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -143,6 +145,9 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectConvertCommands();
     ConnectTemplateCommands();
     ConnectYamlTools();
+    ConnectSearchCommands();
+    ConnectHelpCommands();
+    ConnectViewCommands();
     ConnectReportCommands();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
@@ -454,13 +459,6 @@ bool TfMain::UpdateCheckDue(int checkInterval, const QDate &lastDate, const QDat
     }
 }
 
-void TfMain::UpdateAutoCheck()
-{
-    // The check of the product page is started from here.
-    FUpdateCheckStarted = true;
-    emit AutoUpdateCheckRequested();
-}
-
 void TfMain::RunFemSearch(const QString &phrase)
 {
     if (FFindFile->isBusy() || phrase.isEmpty())
@@ -607,6 +605,8 @@ void TfMain::FormDestroy()
     MRUFileList.clear();
     MRUFlrList.clear();
     UntitledNumbers.clear();
+    delete ecPrinter;
+    ecPrinter = nullptr;
 }
 
 bool TfMain::ShowPath() const

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -30,6 +31,7 @@ class QToolBar;
 class QToolBox;
 class QToolButton;
 class QTreeWidget;
+class QUrl;
 class QWidget;
 
 class DirectoryWatch;
@@ -309,6 +311,54 @@ public:
     void RunConverter(int source);
     // --- end of converters ---
 
+    // --- find, replace, go to line, printing (fMainSearch.cpp) ---
+    // The find and replace dialogs, bound to the active tab's memo.
+    class TFindDialog *ecFindDlg = nullptr;
+    class TReplaceDialog *ecReplDlg = nullptr;
+    QAction *ecFindNext = nullptr, *ecFindPrev = nullptr; // F3, Shift+F3
+    // The printer of the print commands (made on first use).
+    class QsciPrinter *ecPrinter = nullptr;
+    void BindSearchDialogs(SyntaxMemo *memo);
+    void ecFindExecute();
+    void ecReplaceExecute();
+    void ecFindNextExecute(bool reverse);
+    void ecGoToExecute();
+    void ecPrintExecute();
+    void ecPrnPreExecute();
+    void ecPrnSetupExecute();
+    // Prints a frame's text in the light colours on white, whatever the theme,
+    // through a printer the caller set up; false when there is nothing to print.
+    bool PrintFrame(TfEdit *frame, class QsciPrinter *printer);
+    // --- end of find, replace, printing ---
+
+    // --- help menu, settings and about boxes, update notice (fMainHelp.cpp) ---
+    // A page of the program's web site.
+    static QString HelpPageUrl(const QString &path);
+    // The host of the update check (ComponentProps/UpdateHost).
+    QString UpdateHost() const;
+    // Opens a web page in the browser (through OpenUrlHook when set: tests).
+    void OpenWebPage(const QString &url);
+    std::function<void(const QUrl &)> OpenUrlHook;
+    // The settings dialog on a page (a TfProps::Page), the about box on a page (0 About,
+    // 1 Stats, 2 Uses).
+    void ShowProps(int page);
+    void ShowAbout(int page);
+    class WebUpdate *UpAuto = nullptr;
+    class LinkHighlighter *LnkHlUp = nullptr;
+    bool UpAutoRunning() const;
+    void UpAutoUpdateAvailable(const QString &actualVersion, const QString &newVersion);
+    void UpAutoDownloadError();
+    void ColourUpdateNotice();
+    // --- end of help menu ---
+
+    // --- view commands (fMainView.cpp) ---
+    void TBtnUpClick();
+    void TBtnDnClick();
+    void TBtnFoldClick();
+    void iGutFoldClick();
+    void iGutUnfoldClick();
+    // --- end of view commands ---
+
 signals:
     // The automatic update check is due (the show handler found its interval passed).
     void AutoUpdateCheckRequested();
@@ -383,6 +433,9 @@ protected:
     void ConnectConvertCommands(); // fMainConvert.cpp: the Convert menu
     void ConnectTemplateCommands(); // fMainTempl.cpp: match skeletons and templates
     void ConnectYamlTools();       // fMainYaml.cpp: the Yaml button's tools
+    void ConnectSearchCommands();  // fMainSearch.cpp: find, replace, go to line, print
+    void ConnectHelpCommands();    // fMainHelp.cpp: help menu, settings, about, update check
+    void ConnectViewCommands();    // fMainView.cpp: moving lines, folding, the right panel
     void ConnectReportCommands();  // fMainReports.cpp: re-orderer, CSV, file information, match lists
     void FormShow();
     bool FormCloseQuery();
@@ -420,6 +473,8 @@ private:
     void UpdateCaption();
     void FillFavoritesMenu();
     void EnableYamlCommands(bool on);
+    void UpAutoCheckDone();
+    friend class TfProps;
 
     QString FIniPath;
     QStringList FArgs;

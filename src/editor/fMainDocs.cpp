@@ -109,6 +109,7 @@ void TfMain::SetCurrentEditor(SyntaxMemo *memo)
     if (memo == FCurrentEditor)
         return;
     FCurrentEditor = memo;
+    BindSearchDialogs(memo ? memo : AFrame() ? AFrame()->Memo1 : nullptr);
     if (memo && !memo->hasFocus() && isVisible())
         memo->setFocus();
     if (memo)
@@ -463,6 +464,8 @@ void TfMain::CloseFrame(TfEdit *frame)
         }
         TfEdit *last = AFrame();
         last->Memo1->unfoldAllRanges();
+        iGutUnfold->setChecked(true);
+        iGutFold->setChecked(false);
         SetCurrentEditor(last->Memo1);
         BindTriggerTree(last->Memo1);
         UpdateStatusBar(last->Memo1);
@@ -580,6 +583,8 @@ void TfMain::PgCtrlEditChange(int index)
     UpdateTitle();
     BindTriggerTree(frame->Memo1);
     frame->Memo1->unfoldAllRanges();
+    iGutUnfold->setChecked(true);
+    iGutFold->setChecked(false);
     PgCtrlFileChange();
     // The YAML tools follow the active tab both ways.
     const QString caption = PgCtrlEdit->tabText(PgCtrlEdit->currentIndex());
@@ -636,5 +641,13 @@ void TfMain::EditActionsUpdate()
     actSaveAll->setEnabled(ModifiedFrameCount() > 0);
     actCloseAll->setEnabled(FrameCount() > 1);
     actUnTabSel->setEnabled(FCurrentEditor && !FCurrentEditor->isReadOnly());
+    for (QAction *a : {ecFind, ecFindNext, ecFindPrev, ecGoTo, ecPrint, ecPrnPre})
+        if (a)
+            a->setEnabled(open);
+    ecReplace->setEnabled(open && writable);
+    ecPrnSetup->setEnabled(true);
+    TBtnUp->setEnabled(open && writable);
+    TBtnDn->setEnabled(open && writable);
+    TBtnFold->setEnabled(open);
     NewMatchUpdate();
 }

@@ -26,6 +26,11 @@
 #include "SyntaxTreeView.h"
 #include <QToolBox>
 #include <QTreeWidget>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QTabBar>
+
+#include <functional>
 
 namespace {
 const QString CP = QStringLiteral("ComponentProps");
@@ -65,7 +70,7 @@ void TfMain::ApplyTheme(int index)
     TVFile->setPalette(p);
     TVFile->setItemPainter(dark ? SyntaxTreeView::ItemPainter::Dark : SyntaxTreeView::ItemPainter::Lite);
     if (MemoUp)
-        MemoUp->setColorScheme(Themes::memoColors(index));
+        ColourUpdateNotice();
     RefreshIcons();
     BuilderThemeChanged(dark);
 }
@@ -222,4 +227,117 @@ void TfMain::ChkListClick()
         allChecked = allChecked && c->isChecked();
     if (!(allChecked && RadLblAll->isChecked()))
         BtnListAll->setEnabled(true);
+}
+
+// ---- moving lines, folding, the right panel ----------------------------------------------------
+
+namespace {
+
+// Calls a handler on a left double click that no tab takes.
+class EmptyPanelDoubleClick : public QObject
+{
+public:
+    EmptyPanelDoubleClick(QTabWidget *tabs, std::function<void()> handler)
+        : QObject(tabs)
+        , m_tabs(tabs)
+        , m_handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::LeftButton)
+            return false;
+        if (watched == m_tabs->tabBar() && m_tabs->tabBar()->tabAt(me->position().toPoint()) >= 0)
+            return false;
+        if (watched == m_tabs) {
+            // Only the strip beside the tabs is empty: the page below is the editor.
+            QWidget *page = m_tabs->currentWidget();
+            if (page && page->geometry().contains(me->position().toPoint()))
+                return false;
+        }
+        m_handler();
+        return true;
+    }
+
+private:
+    QTabWidget *m_tabs;
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+void TfMain::ConnectViewCommands()
+{
+    connect(TBtnUp, &QToolButton::clicked, this, &TfMain::TBtnUpClick);
+    connect(TBtnDn, &QToolButton::clicked, this, &TfMain::TBtnDnClick);
+    connect(TBtnFold, &QToolButton::clicked, this, &TfMain::TBtnFoldClick);
+    iGutFold->setEnabled(true);
+    iGutUnfold->setEnabled(true);
+    connect(iGutFold, &QAction::triggered, this, &TfMain::iGutFoldClick);
+    connect(iGutUnfold, &QAction::triggered, this, &TfMain::iGutUnfoldClick);
+
+    // A double click on the empty right panel opens a new tab while a tab is open.
+    auto *filter = new EmptyPanelDoubleClick(PgCtrlEdit, [this] {
+        if (FrameCount() > 0)
+            actNewFileExecute();
+    });
+    PgCtrlEdit->installEventFilter(filter);
+    PgCtrlEdit->tabBar()->installEventFilter(filter);
+    PnlRt->installEventFilter(filter);
+
+    // The current editor takes the focus when the program becomes active.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && FCurrentEditor && isActiveWindow())
+            FCurrentEditor->setFocus();
+    });
+}
+
+void TfMain::TBtnUpClick()
+{
+    if (TfEdit *f = AFrame())
+        if (!f->Memo1->isReadOnly())
+            f->Memo1->SendScintilla(QsciScintillaBase::SCI_MOVESELECTEDLINESUP);
+}
+
+void TfMain::TBtnDnClick()
+{
+    if (TfEdit *f = AFrame())
+        if (!f->Memo1->isReadOnly())
+            f->Memo1->SendScintilla(QsciScintillaBase::SCI_MOVESELECTEDLINESDOWN);
+}
+
+void TfMain::TBtnFoldClick()
+{
+    TfEdit *f = AFrame();
+    if (!f)
+        return;
+    SyntaxMemo *m = f->Memo1;
+    m->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    long line = m->caretLine();
+    const long level = m->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, (unsigned long)line);
+    if (!(level & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG))
+        line = m->SendScintilla(QsciScintillaBase::SCI_GETFOLDPARENT, (unsigned long)line);
+    if (line >= 0)
+        m->SendScintilla(QsciScintillaBase::SCI_TOGGLEFOLD, (unsigned long)line);
+}
+
+void TfMain::iGutFoldClick()
+{
+    iGutFold->setChecked(true);
+    iGutUnfold->setChecked(false);
+    if (TfEdit *f = AFrame())
+        f->Memo1->foldAllRanges();
+}
+
+void TfMain::iGutUnfoldClick()
+{
+    iGutUnfold->setChecked(true);
+    iGutFold->setChecked(false);
+    if (TfEdit *f = AFrame())
+        f->Memo1->unfoldAllRanges();
 }

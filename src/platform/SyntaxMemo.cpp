@@ -2,6 +2,7 @@
 #include "Glyphs.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -421,6 +422,11 @@ void SyntaxMemo::restyle()
         }
         // Re-read the lexer's default style (paper past the line ends).
         QsciScintilla::setLexer(lex);
+        // Styles the analyzer does not use still count for the line height: they take the
+        // zoomed size too, or small zoom steps would keep the lines tall.
+        for (int s = 0; s < 256; ++s)
+            if (s >= 128 || lex->description(s).isEmpty())
+                SendScintilla(SCI_STYLESETSIZE, (unsigned long)s, long(f.pointSize()));
     } else {
         setPaper(m_colors.paper);
         setColor(m_colors.text);
@@ -689,7 +695,10 @@ void SyntaxMemo::keyPressEvent(QKeyEvent *e)
         if (m_incActive && !m_incText.isEmpty())
             incSearchNext();
         else
-            startIncSearch(mods & Qt::ShiftModifier, false);
+        {
+            const IncSearchOptions o = m_incOptions ? m_incOptions() : IncSearchOptions{};
+            startIncSearch(o.backward || (mods & Qt::ShiftModifier), o.matchCase);
+        }
         e->accept();
         return;
     }
@@ -905,8 +914,13 @@ void SyntaxMemo::defineGutterMarkers()
 {
     if (!m_gutterImages)
         return;
+    // The images follow the zoomed text: an image taller than the text would keep the lines
+    // from getting lower.
+    QFont f = m_font;
+    f.setPointSize(effectivePointSize());
+    const int size = std::clamp(QFontMetrics(f).height() - 2, 6, 12);
     for (int i = 0; i < kSyncMarkerCount; ++i) {
-        const QPixmap pm = m_gutterImages->pixmap(i, 12);
+        const QPixmap pm = m_gutterImages->pixmap(i, size);
         if (!pm.isNull())
             markerDefine(pm, i);
     }

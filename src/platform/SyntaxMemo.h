@@ -178,6 +178,17 @@ public:
     // or losing the focus ends it. Ctrl+E starts it forward, Ctrl+Shift+E
     // backward, when no action of the window takes the key.
     void startIncSearch(bool backward, bool matchCase);
+    // Where Ctrl+E takes the search's direction and case from (the find
+    // dialog's options); without one it searches forward, ignoring case.
+    struct IncSearchOptions
+    {
+        bool backward = false;
+        bool matchCase = false;
+    };
+    void setIncSearchOptionsProvider(std::function<IncSearchOptions()> provider)
+    {
+        m_incOptions = std::move(provider);
+    }
     void stopIncSearch();
     bool incSearchActive() const { return m_incActive; }
     QString incSearchText() const { return m_incText; }
@@ -292,6 +303,7 @@ private:
     bool m_incMatchCase = false;
     QString m_incText;
     int m_incAnchor = 0;
+    std::function<IncSearchOptions()> m_incOptions;
 
     QPointer<LinkHighlighter> m_link;
     LinkOpener m_linkOpener;

@@ -259,7 +259,8 @@ private slots:
         QFETCH(bool, check);
         const QDate today(2026, 12, 15);
         Clock::FixedTime fixed(QDateTime(today, QTime(9, 0)));
-        QString extra;
+        // A check that is due asks a port on this machine where nobody answers.
+        QString extra = QStringLiteral("UpdateHost=http://127.0.0.1:9\n");
         if (!interval.isEmpty()) {
             extra = QStringLiteral("[Update]\nCheckInterval=%1\n").arg(interval);
             if (lastDate.startsWith(QLatin1Char('=')))

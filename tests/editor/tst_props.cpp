@@ -1,0 +1,634 @@
+// The settings dialog against a settings file of the test's own: openers and pages, the keys
+// each control writes, Save and Cancel, the paths page and the manual update check.
+#include "EditorTestEnv.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+#include "fProps.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QToolButton>
+
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+
+namespace {
+
+const QByteArray FixtureIni = "[ComponentProps]\n"
+                              "ShowLineNum=1\nLineNumEvery=0\nLoadLastSet=1\nShowRtMargin=0\nRtMarginPos=100\n"
+                              "WordWrapLines=1\nWrapToWindow=0\nTabSize=6\nIndentSize=3\nHighlightLine=0\n"
+                              "ShowHints=0\nSaveZoom=1\nShowPath=0\nEditorFontName=DejaVu Sans Mono\n"
+                              "EditorFontSize=14\n"
+                              "[Update]\nCheckInterval=28\nLastDate=2026-12-01\n"
+                              "[Yaml]\nSortTypes=1\nSortSingle=3\nSortBasic=2\nSortMulti=1\nSortRegex=0\n"
+                              "[Convert]\nSort=0\nWord=1\nCase=1\nDeDup=0\nLnSep=1\n";
+
+// One page answered to every request.
+class PageServer : public QObject
+{
+public:
+    explicit PageServer(const QByteArray &body)
+    {
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
+                   + "\r\nConnection: close\r\n\r\n" + body;
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    s->write(response);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QString host() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+    QTcpServer server;
+    QByteArray response;
+    int requests = 0;
+};
+
+QByteArray page(const QString &version)
+{
+    return QStringLiteral("<html><head><meta name=\"mxVersion\" content=\"%1\"></head></html>").arg(version).toUtf8();
+}
+
+} // namespace
+
+class TestProps : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<EditorTestEnv> env;
+
+    QString iniText() const { return QString::fromUtf8(EditorTestEnv::readFile(env->ini())); }
+    QString key(const QString &section, const QString &name) const
+    {
+        return Ini::readString(env->ini(), section, name, QStringLiteral("<none>"));
+    }
+    void writeFixture(const QByteArray &extra = QByteArray())
+    {
+        EditorTestEnv::writeFile(env->ini(), "[ComponentProps]\nActiveFolder=" + env->work().toUtf8() + "\n"
+                                                 + FixtureIni.mid(FixtureIni.indexOf('\n') + 1) + extra);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        env->writeIni();
+    }
+    void cleanup() { env.reset(); }
+
+    void openersShowTheirPage_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("Settings") << "miProps" << "BtnGen" << "TabGen";
+        QTest::newRow("Convert settings") << "miCvSet" << "BtnCv" << "TabCv";
+        QTest::newRow("Edit match sort settings") << "iYamlSet" << "BtnSort" << "TabSort";
+        QTest::newRow("Check for update") << "miUpdate" << "BtnUpdate" << "TabUpdate";
+    }
+    void openersShowTheirPage()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, button);
+        QFETCH(QString, page);
+        auto w = env->window();
+        w->show();
+        auto *a = w->findChild<QAction *>(opener);
+        QVERIFY(a && a->isEnabled());
+        QString shownPage, caption;
+        bool pressed = false, modal = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dlg = qobject_cast<TfProps *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            shownPage = dlg->PgCtrlNav->currentWidget()->objectName();
+            pressed = dlg->findChild<QToolButton *>(button)->isChecked();
+            caption = dlg->windowTitle();
+            modal = dlg->isModal();
+            dlg->BtnCancelGen->click();
+        });
+        a->trigger();
+        QCOMPARE(shownPage, page);
+        QVERIFY(pressed);
+        QVERIFY(modal);
+        QCOMPARE(caption, QStringLiteral("Settings"));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void emptyIniShowsDefaultsAndWritesNothing()
+    {
+        EditorTestEnv::writeFile(env->ini(), QByteArray());
+        auto w = env->window();
+        const QByteArray before = EditorTestEnv::readFile(env->ini());
+        TfProps dlg(w.get());
+        dlg.show();
+        QCOMPARE(dlg.ComboLnNum->currentText(), QStringLiteral("Show number of every line"));
+        QVERIFY(dlg.ChkRtMargin->isChecked());
+        QCOMPARE(dlg.EditRtMargin->value(), 80);
+        QCOMPARE(dlg.EditTabSp->value(), 4);
+        QCOMPARE(dlg.EditIndentSp->value(), 2);
+        QVERIFY(dlg.ChkLnBg->isChecked() && dlg.ChkHints->isChecked() && dlg.ChkPath->isChecked());
+        QVERIFY(!dlg.ChkLastSet->isChecked() && !dlg.ChkZoom->isChecked());
+        QCOMPARE(dlg.ComboWdWrap->currentText(), QStringLiteral("Wrap at window edge"));
+        QCOMPARE(dlg.SampleText(), QStringLiteral("Sample - Consolas 11 point size"));
+        QCOMPARE(dlg.MemoSample->toPlainText(), dlg.SampleText());
+        QVERIFY(dlg.ChkStyleDef->isChecked());
+        QCOMPARE(dlg.ChkStyleDef->text(), QStringLiteral("Use default style    "));
+        QVERIFY(dlg.RadUp00->isChecked());
+        QVERIFY(dlg.ChkSortAll->isChecked());
+        QVERIFY(!dlg.ListBoxYml->isEnabled() && !dlg.BtnUp->isEnabled() && !dlg.BtnDwn->isEnabled());
+        QStringList rows;
+        for (int i = 0; i < dlg.ListBoxYml->count(); ++i)
+            rows << dlg.ListBoxYml->item(i)->text();
+        QCOMPARE(rows, TfProps::SortNames());
+        QVERIFY(dlg.ChkCvSort->isChecked() && dlg.ChkCvDup->isChecked());
+        QVERIFY(!dlg.ChkCvWd->isChecked() && !dlg.ChkCvCase->isChecked() && !dlg.ChkCvLn->isChecked());
+        dlg.BtnCancelGen->click();
+        QCOMPARE(EditorTestEnv::readFile(env->ini()), before);
+    }
+
+    void fixtureIniShownAndLeftByteEqual()
+    {
+        writeFixture();
+        auto w = env->window();
+        const QByteArray before = EditorTestEnv::readFile(env->ini());
+        for (TfProps::Page p : {TfProps::Page::None, TfProps::Page::Paths, TfProps::Page::Update, TfProps::Page::Sort,
+                                TfProps::Page::Cv}) {
+            TfProps dlg(w.get());
+            dlg.TabPathsTag = p == TfProps::Page::Paths;
+            dlg.TabUpdateTag = p == TfProps::Page::Update;
+            dlg.TabSortTag = p == TfProps::Page::Sort;
+            dlg.TabCvTag = p == TfProps::Page::Cv;
+            dlg.show();
+            QCOMPARE(dlg.ComboLnNum->currentIndex(), 2);
+            QCOMPARE(dlg.ComboWdWrap->currentIndex(), 1); // from the wrap menu, which read the same file
+            QVERIFY(dlg.ChkLastSet->isChecked());
+            QVERIFY(!dlg.ChkRtMargin->isChecked());
+            QCOMPARE(dlg.EditRtMargin->value(), 100);
+            QCOMPARE(dlg.EditTabSp->value(), 6);
+            QCOMPARE(dlg.EditIndentSp->value(), 3);
+            QCOMPARE(dlg.EditFontSize->value(), 14);
+            QVERIFY(!dlg.ChkStyleDef->isChecked());
+            QCOMPARE(dlg.LBFont->currentItem() ? dlg.LBFont->currentItem()->text() : QString(),
+                     QStringLiteral("DejaVu Sans Mono"));
+            QVERIFY(dlg.RadUp28->isChecked());
+            QVERIFY(!dlg.ChkSortAll->isChecked());
+            QCOMPARE(dlg.ListBoxYml->item(0)->text(), QStringLiteral("Regex matches"));
+            QCOMPARE(dlg.ListBoxYml->item(3)->text(), QStringLiteral("Single-line matches"));
+            QVERIFY(!dlg.ChkCvSort->isChecked() && dlg.ChkCvWd->isChecked() && dlg.ChkCvLn->isChecked());
+            dlg.BtnCancelPropsClick();
+        }
+        QCOMPARE(EditorTestEnv::readFile(env->ini()), before);
+    }
+
+    void generalAndStyleKeys_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("keys"); // key=value after the change; "<none>" for absent
+        QTest::newRow("no line numbers") << "ComboLnNum" << "0" << QStringList{"ShowLineNum=0", "LineNumEvery=<none>"};
+        QTest::newRow("every line") << "ComboLnNum" << "1" << QStringList{"ShowLineNum=1", "LineNumEvery=1"};
+        QTest::newRow("every 5 lines") << "ComboLnNum" << "2" << QStringList{"ShowLineNum=1", "LineNumEvery=0"};
+        QTest::newRow("wrap off") << "ComboWdWrap" << "0" << QStringList{"WordWrapLines=0", "WrapToWindow=0"};
+        QTest::newRow("wrap at margin") << "ComboWdWrap" << "1" << QStringList{"WordWrapLines=1", "WrapToWindow=0"};
+        QTest::newRow("wrap at edge") << "ComboWdWrap" << "2" << QStringList{"WordWrapLines=1", "WrapToWindow=1"};
+        QTest::newRow("last set") << "ChkLastSet" << "1" << QStringList{"LoadLastSet=1"};
+        QTest::newRow("right margin off") << "ChkRtMargin" << "0" << QStringList{"ShowRtMargin=0"};
+        QTest::newRow("margin position") << "EditRtMargin" << "120" << QStringList{"RtMarginPos=120"};
+        QTest::newRow("tab size") << "EditTabSp" << "8" << QStringList{"TabSize=8"};
+        QTest::newRow("indent") << "EditIndentSp" << "4" << QStringList{"IndentSize=4"};
+        QTest::newRow("hints off") << "ChkHints" << "0" << QStringList{"ShowHints=0"};
+        QTest::newRow("line off") << "ChkLnBg" << "0" << QStringList{"HighlightLine=0"};
+        QTest::newRow("zoom saved") << "ChkZoom" << "1" << QStringList{"SaveZoom=1"};
+        QTest::newRow("path off") << "ChkPath" << "0" << QStringList{"ShowPath=0"};
+        QTest::newRow("font size") << "EditFontSize" << "14" << QStringList{"EditorFontSize=14", "EditorFontName=<none>"};
+        QTest::newRow("font name") << "LBFont" << "DejaVu Sans Mono"
+                                   << QStringList{"EditorFontName=DejaVu Sans Mono", "EditorFontSize=11"};
+    }
+    void generalAndStyleKeys()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        QFETCH(QStringList, keys);
+        auto w = env->window();
+        TfProps dlg(w.get());
+        dlg.show();
+        QObject *c = dlg.findChild<QObject *>(control);
+        QVERIFY2(c, qPrintable(control));
+        if (auto *combo = qobject_cast<QComboBox *>(c)) {
+            if (combo->currentIndex() == value.toInt())
+                combo->setCurrentIndex((value.toInt() + 1) % 3); // a change to make
+            combo->setCurrentIndex(value.toInt());
+        }
+        else if (auto *box = qobject_cast<QCheckBox *>(c)) {
+            if (box->isChecked() != (value == QLatin1String("1")))
+                box->click();
+        } else if (auto *s = qobject_cast<QSpinBox *>(c))
+            s->setValue(value.toInt());
+        else if (auto *list = qobject_cast<QListWidget *>(c)) {
+            const auto found = list->findItems(value, Qt::MatchFixedString);
+            QVERIFY(!found.isEmpty());
+            list->setCurrentItem(found.first());
+        }
+        // Written at once, before any button.
+        for (const QString &kv : keys) {
+            const QString k = kv.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(k + QLatin1Char('=') + key(QStringLiteral("ComponentProps"), k), kv);
+        }
+        dlg.BtnCancelGen->click();
+        for (const QString &kv : keys) {
+            const QString k = kv.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(k + QLatin1Char('=') + key(QStringLiteral("ComponentProps"), k), kv);
+        }
+    }
+
+    void defaultStyleTick()
+    {
+        writeFixture(); // DejaVu Sans Mono at 14
+        auto w = env->window();
+        TfProps dlg(w.get());
+        dlg.show();
+        QVERIFY(!dlg.ChkStyleDef->isChecked());
+        dlg.ChkStyleDef->click();
+        QVERIFY(dlg.ChkStyleDef->isChecked());
+        QCOMPARE(dlg.EditFontSize->value(), 11);
+        QCOMPARE(dlg.SampleText(), QStringLiteral("Sample - Consolas 11 point size"));
+        QCOMPARE(key(QStringLiteral("ComponentProps"), QStringLiteral("EditorFontName")), QStringLiteral("Consolas"));
+        QCOMPARE(key(QStringLiteral("ComponentProps"), QStringLiteral("EditorFontSize")), QStringLiteral("11"));
+        // The default style cannot be unticked.
+        dlg.ChkStyleDef->click();
+        QVERIFY(dlg.ChkStyleDef->isChecked());
+        // The tick follows font and size only (not the sample's colours).
+        dlg.EditFontSize->setValue(12);
+        QVERIFY(!dlg.ChkStyleDef->isChecked());
+        dlg.EditFontSize->setValue(11);
+        QVERIFY(dlg.ChkStyleDef->isChecked());
+    }
+
+    void sortSaveAndCancel_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Save") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void sortSaveAndCancel()
+    {
+        QFETCH(bool, save);
+        auto w = env->window();
+        const QByteArray before = EditorTestEnv::readFile(env->ini());
+        TfProps dlg(w.get());
+        dlg.TabSortTag = 1;
+        dlg.show();
+        QCOMPARE(dlg.PgCtrlNav->currentWidget(), dlg.TabSort);
+        QCOMPARE(dlg.ListBoxYml->currentRow(), 0);
+        dlg.ChkSortAll->click();
+        QVERIFY(dlg.ListBoxYml->isEnabled());
+        QVERIFY(!dlg.BtnUp->isEnabled());
+        QVERIFY(dlg.BtnDwn->isEnabled());
+        dlg.ListBoxYml->setCurrentRow(3);
+        QVERIFY(!dlg.BtnDwn->isEnabled());
+        for (int i = 0; i < 3; ++i)
+            dlg.BtnUp->click();
+        QCOMPARE(dlg.ListBoxYml->item(0)->text(), QStringLiteral("Regex matches"));
+        QCOMPARE(dlg.ListBoxYml->currentRow(), 0);
+        QVERIFY(!dlg.BtnUp->isEnabled());
+        (save ? dlg.BtnSaveYaml : dlg.BtnCancelYaml)->click();
+        if (!save) {
+            QCOMPARE(EditorTestEnv::readFile(env->ini()), before);
+            return;
+        }
+        const QString y = QStringLiteral("Yaml");
+        QCOMPARE(key(y, QStringLiteral("SortRegex")), QStringLiteral("0"));
+        QCOMPARE(key(y, QStringLiteral("SortSingle")), QStringLiteral("1"));
+        QCOMPARE(key(y, QStringLiteral("SortBasic")), QStringLiteral("2"));
+        QCOMPARE(key(y, QStringLiteral("SortMulti")), QStringLiteral("3"));
+        QCOMPARE(key(y, QStringLiteral("SortTypes")), QStringLiteral("1"));
+    }
+
+    void sortPlacesThatAreNoPermutation_data()
+    {
+        QTest::addColumn<QList<int>>("places");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList &n = TfProps::SortNames();
+        QTest::newRow("permutation") << QList<int>{1, 0, 3, 2} << QStringList{n[1], n[0], n[3], n[2]};
+        QTest::newRow("a place twice") << QList<int>{0, 0, 2, 3} << n;
+        QTest::newRow("out of range") << QList<int>{0, 1, 2, 7} << n;
+        QTest::newRow("negative") << QList<int>{-1, 1, 2, 3} << n;
+    }
+    void sortPlacesThatAreNoPermutation()
+    {
+        QFETCH(QList<int>, places);
+        QFETCH(QStringList, rows);
+        QCOMPARE(PropsText::SortRows(places), rows);
+    }
+
+    void convertSaveAndCancel()
+    {
+        auto w = env->window();
+        const QByteArray before = EditorTestEnv::readFile(env->ini());
+        {
+            TfProps dlg(w.get());
+            dlg.TabCvTag = 1;
+            dlg.show();
+            QCOMPARE(dlg.PgCtrlNav->currentWidget(), dlg.TabCv);
+            QVERIFY(dlg.BtnCv->isChecked());
+            dlg.ChkCvWd->click();
+            dlg.ChkCvSort->click();
+            dlg.BtnCancelCv->click();
+        }
+        QCOMPARE(EditorTestEnv::readFile(env->ini()), before);
+        TfProps dlg(w.get());
+        dlg.TabCvTag = 1;
+        dlg.show();
+        dlg.ChkCvWd->click();
+        dlg.ChkCvSort->click();
+        dlg.BtnSaveCv->click();
+        const QString c = QStringLiteral("Convert");
+        QStringList got;
+        for (const char *k : {"Sort", "Word", "Case", "DeDup", "LnSep"})
+            got << key(c, QString::fromLatin1(k));
+        QCOMPARE(got, (QStringList{"0", "1", "0", "1", "0"}));
+    }
+
+    void tabSizeCancelledStaysInFileOnly()
+    {
+        auto w = env->window();
+        w->show();
+        TfEdit *open = w->actNewFileExecute();
+        QCOMPARE(open->Memo1->tabWidth(), 4);
+        {
+            TfProps dlg(w.get());
+            dlg.show();
+            dlg.EditTabSp->setValue(6);
+            dlg.BtnCancelGen->click();
+        }
+        QCOMPARE(key(QStringLiteral("ComponentProps"), QStringLiteral("TabSize")), QStringLiteral("6"));
+        QCOMPARE(open->Memo1->tabWidth(), 4);
+        TfEdit *later = w->actNewFileExecute();
+        QCOMPARE(later->Memo1->tabWidth(), 6);
+        // Save brings the open tabs into line.
+        TfProps dlg(w.get());
+        dlg.show();
+        dlg.BtnSaveGen->click();
+        QCOMPARE(open->Memo1->tabWidth(), 6);
+    }
+
+    void saveAppliesToEveryTab()
+    {
+        env->writeIni(QStringLiteral("AppTheme=10\n")); // a dark theme
+        auto w = env->window();
+        w->show();
+        TfEdit *a = w->actNewFileExecute();
+        TfEdit *b = w->actNewFileExecute();
+        const QColor numbers = a->Memo1->colorScheme().lineNumbers;
+        TfProps dlg(w.get());
+        dlg.show();
+        dlg.ComboLnNum->setCurrentIndex(2);
+        dlg.ComboWdWrap->setCurrentIndex(0);
+        dlg.ChkRtMargin->click(); // off
+        dlg.EditIndentSp->setValue(4);
+        dlg.ChkLnBg->click();     // off
+        dlg.ChkHints->click();    // off
+        dlg.EditFontSize->setValue(16);
+        dlg.ChkPath->click();     // off
+        dlg.BtnSaveGen->click();
+        for (TfEdit *f : {a, b}) {
+            SyntaxMemo *m = f->Memo1;
+            QVERIFY(!m->lineNumbersEvery());
+            QCOMPARE(m->wrap(), SyntaxMemo::Wrap::None);
+            QVERIFY(!m->rightMarginShown());
+            QCOMPARE(m->indentationWidth(), 4);
+            QVERIFY(!m->highlightCurrentLine());
+            QVERIFY(!m->hintsEnabled());
+            QCOMPARE(m->editorFont().pointSize(), 16);
+            // The line numbers keep the theme's colour and their own width.
+            QCOMPARE(m->colorScheme().lineNumbers, numbers);
+            QVERIFY(m->marginWidth(0) > 0);
+        }
+        QVERIFY(w->iWrapNo->isChecked());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith"));
+    }
+
+    void untitledCaptionAfterSave()
+    {
+        auto w = env->window();
+        w->show();
+        w->actNewFileExecute();
+        TfProps dlg(w.get());
+        dlg.show();
+        dlg.BtnSaveGen->click();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith - Untitled01"));
+    }
+
+    // ---- paths ---------------------------------------------------------------------------------
+
+    void pathsOfTheDefaultLayout()
+    {
+        const QString appData = env->path(QStringLiteral("config"));
+        QDir().mkpath(appData + QStringLiteral("/espanso/match/sub2"));
+        QDir().mkpath(appData + QStringLiteral("/espanso/match/packages/emoji"));
+        QDir().mkpath(appData + QStringLiteral("/espanso/match/packages/dummy"));
+        auto w = env->window();
+        const QString pkg = appData + QStringLiteral("/espanso/match/packages");
+        QCOMPARE(w->emDirMnu.Directory, pkg);
+        TfProps dlg(w.get());
+        dlg.TabPathsTag = 1;
+        dlg.show();
+        QCOMPARE(dlg.PgCtrlNav->currentWidget(), dlg.TabPaths);
+        QCOMPARE(dlg.RadActive->text(), env->work());
+        QCOMPARE(dlg.RadDef->text(), appData + QStringLiteral("/espanso/match"));
+        QCOMPARE(dlg.RadCfg->text(), appData + QStringLiteral("/espanso/config"));
+        QCOMPARE(dlg.RadPkg->text(), pkg);
+        QCOMPARE(dlg.RadPorDef->text(), QStringLiteral("Portable default folder not assigned"));
+        QCOMPARE(dlg.RadPorCfg->text(), QStringLiteral("Portable config folder not assigned"));
+        QVERIFY(!dlg.RadPorDef->isEnabled() && !dlg.RadPorCfg->isEnabled());
+        QVERIFY(!dlg.iCopySel->isEnabled());
+        dlg.RadCfg->click();
+        QVERIFY(dlg.iCopySel->isEnabled());
+
+        DialogScript script;
+        script.answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
+        dlg.iCopySel->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), appData + QStringLiteral("/espanso/config"));
+        dlg.iCopyAll->trigger();
+        const QString all = QStringList{"* Matchsmith active folder:", env->work(), "",
+                                        "* Installed Espanso default folder:", appData + "/espanso/match", "",
+                                        "* Installed Espanso config folder:", appData + "/espanso/config", "",
+                                        "* Portable Espanso default folder:", "Not assigned", "",
+                                        "* Portable Espanso config folder:", "Not assigned", "",
+                                        "* Espanso packages folder:", pkg}
+                                .join(QStringLiteral("\r\n"));
+        QCOMPARE(QApplication::clipboard()->text(), all);
+        dlg.iCopySub->trigger();
+        const QString sub = QStringList{"* Matchsmith active folder:", env->work(), "",
+                                        "* Installed Espanso default folder and subfolders:", appData + "/espanso/match",
+                                        appData + "/espanso/match/packages", appData + "/espanso/match/sub2", "",
+                                        "* Installed Espanso config folder:", appData + "/espanso/config", "",
+                                        "* Portable Espanso default folder:", "Not assigned", "",
+                                        "* Portable Espanso config folder:", "Not assigned", "",
+                                        "* Espanso packages folder and subfolders:", pkg, pkg + "/dummy", pkg + "/emoji"}
+                                .join(QStringLiteral("\r\n"));
+        QCOMPARE(QApplication::clipboard()->text(), sub);
+        QStringList boxes;
+        for (const auto &q : script.questions())
+            boxes << q.caption + QLatin1Char('|') + q.text;
+        QCOMPARE(boxes, (QStringList{"Clipboard updated|Folder path copied to clipboard",
+                                     "Clipboard updated|Folder paths copied to clipboard",
+                                     "Clipboard updated|Folder and subfolder paths copied to clipboard"}));
+    }
+
+    void pathsOfThePortableLayout()
+    {
+        const QString root = env->path(QStringLiteral("P/.espanso"));
+        QDir().mkpath(root + QStringLiteral("/match/packages"));
+        QDir().mkpath(root + QStringLiteral("/config"));
+        auto w = env->window();
+        w->emDirMnu.Tag = 1;
+        w->emDirMnu.Directory = root + QStringLiteral("/match/packages");
+        TfProps dlg(w.get());
+        dlg.show();
+        QCOMPARE(dlg.RadPorDef->text(), root + QStringLiteral("/match"));
+        QCOMPARE(dlg.RadPorCfg->text(), root + QStringLiteral("/config"));
+        QVERIFY(dlg.RadPorDef->isEnabled() && dlg.RadPorCfg->isEnabled());
+        DialogScript script;
+        script.answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
+        dlg.RadPorDef->click();
+        dlg.iCopySel->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), root + QStringLiteral("/match"));
+        dlg.RadPorCfg->click();
+        dlg.iCopySel->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), root + QStringLiteral("/config"));
+        dlg.iCopyAll->trigger();
+        const QString all = QApplication::clipboard()->text();
+        QVERIFY(all.contains(QStringLiteral("* Portable Espanso default folder:\r\n") + root + QStringLiteral("/match\r\n")));
+        QVERIFY(all.contains(QStringLiteral("* Portable Espanso config folder:\r\n") + root + QStringLiteral("/config\r\n")));
+        // A packages folder with a trailing separator gives the same folders.
+        QString d, c;
+        PropsText::PortableFromPackages(root + QStringLiteral("/match/packages/"), d, c);
+        QCOMPARE(d, root + QStringLiteral("/match"));
+        QCOMPARE(c, root + QStringLiteral("/config"));
+    }
+
+    void subfoldersOfAMissingFolderCopyNothing()
+    {
+        auto w = env->window(); // no Espanso folders at all
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        TfProps dlg(w.get());
+        dlg.show();
+        DialogScript script;
+        script.answer(Answer::OK);
+        dlg.iCopySub->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Error);
+    }
+
+    // ---- update page ---------------------------------------------------------------------------
+
+    void updateIntervalRadios()
+    {
+        const QDate today(2026, 12, 15);
+        Clock::FixedTime fixed(QDateTime(today, QTime(10, 0)));
+        auto w = env->window();
+        TfProps dlg(w.get());
+        dlg.TabUpdateTag = 1;
+        dlg.show();
+        QCOMPARE(dlg.LblChkDat->text(), QStringLiteral("Date of next automatic check: not assigned"));
+        QCOMPARE(dlg.LblVerWeb->text(), QStringLiteral("?.?.?.?"));
+        QCOMPARE(dlg.PnlInfo->text(), QStringLiteral("Click the button below to check now for an updated version"));
+        dlg.RadUp07->click();
+        QCOMPARE(key(QStringLiteral("Update"), QStringLiteral("CheckInterval")), QStringLiteral("7"));
+        QCOMPARE(key(QStringLiteral("Update"), QStringLiteral("LastDate")), QStringLiteral("2026-12-15"));
+        QCOMPARE(dlg.LblChkDat->text(), QStringLiteral("Date of next automatic check: Tue 22 Dec 2026"));
+        dlg.RadUp00->click();
+        QVERIFY(!Ini::sectionExists(env->ini(), QStringLiteral("Update")));
+        QCOMPARE(dlg.LblChkDat->text(), QStringLiteral("Date of next automatic check: not assigned"));
+        dlg.BtnCloseUp->click();
+        QVERIFY(!Ini::sectionExists(env->ini(), QStringLiteral("Update")));
+    }
+
+    void manualCheck_data()
+    {
+        QTest::addColumn<QString>("web");
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<bool>("enabled");
+        const QString v = QStringLiteral("2.1.0.0"); // the version this suite is built with
+        QTest::newRow("newer") << "2.2.0.0"
+                               << "You are using Matchsmith version " + v
+                                      + "\r\nNewer version 2.2.0.0 is available online \r\nClick the link below to obtain the update"
+                               << false;
+        QTest::newRow("newer by number") << "2.10"
+                                         << "You are using Matchsmith version " + v
+                                                + "\r\nNewer version 2.10 is available online \r\nClick the link below to obtain the update"
+                                         << false;
+        QTest::newRow("same") << "2.1" << "There is no update available\r\nYou have the current version" << false;
+        QTest::newRow("older") << "2.0.9" << "There is no update available\r\nYou are ahead of the current version!" << false;
+        QTest::newRow("unreadable page") << "soon"
+                                         << "The update check did not complete \r\nPlease check your internet connection"
+                                         << true;
+    }
+    void manualCheck()
+    {
+        QFETCH(QString, web);
+        QFETCH(QString, info);
+        QFETCH(bool, enabled);
+        PageServer server(page(web));
+        env->writeIni(QStringLiteral("UpdateHost=%1\n").arg(server.host()));
+        auto w = env->window();
+        QCOMPARE(w->ProductVersion(), QStringLiteral("2.1.0.0"));
+        TfProps dlg(w.get());
+        dlg.TabUpdateTag = 1;
+        dlg.show();
+        QCOMPARE(dlg.LblVerLocal->text(), QStringLiteral("2.1.0.0"));
+        dlg.BtnUpdateMan->click();
+        QCOMPARE(dlg.PnlInfo->text(), info);
+        QCOMPARE(dlg.BtnUpdateMan->isEnabled(), enabled);
+        QCOMPARE(dlg.LblVerWeb->text(), web);
+        QCOMPARE(server.requests, 1);
+    }
+
+    void manualCheckWithServerDown()
+    {
+        quint16 port;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        env->writeIni(QStringLiteral("UpdateHost=http://127.0.0.1:%1\n").arg(port));
+        auto w = env->window();
+        TfProps dlg(w.get());
+        dlg.TabUpdateTag = 1;
+        dlg.show();
+        dlg.BtnUpdateMan->click();
+        QCOMPARE(dlg.PnlInfo->text(),
+                 QStringLiteral("The update check did not complete \r\nPlease check your internet connection"));
+        QVERIFY(dlg.BtnUpdateMan->isEnabled());
+        QCOMPARE(dlg.LblVerWeb->text(), QStringLiteral("?.?.?.?"));
+    }
+};
+
+QTEST_MAIN(TestProps)
+#include "tst_props.moc"
