@@ -401,11 +401,11 @@ QWidget *TfMain::BuildLeft()
                           Glyphs::icon(QStringLiteral("fa-folder-open"), dark), "BBFile4Show");
     BBFile5Info = fileBtn(QStringLiteral("Info"), QStringLiteral("Show file information"),
                           Glyphs::icon(QStringLiteral("fa-info-circle"), dark), "BBFile5Info");
-    BBFile3Edit->setEnabled(false); // hand-over to Matchsmith comes with its own step
     BBFile5Info->setEnabled(false); // file information comes with its own step
     connect(BBFile0New, &QAction::triggered, this, &TfMain::BBFile0NewClick);
     connect(BBFile1Ren, &QAction::triggered, this, &TfMain::BBFile1RenClick);
     connect(BBFile2Del, &QAction::triggered, this, &TfMain::BBFile2DelClick);
+    connect(BBFile3Edit, &QAction::triggered, this, &TfMain::BBFile3EditClick);
     connect(BBFile4Show, &QAction::triggered, this, &TfMain::BBFile4ShowClick);
 
     LVFile = named(new QListWidget(TabFile), "LVFile");
