@@ -180,9 +180,11 @@ void TfMain::FormCreate()
     FDirectoryWatch->setObjectName(QStringLiteral("FDirectoryWatch"));
     FDirectoryWatch->setDirectory(ActiveFlr + QLatin1Char('/'));
     FDirectoryWatch->setWatchSubTree(false);
+    // The old name of a rename too: an open file renamed away is warned about like a removal.
     FDirectoryWatch->setWatchActions(DirectoryWatch::Actions(DirectoryWatch::Added | DirectoryWatch::Removed
                                                              | DirectoryWatch::Modified
-                                                             | DirectoryWatch::RenamedNew));
+                                                             | DirectoryWatch::RenamedNew
+                                                             | DirectoryWatch::RenamedOld));
     connect(FDirectoryWatch, &DirectoryWatch::notify, this,
             [this](DirectoryWatch::Action a, const QString &f) { OnNotify(int(a), f); });
     connect(FDirectoryWatch, &DirectoryWatch::error, this, &TfMain::OnError);

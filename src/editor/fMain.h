@@ -511,6 +511,9 @@ private:
     };
     static DiskState ReadDiskState(const QString &path);
     QHash<QString, DiskState> FKnownStates; // by path: the state last loaded, saved or asked about
+    QTimer *FReloadTimer = nullptr;         // the reports of one save are taken together
+    QString FReloadPath;
+    void AskReload(const QString &path);
 };
 
 extern TfMain *fMain;

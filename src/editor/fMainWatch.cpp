@@ -26,6 +26,8 @@ constexpr qint64 NewFileSeconds = 9;
 // A removed or renamed file is warned about only when it is still gone a moment later: many
 // programs save by renaming the old file away and writing the new one.
 constexpr int GoneCheckDelayMs = 300;
+// The reports of one save arrive within moments: they are answered together.
+constexpr int BurstMs = 150;
 
 } // namespace
 
@@ -90,39 +92,15 @@ void TfMain::OnNotify(int Action, const QString &FileName)
             return;
         if (created.isValid() && created.secsTo(Clock::now()) <= NewFileSeconds)
             return;
-        // The state the user has already seen (loaded, saved, or asked about): a burst of
-        // reports of one save asks once.
-        const DiskState state = ReadDiskState(path);
-        const auto known = FKnownStates.constFind(key);
-        if (known != FKnownStates.constEnd() && *known == state)
-            return;
-        FKnownStates.insert(key, state);
-        FNotificationFired = true;
-        struct Reset
-        {
-            bool &flag;
-            ~Reset() { flag = false; }
-        } reset{FNotificationFired};
-        QString text = QStringLiteral("An open file has been modified:\r\n") + QFileInfo(path).fileName()
-                       + QStringLiteral("\r\n");
-        if (frame->Modified())
-            text += QStringLiteral("The tab holds unsaved changes, which a reload discards\r\n");
-        text += QStringLiteral("Do you want to reload it?");
-        const QPointer<TfEdit> guard(frame);
-        if (Dialogs::messageBox(QStringLiteral("File modified"), text, Dialogs::Kind::Confirmation,
-                                Dialogs::Buttons::YesNo)
-            != Dialogs::Answer::Yes)
-            return;
-        if (!guard)
-            return; // the tab was closed while the question was open
-        try {
-            guard->LoadFile(path);
-            BindTriggerTree(guard->Memo1);
-        } catch (const std::exception &e) {
-            Dialogs::messageBox(QStringLiteral("Reload Error"),
-                                QStringLiteral("Failed to reload file: ") + QString::fromUtf8(e.what()),
-                                Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        // A program may write a file in several steps: the question waits for the last report
+        // of the burst.
+        FReloadPath = path;
+        if (!FReloadTimer) {
+            FReloadTimer = new QTimer(this);
+            FReloadTimer->setSingleShot(true);
+            connect(FReloadTimer, &QTimer::timeout, this, [this] { AskReload(FReloadPath); });
         }
+        FReloadTimer->start(BurstMs);
         return;
     }
 
@@ -153,6 +131,47 @@ void TfMain::OnNotify(int Action, const QString &FileName)
         });
     }
     // Added and renamed-new reports only refresh the list.
+}
+
+void TfMain::AskReload(const QString &path)
+{
+    if (FNotificationFired || FDestroyed)
+        return;
+    TfEdit *frame = AFrame();
+    if (!frame || frame->FileName().isEmpty() || !FilePaths::isSameFile(frame->FileName(), path)
+        || !QFileInfo(path).isFile())
+        return;
+    // The state the user has already seen (loaded, saved, or asked about) asks nothing.
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const DiskState state = ReadDiskState(path);
+    const auto known = FKnownStates.constFind(key);
+    if (known != FKnownStates.constEnd() && *known == state)
+        return;
+    FKnownStates.insert(key, state);
+    FNotificationFired = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{FNotificationFired};
+    QString text = QStringLiteral("An open file has been modified:\r\n") + QFileInfo(path).fileName()
+                   + QStringLiteral("\r\n");
+    if (frame->Modified())
+        text += QStringLiteral("The tab holds unsaved changes, which a reload discards\r\n");
+    text += QStringLiteral("Do you want to reload it?");
+    const QPointer<TfEdit> guard(frame);
+    if (Dialogs::messageBox(QStringLiteral("File modified"), text, Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
+        != Dialogs::Answer::Yes)
+        return;
+    if (!guard)
+        return; // the tab was closed while the question was open
+    try {
+        guard->LoadFile(path);
+        BindTriggerTree(guard->Memo1);
+    } catch (const std::exception &e) {
+        Dialogs::messageBox(QStringLiteral("Reload Error"), QStringLiteral("Failed to reload file: ") + QString::fromUtf8(e.what()),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    }
 }
 
 void TfMain::OnError(int ErrorCode, const QString &ErrorMessage)
