@@ -183,6 +183,8 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
     emFavEd = new FavoritesEditor(emFav, CreateFavoritesEditorForm, this);
     BindFolderMenus();
     ConnectSortAndSearch();
+    ConnectConvertCommands();
+    ConnectSettingsAndHelp();
 
     // 5. + 6. file list
     LVInsFiles(ActiveFlr + QLatin1Char('/'), LVFile);
@@ -972,10 +974,6 @@ void TfMain::BBMain10ExitClick()
     close();
 }
 
-void TfMain::iHlpAdvClick()
-{
-    UsrAdv();
-}
 
 // ---------------------------------------------------------------------------------------------
 // settings

@@ -288,6 +288,37 @@ public:
     QString FSrchPhrase;
     bool FSrchCase = false, FSrchWord = false;
 
+    // the Convert menu
+    QAction *iCvAbv = nullptr, *iCvAtx = nullptr, *iCvAhk = nullptr, *iCvBtx = nullptr, *iCvPxp = nullptr,
+            *iCvTxb = nullptr, *iCvTxp = nullptr, *iCvCsv = nullptr, *iCvSet = nullptr, *iCvHlp = nullptr;
+    void ConnectConvertCommands();
+    void iCvAbvClick();
+    void iCvAtxClick();
+    void iCvAhkClick();
+    void iCvBtxClick();
+    void iCvPxpClick();
+    void iCvTxbClick();
+    void iCvTxpClick();
+    void iCvSetClick();
+    void iCvHlpClick();
+    static QString ConvertHelpUrl();
+    // Runs the importer of a TConvertSource into a match file the user names.
+    void RunConverter(int sourceId);
+
+    // settings, about, help and backup
+    void ConnectSettingsAndHelp();
+    // The settings dialog on page 0 (Update), 1 (Sort) or 2 (Convert).
+    void ShowProps(int page);
+    void BBMain5SetClick();
+    void BBMain8AbtClick();
+    void iActivBakClick();
+    void iHlpDocsClick();
+    void iHlpTipsClick();
+    void iHlpTroubleClick();
+    void iHlpChgLogClick();
+    void iHlpLicClick();
+    void iHlpUpClick();
+
 public slots:
     void FormCreate();
     void FormShow();
@@ -391,5 +422,10 @@ struct TriggerNode
 };
 // The nodes of a match sequence under a filter category (its text); raises what the YAML
 // library raises for a malformed match.
+// The backup archive's path in a folder for a time ("espanso_backup_yyMMdd_HHmmss.zip") and its
+// comment.
+QString BackupArchiveName(const QString &folder, const QDateTime &now);
+QString BackupComment(const QString &activeFolder, const QDateTime &now);
+
 QList<TriggerNode> BuildTriggerNodes(const Orvane::YAML::IYAMLSequencePtr &matches,
                                      const QString &category);
