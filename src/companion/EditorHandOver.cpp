@@ -46,6 +46,7 @@ void TEditorHandOver::Start(const QString &path, const QString &searchTerm)
         return;
     FBusy = true;
     FStarted = false;
+    FStartedPid = 0;
     ++FRun;
     FPath = path;
     FTerm = searchTerm;
@@ -65,7 +66,7 @@ void TEditorHandOver::Start(const QString &path, const QString &searchTerm)
             Finish(Outcome::NotFound);
             return;
         }
-        if (!QProcess::startDetached(exe, {})) {
+        if (!QProcess::startDetached(exe, {}, QString(), &FStartedPid)) {
             Finish(Outcome::NotStarted);
             return;
         }

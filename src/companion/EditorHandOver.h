@@ -50,6 +50,8 @@ public:
     QString Path() const { return FPath; }
     // True while the hand-over waits for a Matchsmith it started.
     bool Started() const { return FStarted; }
+    // The process id of the Matchsmith this hand-over started, 0 when it started none.
+    qint64 StartedPid() const { return FStartedPid; }
 
 signals:
     void finished(TEditorHandOver::Outcome outcome);
@@ -66,5 +68,6 @@ private:
     QString FPath, FTerm;
     bool FBusy = false;
     bool FStarted = false;
+    qint64 FStartedPid = 0;
     quint64 FRun = 0; // steps of an earlier run are dropped
 };

@@ -1,7 +1,9 @@
 #include "fmMain.h"
+#include "FilePaths.h"
 
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
+#include "EditorHandOver.h"
 #include "Favorites.h"
 #include "FavoritesEditorForm.h"
 #include "Glyphs.h"
@@ -857,6 +859,8 @@ void TfMain::FormCreate()
     FDirectoryWatch = new DirectoryWatch(this);
     FDirectoryWatch->setWatchSubTree(false);
     FDirectoryWatch->setDirectory(ActiveFlr + QLatin1Char('/'));
+    // a rename of the shown file away from its name is a removal for it
+    FDirectoryWatch->setWatchActions(FDirectoryWatch->watchActions() | DirectoryWatch::RenamedOld);
     connect(FDirectoryWatch, &DirectoryWatch::notify, this,
             [this](DirectoryWatch::Action action, const QString &name) { OnNotify(int(action), name); });
     connect(FDirectoryWatch, &DirectoryWatch::error, this, &TfMain::OnError);
@@ -956,6 +960,8 @@ void TfMain::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
+    if (FHandOver && FHandOver->IsBusy())
+        QApplication::restoreOverrideCursor(); // the hand-over ends with the window
     FModifiedFiles.clear();
     if (DirectoryWatch *watch = FDirectoryWatch) {
         FDirectoryWatch = nullptr;
@@ -1058,7 +1064,7 @@ void TfMain::AddMRUFlrEntry(const QString &folder)
     if (folder.isEmpty())
         return;
     for (qsizetype i = RecentFolders.size() - 1; i >= 0; --i) {
-        if (QString::compare(RecentFolders.at(i), folder, Qt::CaseInsensitive) == 0)
+        if (FilePaths::isSameFile(RecentFolders.at(i), folder)) // exact on Linux: "Work" and "work" are two
             RecentFolders.removeAt(i);
     }
     RecentFolders.prepend(folder);

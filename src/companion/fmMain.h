@@ -5,6 +5,7 @@
 #include "YAML.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -78,12 +79,16 @@ public:
     TEditorHandOver *HandOver();
     // The packages folder (only kept; written as PkgFolder).
     QString emDirMnuDirectory;
-    // The file shown in the tree (its list caption), empty when none.
+    // The file shown in the tree (its list caption), empty when none, and its line end.
     QString FLoadedFile;
+    QByteArray FLineEnd = QByteArrayLiteral("\n");
     // Pause between write attempts; tests replace it.
     matchfile::SleepFn WriteSleep;
     // Writes a file's bytes (one attempt); tests replace it to make a write fail.
     std::function<void(const QString &path, const QByteArray &bytes)> WriteBytes;
+    // When the folder watch (or the list) first saw each file, by full path: a file moved over
+    // the shown one keeps the time its name was first seen, not the new file's birth time.
+    QHash<QString, QDateTime> FFirstSeen;
     // Metadata files already reported as invalid in this run.
     QSet<QString> FReportedMetadata;
 
@@ -217,6 +222,8 @@ public:
         QDateTime fCreateTime;
     };
     void HandleFolderChange(const ChangeReport &report);
+    // The trigger of the match whose edits the panel holds, for questions about them.
+    QString EditedMatchName() const;
     void ShowWatcherError(int code, const QString &message);
 
     // file list (metadata file, new, rename, delete)
@@ -254,14 +261,17 @@ public:
     void BtnFmtClick();
     // Why the panel cannot be saved, empty when it can.
     QString PanelProblem() const;
-    // Rebuilds m from the panel; keys and variables the panel does not show are kept.
-    void RebuildMatch(const Orvane::YAML::IYAMLMappingPtr &m);
+    // The panel's fields, for the save.
+    struct TMatchPanelValues PanelValues() const;
+    // Whether the user changed the word, force-mode or case group since the match was shown.
+    bool FWordChanged = false, FForceChanged = false, FCaseChanged = false;
     // Saves the panel into the match and the file; false (after telling the user) when the
     // panel is refused or the write failed.
     bool BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReload);
     void BBMtch3SaveClick();
-    // Writes CurrentDoc to path with Matchdash's header; raises on a failed write.
-    void SaveYamlDocument(const QString &path);
+    // Writes CurrentDoc to path with Matchdash's header; raises on a failed write. The file's
+    // name goes into the metadata file unless addToMetadata is false.
+    void SaveYamlDocument(const QString &path, bool addToMetadata = true);
     void BBMtch0NewClick(QObject *Sender);
     void CreateNewMatch(int tag);
     void BBMtch2CloneClick();

@@ -135,6 +135,7 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectTemplateCommands();
     ConnectYamlTools();
     ConnectHandOverCommands();
+    ConnectReportCommands();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();

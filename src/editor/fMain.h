@@ -353,6 +353,15 @@ public:
     void iIndentFileClick(QAction *item); // iIndentStd or iIndentMax
     // --- end of YAML tools ---
 
+    // --- re-orderer, CSV export, file information, match lists (fMainReports.cpp) ---
+    // "Reorder keys in all matches" of the Yaml button: the re-orderer on the active tab's file.
+    void iReOrderClick();
+    // "Current file to CSV": the export of the active tab's file.
+    void miCvCsvClick();
+    // "YML file info" of the tab menu (sender iTabFileInfo) and of the file list (iFileInfo).
+    void FileInfoDlg(const QString &senderName);
+    // --- end of re-orderer, CSV export, file information, match lists ---
+
     // --- converters (fMainConvert.cpp) ---
     // The importers of the Convert menu and its help command.
     void miCvAbvClick();
@@ -446,6 +455,7 @@ protected:
     void ConnectYamlTools();       // fMainYaml.cpp: the Yaml button's tools
     void ConnectFolderCommands();  // fMainFolder.cpp: Folder, Favorites, Imports, Packages menus
     void ConnectHandOverCommands(); // fMainHandOver.cpp: the recent lists' items
+    void ConnectReportCommands();  // fMainReports.cpp: re-orderer, CSV, file information, match lists
     void FormShow();
     bool FormCloseQuery();
     void FormClose();

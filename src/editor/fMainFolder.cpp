@@ -15,6 +15,7 @@
 #include "SysRoutines.h"
 #include "fEdit.h"
 #include "fError.h"
+#include "fMatches.h"
 #include "fMainIcons.h"
 
 #include <QAction>
@@ -137,10 +138,10 @@ void TfMain::ConnectFolderCommands()
     miMRUFlr->menuAction()->setEnabled(true);
     smImp->setEnabled(true);
     smImp->menuAction()->setEnabled(true);
-    // The browse dialogs of the package and imported matches and the settings dialog's Paths
-    // page are not part of this window yet: their items stay disabled.
-    miPkgMatch->setEnabled(false);
-    miImpMatch->setEnabled(false);
+    connect(miPkgMatch, &QAction::triggered, this, &TfMain::miPkgMatchClick);
+    connect(miImpMatch, &QAction::triggered, this, &TfMain::miImpMatchClick);
+    miPkgMatch->setEnabled(true);
+    // The settings dialog's Paths page is not part of this window yet: its item stays disabled.
     miFlrPath->setEnabled(false);
 }
 
@@ -460,8 +461,7 @@ void TfMain::mImpClick()
         QAction *none = smImp->addAction(QStringLiteral("No links found"));
         none->setEnabled(false);
     }
-    // The browse dialog of imported matches is not part of this window yet.
-    miImpMatch->setEnabled(false);
+    miImpMatch->setEnabled(!links.Links.isEmpty());
     if (links.Errors.Publish())
         ShowErrorPane();
     if (links.FolderMissing)
@@ -482,7 +482,10 @@ void TfMain::miImpFileClick(QAction *item)
     OpenFile(path);
 }
 
-void TfMain::miImpMatchClick() {}
+void TfMain::miImpMatchClick()
+{
+    TfImpMatches::Execute(this);
+}
 
 void TfMain::miImpHlpClick()
 {
@@ -526,7 +529,10 @@ void TfMain::miPkgListClick()
         ShowErrorPane();
 }
 
-void TfMain::miPkgMatchClick() {}
+void TfMain::miPkgMatchClick()
+{
+    TfPkgMatches::Execute(this);
+}
 
 QString TfMain::PackagesHubUrl()
 {

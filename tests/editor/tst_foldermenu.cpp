@@ -573,6 +573,7 @@ private slots:
         const QStringList links{"/abs/A.yml", "/abs/a.yml", env->path(QStringLiteral("shared/R&D.yml")),
                                 env->work(QStringLiteral("base.yml")), env->work(QStringLiteral("sub/x.yml"))};
         QCOMPARE(data, links);
+        QVERIFY(w->miImpMatch->isEnabled());
         QCOMPARE(shown.value(2), env->path(QStringLiteral("shared/R&&D.yml")));
         // The broken file is reported, the others listed.
         QVERIFY(!w->TBError->isHidden());
@@ -768,9 +769,7 @@ private slots:
         QCOMPARE(urls.urls.size(), 3);
         QCOMPARE(urls.urls.at(1), QUrl(TfMain::PackagesHubUrl()));
         QCOMPARE(urls.urls.at(2).path(), QStringLiteral("/usage/imports"));
-        // Not part of this window yet.
-        QVERIFY(!w->miPkgMatch->isEnabled());
-        QVERIFY(!w->miImpMatch->isEnabled());
+        QVERIFY(w->miPkgMatch->isEnabled());
     }
 };
 
