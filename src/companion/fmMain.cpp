@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
+#include "EditorHandOver.h"
 #include "Favorites.h"
 #include "FavoritesEditorForm.h"
 #include "Glyphs.h"
@@ -413,11 +414,11 @@ QWidget *TfMain::BuildLeft()
                           Glyphs::icon(QStringLiteral("fa-folder-open"), dark), "BBFile4Show");
     BBFile5Info = fileBtn(QStringLiteral("Info"), QStringLiteral("Show file information"),
                           Glyphs::icon(QStringLiteral("fa-info-circle"), dark), "BBFile5Info");
-    BBFile3Edit->setEnabled(false); // hand-over to Matchsmith comes with its own step
     BBFile5Info->setEnabled(false); // file information comes with its own step
     connect(BBFile0New, &QAction::triggered, this, &TfMain::BBFile0NewClick);
     connect(BBFile1Ren, &QAction::triggered, this, &TfMain::BBFile1RenClick);
     connect(BBFile2Del, &QAction::triggered, this, &TfMain::BBFile2DelClick);
+    connect(BBFile3Edit, &QAction::triggered, this, &TfMain::BBFile3EditClick);
     connect(BBFile4Show, &QAction::triggered, this, &TfMain::BBFile4ShowClick);
 
     LVFile = named(new QListWidget(TabFile), "LVFile");
@@ -971,6 +972,8 @@ void TfMain::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
+    if (FHandOver && FHandOver->IsBusy())
+        QApplication::restoreOverrideCursor(); // the hand-over ends with the window
     FModifiedFiles.clear();
     if (DirectoryWatch *watch = FDirectoryWatch) {
         FDirectoryWatch = nullptr;

@@ -18,6 +18,7 @@ class DirectoryWatch;
 class Favorites;
 class FavoritesEditor;
 class QAction;
+class TEditorHandOver;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -75,6 +76,8 @@ public:
     // Favourites (kept in the section "Favorites" of the settings file) and their organiser.
     Favorites *emFav = nullptr;
     FavoritesEditor *emFavEd = nullptr;
+    // The hand-over of files to Matchsmith (the Edit command); made on first use.
+    TEditorHandOver *HandOver();
     // The packages folder (only kept; written as PkgFolder).
     QString emDirMnuDirectory;
     // The file shown in the tree (its list caption), empty when none, and its line end.
@@ -246,7 +249,10 @@ public:
                              QWidget *ATabSheet2, QWidget *ATabSheet3);
     void DisableAllExceptTab(QWidget *APanel, QTabWidget *APageControl, QWidget *ATabSheet,
                              QWidget *AHideTabSheet1, QWidget *AHideTabSheet2);
+    // Hands the selected file to Matchsmith; the outcome is told when it comes (the window
+    // stays usable meanwhile, the Edit button waits).
     void EditFile(bool CheckSelected);
+    void EditFileDone(int outcome);
     // match panel: editing, field dialogs, saving and the match commands
     void EditMtchChange();
     void PgCtrlVarChange();
@@ -367,6 +373,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TEditorHandOver *FHandOver = nullptr;
     // folder handling
     void BindFolderMenus();
     bool FolderChangeStep();

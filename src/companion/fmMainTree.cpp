@@ -3,6 +3,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "EditorHandOver.h"
 #include "MdPaths.h"
 #include "Metadata.h"
 #include "SysRoutines.h"
@@ -765,8 +766,20 @@ void TfMain::FillPanel()
 // ---------------------------------------------------------------------------------------------
 // hand-over
 
+TEditorHandOver *TfMain::HandOver()
+{
+    if (!FHandOver) {
+        FHandOver = new TEditorHandOver(this);
+        FHandOver->setObjectName(QStringLiteral("FHandOver"));
+        connect(FHandOver, &TEditorHandOver::finished, this,
+                [this](TEditorHandOver::Outcome o) { EditFileDone(int(o)); });
+    }
+    return FHandOver;
+}
+
 void TfMain::EditFile(bool CheckSelected)
 {
+    // 1.
     const QString path = SelectedPath();
     if (path.isEmpty()) {
         if (CheckSelected)
@@ -774,17 +787,51 @@ void TfMain::EditFile(bool CheckSelected)
                                 Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
-    // The hand-over to a running Matchsmith comes with its own step; a Matchsmith that does
-    // not run yet is started with the file, which it opens.
-    const QString editor = mdpaths::EditorExecutable();
-    if (FindProcessId(QFileInfo(editor).fileName()) != 0) {
-        Dialogs::messageBox(QStringLiteral("Matchsmith is running"),
-                            QStringLiteral("Matchsmith is already running - open the file there:\r\n") + QDir::toNativeSeparators(path),
-                            Dialogs::Kind::Information, Dialogs::Buttons::OK);
+    if (HandOver()->IsBusy())
+        return;
+    // 2. to 8.: the hand-over runs on, the window stays usable; Edit waits for its outcome.
+    BBFile3Edit->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    HandOver()->Start(path);
+}
+
+void TfMain::EditFileDone(int outcome)
+{
+    QApplication::restoreOverrideCursor();
+    BBFile3Edit->setEnabled(true);
+    const QString editor = FHandOver && !FHandOver->Executable.isEmpty() ? FHandOver->Executable
+                                                                         : mdpaths::EditorExecutable();
+    auto error = [](const QString &caption, const QString &text) {
+        Dialogs::messageBox(caption, text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    };
+    switch (TEditorHandOver::Outcome(outcome)) {
+    case TEditorHandOver::Outcome::Accepted:
+        return;
+    case TEditorHandOver::Outcome::NotOpened:
+        error(QStringLiteral("File not opened"),
+              QStringLiteral("Matchsmith did not open the file:\r\n") + QDir::toNativeSeparators(FHandOver->Path()));
+        return;
+    case TEditorHandOver::Outcome::NotFound:
+        error(QStringLiteral("Matchsmith not found"),
+              QStringLiteral("Matchsmith not found at: ") + QDir::toNativeSeparators(editor));
+        return;
+    case TEditorHandOver::Outcome::NotStarted:
+        error(QStringLiteral("Matchsmith not started"),
+              QStringLiteral("Matchsmith could not be started:\r\n") + QDir::toNativeSeparators(editor));
+        return;
+    case TEditorHandOver::Outcome::NotReady:
+        error(QStringLiteral("Matchsmith not available"),
+              QStringLiteral("Matchsmith window not found or not ready after 6 seconds"));
+        return;
+    case TEditorHandOver::Outcome::Busy:
+        error(QStringLiteral("Matchsmith not available"),
+              QStringLiteral("Matchsmith is running but its window is not ready\r\n"
+                             "Close the dialog open in Matchsmith and try again"));
+        return;
+    case TEditorHandOver::Outcome::NoAnswer:
+        error(QStringLiteral("Matchsmith not available"),
+              QStringLiteral("Matchsmith did not answer the hand-over of the file:\r\n")
+                  + QDir::toNativeSeparators(FHandOver->Path()));
         return;
     }
-    if (!QProcess::startDetached(editor, {path}))
-        Dialogs::messageBox(QStringLiteral("Matchsmith not started"),
-                            QStringLiteral("Matchsmith could not be started:\r\n") + QDir::toNativeSeparators(editor),
-                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
 }

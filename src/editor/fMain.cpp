@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
+#include "Favorites.h"
 #include "EspansoTool.h"
 #include "FilePaths.h"
 #include "FindFile.h"
@@ -48,9 +49,6 @@ namespace {
 
 const QString CP = QStringLiteral("ComponentProps");
 const QString CRLF = QStringLiteral("\r\n");
-
-// The bound of every wait on Espanso's tool at start.
-constexpr int EspansoToolTimeoutMs = 5000;
 
 QString appData()
 {
@@ -117,14 +115,7 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
         iZoom[zoom]->setChecked(true);
         PopZoomTag = zoom;
 
-        // 6. favourites
-        const int count = ini.readInteger(QStringLiteral("Favorites"), QStringLiteral("Favorites_Count"), 0);
-        for (int i = 0; i < count && i < 1000; ++i) {
-            const QString f = ini.readString(QStringLiteral("Favorites"), QStringLiteral("Favorite%1").arg(i));
-            if (!f.isEmpty())
-                FavoritesList << f;
-        }
-        FillFavoritesMenu();
+        // 6. favourites: read by the favourites component (ConnectFolderCommands)
     }
 
     // 7. the headings of the new-match submenu
@@ -148,6 +139,7 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectSearchCommands();
     ConnectHelpCommands();
     ConnectViewCommands();
+    ConnectHandOverCommands();
     ConnectReportCommands();
     connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
@@ -174,13 +166,12 @@ void TfMain::FormCreate()
     miPkgMatch->setObjectName(QStringLiteral("miPkgMatch"));
     miPkgHub = new QAction(QStringLiteral("Visit packages hub"), this);
     miPkgHub->setObjectName(QStringLiteral("miPkgHub"));
-    for (QAction *a : {miPkgSel, miPkgReload, miPkgList, miPkgMatch, miPkgHub}) {
-        a->setEnabled(false); // the package commands come with the packages menu
+    for (QAction *a : {miPkgSel, miPkgReload, miPkgList, miPkgMatch, miPkgHub})
         mPkg->addAction(a);
-    }
     miPkgSel->setIcon(MainIcon(QStringLiteral("fa-cube")));
     SetGlyph(miPkgSel, QStringLiteral("fa-cube"));
     mPkg->addSeparator();
+    ConnectFolderCommands();
 
     // 2. lists
     MRUFileList.clear();
@@ -195,9 +186,11 @@ void TfMain::FormCreate()
     FDirectoryWatch->setObjectName(QStringLiteral("FDirectoryWatch"));
     FDirectoryWatch->setDirectory(ActiveFlr + QLatin1Char('/'));
     FDirectoryWatch->setWatchSubTree(false);
+    // The old name of a rename too: an open file renamed away is warned about like a removal.
     FDirectoryWatch->setWatchActions(DirectoryWatch::Actions(DirectoryWatch::Added | DirectoryWatch::Removed
                                                              | DirectoryWatch::Modified
-                                                             | DirectoryWatch::RenamedNew));
+                                                             | DirectoryWatch::RenamedNew
+                                                             | DirectoryWatch::RenamedOld));
     connect(FDirectoryWatch, &DirectoryWatch::notify, this,
             [this](DirectoryWatch::Action a, const QString &f) { OnNotify(int(a), f); });
     connect(FDirectoryWatch, &DirectoryWatch::error, this, &TfMain::OnError);
@@ -336,44 +329,6 @@ QString TfMain::WindowStatePath() const
     return QFileInfo(FIniPath).absolutePath() + QStringLiteral("/Matchsmith.ini");
 }
 
-void TfMain::FindPackagesFolder(IniFile &ini)
-{
-    const QString key = QStringLiteral("PkgFolder");
-    const QString stored = ini.readString(CP, key);
-    if (!stored.isEmpty() && QFileInfo(stored).isDir()) {
-        emDirMnu.Directory = stored;
-        return;
-    }
-    const QString def = appData() + QStringLiteral("/espanso/match/packages");
-    if (QFileInfo(def).isDir()) {
-        emDirMnu.Directory = def;
-        ini.writeString(CP, key, def);
-        return;
-    }
-    const QString tool = espansoTool();
-    if (!tool.isEmpty()) {
-        // "espanso path" prints "Packages: <folder>" among its lines.
-        QString found;
-        const QStringList lines = toolOutput(tool, {QStringLiteral("path")}, EspansoToolTimeoutMs)
-                                      .split(QLatin1Char('\n'));
-        for (const QString &raw : lines) {
-            const QString line = QString(raw).remove(QLatin1Char('\r'));
-            if (line.startsWith(QLatin1String("Packages:"))) {
-                found = line.mid(10).trimmed();
-                break;
-            }
-        }
-        emDirMnu.Directory = found;
-        if (found.isEmpty())
-            DeleteIniKeyIfExists(ini, CP, key);
-        else
-            ini.writeString(CP, key, found);
-        return;
-    }
-    emDirMnu.Directory.clear();
-    DeleteIniKeyIfExists(ini, CP, key);
-}
-
 void TfMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -477,14 +432,11 @@ void TfMain::dragEnterEvent(QDragEnterEvent *event)
 void TfMain::dropEvent(QDropEvent *event)
 {
     // Each dropped file opens in a tab; one that cannot be opened is skipped.
-    for (const QUrl &url : event->mimeData()->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        try {
-            OpenFile(url.toLocalFile());
-        } catch (...) {
-        }
-    }
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    DropFiles(paths);
     event->acceptProposedAction();
 }
 
@@ -568,11 +520,8 @@ void TfMain::SaveSettings()
         ini.writeInteger(CP, QStringLiteral("ZoomLevel"), PopZoomTag);
     // The favourites are written by this same ini object.
     ini.eraseSection(QStringLiteral("Favorites"));
-    if (!FavoritesList.isEmpty()) {
-        ini.writeInteger(QStringLiteral("Favorites"), QStringLiteral("Favorites_Count"), FavoritesList.size());
-        for (int i = 0; i < FavoritesList.size(); ++i)
-            ini.writeString(QStringLiteral("Favorites"), QStringLiteral("Favorite%1").arg(i), FavoritesList.at(i));
-    }
+    if (emFav)
+        IniMenuStorage::write(ini, QStringLiteral("Favorites"), emFav->items());
     if (WindowStatePath() == FIniPath)
         WindowState::save(this, ini);
     else
@@ -589,6 +538,13 @@ void TfMain::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
+    if (QProcess *p = FPathRun) {
+        FPathRun = nullptr;
+        p->disconnect(this);
+        p->kill();
+        p->waitForFinished(1000);
+        delete p;
+    }
     if (DirectoryWatch *w = FDirectoryWatch) {
         FDirectoryWatch = nullptr;
         w->disconnect(this);
@@ -680,36 +636,6 @@ void TfMain::LVFileDblClick()
     OpenFile(ActiveFlr + QLatin1Char('/') + row->text());
 }
 
-void TfMain::OnNotify(int Action, const QString &FileName)
-{
-    const QString path = ActiveFlr + QLatin1Char('/') + FileName;
-    if (Action != DirectoryWatch::Removed && !QFileInfo::exists(path))
-        return; // gone again before the report was handled
-    RefreshFileList();
-}
-
-void TfMain::OnError(int ErrorCode, const QString &ErrorMessage)
-{
-    Dialogs::messageBox(QStringLiteral("Error"),
-                        QStringLiteral("Error with code %1 and description:\r\n%2").arg(ErrorCode).arg(ErrorMessage),
-                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
-}
-
-void TfMain::FillFavoritesMenu()
-{
-    for (QAction *a : mFav->actions())
-        if (a != miFav) {
-            mFav->removeAction(a);
-            a->deleteLater();
-        }
-    for (const QString &f : FavoritesList) {
-        QAction *a = mFav->addAction(QFileInfo(f).isDir() ? MainIcon(QStringLiteral("fa-folder"))
-                                                          : MainIcon(QStringLiteral("fa-file-text-o")),
-                                     nativePath(f));
-        a->setEnabled(false); // opening favourites comes with the favourites menu
-    }
-}
-
 // ---- recent lists -----------------------------------------------------------
 
 void TfMain::AddMRUFileEntry(const QString &AFileName)
@@ -725,7 +651,7 @@ void TfMain::AddMRUFileEntry(const QString &AFileName)
 void TfMain::RemoveMRUFileEntry(const QString &AFileName)
 {
     for (int i = MRUFileList.size() - 1; i >= 0; --i)
-        if (MRUFileList.at(i).compare(AFileName, Qt::CaseInsensitive) == 0)
+        if (FilePaths::isSameFile(MRUFileList.at(i), AFileName))
             MRUFileList.removeAt(i);
 }
 
@@ -747,7 +673,7 @@ void TfMain::AddMRUFlrEntry(const QString &AFlrName)
 void TfMain::RemoveMRUFlrEntry(const QString &AFlrName)
 {
     for (int i = MRUFlrList.size() - 1; i >= 0; --i)
-        if (MRUFlrList.at(i).compare(AFlrName, Qt::CaseInsensitive) == 0)
+        if (FilePaths::isSameFile(MRUFlrList.at(i), AFlrName))
             MRUFlrList.removeAt(i);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -35,8 +36,13 @@ class QUrl;
 class QWidget;
 
 class DirectoryWatch;
+class Favorites;
+class FavoritesEditor;
 class FindFile;
 class IniFile;
+class QProcess;
+class QTimer;
+class SingleInstance;
 class SyntaxMemo;
 class SyntaxTreeView;
 class TfEdit;
@@ -71,7 +77,6 @@ public:
     QStringList UntitledNumbers;           // freed untitled numbers, natural order
     QStringList MRUFileList;               // recent files, newest first
     QStringList MRUFlrList;                // recent folders, newest first
-    QStringList FavoritesList;             // favourite files and folders
     int LVFindTag = 0;                     // 1 while result rows carry full paths
     int ThemeIndex = 0;                    // the theme applied now
 
@@ -252,6 +257,74 @@ public:
     // placeholderRows: without subfolders, the file list's placeholder rows count as rows.
     QString ActiveFolderFileList(bool subfolders, bool placeholderRows = true) const;
     // --- end of Espanso commands and log ---
+
+    // --- folder, favourites, packages and imports menus (fMainFolder.cpp) ---
+    Favorites *emFav = nullptr;            // the favourites, listed in mFav behind miFav
+    FavoritesEditor *emFavEd = nullptr;    // shows the organiser
+    int miMRUFlrTag = 0;                   // 1 while a recent folder is handed to miFlrSelClick
+    // The bound of the run of "espanso path" that looks for the packages folder at start; the
+    // run never holds the window's start, its answer is taken when it comes.
+    int EspansoPathTimeoutMs = 4000;
+    bool PackagesSearchRunning() const { return FPathRun != nullptr; }
+    // Makes the folder in ActiveFlr the active folder: list, setting, status bar, watch.
+    void NewFlr();
+    void miFlrDefClick();
+    void miFlrCfgClick();
+    void miFlrPorClick(QAction *Sender);    // miFlrPorDef or miFlrPorCfg
+    void miFlrSelClick();
+    void miMRUFlrClick();
+    void miMRUFileClick();
+    void miActivOpenClick();
+    void miPkgOpenClick();
+    void miFlrPathClick();
+    void miFlrPkgSelClick();
+    void miPkgReloadClick();
+    void miPkgListClick();
+    void miPkgMatchClick();
+    void miPkgHubClick();
+    void miFavClick();
+    void emFavFavoritesItemClick(const QString &Favorite);
+    void mImpClick();                       // fills smImp: run each time the Imports menu opens
+    void miImpFileClick(QAction *item);
+    void miImpMatchClick();
+    void miImpHlpClick();
+    static QString PackagesHubUrl();
+    QString ImportsHelpUrl() const;
+    // The packages folder as the settings file holds it now (empty: none).
+    QString StoredPkgFolder() const;
+    // A path as a menu item's caption ("&" doubled, so that it shows as itself).
+    static QString MenuCaption(const QString &path);
+    // --- end of folder menus ---
+
+    // --- hand-over, dropped files, recent lists (fMainHandOver.cpp) ---
+    // A copy-data record from another program of the user; the reply is 1 when the file it
+    // names was opened, 0 otherwise (any other record, a bad text, a missing file).
+    qint32 WMCopyData(quint32 dwData, const QByteArray &data);
+    // Opens the file of a hand-over text and finds its search text; false when no file opened.
+    bool OpenFileAndFindTerm(const QString &Text);
+    // 1 while the window can take a hand-over: shown, enabled, no modal dialog open.
+    qint32 ReadyForHandOver() const;
+    // The command line of a second start (without the program): opens its file or runs its
+    // "-fem" search, after the reply. 1 when it will, 0 (and a message) when its file is missing.
+    qint32 SecondStart(const QStringList &args);
+    // Answers the hand-over frames of the guard's socket from now on.
+    void AttachHandOver(SingleInstance *guard);
+    // Opens each dropped path; folders, missing files and files that fail open nothing.
+    void DropFiles(const QStringList &paths);
+    void OnOpenMRUFile(int index);          // item index + 1 was clicked
+    void OnOpenMRUFlr(int index);
+    void miFileMRUFileClrClick();
+    void miFlrMRUFlrClrClick();
+    // --- end of hand-over ---
+
+    // --- folder-watch reaction (fMainWatch.cpp) ---
+    DirectoryWatch *FolderWatch() const { return FDirectoryWatch; }
+    // Points the watch at the active folder (stopped while the folder does not exist).
+    void MoveWatch();
+    // Notes what a file on disk is now, so that a watch report of this very state asks nothing
+    // (a save of our own, the state a reload question was answered for).
+    void NoteDiskState(const QString &path);
+    // --- end of folder-watch reaction ---
 
     // --- match builder (fMainBuilder.cpp) ---
     // "Builder": shows the one match builder (created on the first click), brought forward
@@ -436,6 +509,8 @@ protected:
     void ConnectSearchCommands();  // fMainSearch.cpp: find, replace, go to line, print
     void ConnectHelpCommands();    // fMainHelp.cpp: help menu, settings, about, update check
     void ConnectViewCommands();    // fMainView.cpp: moving lines, folding, the right panel
+    void ConnectFolderCommands();  // fMainFolder.cpp: Folder, Favorites, Imports, Packages menus
+    void ConnectHandOverCommands(); // fMainHandOver.cpp: the recent lists' items
     void ConnectReportCommands();  // fMainReports.cpp: re-orderer, CSV, file information, match lists
     void FormShow();
     bool FormCloseQuery();
@@ -466,12 +541,16 @@ private:
     void SelectedFileRow(QString &caption, QString &path) const;
     void FollowRenamedFile(const QString &oldPath, const QString &newPath);
     void FindPackagesFolder(IniFile &ini);
+    void StartPackagesSearch();
+    void PackagesSearchDone(const QString &found);
+    void ApplyPackagesFolder(IniFile &ini, const QString &folder);
+    void LayoutChecked(QAction *item);
+    void FindInActiveMemo(const QString &term);
     void RunFemSearch(const QString &phrase);
     void EditActionsUpdate();
     void FrameTitleChanged(TfEdit *frame);
     void ApplyFrameSettings(TfEdit *frame);
     void UpdateCaption();
-    void FillFavoritesMenu();
     void EnableYamlCommands(bool on);
     void UpAutoCheckDone();
     friend class TfProps;
@@ -489,6 +568,21 @@ private:
     DirectoryWatch *FDirectoryWatch = nullptr;
     FindFile *FFindFile = nullptr;
     QStringList FFindHits; // find in files: the hits of the search that runs
+    QProcess *FPathRun = nullptr;   // "espanso path" at start, while it runs
+    QTimer *FPathTimer = nullptr;
+    int FPkgGeneration = 0;
+    QAction *FCheckedLayout = nullptr; // the layout item checked, nullptr for none
+    QString FHandedFolder;             // the recent folder handed to miFlrSelClick        // a packages folder set by the user outdates the start's search
+    struct DiskState
+    {
+        qint64 inode = -1, size = -1, mtimeNs = 0, ctimeNs = 0;
+        bool operator==(const DiskState &o) const = default;
+    };
+    static DiskState ReadDiskState(const QString &path);
+    QHash<QString, DiskState> FKnownStates; // by path: the state last loaded, saved or asked about
+    QTimer *FReloadTimer = nullptr;         // the reports of one save are taken together
+    QString FReloadPath;
+    void AskReload(const QString &path);
 };
 
 extern TfMain *fMain;

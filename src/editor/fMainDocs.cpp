@@ -222,6 +222,7 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
                                     Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
                 == Dialogs::Answer::Yes) {
                 frame->LoadFile(AFileName);
+                NoteDiskState(AFileName);
                 BindTriggerTree(frame->Memo1);
             }
             return frame;
@@ -234,6 +235,7 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
         CloseFrame(frame);
         throw;
     }
+    NoteDiskState(AFileName);
     UpdateTitle();
     UpdateCaption();
     const QString ext = QLatin1Char('.') + QFileInfo(AFileName).suffix();
@@ -428,6 +430,7 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
         {
             WatchPause pause(FDirectoryWatch);
             written = frame->SaveFile(name, confirmed);
+            NoteDiskState(name); // our own save asks nothing when the watch reports it
         }
         if (!frame->IsTheFile(name))
             AddMRUFileEntry(name);
@@ -436,6 +439,7 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
     } else {
         WatchPause pause(FDirectoryWatch);
         written = frame->SaveFile(frame->FileName());
+        NoteDiskState(frame->FileName());
     }
     return written;
 }

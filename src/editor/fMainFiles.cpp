@@ -255,6 +255,7 @@ void TfMain::iTabReloadClick()
         return;
     // A file that is gone raises its error; the memo keeps its text.
     frame->LoadFile(frame->FileName());
+    NoteDiskState(frame->FileName());
     frame->SetModified(false);
     BindTriggerTree(frame->Memo1);
     EditActionsUpdate();

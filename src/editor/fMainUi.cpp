@@ -233,16 +233,7 @@ void TfMain::BuildActions()
     connect(actClose, &QAction::triggered, this, &TfMain::actCloseExecute);
     connect(actCloseAll, &QAction::triggered, this, &TfMain::actCloseAllExecute);
     connect(actExit, &QAction::triggered, this, &TfMain::actExitExecute);
-    connect(miFileMRUFileClr, &QAction::triggered, this, [this] { MRUFileList.clear(); });
-    connect(miFlrMRUFlrClr, &QAction::triggered, this, [this] { MRUFlrList.clear(); });
-    for (int i = 0; i < 9; ++i) {
-        connect(fMRUFileItems[i], &QAction::triggered, this, [this, i] {
-            const QString f = GetMRUFileEntry(i);
-            if (!f.isEmpty())
-                OpenFile(f);
-        });
-        fMRUFlrItems[i]->setEnabled(false); // using a recent folder comes with the folder commands
-    }
+    // The recent lists' items: fMainHandOver.cpp.
 }
 
 void TfMain::BuildMenus()
@@ -260,14 +251,6 @@ void TfMain::BuildMenus()
     miMRUFile->addSeparator();
     for (QAction *a : fMRUFileItems)
         miMRUFile->addAction(a);
-    connect(miMRUFile, &QMenu::aboutToShow, this, [this] {
-        for (int i = 0; i < 9; ++i) {
-            const QString f = GetMRUFileEntry(i);
-            fMRUFileItems[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(f));
-            fMRUFileItems[i]->setVisible(!f.isEmpty());
-        }
-        miFileMRUFileClr->setEnabled(!MRUFileList.isEmpty());
-    });
     mFile->addMenu(miMRUFile);
     mFile->addSeparator();
     mFile->addAction(actSave);
@@ -313,14 +296,6 @@ void TfMain::BuildMenus()
     miMRUFlr->addSeparator();
     for (QAction *a : fMRUFlrItems)
         miMRUFlr->addAction(a);
-    connect(miMRUFlr, &QMenu::aboutToShow, this, [this] {
-        for (int i = 0; i < 9; ++i) {
-            const QString f = GetMRUFlrEntry(i);
-            fMRUFlrItems[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(f));
-            fMRUFlrItems[i]->setVisible(!f.isEmpty());
-        }
-        miFlrMRUFlrClr->setEnabled(!MRUFlrList.isEmpty());
-    });
     mFolder->addMenu(miMRUFlr);
     mFolder->addAction(miFlrSel);
     mFolder->addSeparator();

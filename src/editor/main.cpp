@@ -1,12 +1,45 @@
 // Matchsmith: a tabbed editor for Espanso match files.
 #include "Application.h"
+#include "CopyDataChannel.h"
 #include "DM.h"
 #include "SingleInstance.h"
 #include "fError.h"
 #include "fMain.h"
 
 #include <QScreen>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// The command line of a second start goes to the running Matchsmith, which opens the file or
+// runs the search; the exit code says whether it took it.
+int HandOverCommandLine(const SingleInstance &guard, QStringList args)
+{
+    if (args.isEmpty())
+        return 0;
+    bool fem = false;
+    for (const QString &a : args)
+        fem = fem || ((a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/')))
+                      && a.mid(1).compare(QLatin1String("fem"), Qt::CaseInsensitive) == 0);
+    if (!fem)
+        args[0] = QFileInfo(args.at(0)).absoluteFilePath(); // named from this process's folder
+    qint32 reply = 0;
+    if (!Frames::sendFrame(guard.serverName(), CopyData::KindCommandLine, CopyData::encodeArguments(args), reply,
+                           5000)) {
+        std::fprintf(stderr, "Matchsmith: the running Matchsmith did not take the command line\n");
+        return 1;
+    }
+    if (reply != 1) {
+        std::fprintf(stderr, "Matchsmith: the running Matchsmith could not open %s\n", qPrintable(args.at(0)));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -16,12 +49,12 @@ int main(int argc, char **argv)
     // names the program already.
     Application::setQuitOnLastWindowClosed(true);
 
-    // One Matchsmith per user: a second start raises the first one's window
-    // and ends, its command line unused.
+    // One Matchsmith per user: a second start raises the first one's window,
+    // hands its file or its search over to it and ends.
     SingleInstance guard(QStringLiteral("MatchsmithSingletonMutex"));
     switch (guard.acquire()) {
     case SingleInstance::Result::AlreadyRunning:
-        return 0;
+        return HandOverCommandLine(guard, Application::arguments().mid(1));
     case SingleInstance::Result::Failed:
         Application::showError(guard.errorString());
         return 1;
@@ -41,6 +74,7 @@ int main(int argc, char **argv)
             if (window.width() + frameWidth > area.width() || window.height() + frameHeight > area.height())
                 window.resize(qMin(window.width(), area.width() - frameWidth), qMin(window.height(), area.height() - frameHeight));
         }
+        window.AttachHandOver(&guard);
         window.show();
         return app.exec();
     } catch (...) {

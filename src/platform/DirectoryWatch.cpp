@@ -1,5 +1,6 @@
 #include "DirectoryWatch.h"
 
+#include "Clock.h"
 #include "FilePaths.h"
 
 #include <QDir>
@@ -99,15 +100,29 @@ bool DirectoryWatch::start()
     // The names present now, so that a file moved over an existing one (how
     // programs replace a file safely) is told from a new name.
     QSet<QString> known;
+    // A restart on the same folder (the watch is paused around the program's own saves) keeps
+    // the times of the names it knew: a file saved meanwhile is no new file.
+    const QHash<QString, Created> previous = root == m_createdRoot ? m_created : QHash<QString, Created>();
+    m_created.clear();
+    m_gone.clear();
+    m_createdRoot = root;
     for (auto it = wds.cbegin(); it != wds.cend(); ++it) {
         const QStringList names = QDir(root + it.value()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        for (const QString &n : names)
-            known.insert(it.value() + n);
+        for (const QString &n : names) {
+            const QString name = it.value() + n;
+            known.insert(name);
+            const auto p = previous.constFind(name);
+            if (p != previous.constEnd()) {
+                m_created.insert(name, *p);
+                continue;
+            }
+            const QDateTime birth = QFileInfo(root + name).birthTime();
+            m_created.insert(name, Created{birth.isValid() ? birth.toLocalTime() : QDateTime()});
+        }
     }
 
     m_inotifyFd = fd;
     m_stopFd = stopFd;
-    const Actions actions = m_actions;
     QPointer<DirectoryWatch> self(this);
 
     // Hands a report to the owner's thread; dropped there when the watch was
@@ -118,14 +133,17 @@ bool DirectoryWatch::start()
         QMetaObject::invokeMethod(self.data(), [self, gen, kind, code, text]() {
             if (!self || self->m_generation != gen || !self->m_thread)
                 return;
-            if (kind == 0)
-                emit self->notify(DirectoryWatch::Action(code), text);
-            else
+            if (kind == 0) {
+                const auto a = DirectoryWatch::Action(code);
+                self->track(a, text);
+                if (self->m_actions.testFlag(a))
+                    emit self->notify(a, text);
+            } else
                 emit self->error(code, text);
         }, Qt::QueuedConnection);
     };
 
-    m_thread = QThread::create([fd, stopFd, rootWd, root, subTree, actions, wds, known, post]() mutable {
+    m_thread = QThread::create([fd, stopFd, rootWd, root, subTree, wds, known, post]() mutable {
         alignas(struct inotify_event) char buf[64 * 1024];
         while (true) {
             pollfd pfd[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
@@ -199,8 +217,9 @@ bool DirectoryWatch::start()
                 } else {
                     continue;
                 }
-                if (actions.testFlag(a))
-                    post(0, int(a), name);
+                // Every report goes to the owner's thread, which keeps the
+                // names' times and passes on the watched actions.
+                post(0, int(a), name);
             }
         }
     });
@@ -224,4 +243,46 @@ void DirectoryWatch::stop()
     ::close(m_inotifyFd);
     m_stopFd = -1;
     m_inotifyFd = -1;
+}
+
+void DirectoryWatch::track(Action a, const QString &name)
+{
+    const QDateTime now = Clock::now();
+    switch (a) {
+    case Added:
+    case RenamedNew: {
+        QDateTime t = now;
+        const auto g = m_gone.constFind(name);
+        if (g != m_gone.constEnd() && g->goneAt.msecsTo(now) <= ReplaceWindowMs)
+            t = g->time; // written again at once: the same file to its user
+        m_gone.remove(name);
+        m_created.insert(name, Created{t});
+        break;
+    }
+    case Removed:
+    case RenamedOld: {
+        const auto c = m_created.constFind(name);
+        if (c != m_created.constEnd()) {
+            m_gone.insert(name, Gone{c->time, now});
+            m_created.remove(name);
+        }
+        // Old entries are of no use: keep the list short.
+        for (auto it = m_gone.begin(); it != m_gone.end();) {
+            if (it->goneAt.msecsTo(now) > ReplaceWindowMs)
+                it = m_gone.erase(it);
+            else
+                ++it;
+        }
+        break;
+    }
+    case Modified:
+        // A new file moved over a known name keeps the name's time.
+        break;
+    }
+}
+
+QDateTime DirectoryWatch::createdTime(const QString &fileName) const
+{
+    const auto c = m_created.constFind(fileName);
+    return c != m_created.constEnd() ? c->time : QDateTime();
 }

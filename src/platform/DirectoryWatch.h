@@ -4,8 +4,15 @@
 // thread): notify(action, fileName) with the name relative to the watched
 // folder, and error(code, description). stop() and the destructor end the
 // worker promptly.
+//
+// The watch also knows when each name came into being: createdTime(name).
+// A file replaced by a new file renamed over it (how most programs save
+// safely) or removed and written again at once keeps the time of its name,
+// so that "created just now" is never said of a file that was only saved.
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -48,6 +55,17 @@ public:
     void stop();
     bool isRunning() const;
 
+    // When the name (relative to the folder) came into being: for a name
+    // present when the watch started, the file's birth time where the file
+    // system keeps one (invalid: not known, that is long ago), or the time it
+    // had in the last run on the same folder; for a name
+    // reported as added or renamed-new since, the time of that report
+    // (Clock::now()). A name that goes (removed, renamed away) and comes
+    // back within ReplaceWindowMs keeps its earlier time. Invalid for a name
+    // the watch does not know.
+    QDateTime createdTime(const QString &fileName) const;
+    static constexpr int ReplaceWindowMs = 2000;
+
 signals:
     void notify(DirectoryWatch::Action action, const QString &fileName);
     void error(int code, const QString &description);
@@ -60,6 +78,20 @@ private:
     int m_stopFd = -1;
     int m_inotifyFd = -1;
     quint64 m_generation = 0; // reports of an earlier run are dropped
+
+    struct Created
+    {
+        QDateTime time; // invalid: before the watch, not known
+    };
+    struct Gone
+    {
+        QDateTime time;    // its creation time
+        QDateTime goneAt;  // when it went
+    };
+    void track(Action a, const QString &name);
+    QHash<QString, Created> m_created;
+    QString m_createdRoot; // the folder m_created belongs to
+    QHash<QString, Gone> m_gone;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DirectoryWatch::Actions)

@@ -156,7 +156,8 @@ void Favorites::rebuildMenu()
         return;
     for (int i = 0; i < m_items.size(); ++i) {
         const QString path = m_items.at(i);
-        auto *a = new QAction(FilePaths::toNative(path), m_menu);
+        // A "&" of a file or folder name shows as itself, no mnemonic.
+        auto *a = new QAction(FilePaths::toNative(path).replace(QLatin1Char('&'), QLatin1String("&&")), m_menu);
         a->setObjectName(QStringLiteral("emFavItem%1").arg(i));
         a->setData(path);
         a->setIcon(QFileInfo(path).isDir() ? m_folderIcon : m_fileIcon);

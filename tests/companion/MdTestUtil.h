@@ -69,6 +69,11 @@ struct Env
         QDir().mkpath(programFolder);
         qputenv("XDG_CONFIG_HOME", config.toUtf8());
         qputenv("XDG_CACHE_HOME", cache.toUtf8());
+        // Whether Matchsmith runs is asked of its socket in this folder: never of the machine's.
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         matchFolder = config + QStringLiteral("/espanso/match");
         if (withMatchFolder)
             QDir().mkpath(matchFolder);

@@ -134,10 +134,10 @@ private slots:
     void laterCommandsAreDisabled()
     {
         auto w = env->window();
-        for (QAction *a : {w->miFlrDef, w->iIns[0], w->iAdd[9], w->iFileDel, w->miPkgSel})
+        for (QAction *a : {w->iIns[0], w->iAdd[9], w->iFileDel})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         for (QAction *a : {w->miNew, w->actOpen, w->actExit, w->iTheme[3], w->iZoom[0], w->iWrapNo, w->iHide,
-                           w->miListMatch, w->miActivBak, w->miHexUni, w->miAbt, w->miProps})
+                           w->miListMatch, w->miActivBak, w->miHexUni, w->miAbt, w->miProps, w->miFlrDef, w->miPkgSel})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(!w->BtnYaml->isEnabled());
         QVERIFY(w->BtnTheme->isEnabled());

@@ -310,12 +310,14 @@ private slots:
         }
         env->writeIni(extra);
         auto w = env->window();
-        IniFile ini(env->ini());
         const QString expected = source == QLatin1String("stored")    ? stored
                                  : source == QLatin1String("default") ? def
                                  : source == QLatin1String("tool")    ? fromTool
                                                                       : QString();
-        QCOMPARE(w->emDirMnu.Directory, expected);
+        // The tool's answer is taken when it comes, after the window was made.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->PackagesSearchRunning(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->emDirMnu.Directory, expected, 10000);
+        IniFile ini(env->ini());
         QCOMPARE(ini.readString("ComponentProps", "PkgFolder"), expected);
         QCOMPARE(ini.valueExists("ComponentProps", "PkgFolder"), !expected.isEmpty());
         QCOMPARE(w->miPkgReload->isVisible(), !expected.isEmpty());

@@ -1,5 +1,7 @@
 #include "DirectoryWatch.h"
 
+#include "Clock.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -108,6 +110,60 @@ private slots:
         QVERIFY(QFile::rename(tmp.filePath("other.tmp"), tmp.filePath("new.yml")));
         QVERIFY(c.waitFor(DirectoryWatch::RenamedNew, "new.yml"));
         QVERIFY(!c.has(DirectoryWatch::Modified, "new.yml"));
+    }
+
+    void namesKeepTheirTime()
+    {
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath("old.yml"), "matches:\n");
+        const QDateTime t0 = QDateTime::currentDateTime().addSecs(-3600);
+        Clock::FixedTime fixed(t0);
+        DirectoryWatch w;
+        w.setDirectory(tmp.path());
+        Collector c(&w);
+        QVERIFY(w.start());
+        // Present at start: its birth time where the file system keeps one, else unknown.
+        const QDateTime birth = QFileInfo(tmp.filePath("old.yml")).birthTime();
+        QCOMPARE(w.createdTime("old.yml").isValid(), birth.isValid());
+        QVERIFY(!w.createdTime("never.yml").isValid());
+
+        writeFile(tmp.filePath("new.yml"), "matches:\n");
+        QVERIFY(c.waitFor(DirectoryWatch::Added, "new.yml"));
+        QCOMPARE(w.createdTime("new.yml"), t0);
+
+        // Replaced by a file renamed over it: still the same name's time.
+        Clock::setFixed(t0.addSecs(60));
+        {
+            QSaveFile f(tmp.filePath("new.yml"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("matches: []\n");
+            QVERIFY(f.commit());
+        }
+        QVERIFY(c.waitFor(DirectoryWatch::Modified, "new.yml"));
+        QCOMPARE(w.createdTime("new.yml"), t0);
+
+        // Removed and written again at once: the same.
+        QVERIFY(QFile::remove(tmp.filePath("new.yml")));
+        QVERIFY(c.waitFor(DirectoryWatch::Removed, "new.yml"));
+        writeFile(tmp.filePath("new.yml"), "matches:\n");
+        c.reports.clear();
+        QVERIFY(c.waitFor(DirectoryWatch::Added, "new.yml"));
+        QCOMPARE(w.createdTime("new.yml"), t0);
+
+        // Gone for longer: a new file.
+        QVERIFY(QFile::remove(tmp.filePath("new.yml")));
+        QVERIFY(c.waitFor(DirectoryWatch::Removed, "new.yml"));
+        QVERIFY(!w.createdTime("new.yml").isValid());
+        Clock::setFixed(t0.addSecs(120));
+        c.reports.clear();
+        writeFile(tmp.filePath("new.yml"), "matches:\n");
+        QVERIFY(c.waitFor(DirectoryWatch::Added, "new.yml"));
+        QCOMPARE(w.createdTime("new.yml"), t0.addSecs(120));
+
+        // A restart on the same folder keeps the times it knew.
+        w.stop();
+        QVERIFY(w.start());
+        QCOMPARE(w.createdTime("new.yml"), t0.addSecs(120));
     }
 
     void chosenActionsOnly()

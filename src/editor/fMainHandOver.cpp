@@ -1,0 +1,253 @@
+// How files reach the main window besides its own menus: the hand-over from Matchdash (a file
+// and a text to find in it), a second start's command line, files dropped on the window, and the
+// recent-files and recent-folders lists.
+#include "fMain.h"
+
+#include "CopyDataChannel.h"
+#include "Dialogs.h"
+#include "FilePaths.h"
+#include "SingleInstance.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QThread>
+
+namespace {
+
+void showError(const QString &caption, const QString &text)
+{
+    Dialogs::messageBox(caption, text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
+}
+
+bool isFemSwitch(const QString &a)
+{
+    return (a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/')))
+           && a.mid(1).compare(QLatin1String("fem"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TfMain::ConnectHandOverCommands()
+{
+    connect(miFileMRUFileClr, &QAction::triggered, this, &TfMain::miFileMRUFileClrClick);
+    connect(miFlrMRUFlrClr, &QAction::triggered, this, &TfMain::miFlrMRUFlrClrClick);
+    for (int i = 0; i < 9; ++i) {
+        connect(fMRUFileItems[i], &QAction::triggered, this, [this, i] { OnOpenMRUFile(i); });
+        connect(fMRUFlrItems[i], &QAction::triggered, this, [this, i] { OnOpenMRUFlr(i); });
+        fMRUFlrItems[i]->setEnabled(true);
+    }
+}
+
+// ---- the hand-over ------------------------------------------------------------------------------
+
+void TfMain::AttachHandOver(SingleInstance *guard)
+{
+    if (!guard)
+        return;
+    const QPointer<TfMain> self(this);
+    guard->setHandler(CopyData::KindCopyData, [self](const QByteArray &payload) -> qint32 {
+        quint32 dwData = 0;
+        QByteArray bytes;
+        if (!self || !CopyData::decodeRecord(payload, dwData, bytes))
+            return 0;
+        return self->WMCopyData(dwData, bytes);
+    });
+    guard->setHandler(CopyData::KindReady, [self](const QByteArray &) -> qint32 {
+        return self ? self->ReadyForHandOver() : 0;
+    });
+    guard->setHandler(CopyData::KindCommandLine, [self](const QByteArray &payload) -> qint32 {
+        QStringList args;
+        if (!self || !CopyData::decodeArguments(payload, args))
+            return 0;
+        return self->SecondStart(args);
+    });
+}
+
+qint32 TfMain::ReadyForHandOver() const
+{
+    return isVisible() && isEnabled() && !QApplication::activeModalWidget() ? 1 : 0;
+}
+
+qint32 TfMain::WMCopyData(quint32 dwData, const QByteArray &data)
+{
+    // 1. only the hand-over record is ours
+    if (dwData != CopyData::OpenFileRecord)
+        return 0;
+    // 2. the text, checked: a bad record opens nothing
+    QString text;
+    const CopyData::TextError e = CopyData::readText(data, text);
+    if (e != CopyData::TextError::None) {
+        qWarning("Hand-over refused: %s", qPrintable(CopyData::textErrorString(e)));
+        return 0;
+    }
+    // 3.
+    return OpenFileAndFindTerm(text) ? 1 : 0;
+}
+
+bool TfMain::OpenFileAndFindTerm(const QString &Text)
+{
+    // 1.
+    CopyData::HandOver h;
+    if (!CopyData::parseHandOverText(Text, h)) {
+        qWarning("Hand-over refused: its text is not a list of name=value pairs");
+        return false;
+    }
+    // 2. nothing to open: the reply says so
+    if (h.fileName.isEmpty() || !QFileInfo(h.fileName).isFile())
+        return false;
+    // 3. up to three attempts
+    TfEdit *frame = nullptr;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            frame = OpenFile(h.fileName);
+            break;
+        } catch (const std::exception &e) {
+            if (attempt >= 3) {
+                qWarning("Hand-over of %s failed: %s", qPrintable(h.fileName), e.what());
+                return false;
+            }
+            QThread::msleep(100);
+        }
+    }
+    if (!frame)
+        return false;
+    // 4.
+    if (!h.searchTerm.isEmpty() && AFrame()) {
+        QCoreApplication::processEvents();
+        FindInActiveMemo(h.searchTerm);
+    }
+    return true;
+}
+
+void TfMain::FindInActiveMemo(const QString &term)
+{
+    TfEdit *frame = AFrame();
+    if (!frame || term.isEmpty())
+        return;
+    SyntaxMemo *m = frame->Memo1;
+    const QString text = m->text();
+    // The first occurrence without regard to case (each letter folded by Unicode's rules).
+    const qsizetype at = text.indexOf(term, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return;
+    // The memo counts in bytes of UTF-8.
+    const long start = long(text.left(at).toUtf8().size());
+    const long end = start + long(text.mid(at, term.size()).toUtf8().size());
+    // The search mark over the occurrence with the caret at its start, its line in the middle.
+    m->SendScintilla(QsciScintillaBase::SCI_SETSEL, (unsigned long)end, start);
+    const int line = int(m->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, (unsigned long)start));
+    const int shown = int(m->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, (unsigned long)line));
+    const int visible = int(m->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    m->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, (unsigned long)qMax(0, shown - visible / 2));
+    UpdateStatusBar(m);
+}
+
+qint32 TfMain::SecondStart(const QStringList &args)
+{
+    if (args.isEmpty())
+        return 1;
+    bool fem = false;
+    for (const QString &a : args)
+        fem = fem || isFemSwitch(a);
+    const QPointer<TfMain> self(this);
+    if (fem) {
+        // The phrase is argument 2 of the command line, the second one here.
+        const QString phrase = args.value(1);
+        QMetaObject::invokeMethod(this, [self, phrase] {
+            if (!self)
+                return;
+            SingleInstance::restoreAndRaise(self);
+            self->RunFemSearch(phrase);
+        }, Qt::QueuedConnection);
+        return 1;
+    }
+    const QString file = args.at(0);
+    if (!QFileInfo(file).isFile()) {
+        // The other process has ended by the time the user reads this: the message is ours.
+        QMetaObject::invokeMethod(this, [file] {
+            showError(QStringLiteral("File not found"),
+                      QStringLiteral("The file to open was not found:\r\n") + QDir::toNativeSeparators(file));
+        }, Qt::QueuedConnection);
+        return 0;
+    }
+    QMetaObject::invokeMethod(this, [self, file] {
+        if (!self)
+            return;
+        SingleInstance::restoreAndRaise(self);
+        try {
+            if (TfEdit *frame = self->OpenFile(file))
+                frame->Memo1->setFocus();
+        } catch (const std::exception &e) {
+            showError(QStringLiteral("Matchsmith"), QString::fromUtf8(e.what()));
+        }
+    }, Qt::QueuedConnection);
+    return 1;
+}
+
+// ---- dropped files ------------------------------------------------------------------------------
+
+void TfMain::DropFiles(const QStringList &paths)
+{
+    for (const QString &p : paths) {
+        if (p.isEmpty() || !QFileInfo(p).isFile())
+            continue; // folders and missing files open nothing
+        try {
+            OpenFile(p);
+        } catch (...) {
+            // a file that cannot be read is skipped; the next one follows
+        }
+    }
+}
+
+// ---- recent lists ---------------------------------------------------------------------------------
+
+void TfMain::OnOpenMRUFile(int index)
+{
+    const QString f = GetMRUFileEntry(index);
+    if (f.isEmpty())
+        return;
+    if (QFileInfo(f).isFile()) {
+        OpenFile(f);
+        return;
+    }
+    if (index >= 0 && index < MRUFileList.size())
+        MRUFileList.removeAt(index);
+    showError(QStringLiteral("Recent file not found"),
+              QStringLiteral("File not found at saved location\r\nFile has been moved or deleted\r\n"
+                             "File removed from MRU files list"));
+}
+
+void TfMain::OnOpenMRUFlr(int index)
+{
+    const QString f = GetMRUFlrEntry(index);
+    if (f.isEmpty())
+        return;
+    if (QFileInfo(f).isDir()) {
+        FHandedFolder = f;
+        miMRUFlrTag = 1;
+        miFlrSelClick();
+        LayoutChecked(FCheckedLayout);
+        return;
+    }
+    if (index >= 0 && index < MRUFlrList.size())
+        MRUFlrList.removeAt(index);
+    showError(QStringLiteral("Recent folder not found"),
+              QStringLiteral("Folder not found at saved location\r\nFolder has been moved or deleted\r\n"
+                             "Folder removed from MRU folders list"));
+}
+
+void TfMain::miFileMRUFileClrClick()
+{
+    MRUFileList.clear();
+}
+
+void TfMain::miFlrMRUFlrClrClick()
+{
+    MRUFlrList.clear();
+}

@@ -1,0 +1,182 @@
+// The reaction to the watch of the active folder: every report refreshes the file list; a change
+// of the active tab's file offers to reload it, and an open file that was removed or renamed away
+// is warned about.
+#include "fMain.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "DirectoryWatch.h"
+#include "FilePaths.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A file that other programs create only moments before they change it is no file the user
+// had open for long: its change asks nothing.
+constexpr qint64 NewFileSeconds = 9;
+// A removed or renamed file is warned about only when it is still gone a moment later: many
+// programs save by renaming the old file away and writing the new one.
+constexpr int GoneCheckDelayMs = 300;
+// The reports of one save arrive within moments: they are answered together.
+constexpr int BurstMs = 150;
+
+} // namespace
+
+TfMain::DiskState TfMain::ReadDiskState(const QString &path)
+{
+    DiskState d;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return d;
+    d.inode = qint64(st.st_ino);
+    d.size = qint64(st.st_size);
+    d.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    d.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return d;
+}
+
+void TfMain::NoteDiskState(const QString &path)
+{
+    if (!path.isEmpty())
+        FKnownStates.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), ReadDiskState(path));
+}
+
+void TfMain::MoveWatch()
+{
+    if (!FDirectoryWatch)
+        return;
+    FDirectoryWatch->stop();
+    FDirectoryWatch->setDirectory(ActiveFlr + QLatin1Char('/'));
+    // A folder that is not there gives an empty list and its note, not an error.
+    if (QFileInfo(ActiveFlr).isDir())
+        FDirectoryWatch->start();
+}
+
+void TfMain::OnNotify(int Action, const QString &FileName)
+{
+    // 1.
+    const QString path = ActiveFlr + QLatin1Char('/') + FileName;
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const bool gone = Action == DirectoryWatch::Removed || Action == DirectoryWatch::RenamedOld;
+    // 2.
+    QDateTime created;
+    if (!gone) {
+        if (!QFileInfo::exists(path))
+            return; // gone again before the report was handled
+        if (FDirectoryWatch)
+            created = FDirectoryWatch->createdTime(FileName);
+    }
+    // 3.
+    try {
+        RefreshFileList();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
+    }
+    // 4.
+    if (FNotificationFired)
+        return;
+
+    if (Action == DirectoryWatch::Modified) {
+        // 5.
+        TfEdit *frame = AFrame();
+        if (!frame || frame->FileName().isEmpty() || !FilePaths::isSameFile(frame->FileName(), path))
+            return;
+        if (created.isValid() && created.secsTo(Clock::now()) <= NewFileSeconds)
+            return;
+        // A program may write a file in several steps: the question waits for the last report
+        // of the burst.
+        FReloadPath = path;
+        if (!FReloadTimer) {
+            FReloadTimer = new QTimer(this);
+            FReloadTimer->setSingleShot(true);
+            connect(FReloadTimer, &QTimer::timeout, this, [this] { AskReload(FReloadPath); });
+        }
+        FReloadTimer->start(BurstMs);
+        return;
+    }
+
+    if (gone) {
+        // 6.
+        FKnownStates.remove(key);
+        bool open = false;
+        for (int i = 0; i < FrameCount() && !open; ++i)
+            open = Frames(i) && !Frames(i)->FileName().isEmpty() && FilePaths::isSameFile(Frames(i)->FileName(), path);
+        if (!open)
+            return;
+        const QPointer<TfMain> self(this);
+        QTimer::singleShot(GoneCheckDelayMs, this, [self, path] {
+            if (!self || self->FDestroyed || QFileInfo::exists(path) || self->FNotificationFired)
+                return;
+            bool stillOpen = false;
+            for (int i = 0; i < self->FrameCount() && !stillOpen; ++i)
+                stillOpen = self->Frames(i) && FilePaths::isSameFile(self->Frames(i)->FileName(), path);
+            if (!stillOpen)
+                return;
+            self->FNotificationFired = true;
+            Dialogs::messageBox(QStringLiteral("File deleted"),
+                                QStringLiteral("An open file has been deleted externally:\r\n") + QFileInfo(path).fileName()
+                                    + QStringLiteral("\r\nTo keep any changes save to a new file"),
+                                Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+            if (self)
+                self->FNotificationFired = false;
+        });
+    }
+    // Added and renamed-new reports only refresh the list.
+}
+
+void TfMain::AskReload(const QString &path)
+{
+    if (FNotificationFired || FDestroyed)
+        return;
+    TfEdit *frame = AFrame();
+    if (!frame || frame->FileName().isEmpty() || !FilePaths::isSameFile(frame->FileName(), path)
+        || !QFileInfo(path).isFile())
+        return;
+    // The state the user has already seen (loaded, saved, or asked about) asks nothing.
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const DiskState state = ReadDiskState(path);
+    const auto known = FKnownStates.constFind(key);
+    if (known != FKnownStates.constEnd() && *known == state)
+        return;
+    FKnownStates.insert(key, state);
+    FNotificationFired = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{FNotificationFired};
+    QString text = QStringLiteral("An open file has been modified:\r\n") + QFileInfo(path).fileName()
+                   + QStringLiteral("\r\n");
+    if (frame->Modified())
+        text += QStringLiteral("The tab holds unsaved changes, which a reload discards\r\n");
+    text += QStringLiteral("Do you want to reload it?");
+    const QPointer<TfEdit> guard(frame);
+    if (Dialogs::messageBox(QStringLiteral("File modified"), text, Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
+        != Dialogs::Answer::Yes)
+        return;
+    if (!guard)
+        return; // the tab was closed while the question was open
+    try {
+        guard->LoadFile(path);
+        BindTriggerTree(guard->Memo1);
+    } catch (const std::exception &e) {
+        Dialogs::messageBox(QStringLiteral("Reload Error"), QStringLiteral("Failed to reload file: ") + QString::fromUtf8(e.what()),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    }
+}
+
+void TfMain::OnError(int ErrorCode, const QString &ErrorMessage)
+{
+    Dialogs::messageBox(QStringLiteral("Error"),
+                        QStringLiteral("Error with code %1 and description:\r\n%2").arg(ErrorCode).arg(ErrorMessage),
+                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
+}

@@ -1,0 +1,248 @@
+// The main window's reaction to real changes in its active folder: a change of the active
+// tab's file (written in place, or replaced by a file renamed over it) asks once whether to
+// reload it; the window's own save asks nothing; an open file removed or renamed away is warned
+// about once; a burst of reports of one save asks once.
+#include "EditorTestEnv.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "DirectoryWatch.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+
+#include <QListWidget>
+#include <QSaveFile>
+#include <QTabWidget>
+
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+
+namespace {
+
+QStringList messageCaptions(const DialogScript &script)
+{
+    QStringList out;
+    for (const auto &q : script.questions())
+        if (q.type == Dialogs::QuestionType::Message)
+            out << q.caption;
+    return out;
+}
+
+void writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+void writeRenameOver(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    QVERIFY(f.commit());
+}
+
+} // namespace
+
+class TestFolderWatch : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorTestEnv> env;
+    std::unique_ptr<Clock::FixedTime> clock;
+
+    std::unique_ptr<TfMain> openWindow(const QString &file)
+    {
+        env->writeIni();
+        auto w = env->window();
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        w->OpenFile(env->work(file));
+        return w;
+    }
+    // Gives the queue time to bring what a change would report.
+    static void settle() { QTest::qWait(700); }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        EditorTestEnv::writeFile(env->work(QStringLiteral("a.yml")), "matches:\n  - trigger: \":a\"\n    replace: a\n");
+        EditorTestEnv::writeFile(env->work(QStringLiteral("b.yml")), "matches: []\n");
+        // The files of the test are older than the window's rule for new files.
+        clock = std::make_unique<Clock::FixedTime>(QDateTime::currentDateTime().addSecs(60));
+    }
+    void cleanup()
+    {
+        clock.reset();
+        env.reset();
+    }
+
+    void changeAsksOnce_data()
+    {
+        QTest::addColumn<bool>("renameOver");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("in place, yes") << false << true;
+        QTest::newRow("in place, no") << false << false;
+        QTest::newRow("renamed over, yes") << true << true;
+        QTest::newRow("renamed over, no") << true << false;
+    }
+    void changeAsksOnce()
+    {
+        QFETCH(bool, renameOver);
+        QFETCH(bool, yes);
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        const QString before = w->AFrame()->Memo1->text();
+        DialogScript script;
+        script.answer(yes ? Answer::Yes : Answer::No);
+        const QByteArray now = "matches:\n  - trigger: \":changed\"\n    replace: outside\n";
+        if (renameOver)
+            writeRenameOver(env->work(QStringLiteral("a.yml")), now);
+        else
+            writeInPlace(env->work(QStringLiteral("a.yml")), now);
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("An open file has been modified:\r\na.yml\r\nDo you want to reload it?"));
+        settle();
+        QCOMPARE(messageCaptions(script), QStringList{"File modified"});
+        QCOMPARE(w->AFrame()->Memo1->text(), yes ? QString::fromUtf8(now) : before);
+        QVERIFY(!w->AFrame()->Modified());
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    void burstAsksOnce()
+    {
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        DialogScript script;
+        script.answer(Answer::Yes);
+        // A program that writes its file in several steps.
+        for (int i = 0; i < 5; ++i)
+            writeInPlace(env->work(QStringLiteral("a.yml")), "matches: []\n# step " + QByteArray::number(i) + "\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
+        settle();
+        QCOMPARE(messageCaptions(script), QStringList{"File modified"});
+        QCOMPARE(w->AFrame()->Memo1->text(), QStringLiteral("matches: []\n# step 4\n"));
+    }
+
+    void unsavedEditsAreMentioned()
+    {
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        w->AFrame()->Memo1->append(QStringLiteral("# mine\n"));
+        QVERIFY(w->AFrame()->Modified());
+        DialogScript script;
+        script.answer(Answer::No);
+        writeInPlace(env->work(QStringLiteral("a.yml")), "matches: []\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("An open file has been modified:\r\na.yml\r\n"
+                                "The tab holds unsaved changes, which a reload discards\r\nDo you want to reload it?"));
+        QVERIFY(w->AFrame()->Memo1->text().endsWith(QLatin1String("# mine\n")));
+    }
+
+    void ownSaveAsksNothing()
+    {
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        w->AFrame()->Memo1->append(QStringLiteral("# mine\n"));
+        DialogScript script;
+        w->actSaveExecute();
+        settle();
+        QVERIFY(script.questions().isEmpty());
+        // A change by another program right after is still asked about.
+        script.answer(Answer::No);
+        writeInPlace(env->work(QStringLiteral("a.yml")), "matches: []\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
+    }
+
+    void noQuestion_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a file created just now") << "new";
+        QTest::newRow("a file in another tab") << "other";
+        QTest::newRow("a file in no tab") << "none";
+    }
+    void noQuestion()
+    {
+        QFETCH(QString, how);
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        QString changed = env->work(QStringLiteral("b.yml"));
+        if (how == QLatin1String("new")) {
+            changed = env->work(QStringLiteral("c.yml"));
+            writeInPlace(changed, "matches: []\n");
+            QTRY_COMPARE_WITH_TIMEOUT(w->LVFile->count(), 3, 10000);
+            w->OpenFile(changed);
+        } else if (how == QLatin1String("other")) {
+            w->OpenFile(changed);
+            w->SetAFrame(w->Frames(0));
+        }
+        DialogScript script;
+        writeInPlace(changed, "matches:\n  - trigger: \":x\"\n    replace: x\n");
+        settle();
+        QVERIFY(script.questions().isEmpty());
+    }
+
+    void goneFileWarnsOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("removed") << "remove";
+        QTest::newRow("renamed away") << "rename";
+    }
+    void goneFileWarnsOnce()
+    {
+        QFETCH(QString, how);
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        w->OpenFile(env->work(QStringLiteral("b.yml")));
+        const QString text = w->Frames(0)->Memo1->text();
+        DialogScript script;
+        script.answer(Answer::OK);
+        if (how == QLatin1String("remove"))
+            QVERIFY(QFile::remove(env->work(QStringLiteral("a.yml"))));
+        else
+            QVERIFY(QFile::rename(env->work(QStringLiteral("a.yml")), env->work(QStringLiteral("z.yml"))));
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File deleted"}, 10000);
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("An open file has been deleted externally:\r\na.yml\r\nTo keep any changes save to a new file"));
+        settle();
+        QCOMPARE(messageCaptions(script), QStringList{"File deleted"});
+        QCOMPARE(w->FrameCount(), 2);
+        QCOMPARE(w->Frames(0)->Memo1->text(), text);
+        QCOMPARE(w->StatusPanelText(1), QStringLiteral("YML file count = %1").arg(how == QLatin1String("remove") ? 1 : 2));
+    }
+
+    void goneFileInNoTab()
+    {
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        DialogScript script;
+        QVERIFY(QFile::remove(env->work(QStringLiteral("b.yml"))));
+        QTRY_COMPARE_WITH_TIMEOUT(w->LVFile->count(), 1, 10000);
+        settle();
+        QVERIFY(script.questions().isEmpty());
+    }
+
+    void savedByRenamingTheOldAway()
+    {
+        // How some editors save: the old file is renamed to a backup, the new one written.
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        DialogScript script;
+        script.answer(Answer::Yes);
+        QVERIFY(QFile::rename(env->work(QStringLiteral("a.yml")), env->work(QStringLiteral("a.yml~"))));
+        writeInPlace(env->work(QStringLiteral("a.yml")), "matches: []\n# saved\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
+        settle();
+        QCOMPARE(messageCaptions(script), QStringList{"File modified"});
+        QCOMPARE(w->AFrame()->Memo1->text(), QStringLiteral("matches: []\n# saved\n"));
+    }
+};
+
+QTEST_MAIN(TestFolderWatch)
+#include "tst_folderwatch.moc"

@@ -1,0 +1,369 @@
+// Files that reach the main window from outside: the hand-over record (a file and a text to find
+// in it, checked before use, answered truthfully), the same over the guard's real socket, files
+// dropped on the window, and a second start of the built program while one runs.
+#include "EditorTestEnv.h"
+
+#include "CopyDataChannel.h"
+#include "Dialogs.h"
+#include "SingleInstance.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocalSocket>
+#include <QMimeData>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+
+namespace {
+
+QByteArray recordBytes(const QString &text)
+{
+    return CopyData::textBytes(text);
+}
+
+// Sends one frame and waits for its outcome, the event loop running (the window answers it).
+struct Sent
+{
+    CopyData::Client::Status status = CopyData::Client::Status::NoServer;
+    qint32 reply = -1;
+};
+Sent send(const QString &server, quint32 kind, const QByteArray &payload, int timeoutMs = 5000)
+{
+    CopyData::Client client;
+    QSignalSpy spy(&client, &CopyData::Client::finished);
+    client.request(server, kind, payload, timeoutMs);
+    Sent out;
+    if (!spy.wait(timeoutMs + 5000))
+        return out;
+    out.status = spy.at(0).at(0).value<CopyData::Client::Status>();
+    out.reply = spy.at(0).at(1).toInt();
+    return out;
+}
+
+// Writes raw bytes to the server and tells whether it hung up (without a reply) in time.
+bool dropsTheConnection(const QString &server, const QByteArray &bytes)
+{
+    QLocalSocket s;
+    s.connectToServer(server);
+    if (!s.waitForConnected(3000))
+        return false;
+    s.write(bytes);
+    s.flush();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        if (s.state() != QLocalSocket::ConnectedState)
+            return s.bytesAvailable() == 0;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestHandOver : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorTestEnv> env;
+
+    std::unique_ptr<TfMain> shownWindow()
+    {
+        env->writeIni();
+        auto w = env->window();
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral("  - trigger: \":t%1\"\n    replace: \"line %1\"\n").arg(i);
+        text.replace(QStringLiteral(":t150\""), QStringLiteral(":Needle\""));
+        EditorTestEnv::writeFile(env->work(QStringLiteral("base.yml")), ("matches:\n" + text).toUtf8());
+        EditorTestEnv::writeFile(env->work(QStringLiteral("a;b.yml")), "matches: []\n");
+    }
+    void cleanup() { env.reset(); }
+
+    void copyDataRecord_data()
+    {
+        QTest::addColumn<quint32>("dwData");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<QString>("opened"); // file name of the active tab, empty: no tab
+        const QString base = QStringLiteral("%W/base.yml");
+        QTest::newRow("a file, no search text") << CopyData::OpenFileRecord
+                                               << recordBytes("FileName=" + base + ";SearchTerm=;") << 1 << "base.yml";
+        QTest::newRow("a file and a text") << CopyData::OpenFileRecord
+                                          << recordBytes("FileName=" + base + ";SearchTerm=needle;") << 1 << "base.yml";
+        QTest::newRow("a path holding ;") << CopyData::OpenFileRecord
+                                         << recordBytes(CopyData::handOverText("%W/a;b.yml", "")) << 1 << "a;b.yml";
+        QTest::newRow("a ; not doubled") << CopyData::OpenFileRecord << recordBytes("FileName=%W/a;b.yml;SearchTerm=;")
+                                        << 0 << "";
+        QTest::newRow("a missing file") << CopyData::OpenFileRecord
+                                       << recordBytes("FileName=%W/gone.yml;SearchTerm=;") << 0 << "";
+        QTest::newRow("no file name") << CopyData::OpenFileRecord << recordBytes("SearchTerm=x;") << 0 << "";
+        QTest::newRow("another record") << quint32(2225) << recordBytes("FileName=" + base + ";SearchTerm=;") << 0 << "";
+        QTest::newRow("odd byte count") << CopyData::OpenFileRecord << QByteArray("F\0i\0\0", 5) << 0 << "";
+        QTest::newRow("no terminating zero") << CopyData::OpenFileRecord << QByteArray("F\0i\0", 4) << 0 << "";
+        QTest::newRow("empty") << CopyData::OpenFileRecord << QByteArray() << 0 << "";
+    }
+    void copyDataRecord()
+    {
+        QFETCH(quint32, dwData);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, reply);
+        QFETCH(QString, opened);
+        // The work folder's path in place of %W, in UTF-16.
+        const QByteArray w16 = CopyData::textBytes(env->work()).chopped(2);
+        bytes.replace(CopyData::textBytes(QStringLiteral("%W")).chopped(2), w16);
+        auto w = shownWindow();
+        QVERIFY(w);
+        DialogScript script;
+        QCOMPARE(w->WMCopyData(dwData, bytes), qint32(reply));
+        QVERIFY(script.questions().isEmpty());
+        if (opened.isEmpty()) {
+            QCOMPARE(w->FrameCount(), 0);
+            return;
+        }
+        QCOMPARE(w->FrameCount(), 1);
+        QCOMPARE(QFileInfo(w->AFrame()->FileName()).fileName(), opened);
+    }
+
+    void searchText_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<int>("line");   // 0-based line of the caret
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("another case") << "nEEDLE" << 301 << 15 << "Needle";
+        QTest::newRow("first of several") << "line 1" << 4 << 14 << "line 1";
+        QTest::newRow("not there") << "haystack" << 0 << 0 << "";
+    }
+    void searchText()
+    {
+        QFETCH(QString, term);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, selected);
+        auto w = shownWindow();
+        QVERIFY(w);
+        QVERIFY(w->OpenFileAndFindTerm(CopyData::handOverText(env->work(QStringLiteral("base.yml")), term)));
+        SyntaxMemo *m = w->AFrame()->Memo1;
+        QCOMPARE(m->caretLine(), line);
+        QCOMPARE(m->caretColumn(), column);
+        QCOMPARE(m->selectedText(), selected);
+        if (line > 100) {
+            // Its line is in the middle of the view.
+            const int first = m->firstVisibleLine();
+            const int shown = int(m->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+            QVERIFY2(first < line && line < first + shown, qPrintable(QStringLiteral("%1 %2").arg(first).arg(shown)));
+            QVERIFY(qAbs(line - (first + shown / 2)) <= 1);
+        }
+    }
+
+    void alreadyOpenFileIsAskedAbout()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        w->OpenFile(env->work(QStringLiteral("base.yml")));
+        w->actNewFileExecute();
+        DialogScript script;
+        script.answer(Answer::No);
+        QVERIFY(w->OpenFileAndFindTerm(CopyData::handOverText(env->work(QStringLiteral("base.yml")), "needle")));
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("File already open"));
+        QCOMPARE(w->FrameCount(), 2);
+        QCOMPARE(w->AFrame(), w->Frames(0));
+        QCOMPARE(w->AFrame()->Memo1->caretLine(), 301);
+    }
+
+    void overTheGuardsSocket()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        SingleInstance guard(QStringLiteral("HandOverTest"), env->path(QStringLiteral("runtime")));
+        QCOMPARE(guard.acquire(), SingleInstance::Result::First);
+        guard.setWindow(w.get());
+        w->AttachHandOver(&guard);
+        const QString server = guard.serverName();
+
+        // Frames that are not ours, or too large, end the connection without a reply.
+        QVERIFY(dropsTheConnection(server, QByteArray("GET / HTTP/1.0\r\n\r\n")));
+        QByteArray huge = Frames::encodeFrame(CopyData::KindCopyData, QByteArray(8, 'x'));
+        huge[8] = char(0xFF);
+        huge[9] = char(0xFF);
+        huge[10] = char(0xFF);
+        QVERIFY(dropsTheConnection(server, huge));
+        // A record too short for its number, and bad texts: answered 0.
+        QCOMPARE(send(server, CopyData::KindCopyData, QByteArray("\xB0\x08", 2)).reply, 0);
+        QCOMPARE(send(server, CopyData::KindCopyData, CopyData::encodeRecord(CopyData::OpenFileRecord, QByteArray("x", 1)))
+                     .reply,
+                 0);
+        QCOMPARE(send(server, CopyData::KindCommandLine, QByteArray("no zero")).reply, 0);
+        QCOMPARE(w->FrameCount(), 0);
+
+        // Ready while shown without a dialog; then the file with its text.
+        QCOMPARE(send(server, CopyData::KindReady, QByteArray()).reply, 1);
+        const Sent ok = send(server, CopyData::KindCopyData,
+                             CopyData::encodeRecord(CopyData::OpenFileRecord,
+                                                    CopyData::textBytes(CopyData::handOverText(
+                                                        env->work(QStringLiteral("base.yml")), "needle"))));
+        QCOMPARE(ok.status, CopyData::Client::Status::Replied);
+        QCOMPARE(ok.reply, 1);
+        QCOMPARE(w->FrameCount(), 1);
+        QCOMPARE(w->AFrame()->Memo1->caretLine(), 301);
+        w->hide();
+        QCOMPARE(send(server, CopyData::KindReady, QByteArray()).reply, 0);
+    }
+
+    void secondStartArguments()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        DialogScript script;
+        script.answer(Answer::OK);
+        QCOMPARE(w->SecondStart({env->work(QStringLiteral("base.yml"))}), 1);
+        QTRY_COMPARE(w->FrameCount(), 1);
+        QCOMPARE(w->SecondStart({env->work(QStringLiteral("gone.yml"))}), 0);
+        QTRY_COMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("File not found"));
+        QCOMPARE(w->SecondStart({QStringLiteral("-fem"), QStringLiteral("Needle")}), 1);
+        QTRY_COMPARE(w->LVFind->count(), 1);
+        QCOMPARE(w->EditFind->text(), QStringLiteral("Needle"));
+        QCOMPARE(w->FrameCount(), 1);
+    }
+
+    void droppedFiles()
+    {
+        // Three paths, one of them a folder, one far longer than the old limit of 260.
+        QString deep = env->work();
+        while (deep.size() < 400)
+            deep += QStringLiteral("/a-rather-long-folder-name");
+        QDir().mkpath(deep);
+        const QString longFile = deep + QStringLiteral("/long.yml");
+        EditorTestEnv::writeFile(longFile, "matches: []\n");
+        auto w = shownWindow();
+        QVERIFY(w);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(env->work(QStringLiteral("base.yml"))), QUrl::fromLocalFile(env->work()),
+                      QUrl::fromLocalFile(longFile)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &drop);
+        QCOMPARE(w->FrameCount(), 2);
+        QCOMPARE(w->Frames(0)->FileName(), env->work(QStringLiteral("base.yml")));
+        QCOMPARE(w->Frames(1)->FileName(), longFile);
+    }
+
+    // ---- the built program, as a second process ------------------------------------------------
+
+    void runningProgram()
+    {
+        // A copy of the program, so that its settings file is the test's own.
+        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
+        QDir().mkpath(env->path(QStringLiteral("bin")));
+        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
+        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EditorTestEnv::writeFile(env->path(QStringLiteral("bin/Matchsmith.ini")),
+                                 QStringLiteral("[ComponentProps]\nActiveFolder=%1\n").arg(env->work()).toUtf8());
+        EditorTestEnv::writeFile(env->work(QStringLiteral("b.yml")), "matches: []\n");
+        const QString server = SingleInstance::defaultServerName();
+        QProcess first;
+        first.start(exe, {});
+        QVERIFY(first.waitForStarted(10000));
+        const auto stop = qScopeGuard([&first] {
+            first.kill();
+            first.waitForFinished();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+
+        // Frames that are not well formed are refused; the program runs on.
+        QVERIFY(dropsTheConnection(server, QByteArray("XYZW not a frame at all")));
+        QByteArray huge = Frames::encodeFrame(CopyData::KindCopyData, QByteArray(8, 'x'));
+        huge[8] = huge[9] = huge[10] = char(0xFF);
+        QVERIFY(dropsTheConnection(server, huge));
+        QCOMPARE(send(server, CopyData::KindCopyData, QByteArray("\xB0", 1)).reply, 0);
+        QCOMPARE(send(server, CopyData::KindCopyData,
+                      CopyData::encodeRecord(CopyData::OpenFileRecord, QByteArray("F\0i\0l\0", 6)))
+                     .reply,
+                 0);
+        QCOMPARE(send(server, CopyData::KindCopyData,
+                      CopyData::encodeRecord(CopyData::OpenFileRecord, QByteArray(40000, '\x41') + QByteArray(2, '\0')))
+                     .reply,
+                 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // A path holding ";" is read as the sender meant it.
+        auto handOver = [&](const QString &path) {
+            return send(server, CopyData::KindCopyData,
+                        CopyData::encodeRecord(CopyData::OpenFileRecord,
+                                               CopyData::textBytes(CopyData::handOverText(path, QString()))));
+        };
+        QCOMPARE(handOver(env->work(QStringLiteral("a;b.yml"))).reply, 1);
+        QCOMPARE(handOver(env->work(QStringLiteral("gone.yml"))).reply, 0);
+
+        // A second start with a file: the file goes to the running window, the new process ends.
+        QProcess second;
+        second.setWorkingDirectory(env->work());
+        second.start(exe, {QStringLiteral("b.yml")}); // named from its own folder
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        // The running window holds it: handed over again it asks whether to reload it, and the
+        // window is not ready while it asks.
+        QTRY_COMPARE(send(server, CopyData::KindReady, QByteArray()).reply, 1);
+        CopyData::Client pending;
+        pending.request(server, CopyData::KindCopyData,
+                        CopyData::encodeRecord(CopyData::OpenFileRecord,
+                                               CopyData::textBytes(CopyData::handOverText(env->work(QStringLiteral("b.yml")),
+                                                                                          QString()))),
+                        60000);
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 0, 10000);
+    }
+
+    void secondStartWithMissingFile()
+    {
+        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
+        QDir().mkpath(env->path(QStringLiteral("bin")));
+        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
+        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString server = SingleInstance::defaultServerName();
+        QProcess first;
+        first.start(exe, {});
+        QVERIFY(first.waitForStarted(10000));
+        const auto stop = qScopeGuard([&first] {
+            first.kill();
+            first.waitForFinished();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        QProcess second;
+        second.start(exe, {env->work(QStringLiteral("gone.yml"))});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1); // not taken: said so by the exit code
+        // The running window says so too (its message box keeps it from being ready).
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 0, 10000);
+    }
+};
+
+QTEST_MAIN(TestHandOver)
+#include "tst_handover.moc"
