@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,9 +44,13 @@ std::string u8(const QString &s)
     return s.toUtf8().toStdString();
 }
 
-// A memo's text as typed: toPlainText() would turn no-break spaces into blanks.
+// A memo's text as typed: toPlainText() would turn no-break spaces into blanks. A text too long
+// for the memo (see SetMemoText) is the one kept aside.
 QString memoText(const QPlainTextEdit *memo)
 {
+    const QVariant kept = memo->property(TfMain::KeptTextProperty);
+    if (kept.isValid())
+        return kept.toString();
     QString text = memo->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
@@ -641,8 +646,36 @@ void TfMain::SaveYamlDocument(const QString &path)
     StartWatch();
     try {
         metadata::AddName(QFileInfo(path).fileName(), metadata::PathInFolder(ActiveFlr));
+    } catch (const metadata::WriteError &e) {
+        ShowMetadataWriteError(e);
     } catch (...) {
     }
+}
+
+void TfMain::SetMemoText(QPlainTextEdit *memo, const QString &text)
+{
+    // A line of a million characters takes the memo a minute to lay out: such a text is kept
+    // aside whole (the value a save writes), and the memo shows its start, read-only.
+    if (text.size() <= LongMemoText) {
+        memo->setProperty(KeptTextProperty, QVariant());
+        memo->setReadOnly(false);
+        memo->setToolTip(QString());
+        memo->setPlainText(text);
+        return;
+    }
+    memo->setProperty(KeptTextProperty, text);
+    memo->setReadOnly(true);
+    const QString note = QStringLiteral("This text holds %1 characters, too many to edit here; it is kept as it "
+                                        "is when the match is saved. Edit it in Matchsmith.")
+                             .arg(QLocale().toString(text.size()));
+    memo->setToolTip(note);
+    memo->setPlainText(text.left(LongMemoShown) + QStringLiteral("\n[...]\n") + note);
+}
+
+void TfMain::ShowMetadataWriteError(const std::exception &e)
+{
+    Dialogs::messageBox(QStringLiteral("File access error"), QString::fromUtf8(e.what()), Dialogs::Kind::Error,
+                        Dialogs::Buttons::OK);
 }
 
 void TfMain::BBMtch3SaveClick()
@@ -727,7 +760,7 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
 void TfMain::ResetPanel(bool all)
 {
     EditTgr->clear();
-    MemoRepl->clear();
+    SetMemoText(MemoRepl, QString());
     EditLbl->clear();
     EditST->clear();
     EditCmt->clear();

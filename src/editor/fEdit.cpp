@@ -1,5 +1,7 @@
 #include "fEdit.h"
 
+#include "FileWriter.h"
+
 #include "TextCodec.h"
 
 #include "DM.h"
@@ -13,7 +15,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTabWidget>
@@ -128,7 +129,13 @@ QString TfEdit::DecodeFileText(const QByteArray &bytes)
 void TfEdit::LoadFile(const QString &AFileName)
 {
     QFile file(AFileName);
-    if (!QFileInfo(AFileName).isFile())
+    const QFileInfo info(AFileName);
+    if (info.isDir())
+        throw EFileError(fileError(tr("Cannot open file"), AFileName, tr("It is a folder, not a file")).toStdString());
+    if (info.isSymLink() && !info.exists())
+        throw EFileError(fileError(tr("Cannot open file"), AFileName, tr("It is a link to a file that does not exist"))
+                             .toStdString());
+    if (!info.isFile())
         throw EFileError(fileError(tr("Cannot open file"), AFileName, tr("File not found")).toStdString());
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(fileError(tr("Cannot open file"), AFileName, file.errorString()).toStdString());
@@ -137,7 +144,15 @@ void TfEdit::LoadFile(const QString &AFileName)
         throw EFileError(fileError(tr("Cannot read file"), AFileName, file.errorString()).toStdString());
     file.close();
 
-    const QString text = DecodeFileText(bytes);
+    // The memo ends a text at a NUL byte: such a file (an executable, an
+    // image) is refused whole rather than shown cut and saved cut.
+    const TDecodedText decoded = DecodeTextFile(bytes);
+    if (decoded.binary)
+        throw EFileError(fileError(tr("Cannot open file"), AFileName,
+                                   tr("It holds a NUL byte, so it is not a text file"))
+                             .toStdString());
+    FEncoding = decoded.encoding;
+    const QString &text = decoded.text;
     // New lines typed into the text take the file's own line breaks.
     // (Most files hold no CR at all: one scan decides for them.)
     const qsizetype firstCr = text.indexOf(QLatin1Char('\r'));
@@ -152,6 +167,13 @@ void TfEdit::LoadFile(const QString &AFileName)
     if (FMain)
         FMain->AddMRUFileEntry(FFileName);
     UpdateMainCaption(AFileName);
+    if (FMain && FEncoding == TTextEncoding::Cp1252)
+        FMain->StatusBar->showMessage(NotUtf8Notice(QFileInfo(AFileName).fileName()));
+}
+
+QString TfEdit::NotUtf8Notice(const QString &name)
+{
+    return name + QStringLiteral(" is not valid UTF-8: it was read as Windows-1252 and is saved in it");
 }
 
 bool TfEdit::IsReadOnlyFile(const QString &fileName)
@@ -187,13 +209,30 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
 
     // The text as it stands, UTF-8 without signature; a failed write leaves
     // the old file whole.
-    QSaveFile out(FileName);
-    if (!out.open(QIODevice::WriteOnly))
-        throw EFileError(fileError(tr("Cannot create file"), FileName, out.errorString()).toStdString());
-    const QByteArray bytes = Memo1->text().toUtf8();
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        throw EFileError(fileError(tr("Cannot write file"), FileName, out.errorString()).toStdString());
+    // In the encoding the file was read in, so that unchanged bytes stay as
+    // they were; a text that encoding cannot hold is saved as UTF-8 only
+    // when the user agrees.
+    bool encodable = true;
+    TTextEncoding encoding = FEncoding;
+    QByteArray bytes = EncodeText(Memo1->text(), encoding, &encodable);
+    if (!encodable) {
+        if (Dialogs::messageBox(QStringLiteral("Confirm save"),
+                                name + QStringLiteral(" was read as ") + EncodingName(encoding)
+                                    + QStringLiteral(", which cannot hold every character of the text.\r\n"
+                                                     "Do you want to save it as UTF-8?"),
+                                Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+            != Dialogs::Answer::Yes)
+            return false;
+        encoding = TTextEncoding::Utf8;
+        bytes = EncodeText(Memo1->text(), encoding);
+    }
+    try {
+        FileWriter::WriteFile(FileName, bytes);
+    } catch (const TFileWriteError &e) {
+        throw EFileError(fileError(tr("Cannot write file"), FileName, e.Reason()).toStdString());
+    }
 
+    FEncoding = encoding;
     FFileName = info.absoluteFilePath();
     Memo1->setModified(false);
     RefreshTitle();
