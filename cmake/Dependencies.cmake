@@ -47,6 +47,6 @@ set_target_properties(LibCsv::LibCsv PROPERTIES
 find_package(yaml-cpp QUIET)
 
 # Test data (hub match files, YAML test suite cases) lives in the repository.
-set(MS_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/tests/data")
+set(MS_TEST_DATA_DIR "${CMAKE_SOURCE_DIR}/tests/data")
 set(MS_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/tests/fixtures")
 include(VersionRecord)

@@ -5,7 +5,7 @@ function(ms_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
-    MS_SHARED_DATA_DIR="${MS_SHARED_DATA_DIR}"
+    MS_TEST_DATA_DIR="${MS_TEST_DATA_DIR}"
     MS_FIXTURES_DIR="${MS_FIXTURES_DIR}"
     MS_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   add_test(NAME ${name} COMMAND ${name})

@@ -39,7 +39,7 @@ double Seconds(const std::function<void()> &work) {
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   Bench::KeepFreedMemory();
-  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
+  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample");
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
   QStringList paths;
   QDirIterator it(folder, {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);

@@ -34,7 +34,7 @@ inline void PrepareMatchdashHome(const QTemporaryDir &home) {
 inline QString LargestHubSample(qint64 *size) {
   QString largest;
   *size = -1;
-  QDirIterator it(QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample"), {QStringLiteral("*.yml")}, QDir::Files,
+  QDirIterator it(QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample"), {QStringLiteral("*.yml")}, QDir::Files,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QFileInfo fi(it.nextFileInfo());

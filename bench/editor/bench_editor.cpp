@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
     QApplication app(argc, argv);
 
-    const QString sample = QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
+    const QString sample = QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample");
     const QString big = largestSampleFile(sample);
     if (big.isEmpty()) {
         std::fprintf(stderr, "no sample files under %s\n", qPrintable(sample));

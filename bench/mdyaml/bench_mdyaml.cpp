@@ -111,7 +111,7 @@ int main(int argc, char** argv)
         gRoundSeconds = std::max(0.05, std::atof(argv[1]));
 
     std::vector<TInput> inputs;
-    const std::filesystem::path hub = std::filesystem::path(MS_SHARED_DATA_DIR) / "espanso-hub-sample";
+    const std::filesystem::path hub = std::filesystem::path(MS_TEST_DATA_DIR) / "espanso-hub-sample";
     std::vector<std::pair<std::uintmax_t, std::filesystem::path>> files;
     if (std::filesystem::exists(hub)) {
         for (const auto& e : std::filesystem::recursive_directory_iterator(hub)) {

@@ -207,7 +207,7 @@ private slots:
     // Every hub file Matchdash reads: one match saved unchanged, the same matches read back.
     void hubRoundTrip()
     {
-        const QString root = QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
+        const QString root = QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample");
         QDirIterator it(root, {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);
         int files = 0;
         QStringList failures;

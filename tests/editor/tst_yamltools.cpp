@@ -336,7 +336,7 @@ private slots:
   // their order; word triggers add `word` where it was missing).
   void sampleFiles_data() {
     QTest::addColumn<QString>("path");
-    QDirIterator it(QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample"), {"*.yml"}, QDir::Files,
+    QDirIterator it(QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample"), {"*.yml"}, QDir::Files,
                     QDirIterator::Subdirectories);
     QStringList paths;
     while (it.hasNext())
@@ -351,7 +351,7 @@ private slots:
       } catch (const EYamlError &) {
         continue;
       }
-      QTest::newRow(qPrintable(QDir(MS_SHARED_DATA_DIR).relativeFilePath(p))) << p;
+      QTest::newRow(qPrintable(QDir(MS_TEST_DATA_DIR).relativeFilePath(p))) << p;
       ++rows;
     }
     QVERIFY2(rows > 50, "the hub sample holds too few match files");

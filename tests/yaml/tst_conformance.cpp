@@ -176,7 +176,7 @@ class TestConformance : public QObject {
 private slots:
     void suite()
     {
-        const fs::path root = fs::path(MS_SHARED_DATA_DIR) / "yaml-test-suite";
+        const fs::path root = fs::path(MS_TEST_DATA_DIR) / "yaml-test-suite";
         if (!fs::exists(root))
             QSKIP("the YAML test suite is not in the shared data folder");
         const fs::path listFile = fs::path(MS_FIXTURES_DIR) / "yaml" / "conformance-expected-failures.txt";

@@ -215,7 +215,7 @@ class TestDifferential : public QObject {
 private slots:
     void hubSample()
     {
-        const fs::path root = fs::path(MS_SHARED_DATA_DIR) / "espanso-hub-sample";
+        const fs::path root = fs::path(MS_TEST_DATA_DIR) / "espanso-hub-sample";
         if (!fs::exists(root))
             QSKIP("the hub sample is not in the shared data folder");
         std::vector<fs::path> files;

@@ -239,7 +239,7 @@ void TestRoundTrip::generatedDocuments()
 
 void TestRoundTrip::hubSampleFiles()
 {
-    const std::filesystem::path hub = std::filesystem::path(MS_SHARED_DATA_DIR) / "espanso-hub-sample";
+    const std::filesystem::path hub = std::filesystem::path(MS_TEST_DATA_DIR) / "espanso-hub-sample";
     if (!std::filesystem::exists(hub))
         QSKIP("the hub sample is not on this machine");
     int read = 0;

@@ -469,7 +469,7 @@ void TestYamlNode::foreignNodeRefused() {
 }
 
 void TestYamlNode::hubSampleLoads() {
-  const QString folder = QStringLiteral(MS_SHARED_DATA_DIR "/espanso-hub-sample");
+  const QString folder = QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample");
   QVERIFY(QFileInfo(folder).isDir());
   QDirIterator it(folder, {"*.yml", "*.yaml"}, QDir::Files, QDirIterator::Subdirectories);
   int loaded = 0;
