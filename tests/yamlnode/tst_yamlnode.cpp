@@ -405,6 +405,7 @@ void TestYamlNode::streams_data() {
   QTest::addColumn<bool>("rootIsScalar");
   QTest::addColumn<QString>("firstKey");
   QTest::newRow("empty") << QByteArray("") << 0 << true << QString();
+  QTest::newRow("no bytes at all") << QByteArray() << 0 << true << QString();
   QTest::newRow("comment only") << QByteArray("# nothing\n") << 0 << true << QString();
   QTest::newRow("one document") << QByteArray("a: 1\n") << 1 << false << "a";
   QTest::newRow("two documents, first one built") << QByteArray("a: 1\n---\nb: 2\n") << 2 << false << "a";

@@ -130,7 +130,10 @@ public:
   TYamlLoader(TYamlDocument &doc, QByteArrayView bytes) : FDoc(doc), FBytes(bytes) {
     if (!yaml_parser_initialize(&FParser))
       throw EYamlError(QStringLiteral("Cannot initialise the YAML parser"));
-    yaml_parser_set_input_string(&FParser, reinterpret_cast<const unsigned char *>(bytes.data()),
+    // An empty text may have no data at all, which libyaml asserts on.
+    static const unsigned char none[1] = {0};
+    yaml_parser_set_input_string(&FParser,
+                                 bytes.data() ? reinterpret_cast<const unsigned char *>(bytes.data()) : none,
                                  size_t(bytes.size()));
   }
   ~TYamlLoader() { yaml_parser_delete(&FParser); }
