@@ -153,6 +153,11 @@ void TfEdit::LoadFile(const QString &AFileName)
                              .toStdString());
     FEncoding = decoded.encoding;
     const QString &text = decoded.text;
+    // Wrapping lays out every line before the end of the text can be shown:
+    // a very large file is shown with its lines unwrapped.
+    const bool unwrapped = bytes.size() > LargeFileBytes && Memo1->wrap() != SyntaxMemo::Wrap::None;
+    if (unwrapped)
+        Memo1->setWrap(SyntaxMemo::Wrap::None);
     // New lines typed into the text take the file's own line breaks.
     // (Most files hold no CR at all: one scan decides for them.)
     const qsizetype firstCr = text.indexOf(QLatin1Char('\r'));
@@ -167,8 +172,21 @@ void TfEdit::LoadFile(const QString &AFileName)
     if (FMain)
         FMain->AddMRUFileEntry(FFileName);
     UpdateMainCaption(AFileName);
-    if (FMain && FEncoding == TTextEncoding::Cp1252)
-        FMain->StatusBar->showMessage(NotUtf8Notice(QFileInfo(AFileName).fileName()));
+    if (FMain) {
+        QStringList notes;
+        if (FEncoding == TTextEncoding::Cp1252)
+            notes << NotUtf8Notice(QFileInfo(AFileName).fileName());
+        if (unwrapped)
+            notes << LargeFileNotice(QFileInfo(AFileName).fileName(), bytes.size());
+        if (!notes.isEmpty())
+            FMain->StatusBar->showMessage(notes.join(QStringLiteral("; ")));
+    }
+}
+
+QString TfEdit::LargeFileNotice(const QString &name, qint64 size)
+{
+    return QStringLiteral("%1 is large (%2 MB): its lines are shown unwrapped")
+        .arg(name, QString::number(double(size) / (1024 * 1024), 'f', 1));
 }
 
 QString TfEdit::NotUtf8Notice(const QString &name)

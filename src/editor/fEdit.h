@@ -57,6 +57,10 @@ public:
     TTextEncoding Encoding() const { return FEncoding; }
     // What the status bar says of a file that was not read as UTF-8.
     static QString NotUtf8Notice(const QString &fileName);
+    // Files above this size are shown with their lines unwrapped (wrapping
+    // would lay out every line first); the status bar says so.
+    static constexpr qint64 LargeFileBytes = 16 * 1024 * 1024;
+    static QString LargeFileNotice(const QString &fileName, qint64 size);
     // Writes the memo to a file (in the encoding it was read in, UTF-8
     // without signature for a new text; the text as it stands), asking first
     // before a read-only file or another existing file is overwritten, and
