@@ -182,6 +182,7 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
     emFav->load();
     emFavEd = new FavoritesEditor(emFav, CreateFavoritesEditorForm, this);
     BindFolderMenus();
+    ConnectSortAndSearch();
 
     // 5. + 6. file list
     LVInsFiles(ActiveFlr + QLatin1Char('/'), LVFile);

@@ -277,6 +277,20 @@ public:
     // The theme menu's handler for one item.
     void ApplyTheme(int index);
 
+    // sort and search of triggers
+    void ConnectSortAndSearch();
+    void iSortFileClick();
+    void iSortSetClick();
+    void BtnSrchClick();
+    void BtnClrClick();
+    void LVSrchDblClick();
+    // Opens the hit file (its list caption), after the unsaved-changes step, and shows the first
+    // match whose trigger holds the phrase of the search that found it.
+    void OpenSearchHit(const QString &caption);
+    // The phrase and options of the search whose hits LVSrch lists.
+    QString FSrchPhrase;
+    bool FSrchCase = false, FSrchWord = false;
+
 public slots:
     void FormCreate();
     void FormShow();

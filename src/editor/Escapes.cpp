@@ -98,8 +98,18 @@ QString TxtToHex(const QString &text, QChar separator) {
 QString TxtToUni(const QString &text) {
   QString out;
   out.reserve(text.size() + text.size() / 2);
-  for (const QChar c : text) {
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
     const char16_t u = c.unicode();
+    // A character above U+FFFF is one escape of its code point: YAML readers refuse the two
+    // surrogate halves as separate escapes.
+    if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+      out += QLatin1String("\\U");
+      AppendHex(out, QChar::surrogateToUcs4(c, text.at(i + 1)), 8, false);
+      ++i;
+      continue;
+    }
     if (u < 32 || u > 127) {
       out += QLatin1String("\\u");
       AppendHex(out, u, 4, false);

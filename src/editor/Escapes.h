@@ -2,7 +2,7 @@
 //
 //   "\x" + 2 hex digits       one code unit U+0000..U+00FF   written by TxtToHex, read by HexToTxt
 //   "\u" + 4 hex digits       one code unit                  written by TxtToUni, read by UniToTxt
-//   "\U00" + 6 hex digits     one code point up to U+10FFFF  read by UniToTxt
+//   "\U00" + 6 hex digits     one code point up to U+10FFFF  written by TxtToUni, read by UniToTxt
 //
 // None of them keeps state or fails: what is not a complete escape of the reading conversion is
 // copied unchanged. UniToTxt leaves an escape as written when it would give a lone surrogate
@@ -17,7 +17,8 @@
 // (QChar(0) for none) stands after every escape that something follows.
 QString TxtToHex(const QString &text, QChar separator);
 
-// Every code unit below 32 or above 127 as "\u" + four lower-case hex digits.
+// Every code unit below 32 or above 127 as "\u" + four lower-case hex digits; a character above
+// U+FFFF (a surrogate pair) as one "\U" + eight lower-case hex digits, as YAML reads it.
 QString TxtToUni(const QString &text);
 
 // Every "\x" followed by two hex digits (either case) becomes the character of that value.

@@ -111,7 +111,7 @@ QString SkeletonInsertText(TSkeletonKind kind)
     return SkeletonLines(kind, false).join(LineBreak());
 }
 
-QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind)
+QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind, const QString &eol)
 {
     // Trailing blanks, tabs, line breaks and other control characters go.
     qsizetype end = oldText.size();
@@ -122,7 +122,7 @@ QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind)
         lines << oldText.left(end);
     lines << QString() << QString();
     lines << SkeletonLines(kind, true);
-    return lines.join(LineBreak());
+    return lines.join(eol);
 }
 
 const QList<TCodeTemplate> &CodeTemplates()
@@ -165,6 +165,35 @@ const QList<TCodeTemplate> &CodeTemplates()
     return list;
 }
 
+QString MemoLineBreak(const SyntaxMemo *memo)
+{
+    switch (memo ? memo->eolMode() : QsciScintilla::EolWindows) {
+    case QsciScintilla::EolWindows: return QStringLiteral("\r\n");
+    case QsciScintilla::EolMac: return QStringLiteral("\r");
+    default: return QStringLiteral("\n");
+    }
+}
+
+QString IndentedForCaret(const QString &text, const QString &linePrefix, const QString &eol)
+{
+    QString indent = linePrefix;
+    for (QChar &c : indent)
+        if (c != QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = t.split(QLatin1Char('\n'));
+    QString out = lines.constFirst();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        out += eol;
+        // An empty line stays empty: no trailing blanks.
+        if (!lines.at(i).isEmpty())
+            out += indent + lines.at(i);
+    }
+    return out;
+}
+
 bool InsertAtCaret(SyntaxMemo *memo, const QString &text)
 {
     if (!memo || memo->isReadOnly())
@@ -172,7 +201,13 @@ bool InsertAtCaret(SyntaxMemo *memo, const QString &text)
     // Whatever is selected stays: the selection collapses onto the caret first.
     const long caret = memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     memo->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, caret);
-    memo->replaceSelectedText(text);
+    int line = 0, index = 0;
+    memo->getCursorPosition(&line, &index);
+    const QString prefix = memo->text(line).left(index);
+    // One undo step, and the editor's auto-indent stays out of it.
+    memo->beginUndoAction();
+    memo->replaceSelectedText(IndentedForCaret(text, prefix, MemoLineBreak(memo)));
+    memo->endUndoAction();
     return true;
 }
 

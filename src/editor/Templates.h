@@ -34,7 +34,8 @@ QString SkeletonInsertText(TSkeletonKind kind);
 
 // The whole text after "add at end of file": the old text without trailing blanks
 // and line breaks, two empty lines, then the skeleton's lines.
-QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind);
+// eol: the line break of the new lines (the document's own).
+QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind, const QString &eol = LineBreak());
 
 // One template of the pop-up list: its short name, its description and its lines.
 struct TCodeTemplate
@@ -48,8 +49,18 @@ struct TCodeTemplate
 // The templates of the pop-up, sorted by name.
 const QList<TCodeTemplate> &CodeTemplates();
 
+// The line break of a memo's document (LF, CR LF or CR, as its file has them).
+QString MemoLineBreak(const SyntaxMemo *memo);
+
+// The text of lines as inserted at a caret whose line holds linePrefix before it:
+// every line after the first is indented by the prefix (its blanks and tabs as they
+// are, any other character as a blank), so that the lines keep their columns
+// relative to the first; line breaks become eol.
+QString IndentedForCaret(const QString &text, const QString &linePrefix, const QString &eol);
+
 // Puts text in at the caret of a memo after collapsing its selection onto the caret
-// (nothing selected is replaced); false for no memo or a read-only one.
+// (nothing selected is replaced), indented for the caret's column and with the
+// document's own line breaks; false for no memo or a read-only one.
 bool InsertAtCaret(SyntaxMemo *memo, const QString &text);
 
 } // namespace Templates

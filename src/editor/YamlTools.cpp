@@ -64,6 +64,26 @@ bool IsMatchesKeyLine(const QString &line) {
   return line.startsWith(QLatin1String("matches:")) && IsRootLine(line);
 }
 
+// When the last lines of an entry are the content of a block scalar ("|" or ">", clip or keep),
+// its header gets the strip indicator "-": at the end of a text without a final line break the
+// value has no final break, and so it keeps none wherever the entry goes.
+void StripLastBlockScalar(QStringList &lines) {
+  static const QRegularExpression header(QStringLiteral("^(\\s*(?:-\\s+)?(?:[^#\\s][^#]*?:\\s+|-\\s+)?)([|>])([1-9]?)([+-]?)([1-9]?)(\\s+#.*)?$"));
+  for (qsizetype j = lines.size() - 1; j >= 0; --j) {
+    const QRegularExpressionMatch m = header.match(lines.at(j));
+    if (!m.hasMatch())
+      continue;
+    const int column = LeadingBlanks(lines.at(j));
+    bool content = j + 1 < lines.size();
+    for (qsizetype k = j + 1; content && k < lines.size(); ++k)
+      content = lines.at(k).trimmed().isEmpty() || LeadingBlanks(lines.at(k)) > column;
+    if (!content || m.captured(4) == QLatin1String("-"))
+      return;
+    lines[j] = m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('-') + m.captured(5) + m.captured(6);
+    return;
+  }
+}
+
 // The emitter writes characters beyond the basic plane as "\\U" + eight hex digits even with
 // Unicode on; they become themselves again. Only a backslash that starts an escape counts: in an
 // odd run of backslashes the last one does, in an even run all are escaped backslashes.
@@ -161,14 +181,28 @@ TSortSettings TSortSettings::FromIni(const QString &iniPath) {
 TSortResult SortMatches(const QString &text, const TSortSettings &settings, const QString &fileLabel) {
   TSortResult result;
   const QStringList lines = SplitLines(text);
+  // The matches section starts at the root key, never at a comment or a value that holds the word.
   qsizetype matchesLine = -1;
   for (qsizetype i = 0; i < lines.size(); ++i)
-    if (lines.at(i).contains(QLatin1String("matches:"))) {
+    if (IsMatchesKeyLine(lines.at(i))) {
       matchesLine = i;
       break;
     }
   if (matchesLine < 0)
     return result;
+  // Root sections before the matches (anchors, global_vars) stay in front of them, so that
+  // aliases into them still resolve; the comments and the document start above the first of
+  // them give way to the copy's own header.
+  QStringList before;
+  for (qsizetype i = 0; i < matchesLine; ++i) {
+    const QString &line = lines.at(i);
+    if (before.isEmpty() && (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')) ||
+                             line.startsWith(QLatin1String("---")) || line.startsWith(QLatin1Char('%'))))
+      continue;
+    before.append(line);
+  }
+  while (!before.isEmpty() && before.last().trimmed().isEmpty())
+    before.removeLast();
 
   // Markers that split entries off; by category only those with a place of 0 to 3.
   struct TActive {
@@ -238,6 +272,15 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
     return result;
   }
 
+  // In a text without a final line break the last block scalar ends without one; placed
+  // elsewhere it would gain one. Its header takes the strip indicator, which reads the same.
+  if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r'))) {
+    if (!trailing.isEmpty())
+      StripLastBlockScalar(trailing);
+    else if (!entries.isEmpty())
+      StripLastBlockScalar(entries.last().Lines);
+  }
+
   struct TPiece {
     QString Key;
     QString Text;  // from the marker on, trimmed
@@ -268,9 +311,10 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
                   QStringLiteral("# PLEASE NOTE THE FOLLOWING:"),
                   QStringLiteral("# Comments with # above a trigger sort with preceding trigger"),
                   QStringLiteral("# Imports and global_vars sections may follow matches section"),
-                  QStringLiteral("---"),
-                  QStringLiteral("matches:"),
-                  QString()};
+                  QStringLiteral("---")};
+  if (!before.isEmpty())
+    out << before << QString();
+  out << QStringLiteral("matches:") << QString();
   // Text between the matches line and the first entry stays in front.
   if (!leadingText.isEmpty()) {
     out << leading;

@@ -126,7 +126,7 @@ void TfMain::RunConverter(int sourceId)
     if (QFileInfo::exists(name)
         && Dialogs::messageBox(QStringLiteral("Confirm overwrite"),
                                QStringLiteral("Do you want to overwrite ") + QFileInfo(name).fileName() + QLatin1Char('?'),
-                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo, Dialogs::Answer::No)
                != Dialogs::Answer::Yes)
         return;
     const QString error = writeMatchFile(name, ConvertedResultText(result));

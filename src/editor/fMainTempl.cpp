@@ -76,7 +76,7 @@ void TfMain::iAddClick(int index)
     if (!frame || index < 0 || index >= Templates::SkeletonCount || frame->Memo1->isReadOnly())
         return;
     SyntaxMemo *memo = frame->Memo1;
-    const QString text = Templates::SkeletonAppendedText(memo->text(), TSkeletonKind(index));
+    const QString text = Templates::SkeletonAppendedText(memo->text(), TSkeletonKind(index), Templates::MemoLineBreak(memo));
     // One undo step for the whole change.
     memo->beginUndoAction();
     const QByteArray bytes = text.toUtf8();

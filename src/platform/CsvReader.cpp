@@ -46,6 +46,8 @@ void CsvReader::OpenText(const QByteArray &utf8, bool hasHeader)
     csv_parser p;
     if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0)
         throw CsvError(QStringLiteral("The CSV reader could not be set up"));
+    // Blanks and tabs are part of a field: the reader trims nothing.
+    csv_set_space_func(&p, [](unsigned char) { return 0; });
     ParseState st;
     // Parse line by line, so that an error can name its line.
     qsizetype pos = 0;

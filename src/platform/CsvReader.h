@@ -5,7 +5,8 @@
 // The whole text is parsed when it is opened: a text that is not correct CSV
 // (a quote inside an unquoted field, text after a closing quote, a quoted field
 // that never ends) raises CsvError and leaves the reader closed. Empty lines
-// between records are skipped. A UTF-8 signature is skipped.
+// between records are skipped. A UTF-8 signature is skipped. Nothing is
+// trimmed: blanks and tabs around and inside a field are part of it.
 //
 // FieldCount() is the number of fields of the first line (the header when
 // there is one); RecordFieldCount() that of the current record, which may

@@ -86,7 +86,9 @@ QString answerName(Answer a)
     return QString();
 }
 
-Answer messageBox(const QString &caption, const QString &text, Kind kind, Buttons buttons)
+namespace {
+
+Answer messageBoxImpl(const QString &caption, const QString &text, Kind kind, Buttons buttons, const Answer *defaultButton)
 {
     if (DialogScript *s = DialogScript::current()) {
         Question q;
@@ -95,6 +97,10 @@ Answer messageBox(const QString &caption, const QString &text, Kind kind, Button
         q.text = text;
         q.kind = kind;
         q.buttons = buttons;
+        if (defaultButton) {
+            q.hasDefaultButton = true;
+            q.defaultButton = *defaultButton;
+        }
         DialogScript::Scripted a;
         const bool taken = s->take(DialogScript::Scripted::Message, a);
         if (!taken || !buttonAllowed(buttons, a.answer)) {
@@ -134,6 +140,15 @@ Answer messageBox(const QString &caption, const QString &text, Kind kind, Button
         allButton = box.addButton(QObject::tr("All"), QMessageBox::YesRole);
         break;
     }
+    if (defaultButton && buttonAllowed(buttons, *defaultButton)) {
+        switch (*defaultButton) {
+        case Answer::OK: box.setDefaultButton(QMessageBox::Ok); break;
+        case Answer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+        case Answer::No: box.setDefaultButton(QMessageBox::No); break;
+        case Answer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+        case Answer::All: box.setDefaultButton(allButton); break;
+        }
+    }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (allButton && clicked == allButton)
@@ -145,6 +160,18 @@ Answer messageBox(const QString &caption, const QString &text, Kind kind, Button
     case QMessageBox::Cancel: return Answer::Cancel;
     default: return escapeAnswer(buttons);
     }
+}
+
+} // namespace
+
+Answer messageBox(const QString &caption, const QString &text, Kind kind, Buttons buttons)
+{
+    return messageBoxImpl(caption, text, kind, buttons, nullptr);
+}
+
+Answer messageBox(const QString &caption, const QString &text, Kind kind, Buttons buttons, Answer defaultButton)
+{
+    return messageBoxImpl(caption, text, kind, buttons, &defaultButton);
 }
 
 void showMessage(const QString &text)

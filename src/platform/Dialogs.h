@@ -27,6 +27,8 @@ enum class Buttons { OK, YesNo, YesNoCancel, OKCancel, YesNoCancelAll };
 enum class Answer { OK, Cancel, Yes, No, All };
 
 Answer messageBox(const QString &caption, const QString &text, Kind kind, Buttons buttons);
+// The same with the button that Enter presses (a question whose safe answer is No).
+Answer messageBox(const QString &caption, const QString &text, Kind kind, Buttons buttons, Answer defaultButton);
 // A plain message box with the program's caption, no icon and OK.
 void showMessage(const QString &text);
 
@@ -60,6 +62,8 @@ struct Question
     QString folder;  // start folder of file dialogs
     QString filter;
     QString defaultExtension;
+    bool hasDefaultButton = false; // a message box that names its default button
+    Answer defaultButton = Answer::OK;
     bool unexpected = false; // no fitting scripted answer was there
 };
 

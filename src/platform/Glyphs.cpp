@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 
 #include <algorithm>
@@ -829,16 +830,44 @@ QString stripPrefix(const QString &name)
     return n;
 }
 
-// Draws one glyph in one colour at the size asked for.
+bool paletteIsDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::Window).lightness() < 128;
+}
+
+// Draws one glyph at the size asked for. A glyph of the theme takes its colours from the
+// application's palette when it is painted, so that it stays visible whatever theme was in use
+// when it was made: the icon colour of a dark or a light palette (or its accent), the grey of
+// disabled glyphs in disabled mode, the highlighted text colour in selected mode. A glyph of one
+// fixed colour keeps it.
 class GlyphEngine : public QIconEngine
 {
 public:
+    // A glyph of one fixed colour.
     GlyphEngine(char32_t code, const QColor &color, const QColor &disabled)
         : m_code(code), m_color(color), m_disabled(disabled) {}
+    // A glyph of the theme (accent: invalid for the text colour).
+    GlyphEngine(char32_t code, const QColor &accent)
+        : m_code(code), m_color(accent), m_themed(true) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        draw(painter, rect, mode == QIcon::Disabled ? m_disabled : m_color);
+        draw(painter, rect, colorFor(mode));
+    }
+
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        if (!m_themed)
+            return mode == QIcon::Disabled ? m_disabled : m_color;
+        const QPalette palette = QGuiApplication::palette();
+        const bool dark = paletteIsDark(palette);
+        if (mode == QIcon::Disabled)
+            return disabledColor(dark);
+        if (m_color.isValid())
+            return m_color;
+        if (mode == QIcon::Selected)
+            return palette.color(QPalette::Active, QPalette::HighlightedText);
+        return textColor(dark);
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -860,7 +889,10 @@ public:
         return pm;
     }
 
-    QIconEngine *clone() const override { return new GlyphEngine(m_code, m_color, m_disabled); }
+    QIconEngine *clone() const override
+    {
+        return m_themed ? new GlyphEngine(m_code, m_color) : new GlyphEngine(m_code, m_color, m_disabled);
+    }
     QString key() const override { return QStringLiteral("MatchsmithGlyph"); }
 
     static void draw(QPainter *painter, const QRect &rect, const QColor &color, char32_t code)
@@ -886,8 +918,9 @@ private:
     }
 
     char32_t m_code;
-    QColor m_color;
+    QColor m_color;    // fixed colour, or the accent of a themed glyph
     QColor m_disabled;
+    bool m_themed = false;
 };
 
 } // namespace
@@ -1023,11 +1056,24 @@ QIcon icon(const QString &name, const QColor &color)
 
 QIcon icon(const QString &name, bool dark, const QColor &accent)
 {
+    // The palette decides when the icon is painted (see GlyphEngine); dark tells only what the
+    // caller's theme was.
+    Q_UNUSED(dark);
     load();
     const char32_t code = codePoint(name);
     if (code == 0)
         return QIcon();
-    return QIcon(new GlyphEngine(code, accent.isValid() ? accent : textColor(dark), disabledColor(dark)));
+    return QIcon(new GlyphEngine(code, accent));
+}
+
+QIcon themedIcon(const QString &name, const QColor &accent)
+{
+    return icon(name, paletteIsDark(QGuiApplication::palette()), accent);
+}
+
+bool paletteDark()
+{
+    return paletteIsDark(QGuiApplication::palette());
 }
 
 QPixmap pixmap(const QString &name, int size, const QColor &color, qreal dpr)

@@ -7,6 +7,14 @@
 // light), some with an accent colour of their own; their disabled form is
 // drawn grey.
 //
+// Icons of the theme (icon(name, dark, accent), ImageList::icon) are tinted
+// with the application's palette each time they are painted: on a dark palette
+// in the light icon colour, on a light one in the dark colour, disabled ones in
+// the grey of that palette, selected ones (list rows) in its highlighted text
+// colour. An icon set once therefore follows every later theme change without
+// being set again, in toolbars, menus and lists alike. Pixmaps (pixmap(),
+// ImageList::pixmap) are drawn once in the colour asked for.
+//
 // Image lists, addressed by index as the forms use them:
 //
 // ILExtra (Matchsmith's data module; window icons and file-list rows)
@@ -148,8 +156,13 @@ QColor disabledColor(bool dark);
 // An icon of one glyph in one colour, drawn sharp at every size requested;
 // disabled mode is grey. An unknown name gives a null icon.
 QIcon icon(const QString &name, const QColor &color);
-// The glyph in the theme's text colour, or accent when valid.
+// The glyph of the theme, tinted with the palette when painted (see above); an
+// accent, when valid, is kept in normal mode. dark is what the caller's theme
+// was; the palette decides.
 QIcon icon(const QString &name, bool dark, const QColor &accent = QColor());
+QIcon themedIcon(const QString &name, const QColor &accent = QColor());
+// Whether the application's palette is a dark one (its window colour).
+bool paletteDark();
 // The glyph drawn centred in a square of size pixels (device pixel ratio dpr).
 QPixmap pixmap(const QString &name, int size, const QColor &color, qreal dpr = 1.0);
 

@@ -137,34 +137,6 @@ TConvertOptions ReadConvertOptions(const QString &iniPath)
 
 // ---- texts ---------------------------------------------------------------------
 
-QString NormalizeInnerQuotes(const QString &line)
-{
-    bool inside = false;
-    return NormalizeInnerQuotes(line, inside);
-}
-
-QString NormalizeInnerQuotes(const QString &line, bool &inside)
-{
-    QString out;
-    out.reserve(line.size());
-    const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = line.at(i);
-        if (c != QLatin1Char('"')) {
-            out.append(c);
-        } else if (!inside) {
-            out.append(c);
-            inside = true;
-        } else if (i == n - 1 || line.at(i + 1) == QLatin1Char(',')) {
-            out.append(c);
-            inside = false;
-        } else {
-            out.append(QLatin1Char('\''));
-        }
-    }
-    return out;
-}
-
 QString DecodeUtf8Text(const QByteArray &bytes)
 {
     QByteArrayView v(bytes);
@@ -176,6 +148,100 @@ QString DecodeUtf8Text(const QByteArray &bytes)
 QString DecodeAnsiText(const QByteArray &bytes)
 {
     return DecodeText(bytes);
+}
+
+QString DecodeExportText(TConvertSource source, const QByteArray &bytes)
+{
+    const QByteArrayView v(bytes);
+    if (v.startsWith("\xEF\xBB\xBF") || v.startsWith("\xFF\xFE") || v.startsWith("\xFE\xFF"))
+        return DecodeText(bytes);
+    // Walk the bytes as UTF-8: note the first byte that is not, and whether any
+    // multi-byte sequence is.
+    qsizetype firstBad = -1;
+    bool anyUtf8 = false;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0, min = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        bool ok = len > 0 && i + len <= n;
+        for (int k = 1; ok && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        ok = ok && cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (ok) {
+            anyUtf8 = true;
+            i += len;
+        } else {
+            if (firstBad < 0)
+                firstBad = i;
+            ++i;
+        }
+        if (anyUtf8 && firstBad >= 0)
+            break;
+    }
+    if (firstBad < 0)
+        return QString::fromUtf8(bytes);
+    if (!anyUtf8)
+        return DecodeCp1252(bytes); // a text of the Windows code page throughout
+    const qsizetype line = 1 + std::count(bytes.constBegin(), bytes.constBegin() + firstBad, '\n');
+    throw EConvertError(ConvertSourceInfo(source).ErrorCaption,
+                        QStringLiteral("Selected file is not correctly formatted\r\nLine %1 is not valid UTF-8 text")
+                            .arg(line));
+}
+
+QString DecodeXmlEntities(const QString &text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        const qsizetype semi = c == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i + 1) : -1;
+        if (semi < 0 || semi - i > 12) {
+            out.append(c);
+            continue;
+        }
+        const QStringView name = QStringView(text).sliced(i + 1, semi - i - 1);
+        char32_t cp = 0;
+        bool ok = true;
+        if (name == u"lt") cp = U'<';
+        else if (name == u"gt") cp = U'>';
+        else if (name == u"amp") cp = U'&';
+        else if (name == u"quot") cp = U'"';
+        else if (name == u"apos") cp = U'\'';
+        else if (name.startsWith(u"#x") || name.startsWith(u"#X")) cp = name.sliced(2).toUInt(&ok, 16);
+        else if (name.startsWith(u"#")) cp = name.sliced(1).toUInt(&ok, 10);
+        else ok = false;
+        // Digits only (no sign or blank), and a character that exists.
+        if (ok && name.startsWith(u"#")) {
+            const QStringView digits = name.sliced(name.size() > 1 && (name[1] == u'x' || name[1] == u'X') ? 2 : 1);
+            for (const QChar d : digits)
+                if (!d.isLetterOrNumber())
+                    ok = false;
+            ok = ok && !digits.isEmpty() && cp > 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        }
+        if (!ok) {
+            out.append(c);
+            continue;
+        }
+        out.append(QString::fromUcs4(&cp, 1));
+        i = semi;
+    }
+    return out;
 }
 
 QString QuoteMatchText(const QString &text)
@@ -226,56 +292,88 @@ QStringList ReadConvertEntries(TConvertSource source, const QByteArray &fileByte
 {
     switch (source) {
     case TConvertSource::ABreevy8:
-        return ReadABreevy8Entries(DecodeUtf8Text(fileBytes));
+        return ReadABreevy8Entries(DecodeExportText(source, fileBytes));
     case TConvertSource::AutoHotKey:
-        return ReadAutoHotKeyEntries(DecodeAnsiText(fileBytes));
+        return ReadAutoHotKeyEntries(DecodeExportText(source, fileBytes));
     case TConvertSource::TextBlaze:
         return ReadTextBlazeEntries(fileBytes);
     case TConvertSource::AText:
     case TConvertSource::Beeftext:
     case TConvertSource::PhraseExpander:
     case TConvertSource::TextExpander:
-        return ReadCsvExportEntries(source, DecodeUtf8Text(fileBytes));
+        return ReadCsvExportEntries(source, DecodeExportText(source, fileBytes));
     }
     return {};
 }
+
+namespace {
+
+EConvertError notFormatted(TConvertSource source, const QString &why)
+{
+    const TConvertSourceInfo &info = ConvertSourceInfo(source);
+    return EConvertError(info.ErrorCaption, QStringLiteral("Selected file is not correctly formatted") + CRLF + why
+                                                + (why.isEmpty() ? QString() : CRLF) + info.DialogTitle);
+}
+
+} // namespace
 
 QStringList ReadABreevy8Entries(const QString &text)
 {
     const QStringList lines = SplitTextLines(text);
     if (lines.isEmpty() || !lines.constFirst().startsWith(QStringLiteral("<aBreevy8 ")))
-        throw EConvertError(ConvertSourceInfo(TConvertSource::ABreevy8).ErrorCaption,
-                            QStringLiteral("Selected file is not correctly formatted"));
-    const QString record = QStringLiteral("><a a=\"");
-    const QString labelMark = QStringLiteral("\" d=\"");
-    const QString replaceMark = QStringLiteral("\" e=\"");
-    const QString endMark = QStringLiteral("\" c=\"");
+        throw notFormatted(TConvertSource::ABreevy8, QString());
+    // Each record is an element <a a="trigger" d="label" e="replacement" .../>,
+    // its attributes separated by blanks or line breaks; a line break inside
+    // a value stays part of it.
     const QString all = lines.join(CRLF);
+    const qsizetype n = all.size();
+    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
     QStringList entries;
-    qsizetype pos = all.indexOf(record);
-    // Each record runs from its marker to the next one; a line break inside a
-    // value stays part of that record.
+    int number = 0;
+    qsizetype pos = all.indexOf(QStringLiteral("<a"));
     while (pos >= 0) {
-        const qsizetype start = pos + record.size();
-        const qsizetype next = all.indexOf(record, start);
-        const QString rec = all.mid(start, next < 0 ? -1 : next - start);
-        pos = next;
-        QString trigger, label, replacement;
-        const qsizetype d = rec.indexOf(labelMark);
-        if (d >= 0)
-            trigger = rec.left(d);
-        const qsizetype from = d >= 0 ? d + labelMark.size() : 0;
-        const qsizetype e = rec.indexOf(replaceMark, from);
-        if (d >= 0 && e >= 0)
-            label = rec.mid(from, e - from);
-        if (e >= 0) {
-            const qsizetype rs = e + replaceMark.size();
-            const qsizetype c = rec.indexOf(endMark, rs);
-            if (c >= 0)
-                replacement = rec.mid(rs, c - rs);
+        if (pos + 2 >= n || !isBlank(all.at(pos + 2))) { // <aBreevy8, <abbreviations
+            pos = all.indexOf(QStringLiteral("<a"), pos + 2);
+            continue;
         }
+        ++number;
+        QString trigger, label, replacement;
+        bool hasTrigger = false, hasReplacement = false, closed = false;
+        qsizetype i = pos + 2;
+        while (i < n) {
+            while (i < n && isBlank(all.at(i)))
+                ++i;
+            if (i < n && (all.at(i) == QLatin1Char('>') || all.at(i) == QLatin1Char('/'))) {
+                closed = true;
+                break;
+            }
+            const qsizetype eq = all.indexOf(QLatin1Char('='), i);
+            if (eq < 0 || eq + 1 >= n || all.at(eq + 1) != QLatin1Char('"'))
+                break;
+            const QString name = all.mid(i, eq - i).trimmed();
+            const qsizetype end = all.indexOf(QLatin1Char('"'), eq + 2);
+            if (end < 0)
+                break;
+            const QString value = DecodeXmlEntities(all.mid(eq + 2, end - eq - 2));
+            if (name == QLatin1String("a")) {
+                trigger = value;
+                hasTrigger = true;
+            } else if (name == QLatin1String("d")) {
+                label = value;
+            } else if (name == QLatin1String("e")) {
+                replacement = value;
+                hasReplacement = true;
+            }
+            i = end + 1;
+        }
+        if (!closed)
+            throw notFormatted(TConvertSource::ABreevy8, QStringLiteral("Record %1 is cut short").arg(number));
+        if (!hasTrigger || !hasReplacement)
+            throw notFormatted(TConvertSource::ABreevy8,
+                               QStringLiteral("Record %1 has no %2").arg(number).arg(hasTrigger ? "replacement" : "trigger"));
         entries.append(label.isEmpty() ? CRLF + ConvertedEntry(trigger, replacement)
                                        : ConvertedEntry(trigger, replacement, label));
+        pos = all.indexOf(QStringLiteral("<a"), i);
     }
     return entries;
 }
@@ -290,7 +388,22 @@ QStringList ReadAutoHotKeyEntries(const QString &text)
         const qsizetype second = line.indexOf(sep, 2);
         if (second < 0)
             continue; // not a hotstring
-        entries.append(ConvertedEntry(line.mid(2, second - 2), line.mid(second + 2)));
+        QString replacement = line.mid(second + 2);
+        // As in AutoHotKey, a ";" after a blank or tab starts a comment; the
+        // blanks before it are not part of the replacement.
+        for (qsizetype i = 1; i < replacement.size(); ++i) {
+            const QChar before = replacement.at(i - 1);
+            if (replacement.at(i) == QLatin1Char(';') && (before == QLatin1Char(' ') || before == QLatin1Char('\t'))) {
+                qsizetype end = i;
+                while (end > 0 && (replacement.at(end - 1) == QLatin1Char(' ') || replacement.at(end - 1) == QLatin1Char('\t')))
+                    --end;
+                replacement.truncate(end);
+                break;
+            }
+        }
+        if (replacement.isEmpty())
+            continue; // only a comment: the hotstring goes on below, which is not converted
+        entries.append(ConvertedEntry(line.mid(2, second - 2), replacement));
     }
     return entries;
 }
@@ -298,14 +411,13 @@ QStringList ReadAutoHotKeyEntries(const QString &text)
 QStringList ReadCsvExportEntries(TConvertSource source, const QString &text)
 {
     const TConvertSourceInfo &info = ConvertSourceInfo(source);
-    // Quotes inside quoted fields become apostrophes; a field that goes on
-    // over several lines is followed from line to line.
-    QStringList normalized;
-    bool inside = false;
-    for (const QString &line : SplitTextLines(text))
-        normalized.append(NormalizeInnerQuotes(line, inside));
+    // Read as RFC 4180 says: a doubled quote inside a quoted field is one quote.
     CsvReader reader;
-    reader.OpenText((normalized.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), info.HasHeader);
+    try {
+        reader.OpenText(text.toUtf8(), info.HasHeader);
+    } catch (const CsvError &e) {
+        throw notFormatted(source, QString::fromUtf8(e.what()));
+    }
     auto refuse = [&info](int found) {
         return EConvertError(info.ErrorCaption,
                              QStringLiteral("Selected file is not correctly formatted\r\nIt contains %1 fields but %2 are expected")
@@ -328,13 +440,35 @@ QStringList ReadTextBlazeEntries(const QByteArray &json)
 {
     using Json = nlohmann::ordered_json;
     // A bound on the nesting keeps a hostile text from exhausting the stack.
+    // It is checked on the bytes before parsing: the parser's own callback
+    // would make reading a long list quadratic.
     constexpr int MaxDepth = 256;
-    const Json doc = Json::parse(json.constData(), json.constData() + json.size(),
-                                 [](int depth, Json::parse_event_t, Json &) {
-                                     if (depth > MaxDepth)
-                                         throw std::runtime_error("JSON text is nested too deeply");
-                                     return true;
-                                 });
+    {
+        int depth = 0;
+        bool inString = false;
+        for (qsizetype i = 0; i < json.size(); ++i) {
+            const char c = json.at(i);
+            if (inString) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth > MaxDepth)
+                    throw notFormatted(TConvertSource::TextBlaze, QStringLiteral("JSON text is nested too deeply"));
+            } else if (c == ']' || c == '}') {
+                --depth;
+            }
+        }
+    }
+    Json doc;
+    try {
+        doc = Json::parse(json.constData(), json.constData() + json.size());
+    } catch (const Json::exception &e) {
+        throw notFormatted(TConvertSource::TextBlaze, QString::fromUtf8(e.what()));
+    }
     // Every snippet of every "snippets" list at any depth, in document order;
     // each snippet gives its own shortcut, text and name (a missing text or
     // name is empty, a snippet without shortcut gives no entry).

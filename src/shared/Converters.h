@@ -79,16 +79,6 @@ public:
     QString Text;
 };
 
-// One line of a CSV export with the double quotes inside its quoted fields
-// turned into apostrophes: a quote outside a field opens one; inside, a quote
-// that ends the line or stands before a comma closes it; any other quote inside
-// becomes an apostrophe. The line is read as starting outside a field.
-QString NormalizeInnerQuotes(const QString &line);
-// The same for a line of a text read line by line: inside tells whether the
-// line starts inside a quoted field (a field that went on past the end of the
-// line before) and is set to whether it ends inside one.
-QString NormalizeInnerQuotes(const QString &line, bool &inside);
-
 // Text of a file read as UTF-8 (a signature is dropped; bytes that are not
 // UTF-8 become U+FFFD).
 QString DecodeUtf8Text(const QByteArray &bytes);
@@ -96,6 +86,14 @@ QString DecodeUtf8Text(const QByteArray &bytes);
 // signature decides, else UTF-8 when the bytes are valid UTF-8, else
 // Windows-1252.
 QString DecodeAnsiText(const QByteArray &bytes);
+// Text of an export: decoded as DecodeAnsiText does, except that bytes which
+// are UTF-8 in places and not in others are refused (EConvertError of the
+// source, naming the first line that is not UTF-8) rather than guessed at.
+QString DecodeExportText(TConvertSource source, const QByteArray &bytes);
+
+// A text with its XML character entities decoded (&lt; &gt; &amp; &quot;
+// &apos; &#10; &#x0A;); an entity that is not one of these stays as written.
+QString DecodeXmlEntities(const QString &text);
 
 // A text as a YAML double-quoted scalar, quotes included (see above).
 QString QuoteMatchText(const QString &text);
@@ -103,8 +101,14 @@ QString QuoteMatchText(const QString &text);
 QString ConvertedEntry(const QString &trigger, const QString &replacement, const QString &label = QString());
 
 // The entries of an export, in record order. Raises EConvertError for an
-// export the importer refuses, CsvError for a CSV text the reader cannot read
-// and std::exception (the JSON reader's error) for a JSON text that does not parse.
+// export the importer refuses: a CSV text the reader cannot read, a JSON text
+// that does not parse and a text that is not of the expected format say so in
+// the error's text, which ends by naming the file that is expected.
+//
+// The texts reach the entries as the source tool expands them: a CSV field as
+// RFC 4180 reads it (a doubled quote is one quote, nothing trimmed), an
+// aBreevy8 value with its character entities decoded, an AutoHotKey
+// replacement without its comment (a ";" after a blank or tab starts one).
 QStringList ReadConvertEntries(TConvertSource source, const QByteArray &fileBytes);
 QStringList ReadABreevy8Entries(const QString &text);
 QStringList ReadAutoHotKeyEntries(const QString &text);

@@ -219,7 +219,7 @@ private slots:
         QTest::newRow("aBreevy8 in record order")
             << "miCvAbv" << "abreevy8.bvy" << "[Convert]\nSort=0\n" << "3 matches"
             << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "    label: \"By the way\"", "",
-                           "  - trigger: \"addr\"", "    replace: \"1 Main St&#13;&#10;Springfield\"",
+                           "  - trigger: \"addr\"", "    replace: \"1 Main St\\nSpringfield\"",
                            "  - trigger: \"Ack\"", "    replace: \"Thank you\"", "    label: \"Thanks\""};
         QTest::newRow("AutoHotKey hotstrings")
             << "miCvAhk" << "hotstrings.ahk" << "" << "3 matches"
@@ -290,7 +290,7 @@ private slots:
             << "miCvBtx" << "beeftext.csv" << "" << "Beeftext.yml"
             << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "  - trigger: \"BTW\"",
                            "    replace: \"by the way\"", "  - trigger: \"btw\"", "    replace: \"by the way\"",
-                           "    label: \"Other label\"", "  - trigger: \"q\"", "    replace: \"He said ''hi''\"",
+                           "    label: \"Other label\"", "  - trigger: \"q\"", "    replace: \"He said \\\"hi\\\"\"",
                            "    label: \"Quote\"", "  - trigger: \"sig\"", "    replace: \"Best regards,\\nJohn\"",
                            "    label: \"Signature\""};
         QTest::newRow("PhraseExpander") << "miCvPxp" << "phraseexpander.csv" << "" << "PhraseExpander.yml"
@@ -379,6 +379,9 @@ private slots:
         QCOMPARE(ask.caption, QStringLiteral("Confirm overwrite"));
         QCOMPARE(ask.text, QStringLiteral("Do you want to overwrite aText.yml?"));
         QCOMPARE(ask.buttons, Dialogs::Buttons::YesNo);
+        // Enter keeps the file that is there.
+        QVERIFY(ask.hasDefaultButton);
+        QCOMPARE(ask.defaultButton, Answer::No);
         const QByteArray now = EditorTestEnv::readFile(target);
         QCOMPARE(now.contains("keep me"), !agree);
         QCOMPARE(now.startsWith("\xEF\xBB\xBF" "matches:\r\n  - trigger: \"addr\""), agree);
@@ -402,13 +405,17 @@ private slots:
         QTest::newRow("TextExpander empty") << "miCvTxp" << "empty.csv" << "Invalid TextExpander export file"
                                             << bad + "\r\nIt contains 0 fields but 3 are expected";
         QTest::newRow("aBreevy8 without its mark") << "miCvAbv" << "abreevy8_wrong.bvy" << "Invalid aBreevy8 export file"
-                                                   << bad;
+                                                   << bad + "\r\nSelect an aBreevy8 export file";
         QTest::newRow("TextBlaze without shortcuts")
             << "miCvTxb" << "textblaze_none.json" << "Invalid TextBlaze export file"
             << "Unable to find any triggers in file\r\nSelect a TextBlaze JSON export file";
-        QTest::newRow("CSV the reader cannot read") << "miCvBtx" << "beeftext_unterminated.csv" << ""
-                                                    << "CSV text is not correctly formatted";
-        QTest::newRow("JSON the loader cannot read") << "miCvTxb" << "textblaze_broken.json" << "" << "[json.exception.parse_error";
+        // "start|end": the reader's own reason stands between.
+        QTest::newRow("CSV the reader cannot read")
+            << "miCvBtx" << "beeftext_unterminated.csv" << "Invalid Beeftext export file"
+            << bad + "\r\nCSV text is not correctly formatted at its end: |\r\nSelect a Beeftext CSV export file";
+        QTest::newRow("JSON the loader cannot read")
+            << "miCvTxb" << "textblaze_broken.json" << "Invalid TextBlaze export file"
+            << bad + "\r\n[json.exception.parse_error|\r\nSelect a TextBlaze snippets export file";
         QTest::newRow("file gone") << "miCvAhk" << "" << "" << "Cannot open file";
     }
     void refused()
@@ -429,6 +436,10 @@ private slots:
         QCOMPARE(box.buttons, Dialogs::Buttons::OK);
         if (caption.isEmpty()) {
             QVERIFY2(box.text.startsWith(text), qPrintable(box.text));
+        } else if (text.contains(QLatin1Char('|'))) {
+            QCOMPARE(box.caption, caption);
+            QVERIFY2(box.text.startsWith(text.section(QLatin1Char('|'), 0, 0)), qPrintable(box.text));
+            QVERIFY2(box.text.endsWith(text.section(QLatin1Char('|'), 1)), qPrintable(box.text));
         } else {
             QCOMPARE(box.caption, caption);
             QCOMPARE(box.text, text);
@@ -461,7 +472,7 @@ private slots:
         QTest::newRow("Beeftext")
             << "miCvBtx" << "odd.csv"
             << QByteArray("\"k1\",\"C:\\dir\\file\",\"\"\r\n\"k2\",\"first\r\nsecond \"\"x\"\"\",\"two lines\"\r\n")
-            << QStringList{"k1 | C:\\dir\\file | -", "k2 | first\nsecond ''x'' | two lines"};
+            << QStringList{"k1 | C:\\dir\\file | -", "k2 | first\nsecond \"x\" | two lines"};
     }
     void yamlLoadsBack()
     {

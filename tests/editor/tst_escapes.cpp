@@ -1,5 +1,6 @@
 // Escape conversions and the "Hex and Unicode converter" dialog.
 #include "Escapes.h"
+#include "YamlNode.h"
 #include "fHexUni.h"
 
 #include <QClipboard>
@@ -72,19 +73,28 @@ void TestEscapes::txtToHex() {
 void TestEscapes::txtToUni_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("uni");
-  QTest::newRow("ASCII unchanged") << "Hello ~ \\u0041 \x7f" << "Hello ~ \\u0041 \x7f";
-  QTest::newRow("e acute") << QString::fromUtf8("é") << "\\u00e9";
-  QTest::newRow("euro, lower case") << QString::fromUtf8("€") << "\\u20ac";
-  QTest::newRow("line break") << "a\r\nb" << "a\\u000d\\u000ab";
-  QTest::newRow("tab and NUL") << QString("\t") + QChar(0) << "\\u0009\\u0000";
-  QTest::newRow("astral gives two escapes") << Pair(0x1F600) << "\\ud83d\\ude00";
-  QTest::newRow("U+0080") << QString(QChar(0x80)) << "\\u0080";
+  QTest::addColumn<bool>("yamlReads");  // a YAML reader gives the text back from a double-quoted uni
+  QTest::newRow("ASCII unchanged") << "Hello ~ \\u0041 \x7f" << "Hello ~ \\u0041 \x7f" << false;
+  QTest::newRow("e acute") << QString::fromUtf8("é") << "\\u00e9" << true;
+  QTest::newRow("euro, lower case") << QString::fromUtf8("€") << "\\u20ac" << true;
+  QTest::newRow("line break") << "a\r\nb" << "a\\u000d\\u000ab" << true;
+  QTest::newRow("tab and NUL") << QString("\t") + QChar(0) << "\\u0009\\u0000" << true;
+  QTest::newRow("astral gives one escape of its code point") << Pair(0x1F600) << "\\U0001f600" << true;
+  QTest::newRow("two astral characters") << Pair(0x10000) + "a" + Pair(0x10FFFF) << "\\U00010000a\\U0010ffff" << true;
+  QTest::newRow("lone high surrogate stays a unit") << QString(QChar(0xD83D)) + "x" << "\\ud83dx" << false;
+  QTest::newRow("lone low surrogate stays a unit") << QString(QChar(0xDE00)) << "\\ude00" << false;
+  QTest::newRow("U+0080") << QString(QChar(0x80)) << "\\u0080" << true;
 }
 
 void TestEscapes::txtToUni() {
   QFETCH(QString, text);
   QFETCH(QString, uni);
+  QFETCH(bool, yamlReads);
   QCOMPARE(TxtToUni(text), uni);
+  if (yamlReads) {
+    const auto doc = TYamlDocument::LoadFromText(QStringLiteral("t: \"") + uni + QStringLiteral("\"\n"));
+    QCOMPARE(doc->Root()->Value("t")->Text(), text);
+  }
 }
 
 void TestEscapes::hexToTxt_data() {

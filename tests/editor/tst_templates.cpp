@@ -165,6 +165,44 @@ private slots:
         QCOMPARE(firstMatchKey(f->Memo1->text()), kind == 5 ? QStringLiteral("regex") : QStringLiteral("trigger"));
     }
 
+    // At an indented caret every line lands at its column relative to the first, whatever the
+    // caret's indent and the editor's auto-indent, in the line breaks of the document: the
+    // result is a valid match file.
+    void insertAtIndentedCaret_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("eol");
+        for (const int kind : {0, 2, 3, 7}) {
+            for (const int column : {0, 2, 4, 6}) {
+                QTest::addRow("%s, column %d, LF", Captions[kind], column) << kind << column << QStringLiteral("\n");
+                QTest::addRow("%s, column %d, CR LF", Captions[kind], column) << kind << column << QStringLiteral("\r\n");
+            }
+        }
+    }
+    void insertAtIndentedCaret()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, column);
+        QFETCH(QString, eol);
+        const QString before = QStringLiteral("matches:") + eol + QString(column, ' ');
+        TfEdit *f = openFile(before + eol);
+        QVERIFY(f);
+        f->Memo1->setAutoIndent(true);
+        f->Memo1->setCaret(1, column);
+        win->iIns[kind]->trigger();
+        const QString text = f->Memo1->text();
+        QVERIFY(text.startsWith(before));
+        if (eol == QLatin1String("\n"))
+            QVERIFY2(!text.contains(QLatin1Char('\r')), "a CR in an LF file");
+        const QStringList expected = skeleton(kind, false);
+        QString want = before + expected.constFirst();
+        for (qsizetype i = 1; i < expected.size(); ++i)
+            want += eol + (expected.at(i).isEmpty() ? QString() : QString(column, ' ') + expected.at(i));
+        QCOMPARE(text, want + eol);
+        QCOMPARE(firstMatchKey(text), QStringLiteral("trigger"));
+    }
+
     // A selection is kept: it collapses onto the caret, whichever end that is.
     void insertKeepsSelection_data()
     {
@@ -175,10 +213,13 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString word = skeleton(9, false).join(EOL);
         QTest::newRow("caret after the selection") << 0 << 0 << 1 << 0 << QStringLiteral("matches:\r\n") + word + "  - trigger: 'x'\r\n";
+        // Lines after the first keep their column relative to the first.
         QTest::newRow("caret before the selection")
-            << 1 << 16 << 0 << 8 << QStringLiteral("matches:") + word + "\r\n  - trigger: 'x'\r\n";
+            << 1 << 16 << 0 << 8
+            << QStringLiteral("matches:") + skeleton(9, false).join(EOL + QString(8, ' ')) + "\r\n  - trigger: 'x'\r\n";
         QTest::newRow("caret inside a line")
-            << 1 << 0 << 1 << 4 << QStringLiteral("matches:\r\n  - ") + word + "trigger: 'x'\r\n";
+            << 1 << 0 << 1 << 4
+            << QStringLiteral("matches:\r\n  - ") + skeleton(9, false).join(EOL + QString(4, ' ')) + "trigger: 'x'\r\n";
     }
     void insertKeepsSelection()
     {
@@ -229,7 +270,9 @@ private slots:
         QCOMPARE(f->Memo1->text(), oldText);
         f->Memo1->setCaret(0, 0);
         win->iAdd[kind]->trigger();
-        const QString expected = kept + EOL + EOL + EOL + skeleton(kind, true).join(EOL);
+        // The new lines take the file's own line breaks.
+        const QString eol = oldText.contains(QLatin1Char('\r')) ? EOL : QStringLiteral("\n");
+        const QString expected = kept + eol + eol + eol + skeleton(kind, true).join(eol);
         QCOMPARE(f->Memo1->text(), expected);
         QVERIFY(f->Modified());
         QCOMPARE(f->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS),
@@ -244,7 +287,8 @@ private slots:
         TfEdit *f = openFile(QString());
         QVERIFY(f);
         win->iAdd[5]->trigger();
-        QCOMPARE(f->Memo1->text(), QStringLiteral("\r\n\r\n  - regex: ''\r\n    replace: ''"));
+        // A file without line breaks is a new one: LF.
+        QCOMPARE(f->Memo1->text(), QStringLiteral("\n\n  - regex: ''\n    replace: ''"));
         QVERIFY(f->Modified());
     }
 

@@ -1,6 +1,8 @@
 // The Yaml button's tools: the transformations on small fixtures and the real main window
 // driving them (result tab, error pane, source tab untouched).
+#include "Checks.h"
 #include "Dialogs.h"
+#include "MatchList.h"
 #include "EditorTestEnv.h"
 #include "SyntaxMemo.h"
 #include "YamlNode.h"
@@ -87,55 +89,149 @@ private slots:
     QTest::addColumn<bool>("byType");
     QTest::addColumn<int>("regexPlace");
     QTest::addColumn<QStringList>("body");
+    QTest::addColumn<QStringList>("front");  // root sections kept before the matches
     const QString basic = ReadText(Fixture("basic.yml"));
     const QString mixed = ReadText(Fixture("mixed.yml"));
     QTest::newRow("comment travels with entry above") << basic << false << 3
         << QStringList{"  - trigger: \":a\"", "    replace: |", "      line one", "      line two", "",
                        "  - trigger: \":b\"", "    replace: \"B\"", "",
-                       "  - trigger: \":c\"", "    replace: C", "  # the next one is new", ""};
+                       "  - trigger: \":c\"", "    replace: C", "  # the next one is new", ""} << QStringList{};
     QTest::newRow("all together") << mixed << false << 3
         << QStringList{"  - {trigger: \":a\", replace: \"A\"}", "", "  - trigger: \":b\"", "    replace: \"B\"", "",
                        "  - regex: \":r(?P<n>\\\\d)\"", "    replace: \"R{{n}}\"", "",
                        "  - trigger: \"Up\"", "    replace: \"U\"", "",
-                       "  - triggers: [\":z\", \":y\"]", "    replace: \"Z\"", ""};
+                       "  - triggers: [\":z\", \":y\"]", "    replace: \"Z\"", ""} << QStringList{};
     QTest::newRow("by category") << mixed << true << 3
         << QStringList{"  - {trigger: \":a\", replace: \"A\"}", "", "  - trigger: \":b\"", "    replace: \"B\"", "",
                        "  - trigger: \"Up\"", "    replace: \"U\"", "",
                        "  - triggers: [\":z\", \":y\"]", "    replace: \"Z\"", "",
-                       "  - regex: \":r(?P<n>\\\\d)\"", "    replace: \"R{{n}}\"", ""};
+                       "  - regex: \":r(?P<n>\\\\d)\"", "    replace: \"R{{n}}\"", ""} << QStringList{};
     QTest::newRow("unsplit entries, marker in a value")
         << QString("top: 1\nmatches:\n- trigger: b\n  replace: \"x - trigger: y\"\n- replace: r\n  trigger: a\n"
                    "- triggers:\n  - c\n  replace: c\n- trigger: a0\n  replace: z\n")
         << false << 3
         << QStringList{"- trigger: a0", "  replace: z", "",
                        "- trigger: b", "  replace: \"x - trigger: y\"", "- replace: r", "  trigger: a",
-                       "- triggers:", "  - c", "  replace: c", ""};
+                       "- triggers:", "  - c", "  replace: c", ""}
+        << QStringList{"top: 1"};
     QTest::newRow("text before the first entry stays first")
         << QString("matches:\n  # intro\n  - replace: first\n    trigger: z\n  - trigger: a\n    replace: b\n") << false << 3
-        << QStringList{"  # intro", "  - replace: first", "    trigger: z", "", "  - trigger: a", "    replace: b", ""};
+        << QStringList{"  # intro", "  - replace: first", "    trigger: z", "", "  - trigger: a", "    replace: b", ""} << QStringList{};
     QTest::newRow("section after the matches stays after them")
         << QString("# top\nmatches:\n  - trigger: b\n    replace: B\n  - trigger: a\n    replace: A\nimports:\n  - i.yml\n")
         << false << 3
-        << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: B", "", "imports:", "  - i.yml"};
+        << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: B", "", "imports:", "  - i.yml"}
+        << QStringList{};
     QTest::newRow("regex without a place stays in the entry above") << mixed << true << 9
         << QStringList{"  - {trigger: \":a\", replace: \"A\"}", "",
                        "  - trigger: \":b\"", "    replace: \"B\"", "  - regex: \":r(?P<n>\\\\d)\"", "    replace: \"R{{n}}\"", "",
                        "  - trigger: \"Up\"", "    replace: \"U\"", "",
-                       "  - triggers: [\":z\", \":y\"]", "    replace: \"Z\"", ""};
+                       "  - triggers: [\":z\", \":y\"]", "    replace: \"Z\"", ""} << QStringList{};
+      // The matches line is the root key: a comment that names it is no second section.
+    QTest::newRow("comment naming matches:")
+        << QString("# the \"matches:\" key below\nmatches:\n  - trigger: b\n    replace: B\n  - trigger: a\n    replace: A\n")
+        << false << 3 << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: B", ""}
+        << QStringList{};
+    QTest::newRow("value naming matches:")
+        << QString("matches:\n  - trigger: b\n    replace: 'matches: x'\n  - trigger: a\n    replace: A\n")
+        << false << 3 << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: 'matches: x'", ""}
+        << QStringList{};
+    QTest::newRow("anchors before matches stay, aliases resolve")
+        << QString("# head\n---\nanchors:\n  - &g 'Hello'\nglobal_vars:\n  - name: n\n    type: echo\n\nmatches:\n"
+                   "  - trigger: b\n    replace: *g\n  - trigger: a\n    replace: A\n")
+        << false << 3 << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: *g", ""}
+        << QStringList{"anchors:", "  - &g 'Hello'", "global_vars:", "  - name: n", "    type: echo"};
+    QTest::newRow("no final line break after a block scalar")
+        << QString("matches:\n  - trigger: b\n    replace: B\n  - trigger: a\n    replace: |\n      no\n      break")
+        << false << 3
+        << QStringList{"  - trigger: a", "    replace: |-", "      no", "      break", "", "  - trigger: b", "    replace: B", ""}
+        << QStringList{};
+    QTest::newRow("no final line break after a keep block in a later section")
+        << QString("matches:\n  - trigger: b\n    replace: B\nglobal_vars:\n  - name: x\n    params: {}\n    type: echo\n"
+                   "    value: >+\n      kept")
+        << false << 3
+        << QStringList{"  - trigger: b", "    replace: B", "", "global_vars:", "  - name: x", "    params: {}",
+                       "    type: echo", "    value: >-", "      kept"}
+        << QStringList{};
   }
+
   void sort() {
     QFETCH(QString, input);
     QFETCH(bool, byType);
     QFETCH(int, regexPlace);
     QFETCH(QStringList, body);
+    QFETCH(QStringList, front);
     YamlTools::TSortSettings s;
     s.ByType = byType;
     s.Regex = regexPlace;
     const auto r = YamlTools::SortMatches(input, s, "F");
     QCOMPARE(int(r.Outcome), int(YamlTools::TSortOutcome::Sorted));
-    QCOMPARE(YamlTools::SplitLines(r.Text), kSortHeader + body);
-    // Nothing of the matches is lost on the way.
-    QCOMPARE(Matches(r.Text).keys().size(), Matches(input).keys().size());
+    QStringList expected = kSortHeader.mid(0, 7);
+    if (!front.isEmpty())
+      expected << front << QString();
+    expected << "matches:" << QString();
+    QCOMPARE(YamlTools::SplitLines(r.Text), expected + body);
+    // Nothing of the matches is lost or changed on the way.
+    QCOMPARE(Matches(r.Text), Matches(input));
+  }
+
+  // Files that load as an empty document (no bytes at all, only comments): every tool that
+  // reads files takes them as files without matches.
+  void emptyFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("empty") << "nothing.yml";
+    QTest::newRow("comment only") << "comment_only.yml";
+  }
+  void emptyFiles() {
+    QFETCH(QString, file);
+    const QString path = env->work(file);
+    EditorTestEnv::writeFile(path, EditorTestEnv::readFile(Fixture(file)));
+    TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
+    QCOMPARE(YmlChkFiles({path}, errors), 1);
+    TDupTable table;
+    QCOMPARE(DupChkFiles({path}, table, errors), 1);
+    QCOMPARE(table.UniqueCount(), 0);
+    QVERIFY2(errors.IsEmpty(), qPrintable(errors.Text()));
+    for (const bool standard : {true, false}) {
+      auto doc = TYamlDocument::LoadFromFile(path);
+      const QStringList lines = YamlTools::SplitLines(YamlTools::IndentDocument(*doc, standard, path));
+      QVERIFY(!lines.isEmpty());
+      QVERIFY(!lines.contains("matches:"));
+    }
+    auto doc = TYamlDocument::LoadFromFile(path);
+    YamlTools::AddKeyToAllMatches(*doc, YamlTools::TMatchKey::Word, path);
+    const TMatchList list = BuildMatchList(QFileInfo(path).absolutePath(), {});
+    QCOMPARE(int(list.Outcome), int(TMatchListOutcome::NothingFound));
+    QVERIFY2(list.Errors.IsEmpty(), qPrintable(list.Errors.Text()));
+    // The sort reads the text: no matches section.
+    QCOMPARE(int(YamlTools::SortMatches(ReadText(path), {}, "F").Outcome),
+             int(YamlTools::TSortOutcome::NoMatchesSection));
+  }
+
+  // A null inside a flow mapping stays a null through the tools that write the document again;
+  // an empty text ('') would be another value for Espanso.
+  void flowNullStaysNull_data() {
+    QTest::addColumn<int>("tool");
+    QTest::newRow("indent") << 0;
+    QTest::newRow("flatten") << 1;
+    QTest::newRow("word triggers") << 2;
+    QTest::newRow("case propagation") << 3;
+  }
+  void flowNullStaysNull() {
+    QFETCH(int, tool);
+    auto doc = TYamlDocument::LoadFromFile(Fixture("flow_null.yml"));
+    const QString text = tool < 2 ? YamlTools::IndentDocument(*doc, tool == 0, "F")
+                                  : YamlTools::AddKeyToAllMatches(
+                                        *doc, tool == 2 ? YamlTools::TMatchKey::Word : YamlTools::TMatchKey::PropagateCase, "F");
+    QVERIFY2(!text.contains("''"), qPrintable(text));
+    const auto back = TYamlDocument::LoadFromText(text);
+    const TYamlNode *params = back->Root()->Value("matches")->Item(0)->Value("vars")->Item(0)->Value("params");
+    QVERIFY(params);
+    const TYamlNode *locale = params->Value("locale");
+    QVERIFY(locale);
+    QCOMPARE(int(locale->ScalarStyle()), int(TYamlScalarStyle::Plain));
+    QVERIFY2(locale->Text().isEmpty() || locale->Text() == "null" || locale->Text() == "~", qPrintable(locale->Text()));
+    QCOMPARE(params->Value("format")->Text(), QStringLiteral("%H"));
   }
 
   void sortRefusals_data() {

@@ -219,6 +219,37 @@ private slots:
         QVERIFY2((boxCentre - main.geometry().center()).manhattanLength() < 40,
                  qPrintable(QString("box centre %1,%2").arg(boxCentre.x()).arg(boxCentre.y())));
     }
+
+    // A question whose safe answer is No: Enter presses No; the script records it.
+    void defaultButton_data()
+    {
+        QTest::addColumn<Answer>("preset");
+        QTest::newRow("no") << Answer::No;
+        QTest::newRow("yes") << Answer::Yes;
+    }
+    void defaultButton()
+    {
+        QFETCH(Answer, preset);
+        QString pressed;
+        QTimer::singleShot(0, [&]() {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            pressed = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const Answer a = messageBox("Confirm overwrite", "Do you want to overwrite a.yml?", Kind::Warning, Buttons::YesNo, preset);
+        QCOMPARE(a, preset);
+        QCOMPARE(pressed, preset == Answer::No ? QString("&No") : QString("&Yes"));
+
+        DialogScript script;
+        script.answer(Answer::Yes).answer(Answer::OK);
+        messageBox("Confirm overwrite", "x", Kind::Warning, Buttons::YesNo, preset);
+        QVERIFY(script.questions().at(0).hasDefaultButton);
+        QCOMPARE(script.questions().at(0).defaultButton, preset);
+        messageBox("Plain", "x", Kind::Warning, Buttons::OK);
+        QVERIFY(!script.questions().at(1).hasDefaultButton);
+    }
 };
 
 QTEST_MAIN(TestDialogs)

@@ -159,12 +159,64 @@ private slots:
         QVERIFY(near(inkOf(accent), l->entry(2).accent));
         QVERIFY(!near(l->entry(2).accent, Glyphs::textColor(dark)));
 
+        // Icons follow the palette they are painted on.
+        int themeIndex = -1;
+        for (int i = 0; i < Themes::table().size() && themeIndex < 0; ++i)
+            if (Themes::isDark(i) == dark && i != 18)
+                themeIndex = i;
+        QVERIFY(themeIndex >= 0);
+        const QPalette before = QGuiApplication::palette();
+        QGuiApplication::setPalette(Themes::palette(themeIndex));
         const QIcon ic = l->icon(12);
         const QColor normal = inkOf(ic.pixmap(16, QIcon::Normal).toImage());
         const QColor disabled = inkOf(ic.pixmap(16, QIcon::Disabled).toImage());
+        QGuiApplication::setPalette(before);
         QVERIFY(near(normal, Glyphs::textColor(dark)));
         QVERIFY(near(disabled, Glyphs::disabledColor(dark)));
         QVERIFY(!near(normal, disabled));
+    }
+
+    // An icon made under one theme is painted in the colours of the palette in use when it is
+    // painted: visible on a dark background, grey when disabled, its accent kept.
+    void iconsFollowThePalette()
+    {
+        int light = -1, dark = -1;
+        for (int i = 0; i < Themes::table().size(); ++i) {
+            if (i == 18)
+                continue;
+            if (Themes::isDark(i) && dark < 0)
+                dark = i;
+            if (!Themes::isDark(i) && light < 0)
+                light = i;
+        }
+        QVERIFY(light >= 0 && dark >= 0);
+        const QPalette before = QGuiApplication::palette();
+        QGuiApplication::setPalette(Themes::palette(light));
+        const QIcon plain = Glyphs::icon("fa-folder", false);
+        const QIcon green = Glyphs::ILMain()->icon(25);
+        const QColor accent = Glyphs::ILMain()->entry(25).accent;
+        QVERIFY(accent.isValid());
+        auto ink = [](const QIcon &i, QIcon::Mode m) { return inkOf(i.pixmap(16, m).toImage()); };
+        const QColor lightNormal = ink(plain, QIcon::Normal);
+        QGuiApplication::setPalette(Themes::palette(dark));
+        const QColor window = QGuiApplication::palette().color(QPalette::Window);
+        const QColor darkNormal = ink(plain, QIcon::Normal);
+        const QColor darkDisabled = ink(plain, QIcon::Disabled);
+        const QColor darkSelected = ink(plain, QIcon::Selected);
+        const QColor greenNormal = ink(green, QIcon::Normal);
+        const QColor greenDisabled = ink(green, QIcon::Disabled);
+        const QColor highlighted = QGuiApplication::palette().color(QPalette::HighlightedText);
+        QGuiApplication::setPalette(before);
+        QVERIFY(near(lightNormal, Glyphs::textColor(false)));
+        QVERIFY(near(darkNormal, Glyphs::textColor(true)));
+        // visible: far from the dark window colour
+        QVERIFY2(qAbs(darkNormal.lightness() - window.lightness()) > 100, qPrintable(darkNormal.name()));
+        // disabled: between the window and the normal ink
+        QVERIFY(darkDisabled.lightness() < darkNormal.lightness());
+        QVERIFY(darkDisabled.lightness() > window.lightness());
+        QVERIFY(near(darkSelected, highlighted));
+        QVERIFY(near(greenNormal, accent));
+        QVERIFY(near(greenDisabled, Glyphs::disabledColor(true)));
     }
 
     void iconsAreSharpAtEverySize()

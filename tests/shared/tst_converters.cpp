@@ -3,6 +3,7 @@
 // of the texts, the options in each importer's order, and the refusals.
 #include "Converters.h"
 #include "CsvReader.h"
+#include "YamlNode.h"
 
 #include <QFile>
 #include <QtTest>
@@ -102,54 +103,100 @@ private slots:
         QCOMPARE(i.ErrorCaption, QStringLiteral("Invalid ") + QString(proposed).chopped(4) + QStringLiteral(" export file"));
     }
 
-    void normalizeLine_data()
+    // Each text reaches the match as the source tool would expand it: the
+    // result, loaded by the YAML layer, gives back the source's texts. Rows
+    // are "trigger | replacement | label" ("-": no label), in record order.
+    void textsReachTheMatch_data()
     {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("clean fields") << "\"a\",\"b\",\"c\"" << "\"a\",\"b\",\"c\"";
-        QTest::newRow("no quotes at all") << "a,b,c" << "a,b,c";
-        QTest::newRow("empty quoted fields") << "\"\",\"\"" << "\"\",\"\"";
-        QTest::newRow("doubled quote gives two apostrophes") << "\"a \"\"b\"\" c\",\"d\"" << "\"a ''b'' c\",\"d\"";
-        QTest::newRow("bare inner quotes") << "\"He said \"hi\" ok\",\"x\"" << "\"He said 'hi' ok\",\"x\"";
-        QTest::newRow("quote before the closing one") << "\"say \"hi\"\",\"x\"" << "\"say 'hi'\",\"x\"";
-        QTest::newRow("inner quote before a comma closes") << "\"a \"b\", c\"" << "\"a 'b\", c\"";
-        QTest::newRow("field at the line end") << "x,\"y \"z\"\"" << "x,\"y 'z'\"";
-        QTest::newRow("unquoted field with a quote") << "a\"b\"c,d" << "a\"b'c,d";
+        QTest::addColumn<TConvertSource>("source");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("matches");
+        const auto B = TConvertSource::Beeftext;
+        QTest::newRow("CSV doubled quote before a comma")
+            << B << QByteArray("\"q\",\"Say \"\"hi\"\",\",\"Confirm\"\r\n") << QStringList{"q | Say \"hi\", | Confirm"};
+        QTest::newRow("CSV doubled quote before a line break")
+            << B << QByteArray("\"q\",\"Say \"\"hi\"\"\r\nbye\",\"\"\r\n") << QStringList{"q | Say \"hi\"\nbye | -"};
+        QTest::newRow("CSV doubled quote ending the field")
+            << B << QByteArray("\"a\",\"He said \"\"hi\"\"\",\"L\"\n") << QStringList{"a | He said \"hi\" | L"};
+        QTest::newRow("CSV quotes of an HTML attribute")
+            << B << QByteArray("\"lnk\",\"<a href=\"\"https://x.org\"\">x</a>\",\"\"\n")
+            << QStringList{"lnk | <a href=\"https://x.org\">x</a> | -"};
+        QTest::newRow("CSV backslash before a quote stays")
+            << B << QByteArray("\"p\",\"C:\\\"\"dir\"\"\",\"\"\n") << QStringList{"p | C:\\\"dir\" | -"};
+        QTest::newRow("CSV blanks and tabs in unquoted fields kept")
+            << B << QByteArray("  sp , two  words\t,\tlabel \n") << QStringList{"  sp  |  two  words\t | \tlabel "};
+        QTest::newRow("CSV last record without a final break")
+            << B << QByteArray("a,b,c\nd,e,f") << QStringList{"a | b | c", "d | e | f"};
+        QTest::newRow("CSV in Windows-1252")
+            << B << QByteArray("caf,\"caf\xE9 \x80\",\"\"\n") << QStringList{QString::fromUtf8("caf | café € | -")};
+        QTest::newRow("aBreevy8 entities")
+            << TConvertSource::ABreevy8
+            << QByteArray("<aBreevy8 version=\"8.0\">\r\n<abbreviations><a a=\"ml\" d=\"&lt;b&gt; &amp; &quot;q&quot; &apos;\" "
+                          "e=\"one&#13;&#10;two&#x0A;three &#x20AC; &#128512; &bogus; &#xD800;\" c=\"0\"/></abbreviations>\r\n</aBreevy8>\r\n")
+            << QStringList{QString::fromUtf8("ml | one\ntwo\nthree € \U0001F600 &bogus; &#xD800; | <b> & \"q\" '")};
+        QTest::newRow("aBreevy8 record split over lines")
+            << TConvertSource::ABreevy8
+            << QByteArray("<aBreevy8 version=\"8.0\">\n<abbreviations>\n<a a=\"x\"\n d=\"\"\n e=\"why\" c=\"0\"/>\n"
+                          "<a\ta=\"y\" e=\"yes\" d=\"Y\"/>\n</abbreviations>\n</aBreevy8>\n")
+            << QStringList{"x | why | -", "y | yes | Y"};
+        QTest::newRow("AutoHotKey comments")
+            << TConvertSource::AutoHotKey
+            << QByteArray("::sice::since  ; note\r\n::tab::a\t;b\r\n::semi::a;b\r\n::url::http://x.org/;p ;c\r\n")
+            << QStringList{"sice | since | -", "tab | a | -", "semi | a;b | -", "url | http://x.org/;p | -"};
     }
-    void normalizeLine()
+    void textsReachTheMatch()
     {
-        QFETCH(QString, line);
-        QFETCH(QString, expected);
-        QCOMPARE(NormalizeInnerQuotes(line), expected);
+        QFETCH(TConvertSource, source);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, matches);
+        TConvertOptions o;
+        o.Sort = false;
+        o.DeDup = false;
+        const QString text = ConvertedResultText(ApplyConvertOptions(source, ReadConvertEntries(source, bytes), o));
+        const auto doc = TYamlDocument::LoadFromText(text);
+        QStringList got;
+        TYamlNode *list = doc->Root()->Value("matches");
+        QVERIFY(list);
+        for (int i = 0; list->IsSequence() && i < list->Count(); ++i) {
+            TYamlNode *m = list->Item(i);
+            TYamlNode *label = m->Value("label");
+            got << m->Value("trigger")->Text() + QStringLiteral(" | ") + m->Value("replace")->Text() + QStringLiteral(" | ")
+                       + (label ? label->Text() : QStringLiteral("-"));
+        }
+        QCOMPARE(got, matches);
     }
 
-    // A field that goes on over several lines keeps its state from line to line.
-    void normalizeLines_data()
+    // Texts that are not UTF-8 throughout: a text of the Windows code page is
+    // decoded as such; one that is UTF-8 in places is refused with its line.
+    void exportDecoding_data()
     {
-        QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<bool>("endsInside");
-        QTest::newRow("two-line value") << QStringList{"\"sig\",\"Best regards,", "John\",\"Signature\""}
-                                        << QStringList{"\"sig\",\"Best regards,", "John\",\"Signature\""} << false;
-        QTest::newRow("inner quote on the second line")
-            << QStringList{"\"a\",\"one", "two \"x\" three\",\"b\""} << QStringList{"\"a\",\"one", "two 'x' three\",\"b\""}
-            << false;
-        QTest::newRow("still open at the end") << QStringList{"\"a\",\"one", "two"} << QStringList{"\"a\",\"one", "two"}
-                                               << true;
-        QTest::newRow("one-line records") << QStringList{"\"a\",\"b\"", "\"c\",\"d\""} << QStringList{"\"a\",\"b\"", "\"c\",\"d\""}
-                                          << false;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");  // empty: refused
+        QTest::addColumn<int>("line");
+        QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9\n") << QString::fromUtf8("café\n") << 0;
+        QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x93q\x94\n") << QString::fromUtf8("café “q”\n") << 0;
+        QTest::newRow("signature decides") << QByteArray("\xEF\xBB\xBFok") << "ok" << 0;
+        QTest::newRow("UTF-8 with a stray byte on line 3")
+            << QByteArray("a\n\xC3\xA9\nb\xE9\n") << QString() << 3;
+        QTest::newRow("stray byte before UTF-8") << QByteArray("\xE9\n\n\xC3\xA9\n") << QString() << 1;
+        QTest::newRow("cut-off sequence at the end") << QByteArray("\xC3\xA9\n\xE2\x82") << QString() << 2;
     }
-    void normalizeLines()
+    void exportDecoding()
     {
-        QFETCH(QStringList, lines);
-        QFETCH(QStringList, expected);
-        QFETCH(bool, endsInside);
-        bool inside = false;
-        QStringList out;
-        for (const QString &l : lines)
-            out << NormalizeInnerQuotes(l, inside);
-        QCOMPARE(out, expected);
-        QCOMPARE(inside, endsInside);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        if (!text.isEmpty()) {
+            QCOMPARE(DecodeExportText(TConvertSource::AutoHotKey, bytes), text);
+            return;
+        }
+        try {
+            DecodeExportText(TConvertSource::AutoHotKey, bytes);
+            QFAIL("accepted");
+        } catch (const EConvertError &e) {
+            QCOMPARE(e.Caption, QStringLiteral("Invalid AutoHotKey export file"));
+            QCOMPARE(e.Text, QStringLiteral("Selected file is not correctly formatted\r\nLine %1 is not valid UTF-8 text").arg(line));
+        }
     }
 
     void quoteText_data()
@@ -214,18 +261,18 @@ private slots:
         QTest::newRow("aBreevy8 in record order")
             << TConvertSource::ABreevy8 << "abreevy8.bvy" << "Sort=0"
             << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "    label: \"By the way\"", "",
-                           "  - trigger: \"addr\"", "    replace: \"1 Main St&#13;&#10;Springfield\"",
+                           "  - trigger: \"addr\"", "    replace: \"1 Main St\\nSpringfield\"",
                            "  - trigger: \"Ack\"", "    replace: \"Thank you\"", "    label: \"Thanks\""};
         QTest::newRow("aBreevy8 sorted")
             << TConvertSource::ABreevy8 << "abreevy8.bvy" << ""
-            << QStringList{"matches:", "", "  - trigger: \"addr\"", "    replace: \"1 Main St&#13;&#10;Springfield\"",
+            << QStringList{"matches:", "", "  - trigger: \"addr\"", "    replace: \"1 Main St\\nSpringfield\"",
                            "  - trigger: \"Ack\"", "    replace: \"Thank you\"", "    label: \"Thanks\"",
                            "  - trigger: \"btw\"", "    replace: \"by the way\"", "    label: \"By the way\""};
         QTest::newRow("aBreevy8 word after the separating line")
             << TConvertSource::ABreevy8 << "abreevy8.bvy" << "Sort=0 Word=1 LnSep=1"
             << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "    label: \"By the way\"", "",
                            "    word: true", "", "  - trigger: \"addr\"",
-                           "    replace: \"1 Main St&#13;&#10;Springfield\"", "", "    word: true",
+                           "    replace: \"1 Main St\\nSpringfield\"", "", "    word: true",
                            "  - trigger: \"Ack\"", "    replace: \"Thank you\"", "    label: \"Thanks\"", "",
                            "    word: true"};
         QTest::newRow("aBreevy8 break inside a value, backslash")
@@ -253,14 +300,14 @@ private slots:
             << TConvertSource::Beeftext << "beeftext.csv" << ""
             << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "  - trigger: \"BTW\"",
                            "    replace: \"by the way\"", "  - trigger: \"btw\"", "    replace: \"by the way\"",
-                           "    label: \"Other label\"", "  - trigger: \"q\"", "    replace: \"He said ''hi''\"",
+                           "    label: \"Other label\"", "  - trigger: \"q\"", "    replace: \"He said \\\"hi\\\"\"",
                            "    label: \"Quote\"", "  - trigger: \"sig\"", "    replace: \"Best regards,\\nJohn\"",
                            "    label: \"Signature\""};
         QTest::newRow("Beeftext as written")
             << TConvertSource::Beeftext << "beeftext.csv" << "Sort=0 DeDup=0"
             << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "  - trigger: \"sig\"",
                            "    replace: \"Best regards,\\nJohn\"", "    label: \"Signature\"", "  - trigger: \"q\"",
-                           "    replace: \"He said ''hi''\"", "    label: \"Quote\"", "  - trigger: \"btw\"",
+                           "    replace: \"He said \\\"hi\\\"\"", "    label: \"Quote\"", "  - trigger: \"btw\"",
                            "    replace: \"by the way\"", "  - trigger: \"btw\"", "    replace: \"by the way\"",
                            "    label: \"Other label\"", "  - trigger: \"BTW\"", "    replace: \"by the way\""};
         QTest::newRow("TextExpander sorted without case")
@@ -395,9 +442,11 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString bad = "Selected file is not correctly formatted";
         QTest::newRow("aBreevy8 mark not on the first line")
-            << TConvertSource::ABreevy8 << "abreevy8_wrong.bvy" << "box" << "Invalid aBreevy8 export file" << bad;
+            << TConvertSource::ABreevy8 << "abreevy8_wrong.bvy" << "box" << "Invalid aBreevy8 export file"
+            << bad + "\r\nSelect an aBreevy8 export file";
         QTest::newRow("aBreevy8 mark in other case")
-            << TConvertSource::ABreevy8 << "abreevy8_lower.bvy" << "box" << "Invalid aBreevy8 export file" << bad;
+            << TConvertSource::ABreevy8 << "abreevy8_lower.bvy" << "box" << "Invalid aBreevy8 export file"
+            << bad + "\r\nSelect an aBreevy8 export file";
         QTest::newRow("aText header of 30 fields")
             << TConvertSource::AText << "atext_30.csv" << "box" << "Invalid aText export file"
             << bad + "\r\nIt contains 30 fields but 31 are expected";
@@ -413,10 +462,28 @@ private slots:
         QTest::newRow("TextBlaze without shortcuts")
             << TConvertSource::TextBlaze << "textblaze_none.json" << "box" << "Invalid TextBlaze export file"
             << "Unable to find any triggers in file\r\nSelect a TextBlaze JSON export file";
+        // The reader's reason between the first line and the file that is expected.
         QTest::newRow("CSV quoted field never closed")
-            << TConvertSource::Beeftext << "beeftext_unterminated.csv" << "csv" << "" << "CSV text is not correctly formatted";
-        QTest::newRow("JSON cut short") << TConvertSource::TextBlaze << "textblaze_broken.json" << "json" << "" << "parse error";
-        QTest::newRow("not JSON at all") << TConvertSource::TextBlaze << "atext.csv" << "json" << "" << "parse error";
+            << TConvertSource::Beeftext << "beeftext_unterminated.csv" << "reason" << "Invalid Beeftext export file"
+            << bad + "\r\nCSV text is not correctly formatted at its end: |\r\nSelect a Beeftext CSV export file";
+        QTest::newRow("CSV text after a closing quote")
+            << TConvertSource::TextExpander << "textexpander_afterquote.csv" << "reason" << "Invalid TextExpander export file"
+            << bad + "\r\nCSV text is not correctly formatted in line 2: |\r\nSelect a TextExpander snippets export file";
+        QTest::newRow("JSON cut short")
+            << TConvertSource::TextBlaze << "textblaze_broken.json" << "reason" << "Invalid TextBlaze export file"
+            << bad + "\r\n[json.exception.parse_error|\r\nSelect a TextBlaze snippets export file";
+        QTest::newRow("not JSON at all")
+            << TConvertSource::TextBlaze << "atext.csv" << "reason" << "Invalid TextBlaze export file"
+            << bad + "\r\n[json.exception.parse_error|\r\nSelect a TextBlaze snippets export file";
+        QTest::newRow("aBreevy8 record cut short")
+            << TConvertSource::ABreevy8 << "abreevy8_cut.bvy" << "box" << "Invalid aBreevy8 export file"
+            << bad + "\r\nRecord 2 is cut short\r\nSelect an aBreevy8 export file";
+        QTest::newRow("aBreevy8 record without replacement")
+            << TConvertSource::ABreevy8 << "abreevy8_noreplace.bvy" << "box" << "Invalid aBreevy8 export file"
+            << bad + "\r\nRecord 1 has no replacement\r\nSelect an aBreevy8 export file";
+        QTest::newRow("AutoHotKey mixing UTF-8 and other bytes")
+            << TConvertSource::AutoHotKey << "mixed.ahk" << "box" << "Invalid AutoHotKey export file"
+            << bad + "\r\nLine 2 is not valid UTF-8 text";
     }
     void refusedNesting()
     {
@@ -426,9 +493,8 @@ private slots:
             ReadConvertEntries(TConvertSource::TextBlaze, deep);
             QFAIL("accepted");
         } catch (const EConvertError &e) {
-            QFAIL(e.what());
-        } catch (const std::exception &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("JSON text is nested too deeply"));
+            QCOMPARE(e.Text, QStringLiteral("Selected file is not correctly formatted\r\nJSON text is nested too deeply\r\n"
+                                            "Select a TextBlaze snippets export file"));
         }
         // A normal depth still reads.
         const QByteArray nested = "{\"a\":[[{\"snippets\":[{\"shortcut\":\"/x\",\"text\":\"y\"}]}]]}";
@@ -447,15 +513,19 @@ private slots:
             const QStringList entries = ReadConvertEntries(source, fixture(file));
             QFAIL(qPrintable(QStringLiteral("accepted, %1 entries").arg(entries.size())));
         } catch (const EConvertError &e) {
-            got = QStringLiteral("box");
             QCOMPARE(e.Caption, caption);
-            QCOMPARE(e.Text, text);
-        } catch (const CsvError &e) {
-            got = QStringLiteral("csv");
-            QVERIFY2(QString::fromUtf8(e.what()).startsWith(text), e.what());
+            if (kind == QLatin1String("reason")) {
+                // "start|end": the reader's own words stand between
+                got = kind;
+                QVERIFY2(e.Text.startsWith(text.section(QLatin1Char('|'), 0, 0)), qPrintable(e.Text));
+                QVERIFY2(e.Text.endsWith(text.section(QLatin1Char('|'), 1)), qPrintable(e.Text));
+            } else {
+                got = QStringLiteral("box");
+                QCOMPARE(e.Text, text);
+            }
         } catch (const std::exception &e) {
-            got = QStringLiteral("json");
-            QVERIFY2(QString::fromUtf8(e.what()).contains(text), e.what());
+            got = QStringLiteral("other");
+            QFAIL(e.what());
         }
         QCOMPARE(got, kind);
     }

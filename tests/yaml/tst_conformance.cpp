@@ -177,8 +177,7 @@ private slots:
     void suite()
     {
         const fs::path root = fs::path(MS_TEST_DATA_DIR) / "yaml-test-suite";
-        if (!fs::exists(root))
-            QSKIP("the YAML test suite is not in the shared data folder");
+        QVERIFY2(fs::exists(root), "the YAML test suite is missing from tests/data");
         const fs::path listFile = fs::path(MS_FIXTURES_DIR) / "yaml" / "conformance-expected-failures.txt";
         const auto expected = ReadExpected(listFile);
         const auto cases = Cases(root);

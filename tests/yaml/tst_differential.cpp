@@ -216,8 +216,7 @@ private slots:
     void hubSample()
     {
         const fs::path root = fs::path(MS_TEST_DATA_DIR) / "espanso-hub-sample";
-        if (!fs::exists(root))
-            QSKIP("the hub sample is not in the shared data folder");
+        QVERIFY2(fs::exists(root), "the hub sample is missing from tests/data");
         std::vector<fs::path> files;
         for (const auto& e : fs::recursive_directory_iterator(root)) {
             const auto ext = e.path().extension();

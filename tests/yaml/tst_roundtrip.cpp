@@ -240,8 +240,7 @@ void TestRoundTrip::generatedDocuments()
 void TestRoundTrip::hubSampleFiles()
 {
     const std::filesystem::path hub = std::filesystem::path(MS_TEST_DATA_DIR) / "espanso-hub-sample";
-    if (!std::filesystem::exists(hub))
-        QSKIP("the hub sample is not on this machine");
+    QVERIFY2(std::filesystem::exists(hub), "the hub sample is missing from tests/data");
     int read = 0;
     int refused = 0;
     QByteArrayList differences;

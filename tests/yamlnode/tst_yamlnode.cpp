@@ -86,6 +86,8 @@ private slots:
   void aliasExpansionBounded();
   void streams_data();
   void streams();
+  void emptyFilesLoad_data();
+  void emptyFilesLoad();
   void wrongKindNamesOperation_data();
   void wrongKindNamesOperation();
   void foreignNodeRefused();
@@ -225,6 +227,13 @@ void TestYamlNode::emitted_data() {
   QTest::newRow("emitter quotes what plain style cannot hold") << QByteArray("a: 'x: y'\nb: '#c'\n") << 2 << 80
                                                               << false << "a: 'x: y'\nb: '#c'\n";
   QTest::newRow("no document") << QByteArray("# only a comment\n") << 2 << 80 << false << "";
+  // a null stays a null: an empty text ('') would be another value
+  QTest::newRow("null in a flow mapping") << QByteArray("d: {p: , q: ''}\n") << 2 << 80 << false
+                                          << "d: {p: null, q: ''}\n";
+  QTest::newRow("null in a mapping of a flow sequence") << QByteArray("s: [{x: }, '']\n") << 2 << 80 << false
+                                                        << "s: [{x: null}, '']\n";
+  QTest::newRow("null in block style stays empty") << QByteArray("a:\nb: [1]\n") << 2 << 80 << false
+                                                   << "a:\nb: [1]\n";
 }
 
 void TestYamlNode::emitted() {
@@ -405,7 +414,8 @@ void TestYamlNode::streams_data() {
   QTest::addColumn<bool>("rootIsScalar");
   QTest::addColumn<QString>("firstKey");
   QTest::newRow("empty") << QByteArray("") << 0 << true << QString();
-  QTest::newRow("no bytes at all") << QByteArray() << 0 << true << QString();
+  // the bytes of an empty file read from disk: no address at all
+  QTest::newRow("empty, null bytes") << QByteArray() << 0 << true << QString();
   QTest::newRow("comment only") << QByteArray("# nothing\n") << 0 << true << QString();
   QTest::newRow("one document") << QByteArray("a: 1\n") << 1 << false << "a";
   QTest::newRow("two documents, first one built") << QByteArray("a: 1\n---\nb: 2\n") << 2 << false << "a";
@@ -425,6 +435,24 @@ void TestYamlNode::streams() {
     QCOMPARE(doc->Root()->Text(), QString());
   else
     QCOMPARE(doc->Root()->Key(0)->Text(), firstKey);
+}
+
+// Files as they are on disk: an empty file's bytes have no address; both load as an empty document.
+void TestYamlNode::emptyFilesLoad_data() {
+  QTest::addColumn<QString>("file");
+  QTest::newRow("empty") << "empty.yml";
+  QTest::newRow("comment only") << "comment_only.yml";
+}
+
+void TestYamlNode::emptyFilesLoad() {
+  QFETCH(QString, file);
+  const auto doc = TYamlDocument::LoadFromFile(Fixture(file));
+  QCOMPARE(doc->DocumentCount(), 0);
+  QVERIFY(doc->Root()->IsScalar());
+  QCOMPARE(doc->Root()->Text(), QString());
+  // the same through the text and bytes entries
+  QCOMPARE(TYamlDocument::LoadFromText(QString())->DocumentCount(), 0);
+  QCOMPARE(TYamlDocument::LoadFromBytes(QByteArrayView())->DocumentCount(), 0);
 }
 
 void TestYamlNode::wrongKindNamesOperation_data() {

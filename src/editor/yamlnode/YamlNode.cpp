@@ -130,11 +130,11 @@ public:
   TYamlLoader(TYamlDocument &doc, QByteArrayView bytes) : FDoc(doc), FBytes(bytes) {
     if (!yaml_parser_initialize(&FParser))
       throw EYamlError(QStringLiteral("Cannot initialise the YAML parser"));
-    // An empty text may have no data at all, which libyaml asserts on.
-    static const unsigned char none[1] = {0};
-    yaml_parser_set_input_string(&FParser,
-                                 bytes.data() ? reinterpret_cast<const unsigned char *>(bytes.data()) : none,
-                                 size_t(bytes.size()));
+    // The bytes of an empty file may have no address at all; libyaml asserts on a null input.
+    static const unsigned char NoBytes[1] = {0};
+    yaml_parser_set_input_string(
+        &FParser, bytes.isEmpty() ? NoBytes : reinterpret_cast<const unsigned char *>(bytes.data()),
+        bytes.isEmpty() ? 0 : size_t(bytes.size()));
   }
   ~TYamlLoader() { yaml_parser_delete(&FParser); }
   TYamlLoader(const TYamlLoader &) = delete;
@@ -514,21 +514,29 @@ private:
     if (!anchor.empty())
       FBound[anchor] = node;
     switch (node->FKind) {
-    case TYamlNodeKind::Scalar:
-      if (!yaml_scalar_event_initialize(&event, anchorPtr, tagPtr,
-                                        reinterpret_cast<const yaml_char_t *>(node->FText.data() ? node->FText.data() : ""),
-                                        int(node->FText.size()), implicit, implicit,
-                                        yaml_scalar_style_t(node->FStyle)))
+    case TYamlNodeKind::Scalar: {
+      // An empty plain scalar is a null. Inside a flow collection libyaml's emitter cannot write
+      // it as nothing and would quote it (''), which reads back as an empty text: write it as
+      // the null it is.
+      const bool plain = node->FStyle == int(TYamlScalarStyle::Plain) || node->FStyle == int(TYamlScalarStyle::Any);
+      const bool flowNull = FFlow > 0 && plain && node->FText.empty() && tag.empty();
+      const char *text = flowNull ? "null" : (node->FText.data() ? node->FText.data() : "");
+      const int length = flowNull ? 4 : int(node->FText.size());
+      if (!yaml_scalar_event_initialize(&event, anchorPtr, tagPtr, reinterpret_cast<const yaml_char_t *>(text), length,
+                                        implicit, implicit, yaml_scalar_style_t(node->FStyle)))
         Fail();
       Send(event);
       break;
+    }
     case TYamlNodeKind::Sequence:
       if (!yaml_sequence_start_event_initialize(&event, anchorPtr, tagPtr, implicit,
                                                 yaml_sequence_style_t(node->FStyle)))
         Fail();
       Send(event);
+      FFlow += node->FStyle == int(TYamlCollectionStyle::Flow) || FFlow > 0;
       for (const TYamlNode *item : node->FItems)
         Node(item, depth + 1);
+      FFlow -= node->FStyle == int(TYamlCollectionStyle::Flow) || FFlow > 0;
       yaml_sequence_end_event_initialize(&event);
       Send(event);
       break;
@@ -537,8 +545,10 @@ private:
                                                yaml_mapping_style_t(node->FStyle)))
         Fail();
       Send(event);
+      FFlow += node->FStyle == int(TYamlCollectionStyle::Flow) || FFlow > 0;
       for (const TYamlNode *item : node->FItems)
         Node(item, depth + 1);
+      FFlow -= node->FStyle == int(TYamlCollectionStyle::Flow) || FFlow > 0;
       yaml_mapping_end_event_initialize(&event);
       Send(event);
       break;
@@ -548,6 +558,7 @@ private:
   }
 
   yaml_emitter_t FEmitter;
+  int FFlow = 0;  // depth of flow collections around the node being written
   QByteArray FOutput;
   std::unordered_map<std::string, const TYamlNode *> FBound;  // anchor name -> node it names now
 };

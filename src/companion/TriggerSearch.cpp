@@ -1,0 +1,578 @@
+#include "TriggerSearch.h"
+
+#include "FindFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <vector>
+
+using namespace Orvane::YAML;
+
+namespace triggersearch {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Where the scanner hands each trigger text; a sink that answers true ends the scan.
+struct Sink
+{
+    std::function<bool(const QString &)> take;
+    bool stopped = false;
+    void add(const QString &text)
+    {
+        if (!stopped && take(text))
+            stopped = true;
+    }
+};
+
+bool isTriggerKey(QStringView key)
+{
+    return key == QLatin1String("trigger") || key == QLatin1String("regex") || key == QLatin1String("triggers");
+}
+
+// "-" alone or followed by a blank: a sequence item's dash.
+bool startsWithDash(QStringView s)
+{
+    return !s.isEmpty() && s.front() == QLatin1Char('-') && (s.size() == 1 || isBlank(s.at(1)));
+}
+
+qsizetype skipBlanks(QStringView s, qsizetype pos)
+{
+    while (pos < s.size() && isBlank(s.at(pos)))
+        ++pos;
+    return pos;
+}
+
+int hexValue(QStringView digits, bool *ok)
+{
+    *ok = !digits.isEmpty();
+    int v = 0;
+    for (QChar c : digits) {
+        const int d = c.isDigit() ? c.unicode() - '0'
+                    : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ? c.unicode() - 'a' + 10
+                    : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
+                                                                       : -1;
+        if (d < 0) {
+            *ok = false;
+            return 0;
+        }
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// A quoted scalar starting at pos (at its quote); pos ends after the closing quote (or at the end
+// of the line when the scalar goes on past it).
+QString parseQuoted(QStringView s, qsizetype &pos)
+{
+    const QChar quote = s.at(pos++);
+    // Most quoted texts hold no escape: take them as they stand.
+    for (qsizetype i = pos; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == quote) {
+            if (quote == QLatin1Char('\'') && i + 1 < s.size() && s.at(i + 1) == quote)
+                break;
+            const QString text = s.mid(pos, i - pos).toString();
+            pos = i + 1;
+            return text;
+        }
+        if (c == QLatin1Char('\\') && quote == QLatin1Char('"'))
+            break;
+    }
+    QString out;
+    while (pos < s.size()) {
+        const QChar c = s.at(pos);
+        if (quote == QLatin1Char('\'')) {
+            if (c == QLatin1Char('\'')) {
+                if (pos + 1 < s.size() && s.at(pos + 1) == QLatin1Char('\'')) {
+                    out += QLatin1Char('\'');
+                    pos += 2;
+                    continue;
+                }
+                ++pos;
+                return out;
+            }
+            out += c;
+            ++pos;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            ++pos;
+            return out;
+        }
+        if (c != QLatin1Char('\\') || pos + 1 >= s.size()) {
+            out += c;
+            ++pos;
+            continue;
+        }
+        const QChar e = s.at(pos + 1);
+        pos += 2;
+        int hexLength = 0;
+        switch (e.unicode()) {
+        case '0': out += QChar(0); break;
+        case 'a': out += QChar(7); break;
+        case 'b': out += QChar(8); break;
+        case 't': case '\t': out += QLatin1Char('\t'); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'v': out += QChar(11); break;
+        case 'f': out += QChar(12); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 'e': out += QChar(27); break;
+        case 'N': out += QChar(0x85); break;
+        case '_': out += QChar(0xA0); break;
+        case 'L': out += QChar(0x2028); break;
+        case 'P': out += QChar(0x2029); break;
+        case 'x': hexLength = 2; break;
+        case 'u': hexLength = 4; break;
+        case 'U': hexLength = 8; break;
+        default: out += e; break; // \" \\ \/ and a blank stand for themselves
+        }
+        if (hexLength > 0) {
+            bool ok = false;
+            const int code = pos + hexLength <= s.size() ? hexValue(s.mid(pos, hexLength), &ok) : 0;
+            if (ok) {
+                const char32_t ch = char32_t(code);
+                out += QString::fromUcs4(&ch, 1);
+                pos += hexLength;
+            } else {
+                out += QLatin1Char('\\');
+                out += e;
+            }
+        }
+    }
+    return out;
+}
+
+// A plain scalar from pos: in a block to the end of the line or a comment, in flow context also to
+// ",", "]" or "}".
+QString parsePlain(QStringView s, qsizetype &pos, bool flow)
+{
+    const qsizetype start = pos;
+    while (pos < s.size()) {
+        const QChar c = s.at(pos);
+        if (c == QLatin1Char('#') && pos > start && isBlank(s.at(pos - 1)))
+            break;
+        if (flow && (c == QLatin1Char(',') || c == QLatin1Char(']') || c == QLatin1Char('}')))
+            break;
+        ++pos;
+    }
+    return s.mid(start, pos - start).trimmed().toString();
+}
+
+QString parseScalar(QStringView s, qsizetype &pos, bool flow)
+{
+    if (pos < s.size() && (s.at(pos) == QLatin1Char('"') || s.at(pos) == QLatin1Char('\'')))
+        return parseQuoted(s, pos);
+    return parsePlain(s, pos, flow);
+}
+
+void skipFlowCollection(QStringView s, qsizetype &pos)
+{
+    int depth = 0;
+    while (pos < s.size()) {
+        const QChar c = s.at(pos);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            parseQuoted(s, pos);
+            continue;
+        }
+        ++pos;
+        if (c == QLatin1Char('[') || c == QLatin1Char('{'))
+            ++depth;
+        else if ((c == QLatin1Char(']') || c == QLatin1Char('}')) && --depth == 0)
+            return;
+    }
+}
+
+// The scalar items of a flow sequence at pos ("[a, 'b']"); nested collections are skipped.
+void parseFlowSequence(QStringView s, qsizetype &pos, QStringList &out)
+{
+    ++pos; // "["
+    while (true) {
+        pos = skipBlanks(s, pos);
+        if (pos >= s.size())
+            return;
+        const QChar c = s.at(pos);
+        if (c == QLatin1Char(']')) {
+            ++pos;
+            return;
+        }
+        if (c == QLatin1Char(',')) {
+            ++pos;
+            continue;
+        }
+        if (c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            skipFlowCollection(s, pos);
+            continue;
+        }
+        const qsizetype before = pos;
+        const QString item = parseScalar(s, pos, true);
+        if (!item.isEmpty() || pos > before + 0)
+            out << item;
+        if (pos == before)
+            ++pos;
+    }
+}
+
+// The trigger values of a one-line flow mapping at pos ("{trigger: x, replace: y}").
+void parseFlowMapping(QStringView s, qsizetype pos, Sink &out)
+{
+    ++pos; // "{"
+    while (true) {
+        pos = skipBlanks(s, pos);
+        if (pos >= s.size() || s.at(pos) == QLatin1Char('}'))
+            return;
+        if (s.at(pos) == QLatin1Char(',')) {
+            ++pos;
+            continue;
+        }
+        // the key: quoted, or plain up to a ":" that a blank, "," or "}" follows
+        QString key;
+        if (s.at(pos) == QLatin1Char('"') || s.at(pos) == QLatin1Char('\'')) {
+            key = parseQuoted(s, pos);
+        } else {
+            const qsizetype start = pos;
+            while (pos < s.size()) {
+                const QChar c = s.at(pos);
+                if (c == QLatin1Char(',') || c == QLatin1Char('}'))
+                    break;
+                if (c == QLatin1Char(':')
+                    && (pos + 1 >= s.size() || isBlank(s.at(pos + 1)) || s.at(pos + 1) == QLatin1Char(',')
+                        || s.at(pos + 1) == QLatin1Char('}')))
+                    break;
+                ++pos;
+            }
+            key = s.mid(start, pos - start).trimmed().toString();
+        }
+        pos = skipBlanks(s, pos);
+        if (pos >= s.size() || s.at(pos) != QLatin1Char(':'))
+            continue; // a key without value
+        pos = skipBlanks(s, pos + 1);
+        const bool wanted = isTriggerKey(key);
+        if (pos < s.size() && s.at(pos) == QLatin1Char('[')) {
+            QStringList items;
+            parseFlowSequence(s, pos, items);
+            if (wanted) {
+                for (const QString &item : std::as_const(items))
+                    out.add(item);
+            }
+        } else if (pos < s.size() && s.at(pos) == QLatin1Char('{')) {
+            skipFlowCollection(s, pos);
+        } else {
+            const qsizetype before = pos;
+            const QString value = parseScalar(s, pos, true);
+            if (wanted)
+                out.add(value);
+            if (pos == before && pos < s.size() && s.at(pos) != QLatin1Char(',') && s.at(pos) != QLatin1Char('}'))
+                ++pos;
+        }
+    }
+}
+
+// "|" or ">" with its indicators: the value is a block scalar on the lines below.
+bool isBlockIndicator(QStringView value)
+{
+    if (value.isEmpty() || (value.front() != QLatin1Char('|') && value.front() != QLatin1Char('>')))
+        return false;
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('#') && isBlank(value.at(i - 1)))
+            return true;
+        if (!(c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || isBlank(c)))
+            return false;
+    }
+    return true;
+}
+
+bool isCommentOrEmpty(QStringView value)
+{
+    return value.isEmpty() || value.front() == QLatin1Char('#');
+}
+
+QString scalarText(const IYAMLValuePtr &v)
+{
+    return (v && v->IsScalar()) ? QString::fromStdString(v->AsString()) : QString();
+}
+
+} // namespace
+
+bool TextMatches(const QString &text, const QString &phrase, const TSearchOptions &options)
+{
+    if (phrase.isEmpty())
+        return false;
+    return FindFile::containsPhrase(text, phrase, options.CaseSensitive, options.WholeWord);
+}
+
+namespace {
+
+void scanTriggers(const QString &fileText, Sink &out)
+{
+    const QStringView text(fileText);
+    std::vector<int> itemKeyCols; // the key columns of the open sequence items, outermost first
+    int blockScalarCol = -1;      // lines deeper than this belong to a block scalar
+    int listKeyCol = -1;          // "triggers:" with its items on the lines below
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size() && !out.stopped) {
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        QStringView line = text.mid(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+
+        const qsizetype indentLen = skipBlanks(line, 0);
+        const int indent = int(indentLen);
+        QStringView rest = line.mid(indentLen);
+        const bool blank = rest.isEmpty();
+        if (blockScalarCol >= 0) {
+            if (blank || indent > blockScalarCol)
+                continue;
+            blockScalarCol = -1;
+        }
+        if (blank || rest.front() == QLatin1Char('#'))
+            continue;
+        if (listKeyCol >= 0) {
+            if (indent >= listKeyCol && startsWithDash(rest)) {
+                qsizetype pos = skipBlanks(rest, 1);
+                if (pos < rest.size() && rest.at(pos) != QLatin1Char('[') && rest.at(pos) != QLatin1Char('{')
+                    && rest.at(pos) != QLatin1Char('#'))
+                    out.add(parseScalar(rest, pos, false));
+                continue;
+            }
+            listKeyCol = -1;
+        }
+        if (indent == 0
+            && (rest.startsWith(QLatin1String("---")) || rest.startsWith(QLatin1String("..."))
+                || rest.front() == QLatin1Char('%'))) {
+            itemKeyCols.clear();
+            continue;
+        }
+
+        // the dashes of sequence items ("- - x" opens two)
+        int col = indent;
+        bool item = false;
+        while (startsWithDash(rest)) {
+            item = true;
+            const qsizetype skip = skipBlanks(rest, 1);
+            col += int(skip);
+            rest = rest.mid(skip);
+        }
+        if (item) {
+            while (!itemKeyCols.empty() && itemKeyCols.back() >= col)
+                itemKeyCols.pop_back();
+            itemKeyCols.push_back(col);
+        } else {
+            while (!itemKeyCols.empty() && itemKeyCols.back() > col)
+                itemKeyCols.pop_back();
+        }
+        if (rest.isEmpty())
+            continue;
+        const bool itemKey = item || (!itemKeyCols.empty() && itemKeyCols.back() == col);
+
+        if (rest.front() == QLatin1Char('{')) {
+            if (itemKey)
+                parseFlowMapping(rest, 0, out);
+            continue;
+        }
+
+        // the key of a block mapping line
+        QString quotedKey;
+        QStringView key;
+        qsizetype pos = 0;
+        if (rest.front() == QLatin1Char('"') || rest.front() == QLatin1Char('\'')) {
+            quotedKey = parseQuoted(rest, pos);
+            key = quotedKey;
+            pos = skipBlanks(rest, pos);
+            if (pos >= rest.size() || rest.at(pos) != QLatin1Char(':'))
+                continue;
+        } else {
+            while (pos < rest.size()
+                   && !(rest.at(pos) == QLatin1Char(':') && (pos + 1 >= rest.size() || isBlank(rest.at(pos + 1)))))
+                ++pos;
+            if (pos >= rest.size())
+                continue; // no key on this line
+            key = rest.left(pos).trimmed();
+        }
+        pos = skipBlanks(rest, pos + 1);
+        const QStringView value = rest.mid(pos);
+        if (isBlockIndicator(value)) {
+            blockScalarCol = col;
+            continue;
+        }
+        if (!itemKey || !isTriggerKey(key))
+            continue;
+        if (isCommentOrEmpty(value)) {
+            if (key == QLatin1String("triggers"))
+                listKeyCol = col;
+            continue;
+        }
+        if (value.front() == QLatin1Char('[')) {
+            QStringList items;
+            parseFlowSequence(rest, pos, items);
+            for (const QString &item : std::as_const(items))
+                out.add(item);
+            continue;
+        }
+        if (value.front() == QLatin1Char('{'))
+            continue;
+        out.add(parseScalar(rest, pos, false));
+    }
+}
+
+} // namespace
+
+QStringList TriggerTexts(const QString &fileText)
+{
+    QStringList texts;
+    Sink sink{[&](const QString &t) {
+        texts << t;
+        return false;
+    }};
+    scanTriggers(fileText, sink);
+    return texts;
+}
+
+namespace {
+
+bool anyTriggerMatches(const QString &fileText, const QString &phrase, const TSearchOptions &options)
+{
+    Sink sink{[&](const QString &t) { return TextMatches(t, phrase, options); }};
+    scanTriggers(fileText, sink);
+    return sink.stopped;
+}
+
+// A phrase that quoting and escapes never write otherwise: printable ASCII without quotes and
+// backslashes. A trigger holding it puts it into the file's bytes as it stands.
+bool isPlainAscii(const QString &phrase)
+{
+    for (QChar c : phrase) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E || u == '"' || u == '\\' || u == '\'')
+            return false;
+    }
+    return true;
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+// Whether the bytes hold the ASCII needle, ASCII letters compared without case when asked.
+bool bytesContain(QByteArrayView bytes, const QByteArray &needle, bool caseSensitive)
+{
+    if (caseSensitive)
+        return bytes.indexOf(needle) >= 0;
+    QByteArray lower(bytes.size(), Qt::Uninitialized);
+    char *out = lower.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = asciiLower(bytes[i]);
+    QByteArray lowerNeedle = needle;
+    for (char &c : lowerNeedle)
+        c = asciiLower(c);
+    return QByteArrayView(lower).indexOf(lowerNeedle) >= 0;
+}
+
+} // namespace
+
+bool TextHasTrigger(const QString &fileText, const QString &phrase, const TSearchOptions &options)
+{
+    if (phrase.isEmpty())
+        return false;
+    // A trigger that holds the phrase puts it into the text as it stands, unless quoting or an
+    // escape wrote it otherwise: only such files need their lines read.
+    const Qt::CaseSensitivity cs = options.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (!fileText.contains(phrase, cs) && !fileText.contains(QLatin1Char('\\')) && !phrase.contains(QLatin1Char('\'')))
+        return false;
+    return anyTriggerMatches(fileText, phrase, options);
+}
+
+bool FileHasTrigger(const QByteArray &bytes, const QString &phrase, const TSearchOptions &options)
+{
+    if (phrase.isEmpty())
+        return false;
+    const QByteArrayView v(bytes);
+    if (v.startsWith("\xFF\xFE") || v.startsWith("\xFE\xFF"))
+        return TextHasTrigger(FileText(bytes), phrase, options);
+    const QByteArrayView utf8 = v.startsWith("\xEF\xBB\xBF") ? v.sliced(3) : v;
+    if (isPlainAscii(phrase)) {
+        // Most files do not hold the phrase at all: tell them by their bytes alone.
+        if (!bytesContain(utf8, phrase.toLatin1(), options.CaseSensitive))
+            return false;
+        return anyTriggerMatches(QString::fromUtf8(utf8), phrase, options);
+    }
+    return TextHasTrigger(QString::fromUtf8(utf8), phrase, options);
+}
+
+QString FileText(const QByteArray &bytes)
+{
+    const QByteArrayView v(bytes);
+    auto decode = [](QStringDecoder::Encoding e, QByteArrayView b) {
+        QStringDecoder d(e, QStringDecoder::Flag::Stateless);
+        return QString(d(b));
+    };
+    if (v.startsWith("\xEF\xBB\xBF"))
+        return decode(QStringDecoder::Utf8, v.sliced(3));
+    if (v.startsWith("\xFF\xFE"))
+        return decode(QStringDecoder::Utf16LE, v.sliced(2));
+    if (v.startsWith("\xFE\xFF"))
+        return decode(QStringDecoder::Utf16BE, v.sliced(2));
+    return QString::fromUtf8(bytes);
+}
+
+QStringList SearchFolder(const QString &folder, const QString &phrase, const TSearchOptions &options,
+                         const std::function<void(const QString &fileName)> &onHit)
+{
+    QStringList hits;
+    if (phrase.isEmpty())
+        return hits;
+    FindFile finder;
+    finder.setFileMask(QStringLiteral("*.yml"));
+    finder.setFilters({QStringLiteral("*.*~*")});
+    finder.setLocation(folder);
+    finder.setSubfolders(false);
+    // Every file of the mask is reported; the trigger test below decides (a file's encoding
+    // is its own, which a search of the raw text would not honour).
+    QObject::connect(&finder, &FindFile::fileMatch, &finder, [&](const QString &dir, const QString &name) {
+        QFile f(dir + name);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        if (!FileHasTrigger(f.readAll(), phrase, options))
+            return;
+        hits << name;
+        if (onHit)
+            onHit(name);
+    });
+    finder.execute();
+    return hits;
+}
+
+QStringList MatchTriggers(const IYAMLMappingPtr &match)
+{
+    QStringList out;
+    if (!match)
+        return out;
+    IYAMLValuePtr v;
+    if (match->TryGetValue("trigger", v) && v && v->IsScalar())
+        out << scalarText(v);
+    if (match->TryGetValue("regex", v) && v && v->IsScalar())
+        out << scalarText(v);
+    if (match->TryGetValue("triggers", v) && v) {
+        if (v->IsSequence()) {
+            const IYAMLSequencePtr seq = v->AsSequence();
+            for (int i = 0; i < seq->GetCount(); ++i)
+                out << scalarText(seq->GetItem(i));
+        } else if (v->IsScalar()) {
+            out << scalarText(v);
+        }
+    }
+    return out;
+}
+
+} // namespace triggersearch

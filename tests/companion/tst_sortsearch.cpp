@@ -1,0 +1,677 @@
+// Sorting a file's matches (by trigger, by kind with default and stored priorities, what a sort
+// keeps, what it refuses) and the trigger search across the active folder with opening a hit.
+#include "Clock.h"
+#include "MatchSort.h"
+#include "MdTestUtil.h"
+#include "Metadata.h"
+#include "TriggerSearch.h"
+#include "fmChgOpts.h"
+#include "fmYmlExt.h"
+
+#include <stdexcept>
+
+using namespace Orvane::YAML;
+
+namespace {
+
+const QDateTime FixedNow(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+IYAMLSequencePtr matchesOf(const IYAMLDocumentPtr &doc)
+{
+    return doc->GetRoot()->GetValue("matches")->AsSequence();
+}
+
+IYAMLDocumentPtr load(const QString &path)
+{
+    return LoadYAMLFile(QFile::encodeName(path).toStdString());
+}
+
+// The first trigger of every match of a file, in order.
+QStringList firstTriggers(const QString &path)
+{
+    QStringList out;
+    const IYAMLSequencePtr seq = matchesOf(load(path));
+    for (int i = 0; i < seq->GetCount(); ++i)
+        out << triggersearch::MatchTriggers(seq->GetItem(i)->AsMapping()).value(0);
+    return out;
+}
+
+// A value with its kind, tag and comment, mappings by key in their order.
+QString dumpTyped(const IYAMLValuePtr &v)
+{
+    if (!v)
+        return QStringLiteral("nil");
+    QString head = QString::fromLatin1(ValueTypeName(v->GetValueType()));
+    if (!v->GetTag().empty())
+        head += QLatin1Char('<') + QString::fromStdString(v->GetTag()) + QLatin1Char('>');
+    if (!v->GetComment().empty())
+        head += QLatin1Char('#') + QString::fromStdString(v->GetComment());
+    if (v->IsScalar())
+        return head + QLatin1Char('=') + QString::fromStdString(v->AsString());
+    QStringList parts;
+    if (v->IsMapping()) {
+        const IYAMLMappingPtr m = v->AsMapping();
+        for (int i = 0; i < m->GetCount(); ++i)
+            parts << QString::fromStdString(m->GetKey(i)) + QLatin1Char(':') + dumpTyped(m->GetValue(m->GetKey(i)));
+    } else {
+        const IYAMLSequencePtr s = v->AsSequence();
+        for (int i = 0; i < s->GetCount(); ++i)
+            parts << dumpTyped(s->GetItem(i));
+    }
+    return head + QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Every match keyed by its first trigger, dumped.
+QMap<QString, QString> matchDumps(const QString &path)
+{
+    QMap<QString, QString> out;
+    const IYAMLSequencePtr seq = matchesOf(load(path));
+    for (int i = 0; i < seq->GetCount(); ++i) {
+        const IYAMLMappingPtr m = seq->GetItem(i)->AsMapping();
+        out.insert(triggersearch::MatchTriggers(m).value(0), dumpTyped(m));
+    }
+    return out;
+}
+
+// The root keys other than `matches`, dumped.
+QString otherRootKeys(const QString &path)
+{
+    const IYAMLMappingPtr root = load(path)->GetRoot()->AsMapping();
+    QStringList parts;
+    for (int i = 0; i < root->GetCount(); ++i) {
+        const std::string key = root->GetKey(i);
+        if (key != "matches")
+            parts << QString::fromStdString(key) + QLatin1Char('=') + dumpTyped(root->GetValue(key));
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+std::unique_ptr<mdtest::ModalAnswer<TfChgOpts>> answerChgOpts(int answer)
+{
+    return std::make_unique<mdtest::ModalAnswer<TfChgOpts>>([answer](TfChgOpts *d) {
+        (answer == TfChgOpts::ResultYes ? d->BtnYes : answer == TfChgOpts::ResultNo ? d->BtnNo : d->BtnCancel)->click();
+    });
+}
+
+const QStringList SearchFiles = {"block.yml", "case.yml",  "escape.yml", "flow.yml",
+                                 "multi.yml", "regex.yml", "replace.yml"};
+
+} // namespace
+
+class TstSortSearch : public QObject
+{
+    Q_OBJECT
+
+    TfError *viewer = nullptr;
+    using Fixture = mdtest::WindowOnFile;
+
+    static void writeSortSettings(const QString &ini, const QStringList &pairs)
+    {
+        IniFile f(ini);
+        for (const QString &p : pairs) {
+            const QString key = p.section(QLatin1Char('='), 0, 0);
+            f.writeString(QStringLiteral("Sort"), key, p.section(QLatin1Char('='), 1));
+        }
+        QVERIFY(f.updateFile());
+    }
+
+    // A window on a folder holding the search fixtures, all listed as written by Matchdash.
+    static void searchFolder(mdtest::Env &env)
+    {
+        env.noAdvice();
+        for (const QString &n : SearchFiles)
+            env.copyFixture(QStringLiteral("search/") + n, n);
+        metadata::WriteFiles(SearchFiles, env.match(metadata::FileName));
+    }
+
+    static QStringList hitRows(TfMain &w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.LVSrch->count(); ++i)
+            out << w.LVSrch->item(i)->text();
+        return out;
+    }
+
+private slots:
+    void initTestCase() { viewer = new TfError(TErrorViewerProgram::Matchdash); }
+    void cleanupTestCase() { delete viewer; }
+
+    // ---- sort ---------------------------------------------------------------------------------
+
+    void sortKey_data()
+    {
+        QTest::addColumn<QString>("yaml");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("trigger lower-cased") << "{trigger: ':HeLLo', replace: x}" << ":hello" << int(matchsort::mkPlain);
+        QTest::newRow("non-ASCII kept") << "{trigger: 'Ärger', replace: x}" << "Ärger" << int(matchsort::mkPlain);
+        QTest::newRow("multi by first item") << "{triggers: [':Zed', ':abc'], replace: x}" << ":zed" << int(matchsort::mkMulti);
+        QTest::newRow("multi, empty list") << "{triggers: [], replace: x}" << "" << int(matchsort::mkMulti);
+        QTest::newRow("regex") << "{regex: ':R(\\d)', replace: x}" << ":r(\\d)" << int(matchsort::mkRegex);
+        QTest::newRow("part before a comma, trimmed") << "{trigger: ':b , c', replace: x}" << ":b" << int(matchsort::mkPlain);
+        QTest::newRow("no trigger") << "{replace: x}" << "" << int(matchsort::mkPlain);
+        QTest::newRow("form wins") << "{regex: ':f', form: 'Hi [[n]]'}" << ":f" << int(matchsort::mkForm);
+        QTest::newRow("first script var") << "{trigger: ':s', vars: [{name: a, type: date}, {name: o, type: script}, {name: p, type: shell}]}"
+                                          << ":s" << int(matchsort::mkScript);
+        QTest::newRow("shell var") << "{trigger: ':s', vars: [{name: o, type: shell}]}" << ":s" << int(matchsort::mkShell);
+        QTest::newRow("regex with a date var stays regex") << "{regex: ':d', vars: [{name: n, type: date}]}" << ":d"
+                                                           << int(matchsort::mkRegex);
+        QTest::newRow("multi with an echo var stays multi") << "{triggers: [':m'], vars: [{name: e, type: echo}]}" << ":m"
+                                                            << int(matchsort::mkMulti);
+    }
+
+    void sortKey()
+    {
+        QFETCH(QString, yaml);
+        QFETCH(QString, key);
+        QFETCH(int, kind);
+        const IYAMLDocumentPtr doc = LoadYAMLString(yaml.toStdString());
+        const IYAMLMappingPtr m = doc->GetRoot()->AsMapping();
+        QCOMPARE(matchsort::MatchSortKey(m), key);
+        QCOMPARE(int(matchsort::MatchKind(m)), kind);
+    }
+
+    // The order of the mixed file after a sort under each setting.
+    void sortOrder_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QStringList>("order");
+        const QStringList byKey = {":alpha", ":Beta", ":beta", ":c,ignored", ":d(?P<n>\\d)", ":form", ":script", ":shell", ":zeta"};
+        const QStringList byKind = {":Beta", ":beta", ":c,ignored", ":zeta", ":d(?P<n>\\d)", ":alpha", ":form", ":script", ":shell"};
+        QTest::newRow("by trigger (no settings)") << QStringList{} << byKey;
+        QTest::newRow("by trigger, positions ignored") << QStringList{"SortTypes=0", "SortPlain=5", "SortShell=0"} << byKey;
+        QTest::newRow("by kind, default priorities") << QStringList{"SortTypes=1"} << byKind;
+        QTest::newRow("by kind, stored priorities")
+            << QStringList{"SortTypes=1", "SortPlain=5", "SortShell=0"}
+            << QStringList{":shell", ":d(?P<n>\\d)", ":alpha", ":form", ":script", ":Beta", ":beta", ":c,ignored", ":zeta"};
+        QTest::newRow("by kind, every position moved")
+            << QStringList{"SortTypes=1", "SortPlain=1", "SortRegex=2", "SortMulti=0", "SortForm=5", "SortScript=3", "SortShell=4"}
+            << QStringList{":alpha", ":Beta", ":beta", ":c,ignored", ":zeta", ":d(?P<n>\\d)", ":script", ":shell", ":form"};
+        QTest::newRow("positions not a permutation: defaults") << QStringList{"SortTypes=1", "SortPlain=1"} << byKind;
+        QTest::newRow("position out of range: defaults") << QStringList{"SortTypes=1", "SortShell=9"} << byKind;
+        QTest::newRow("position not a number: its default") << QStringList{"SortTypes=1", "SortForm=x"} << byKind;
+    }
+
+    void sortOrder()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QStringList, order);
+        Clock::FixedTime fixed(FixedNow);
+        Fixture f(QStringLiteral("sort/mixed.yml"));
+        writeSortSettings(f.env.settings, settings);
+        const QMap<QString, QString> before = matchDumps(f.path);
+        const QString rootBefore = otherRootKeys(f.path);
+        {
+            Dialogs::DialogScript script;
+            f.w->iSortFileClick();
+            QVERIFY2(script.questions().isEmpty(), qPrintable(script.questions().value(0).text));
+        }
+        QCOMPARE(firstTriggers(f.path), order);
+        // every match, value, type, tag and the other root keys as they were
+        QCOMPARE(matchDumps(f.path), before);
+        QCOMPARE(otherRootKeys(f.path), rootBefore);
+        // the tree shows the sorted file from its first node, under "All matches"
+        QCOMPARE(f.w->CboBoxFltr->currentIndex(), 0);
+        QCOMPARE(f.currentNode(), 0);
+        QVERIFY(!f.w->FMtchNotSaved);
+        QVERIFY(!f.w->FMtchNewMode);
+        QCOMPARE(firstTriggers(f.path).value(0), f.w->EditTgr->text().section(QLatin1Char(','), 0, 0));
+        // a second sort gives the same bytes
+        const QByteArray once = mdtest::readAll(f.path);
+        f.w->iSortFileClick();
+        QCOMPARE(mdtest::readAll(f.path), once);
+    }
+
+    void sortKeepsValueKinds()
+    {
+        Clock::FixedTime fixed(FixedNow);
+        Fixture f(QStringLiteral("sort/mixed.yml"));
+        f.w->iSortFileClick();
+        const IYAMLSequencePtr seq = matchesOf(load(f.path));
+        for (int i = 0; i < seq->GetCount(); ++i) {
+            const IYAMLMappingPtr m = seq->GetItem(i)->AsMapping();
+            const QString t = triggersearch::MatchTriggers(m).value(0);
+            if (t == QLatin1String(":zeta"))
+                QVERIFY(m->GetValue("word")->IsBoolean());
+            if (t.startsWith(QLatin1String(":d("))) {
+                const IYAMLValuePtr offset = m->GetValue("vars")->AsSequence()->GetItem(0)->GetValue("params")->GetValue("offset");
+                QVERIFY(offset->IsInteger());
+                QCOMPARE(QString::fromStdString(offset->AsString()), QStringLiteral("3600"));
+            }
+            if (t == QLatin1String(":beta"))
+                QVERIFY(m->GetValue("label")->IsString());
+        }
+        QVERIFY(mdtest::readAll(f.path).startsWith("# Saved with Matchdash version "));
+        QVERIFY(metadata::IsListed(f.path));
+    }
+
+    void sortRefused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("no file selected") << "none";
+        QTest::newRow("another file selected than the one loaded") << "other";
+        QTest::newRow("another file clicked") << "clicked";
+    }
+
+    void sortRefused()
+    {
+        QFETCH(QString, how);
+        Fixture f(QStringLiteral("sort/mixed.yml"));
+        const QString other = f.env.copyFixture(QStringLiteral("sort/mixed.yml"), QStringLiteral("other.yml"));
+        metadata::WriteFiles({QStringLiteral("test.yml"), QStringLiteral("other.yml")}, f.env.match(metadata::FileName));
+        f.w->RefillFileList();
+        const QByteArray loaded = mdtest::readAll(f.path), otherBytes = mdtest::readAll(other);
+        if (how == QLatin1String("none")) {
+            f.w->LVFile->clearSelection();
+            f.w->LVFile->setCurrentItem(nullptr);
+        } else {
+            QVERIFY(mdtest::selectFile(*f.w, QStringLiteral("other.yml")));
+            if (how == QLatin1String("clicked"))
+                f.w->LVFileClick();
+        }
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        f.w->iSortFileClick();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().caption, QStringLiteral("No file selected"));
+        QCOMPARE(script.questions().first().text, QStringLiteral("Please load a file for match sorting"));
+        QCOMPARE(mdtest::readAll(f.path), loaded);
+        QCOMPARE(mdtest::readAll(other), otherBytes);
+    }
+
+    void sortWithUnsavedEdits_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes saves, then sorts") << int(Dialogs::Answer::Yes);
+        QTest::newRow("no drops the edit, then sorts") << int(Dialogs::Answer::No);
+        QTest::newRow("cancel does nothing") << int(Dialogs::Answer::Cancel);
+    }
+
+    void sortWithUnsavedEdits()
+    {
+        QFETCH(int, answer);
+        Fixture f(QStringLiteral("sort/mixed.yml"));
+        const QByteArray before = mdtest::readAll(f.path);
+        f.select(0); // ":zeta"
+        f.w->EditTgr->setText(QStringLiteral(":aaa"));
+        QVERIFY(f.w->FMtchNotSaved);
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer(answer));
+        f.w->iSortFileClick();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().caption, QStringLiteral("Unsaved changes"));
+        QCOMPARE(script.questions().first().text,
+                 QStringLiteral("You have unsaved changes to the current match. Do you want to save before sorting?"));
+        QCOMPARE(script.questions().first().buttons, Dialogs::Buttons::YesNoCancel);
+        switch (Dialogs::Answer(answer)) {
+        case Dialogs::Answer::Yes:
+            QCOMPARE(firstTriggers(f.path).value(0), QStringLiteral(":aaa"));
+            QVERIFY(!firstTriggers(f.path).contains(QStringLiteral(":zeta")));
+            QVERIFY(!f.w->FMtchNotSaved);
+            break;
+        case Dialogs::Answer::No:
+            QCOMPARE(firstTriggers(f.path).value(0), QStringLiteral(":alpha"));
+            QVERIFY(firstTriggers(f.path).contains(QStringLiteral(":zeta")));
+            QVERIFY(!f.w->FMtchNotSaved);
+            QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":alpha,:zz"));
+            break;
+        default:
+            QCOMPARE(mdtest::readAll(f.path), before);
+            QVERIFY(f.w->FMtchNotSaved);
+            QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":aaa"));
+        }
+    }
+
+    // A write that fails leaves the file as it was and the tree showing it.
+    void sortWriteFails()
+    {
+        Fixture f(QStringLiteral("sort/mixed.yml"));
+        const QByteArray before = mdtest::readAll(f.path);
+        f.w->WriteBytes = [](const QString &, const QByteArray &) { throw std::runtime_error("disk full"); };
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        f.w->iSortFileClick();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().text, QStringLiteral("Error saving: disk full"));
+        QCOMPARE(mdtest::readAll(f.path), before);
+        QCOMPARE(f.w->NodeTexts().value(0), QStringLiteral("[plain] :zeta"));
+        QCOMPARE(triggersearch::MatchTriggers(CurrentMatches->GetItem(0)->AsMapping()).value(0), QStringLiteral(":zeta"));
+    }
+
+    // `matches` that is no sequence raises before anything is written.
+    void sortOfEmptyMatches()
+    {
+        Fixture f(QStringLiteral("tree/emptymatches.yml"));
+        const QByteArray before = mdtest::readAll(f.path);
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        f.w->iSortFileClick();
+        QCOMPARE(mdtest::readAll(f.path), before);
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().kind, Dialogs::Kind::Error);
+    }
+
+    // ---- search -------------------------------------------------------------------------------
+
+    void triggerTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("triggers");
+        QTest::newRow("block, quoted and plain") << "matches:\n  - trigger: \":a\"\n    replace: x\n  - trigger: :b # note\n"
+                                                 << QStringList{":a", ":b"};
+        QTest::newRow("a later key of the item") << "matches:\n  - label: l\n    trigger: ':c'\n    replace: x\n" << QStringList{":c"};
+        QTest::newRow("regex escapes") << "matches:\n  - regex: \"(?P<x>\\\\d+)kg\"\n" << QStringList{"(?P<x>\\d+)kg"};
+        QTest::newRow("multi, block items") << "matches:\n  - triggers:\n      - \":a b\"\n      - ':c'\n    replace: x\n"
+                                            << QStringList{":a b", ":c"};
+        QTest::newRow("multi, items at the key's column") << "matches:\n  - triggers:\n    - :a\n    - :b\n    replace: x\n"
+                                                          << QStringList{":a", ":b"};
+        QTest::newRow("multi, flow list") << "matches:\n  - triggers: [\":a\", ':b', c]\n" << QStringList{":a", ":b", "c"};
+        QTest::newRow("flow mapping") << "matches:\n  - {trigger: ':q', replace: 'r, s'}\n  - { regex: \"x\\\"y\", replace: z }\n"
+                                      << QStringList{":q", "x\"y"};
+        QTest::newRow("flow mapping, plain trigger") << "matches:\n  - {trigger: :hi, replace: there}\n" << QStringList{":hi"};
+        QTest::newRow("flow mapping with a list") << "matches:\n  - {triggers: [':a', ':b'], replace: r}\n" << QStringList{":a", ":b"};
+        QTest::newRow("block scalar skipped")
+            << "matches:\n  - trigger: ':r'\n    replace: |\n      - trigger: ':fake'\n\n      trigger: x\n  - trigger: ':s'\n"
+            << QStringList{":r", ":s"};
+        QTest::newRow("key under params is no trigger")
+            << "matches:\n  - trigger: ':m'\n    vars:\n      - name: v\n        type: match\n        params:\n          trigger: ':p'\n"
+            << QStringList{":m"};
+        QTest::newRow("key after vars at the match column")
+            << "matches:\n  - replace: r\n    vars:\n      - name: v\n        type: echo\n    trigger: ':late'\n" << QStringList{":late"};
+        QTest::newRow("single quotes doubled, unicode escape") << "matches:\n  - trigger: 'it''s'\n  - trigger: \"caf\\u00e9\"\n"
+                                                               << QStringList{"it's", "caf\u00e9"};
+        QTest::newRow("CR LF lines") << "matches:\r\n  - trigger: \":crlf\"\r\n    replace: x\r\n" << QStringList{":crlf"};
+        QTest::newRow("trigger as a root key is no match's") << "trigger: ':root'\nmatches:\n  - trigger: ':in'\n"
+                                                              << QStringList{":in"};
+    }
+
+    void triggerTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, triggers);
+        QCOMPARE(triggersearch::TriggerTexts(text), triggers);
+    }
+
+    void searchFolder_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<QStringList>("hits");
+        QTest::newRow("block trigger") << ":hello" << false << false << QStringList{"block.yml"};
+        QTest::newRow("trigger after another key") << ":later" << false << false << QStringList{"block.yml"};
+        QTest::newRow("regex") << "kg" << false << false << QStringList{"regex.yml"};
+        QTest::newRow("multi block item") << "see you" << false << false << QStringList{"multi.yml"};
+        QTest::newRow("multi flow item") << ":second" << false << false << QStringList{"multi.yml"};
+        QTest::newRow("flow, single quotes, start") << ":qu" << false << false << QStringList{"flow.yml"};
+        QTest::newRow("flow, middle of the trigger") << "uick" << false << false << QStringList{"flow.yml"};
+        QTest::newRow("flow, double quotes") << ":brown" << false << false << QStringList{"flow.yml"};
+        QTest::newRow("text only in replace") << "world" << false << false << QStringList{};
+        QTest::newRow("flow replace text") << "fox" << false << false << QStringList{};
+        QTest::newRow("inside a block scalar") << ":fake" << false << false << QStringList{};
+        QTest::newRow("a var's trigger param") << ":param" << false << false << QStringList{};
+        QTest::newRow("the key is not the trigger") << "trigger" << false << false << QStringList{};
+        QTest::newRow("case off") << ":mixed" << false << false << QStringList{"case.yml"};
+        QTest::newRow("case on, other case") << ":mixed" << true << false << QStringList{};
+        QTest::newRow("case on, same case") << ":MiXed" << true << false << QStringList{"case.yml"};
+        QTest::newRow("case on, regex") << "KG" << true << false << QStringList{};
+        QTest::newRow("whole word off") << "hell" << false << false << QStringList{"block.yml"};
+        QTest::newRow("whole word on, part of a word") << "hell" << false << true << QStringList{};
+        QTest::newRow("whole word on, whole word") << "hello" << false << true << QStringList{"block.yml"};
+        QTest::newRow("escaped character") << "café" << false << false << QStringList{"escape.yml"};
+        QTest::newRow("doubled single quote") << "it's" << false << false << QStringList{"escape.yml"};
+        QTest::newRow("in several files") << ":b" << false << false << QStringList{"flow.yml", "multi.yml"};
+    }
+
+    void searchFolder()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, wholeWord);
+        QFETCH(QStringList, hits);
+        mdtest::Env env;
+        searchFolder(env);
+        QStringList reported;
+        const QStringList found = triggersearch::SearchFolder(env.matchFolder, phrase, {caseSensitive, wholeWord},
+                                                              [&](const QString &n) { reported << n; });
+        QCOMPARE(found, hits);
+        QCOMPARE(reported, hits);
+    }
+
+    // A byte-order mark decides the encoding; without one the bytes are UTF-8.
+    void searchEncodings()
+    {
+        mdtest::Env env;
+        const QString text = QStringLiteral("matches:\n  - trigger: \":süß\"\n    replace: x\n");
+        QByteArray utf16 = "\xFF\xFE";
+        for (QChar c : text) {
+            utf16 += char(c.unicode() & 0xFF);
+            utf16 += char(c.unicode() >> 8);
+        }
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("a16.yml")), utf16));
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("b8.yml")), text.toUtf8()));
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("c8bom.yml")), "\xEF\xBB\xBF" + text.toUtf8()));
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("d.txt")), text.toUtf8()));
+        QCOMPARE(triggersearch::SearchFolder(env.matchFolder, QStringLiteral("SÜß"), {}),
+                 (QStringList{"a16.yml", "b8.yml", "c8bom.yml"}));
+    }
+
+    // The panel: the list shows the hits, Clear empties everything, keys in the edit.
+    void searchPanel()
+    {
+        mdtest::Env env;
+        searchFolder(env);
+        TfMain w;
+        w.show();
+        QVERIFY(w.PnlSrch->isEnabled());
+        w.EditSrch->setText(QStringLiteral(":b"));
+        {
+            Dialogs::DialogScript script;
+            w.BtnSrchClick();
+            QVERIFY(script.questions().isEmpty());
+        }
+        QCOMPARE(hitRows(w), (QStringList{"flow.yml", "multi.yml"}));
+        QVERIFY(w.BtnSrch->isEnabled());
+        // any key but Enter empties the list; Enter searches
+        QTest::keyClick(w.EditSrch, Qt::Key_R);
+        QCOMPARE(w.LVSrch->count(), 0);
+        QCOMPARE(w.EditSrch->text(), QStringLiteral(":br"));
+        QTest::keyClick(w.EditSrch, Qt::Key_Return);
+        QCOMPARE(hitRows(w), QStringList{"flow.yml"});
+        w.ChkBoxCase->setChecked(true);
+        w.ChkBoxWord->setChecked(true);
+        w.BtnClr->click();
+        QVERIFY(!w.ChkBoxCase->isChecked());
+        QVERIFY(!w.ChkBoxWord->isChecked());
+        QVERIFY(w.EditSrch->text().isEmpty());
+        QCOMPARE(w.LVSrch->count(), 0);
+        // an empty text searches nothing
+        w.BtnSrchClick();
+        QCOMPARE(w.LVSrch->count(), 0);
+    }
+
+    void searchBlanks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("hits");
+        // ":later" ends the trigger: with its blank kept, nothing holds ":later "
+        QTest::newRow("yes keeps the blank") << int(Dialogs::Answer::Yes) << QStringList{};
+        QTest::newRow("no searches without it") << int(Dialogs::Answer::No) << QStringList{"block.yml"};
+    }
+
+    void searchBlanks()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, hits);
+        mdtest::Env env;
+        searchFolder(env);
+        TfMain w;
+        w.show();
+        w.EditSrch->setText(QStringLiteral(":later "));
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer(answer));
+        w.BtnSrchClick();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().caption, QStringLiteral("Leading or trailing space detected"));
+        QCOMPARE(script.questions().first().text,
+                 QStringLiteral("Search text includes leading or trailing space\r\nDo you want to include space in the search?"));
+        QCOMPARE(hitRows(w), hits);
+    }
+
+    // Opening a hit shows the node of the matching trigger, not a node whose kind prefix holds it.
+    void openHit_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("node");
+        QTest::newRow("second match") << ":later" << false << "block.yml" << "[plain] :later";
+        QTest::newRow("multi, second item") << ":bye" << false << "multi.yml" << "[multi] \":see you\",:bye";
+        QTest::newRow("flow list") << "second" << false << "multi.yml" << "[multi] :flowitem,:second";
+        QTest::newRow("the prefix is not searched") << "plain" << false << "block.yml" << "[plain] :hello";
+        QTest::newRow("case ignored picks the first") << ":brown" << false << "flow.yml" << "[plain] :BRown";
+        QTest::newRow("case sensitive picks the same case") << ":brown" << true << "flow.yml" << "[plain] :brown";
+    }
+
+    void openHit()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QString, file);
+        QFETCH(QString, node);
+        mdtest::Env env;
+        searchFolder(env);
+        TfMain w;
+        w.show();
+        w.EditSrch->setText(phrase);
+        w.ChkBoxCase->setChecked(caseSensitive);
+        w.BtnSrchClick();
+        if (phrase == QLatin1String("plain")) {
+            // no trigger holds it: no hit; the file opened anyway shows its first node
+            QCOMPARE(w.LVSrch->count(), 0);
+            w.OpenSearchHit(file);
+        } else {
+            const QList<QListWidgetItem *> rows = w.LVSrch->findItems(file, Qt::MatchExactly);
+            QCOMPARE(rows.size(), 1);
+            w.LVSrch->setCurrentItem(rows.first());
+            w.LVSrchDblClick();
+        }
+        QCOMPARE(w.FLoadedFile, file);
+        QCOMPARE(w.SelectedCaption(), file);
+        QVERIFY(w.TVTgr->currentItem());
+        QCOMPARE(w.TVTgr->currentItem()->text(0), node);
+        QCOMPARE(w.PgCtrlMtch->currentWidget(), w.TabEdit);
+    }
+
+    void openHitWithUnsavedEdits_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes saves, then opens") << int(TfChgOpts::ResultYes);
+        QTest::newRow("no drops the edit, then opens") << int(TfChgOpts::ResultNo);
+        QTest::newRow("cancel stays") << int(TfChgOpts::ResultCancel);
+    }
+
+    void openHitWithUnsavedEdits()
+    {
+        QFETCH(int, answer);
+        mdtest::Env env;
+        searchFolder(env);
+        TfMain w;
+        w.WriteSleep = [](int) {};
+        w.show();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("case.yml")));
+        w.EditSrch->setText(QStringLiteral(":brown"));
+        w.BtnSrchClick();
+        QCOMPARE(hitRows(w), QStringList{"flow.yml"});
+        w.EditTgr->setText(QStringLiteral(":edited"));
+        QVERIFY(w.FMtchNotSaved);
+        w.LVSrch->setCurrentRow(0);
+        auto a = answerChgOpts(answer);
+        w.LVSrchDblClick();
+        QVERIFY(a->seen());
+        const QString caseFile = env.match(QStringLiteral("case.yml"));
+        if (answer == TfChgOpts::ResultCancel) {
+            QCOMPARE(w.FLoadedFile, QStringLiteral("case.yml"));
+            QCOMPARE(w.EditTgr->text(), QStringLiteral(":edited"));
+            QVERIFY(w.FMtchNotSaved);
+            QCOMPARE(firstTriggers(caseFile), QStringList{":MiXed"});
+            return;
+        }
+        QCOMPARE(firstTriggers(caseFile),
+                 QStringList{answer == TfChgOpts::ResultYes ? QStringLiteral(":edited") : QStringLiteral(":MiXed")});
+        QCOMPARE(w.FLoadedFile, QStringLiteral("flow.yml"));
+        QCOMPARE(w.TVTgr->currentItem()->text(0), QStringLiteral("[plain] :BRown"));
+        QVERIFY(!w.FMtchNotSaved);
+    }
+
+    // The search asks about unsaved edits before it runs; Cancel means no search.
+    void searchWithUnsavedEdits()
+    {
+        mdtest::Env env;
+        searchFolder(env);
+        TfMain w;
+        w.show();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("case.yml")));
+        w.EditTgr->setText(QStringLiteral(":edited"));
+        w.EditSrch->setText(QStringLiteral(":brown"));
+        auto a = answerChgOpts(TfChgOpts::ResultCancel);
+        w.BtnSrchClick();
+        QVERIFY(a->seen());
+        QCOMPARE(w.LVSrch->count(), 0);
+        QVERIFY(w.FMtchNotSaved);
+    }
+
+    // A hit whose file is not loaded after all shows no node of the file shown before.
+    void openHitNotLoaded_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("foreign file, prompt cancelled") << "cancel";
+        QTest::newRow("file fails to parse") << "broken";
+        QTest::newRow("file gone from the list") << "gone";
+    }
+
+    void openHitNotLoaded()
+    {
+        QFETCH(QString, how);
+        mdtest::Env env;
+        searchFolder(env);
+        QString text = QStringLiteral("matches:\n  - trigger: \":brownie\"\n    replace: x\n");
+        if (how == QLatin1String("broken"))
+            text += QStringLiteral("  - trigger: [unclosed\n");
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("zz.yml")), text.toUtf8()));
+        if (how == QLatin1String("broken")) {
+            QStringList listed = SearchFiles;
+            listed << QStringLiteral("zz.yml");
+            metadata::WriteFiles(listed, env.match(metadata::FileName));
+        }
+        TfMain w;
+        w.show();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("block.yml")));
+        QVERIFY(w.TVTgr->topLevelItemCount() > 0);
+        w.EditSrch->setText(QStringLiteral(":brown"));
+        w.BtnSrchClick();
+        QCOMPARE(hitRows(w), (QStringList{"flow.yml", "zz.yml"}));
+        if (how == QLatin1String("gone")) {
+            QFile::remove(env.match(QStringLiteral("zz.yml")));
+            w.RefillFileList();
+        }
+        w.LVSrch->setCurrentRow(1);
+        std::unique_ptr<mdtest::ModalAnswer<TfYmlExt>> prompt;
+        if (how == QLatin1String("cancel"))
+            prompt = std::make_unique<mdtest::ModalAnswer<TfYmlExt>>([](TfYmlExt *d) { d->BtnCancel->click(); });
+        w.LVSrchDblClick();
+        if (how == QLatin1String("gone")) {
+            // nothing happens: the shown file stays
+            QCOMPARE(w.FLoadedFile, QStringLiteral("block.yml"));
+            QVERIFY(w.TVTgr->topLevelItemCount() > 0);
+            return;
+        }
+        if (prompt)
+            QVERIFY(prompt->seen());
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 0);
+        QVERIFY(!w.TVTgr->currentItem());
+    }
+};
+
+QTEST_MAIN(TstSortSearch)
+#include "tst_sortsearch.moc"
