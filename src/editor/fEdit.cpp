@@ -153,11 +153,13 @@ void TfEdit::LoadFile(const QString &AFileName)
                              .toStdString());
     FEncoding = decoded.encoding;
     const QString &text = decoded.text;
-    // Wrapping lays out every line before the end of the text can be shown:
-    // a very large file is shown with its lines unwrapped.
-    const bool unwrapped = bytes.size() > LargeFileBytes && Memo1->wrap() != SyntaxMemo::Wrap::None;
-    if (unwrapped)
+    // Wrapping and colouring pass over every line before the end of the
+    // text can be shown: a very large file is shown unwrapped, as plain text.
+    const bool large = bytes.size() > LargeFileBytes;
+    const bool unwrapped = large;
+    if (large)
         Memo1->setWrap(SyntaxMemo::Wrap::None);
+    Memo1->setPlainOnly(large);
     // New lines typed into the text take the file's own line breaks.
     // (Most files hold no CR at all: one scan decides for them.)
     const qsizetype firstCr = text.indexOf(QLatin1Char('\r'));
@@ -185,7 +187,7 @@ void TfEdit::LoadFile(const QString &AFileName)
 
 QString TfEdit::LargeFileNotice(const QString &name, qint64 size)
 {
-    return QStringLiteral("%1 is large (%2 MB): its lines are shown unwrapped")
+    return QStringLiteral("%1 is large (%2 MB): it is shown unwrapped and without syntax colours")
         .arg(name, QString::number(double(size) / (1024 * 1024), 'f', 1));
 }
 

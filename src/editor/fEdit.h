@@ -57,8 +57,8 @@ public:
     TTextEncoding Encoding() const { return FEncoding; }
     // What the status bar says of a file that was not read as UTF-8.
     static QString NotUtf8Notice(const QString &fileName);
-    // Files above this size are shown with their lines unwrapped (wrapping
-    // would lay out every line first); the status bar says so.
+    // Files above this size are shown unwrapped and as plain text (wrapping
+    // and colouring would pass over every line first); the status bar says so.
     static constexpr qint64 LargeFileBytes = 16 * 1024 * 1024;
     static QString LargeFileNotice(const QString &fileName, qint64 size);
     // Writes the memo to a file (in the encoding it was read in, UTF-8

@@ -69,6 +69,10 @@ void Zipper::open()
     // through the one file writer, so a full disk never leaves a cut archive.
     QByteArray existing;
     const QFileInfo fi(m_fileName);
+    const QFileInfo parent(fi.absolutePath());
+    if (parent.exists() && !parent.isDir())
+        fail(QStringLiteral("Cannot open zip archive \"%1\": \"%2\" is not a folder")
+                 .arg(native(m_fileName), native(parent.filePath())));
     if (fi.exists()) {
         QFile f(m_fileName);
         if (!fi.isFile() || !f.open(QIODevice::ReadOnly))

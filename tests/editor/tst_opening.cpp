@@ -175,6 +175,30 @@ private slots:
         }
     }
 
+    // A file above the large-file size: shown whole, unwrapped and as plain
+    // text whatever the wrap setting, and the status bar says so.
+    void largeFileShownPlain()
+    {
+        const QString path = env->work(QStringLiteral("big.yml"));
+        QByteArray bytes("matches:\n");
+        for (int i = 0; bytes.size() <= TfEdit::LargeFileBytes; ++i)
+            bytes += "  - trigger: \":t" + QByteArray::number(i) + "\"\n    replace: \"caf\xC3\xA9 " + QByteArray::number(i) + "\"\n";
+        EditorTestEnv::writeFile(path, bytes);
+        TfEdit *small = win->actNewFileExecute();
+        QVERIFY(small->Memo1->wrap() != SyntaxMemo::Wrap::None); // the setting of the test's ini
+        TfEdit *f = win->OpenFile(path);
+        QVERIFY(f);
+        QCOMPARE(f->Memo1->wrap(), SyntaxMemo::Wrap::None);
+        QCOMPARE(f->Memo1->analyzer(), LexerKind::None);
+        QCOMPARE(win->StatusBar->currentMessage(), TfEdit::LargeFileNotice(QStringLiteral("big.yml"), bytes.size()));
+        QCOMPARE(f->Memo1->text().toUtf8(), bytes);
+        // A save keeps it plain and writes the same bytes.
+        win->actSaveExecute();
+        QCOMPARE(f->Memo1->analyzer(), LexerKind::None);
+        QCOMPARE(EditorTestEnv::readFile(path), bytes);
+        QCOMPARE(small->Memo1->analyzer(), LexerKind::Yaml);
+    }
+
     // What the command line names: a folder or a link to nothing is said to
     // be one, and no tab opens.
     void commandLine_data()
