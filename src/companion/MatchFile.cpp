@@ -130,31 +130,32 @@ QStringList HeaderedDocument(const QString &emitted, const QString &productVersi
     QStringList lines = emitted.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    QStringList lead;
     qsizetype first = 0;
-    while (first < lines.size()) {
+    for (; first < lines.size(); ++first) {
         const QString t = lines.at(first).trimmed();
-        if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')) && !t.startsWith(QLatin1Char('%')) && t != QLatin1String("---"))
+        if (t.startsWith(QLatin1Char('#'))) {
+            if (!IsHeaderLine(t))
+                lead << lines.at(first);
+        } else if (!t.isEmpty() && !t.startsWith(QLatin1Char('%')) && t != QLatin1String("---")) {
             break;
-        ++first;
+        }
     }
-    QStringList rest = lines.mid(first);
-    // A header of an earlier save comes back as comment lines under the first key: drop it.
-    for (qsizetype i = 1; i < rest.size() && rest.at(i).trimmed().startsWith(QLatin1Char('#'));) {
-        const QString t = rest.at(i).trimmed();
-        if (IsHeaderLine(t))
-            rest.removeAt(i);
-        else
-            ++i;
-    }
-    return HeaderLines(productVersion, localTime) + rest;
+    return lead + HeaderLines(productVersion, localTime) + lines.mid(first);
 }
 
-QByteArray ToFileBytes(const QStringList &lines)
+QByteArray LineEndOf(const QByteArray &bytes)
+{
+    const qsizetype lf = bytes.indexOf('\n');
+    return lf > 0 && bytes.at(lf - 1) == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+}
+
+QByteArray ToFileBytes(const QStringList &lines, const QByteArray &lineEnd)
 {
     QByteArray bytes;
     for (const QString &line : lines) {
         bytes += line.toUtf8();
-        bytes += "\r\n";
+        bytes += lineEnd;
     }
     return bytes;
 }

@@ -35,13 +35,19 @@ QStringList NewFileLines(const QString &productVersion, const QDateTime &localTi
 QStringList HeaderedLines(const QString &emitted, const QString &productVersion,
                           const QDateTime &localTime);
 
-// A whole emitted document with the header in front: the document's own leading comment lines,
-// blank lines, directives and "---" give way to the header; every root key is kept.
+// A whole emitted document with the header in front of its content: the document's own leading
+// comment lines stay at the top in their order (a schema line stays the first line), an earlier
+// Matchdash header among them gives way to the new one; blank lines, directives and "---" before
+// the content go; every root key is kept.
 QStringList HeaderedDocument(const QString &emitted, const QString &productVersion,
                              const QDateTime &localTime);
 
-// Lines as written: UTF-8 without signature, every line ended by CR LF.
-QByteArray ToFileBytes(const QStringList &lines);
+// The line end a file's bytes use: CR LF when its first line break is one, else LF (also for a
+// file without a line break, and for a new file).
+QByteArray LineEndOf(const QByteArray &bytes);
+
+// Lines as written: UTF-8 without signature, every line ended by lineEnd.
+QByteArray ToFileBytes(const QStringList &lines, const QByteArray &lineEnd = QByteArrayLiteral("\n"));
 
 // Why a match file cannot be loaded without loss, "" when it can: it cannot be read (the reason
 // is the system's), it holds a NUL byte (no text file), or it is not UTF-8 (Matchdash reads and

@@ -164,8 +164,9 @@ bool RenameName(const QString &oldName, const QString &newName, const QString &m
 
 bool AddName(const QString &name, const QString &metaPath)
 {
-    // A metadata file that is not valid JSON counts as an empty list: the new name replaces it.
-    QStringList names = ReadFilesLenient(metaPath);
+    // A metadata file that is not valid JSON raises and stays as it is: replacing it by a list
+    // of only this name would turn every other Matchdash file of the folder into a foreign one.
+    QStringList names = ReadFiles(metaPath);
     for (const QString &n : names) {
         if (SameListedName(n, name))
             return false;

@@ -1,4 +1,5 @@
 #include "fmMain.h"
+#include "FilePaths.h"
 
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
@@ -183,6 +184,8 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
     emFavEd = new FavoritesEditor(emFav, CreateFavoritesEditorForm, this);
     BindFolderMenus();
     ConnectSortAndSearch();
+    ConnectConvertCommands();
+    ConnectSettingsAndHelp();
 
     // 5. + 6. file list
     LVInsFiles(ActiveFlr + QLatin1Char('/'), LVFile);
@@ -855,6 +858,8 @@ void TfMain::FormCreate()
     FDirectoryWatch = new DirectoryWatch(this);
     FDirectoryWatch->setWatchSubTree(false);
     FDirectoryWatch->setDirectory(ActiveFlr + QLatin1Char('/'));
+    // a rename of the shown file away from its name is a removal for it
+    FDirectoryWatch->setWatchActions(FDirectoryWatch->watchActions() | DirectoryWatch::RenamedOld);
     connect(FDirectoryWatch, &DirectoryWatch::notify, this,
             [this](DirectoryWatch::Action action, const QString &name) { OnNotify(int(action), name); });
     connect(FDirectoryWatch, &DirectoryWatch::error, this, &TfMain::OnError);
@@ -972,10 +977,6 @@ void TfMain::BBMain10ExitClick()
     close();
 }
 
-void TfMain::iHlpAdvClick()
-{
-    UsrAdv();
-}
 
 // ---------------------------------------------------------------------------------------------
 // settings
@@ -1064,7 +1065,7 @@ void TfMain::AddMRUFlrEntry(const QString &folder)
     if (folder.isEmpty())
         return;
     for (qsizetype i = RecentFolders.size() - 1; i >= 0; --i) {
-        if (QString::compare(RecentFolders.at(i), folder, Qt::CaseInsensitive) == 0)
+        if (FilePaths::isSameFile(RecentFolders.at(i), folder)) // exact on Linux: "Work" and "work" are two
             RecentFolders.removeAt(i);
     }
     RecentFolders.prepend(folder);

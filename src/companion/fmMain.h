@@ -5,6 +5,7 @@
 #include "YAML.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -76,12 +77,16 @@ public:
     FavoritesEditor *emFavEd = nullptr;
     // The packages folder (only kept; written as PkgFolder).
     QString emDirMnuDirectory;
-    // The file shown in the tree (its list caption), empty when none.
+    // The file shown in the tree (its list caption), empty when none, and its line end.
     QString FLoadedFile;
+    QByteArray FLineEnd = QByteArrayLiteral("\n");
     // Pause between write attempts; tests replace it.
     matchfile::SleepFn WriteSleep;
     // Writes a file's bytes (one attempt); tests replace it to make a write fail.
     std::function<void(const QString &path, const QByteArray &bytes)> WriteBytes;
+    // When the folder watch (or the list) first saw each file, by full path: a file moved over
+    // the shown one keeps the time its name was first seen, not the new file's birth time.
+    QHash<QString, QDateTime> FFirstSeen;
     // Metadata files already reported as invalid in this run.
     QSet<QString> FReportedMetadata;
 
@@ -215,6 +220,8 @@ public:
         QDateTime fCreateTime;
     };
     void HandleFolderChange(const ChangeReport &report);
+    // The trigger of the match whose edits the panel holds, for questions about them.
+    QString EditedMatchName() const;
     void ShowWatcherError(int code, const QString &message);
 
     // file list (metadata file, new, rename, delete)
@@ -249,8 +256,10 @@ public:
     void BtnFmtClick();
     // Why the panel cannot be saved, empty when it can.
     QString PanelProblem() const;
-    // Rebuilds m from the panel; keys and variables the panel does not show are kept.
-    void RebuildMatch(const Orvane::YAML::IYAMLMappingPtr &m);
+    // The panel's fields, for the save.
+    struct TMatchPanelValues PanelValues() const;
+    // Whether the user changed the word, force-mode or case group since the match was shown.
+    bool FWordChanged = false, FForceChanged = false, FCaseChanged = false;
     // Saves the panel into the match and the file; false (after telling the user) when the
     // panel is refused or the write failed.
     bool BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReload);
@@ -263,8 +272,9 @@ public:
     // A metadata file that could not be written (its old content stays).
     void ShowMetadataWriteError(const std::exception &e);
     void BBMtch3SaveClick();
-    // Writes CurrentDoc to path with Matchdash's header; raises on a failed write.
-    void SaveYamlDocument(const QString &path);
+    // Writes CurrentDoc to path with Matchdash's header; raises on a failed write. The file's
+    // name goes into the metadata file unless addToMetadata is false.
+    void SaveYamlDocument(const QString &path, bool addToMetadata = true);
     void BBMtch0NewClick(QObject *Sender);
     void CreateNewMatch(int tag);
     void BBMtch2CloneClick();
@@ -290,6 +300,37 @@ public:
     // The phrase and options of the search whose hits LVSrch lists.
     QString FSrchPhrase;
     bool FSrchCase = false, FSrchWord = false;
+
+    // the Convert menu
+    QAction *iCvAbv = nullptr, *iCvAtx = nullptr, *iCvAhk = nullptr, *iCvBtx = nullptr, *iCvPxp = nullptr,
+            *iCvTxb = nullptr, *iCvTxp = nullptr, *iCvCsv = nullptr, *iCvSet = nullptr, *iCvHlp = nullptr;
+    void ConnectConvertCommands();
+    void iCvAbvClick();
+    void iCvAtxClick();
+    void iCvAhkClick();
+    void iCvBtxClick();
+    void iCvPxpClick();
+    void iCvTxbClick();
+    void iCvTxpClick();
+    void iCvSetClick();
+    void iCvHlpClick();
+    static QString ConvertHelpUrl();
+    // Runs the importer of a TConvertSource into a match file the user names.
+    void RunConverter(int sourceId);
+
+    // settings, about, help and backup
+    void ConnectSettingsAndHelp();
+    // The settings dialog on page 0 (Update), 1 (Sort) or 2 (Convert).
+    void ShowProps(int page);
+    void BBMain5SetClick();
+    void BBMain8AbtClick();
+    void iActivBakClick();
+    void iHlpDocsClick();
+    void iHlpTipsClick();
+    void iHlpTroubleClick();
+    void iHlpChgLogClick();
+    void iHlpLicClick();
+    void iHlpUpClick();
 
 public slots:
     void FormCreate();
@@ -396,5 +437,10 @@ struct TriggerNode
 };
 // The nodes of a match sequence under a filter category (its text); raises what the YAML
 // library raises for a malformed match.
+// The backup archive's path in a folder for a time ("espanso_backup_yyMMdd_HHmmss.zip") and its
+// comment.
+QString BackupArchiveName(const QString &folder, const QDateTime &now);
+QString BackupComment(const QString &activeFolder, const QDateTime &now);
+
 QList<TriggerNode> BuildTriggerNodes(const Orvane::YAML::IYAMLSequencePtr &matches,
                                      const QString &category);

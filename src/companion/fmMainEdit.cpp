@@ -10,6 +10,7 @@
 #include "fDate.h"
 #include "fmChgOpts.h"
 #include "fmFields.h"
+#include "MatchPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,11 +40,6 @@ using namespace Orvane::YAML;
 
 namespace {
 
-std::string u8(const QString &s)
-{
-    return s.toUtf8().toStdString();
-}
-
 // A memo's text as typed: toPlainText() would turn no-break spaces into blanks. A text too long
 // for the memo (see SetMemoText) is the one kept aside.
 QString memoText(const QPlainTextEdit *memo)
@@ -62,49 +58,6 @@ QString trimmed(const QLineEdit *e)
     return e->text().trimmed();
 }
 
-QStringList nonEmptyLines(const QString &text)
-{
-    QStringList out;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
-        const QString t = line.trimmed();
-        if (!t.isEmpty())
-            out << t;
-    }
-    return out;
-}
-
-void addTexts(const IYAMLSequencePtr &seq, const QStringList &items)
-{
-    for (const QString &item : items)
-        seq->AddValue(u8(item), std::string());
-}
-
-// The keys the panel shows; a save rebuilds exactly these.
-const std::set<std::string> &panelKeys()
-{
-    static const std::set<std::string> keys = {
-        "trigger", "regex", "triggers", "replace", "html", "image_path", "markdown", "label",
-        "search_terms", "comment", "word", "left_word", "right_word", "force_mode",
-        "propagate_case", "uppercase_style", "vars", "form"};
-    return keys;
-}
-
-const std::set<std::string> &panelVarTypes()
-{
-    static const std::set<std::string> types = {"clipboard", "date", "choice", "random", "echo", "script", "shell"};
-    return types;
-}
-
-std::string typeOf(const IYAMLValuePtr &var)
-{
-    if (!var || !var->IsMapping())
-        return std::string();
-    IYAMLValuePtr t;
-    if (!var->TryGetValue("type", t) || !t || !t->IsScalar())
-        return std::string();
-    return t->AsString();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -121,6 +74,13 @@ void TfMain::AttachPanelHandlers()
     connect(ChkCaps, &QCheckBox::toggled, this, &TfMain::EditMtchChange);
     for (QRadioButton *r : {RadClip, RadKeys, RadWdAll, RadWdLt, RadWdRt})
         connect(r, &QRadioButton::toggled, this, &TfMain::EditMtchChange);
+    // A group changed by the user writes what the panel shows; until then its keys stay as read.
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{SldrWord, RadWdAll, RadWdLt, RadWdRt})
+        connect(b, &QAbstractButton::toggled, this, [this] { FWordChanged = FWordChanged || !FPanelFilling; });
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{SldrForce, RadClip, RadKeys})
+        connect(b, &QAbstractButton::toggled, this, [this] { FForceChanged = FForceChanged || !FPanelFilling; });
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{SldrCase, ChkCaps})
+        connect(b, &QAbstractButton::toggled, this, [this] { FCaseChanged = FCaseChanged || !FPanelFilling; });
     connect(PgCtrlVar, &QTabWidget::currentChanged, this, &TfMain::PgCtrlVarChange);
     connect(PgCtrlMtch, &QTabWidget::currentChanged, this, [this](int index) {
         if (PgCtrlMtch->widget(index) == TabEdit)
@@ -328,302 +288,55 @@ void TfMain::ReloadAndSelectMatch(int matchIndex)
 // ---------------------------------------------------------------------------------------------
 // saving
 
+TMatchPanelValues TfMain::PanelValues() const
+{
+    TMatchPanelValues v;
+    v.TriggerKey = LblTgr->text();
+    v.Trigger = EditTgr->text();
+    v.ReplaceKey = LblRepl->text();
+    v.Replace = memoText(MemoRepl);
+    v.Label = EditLbl->text();
+    v.SearchTerms = EditST->text();
+    v.Comment = EditCmt->text();
+    v.WordOn = SldrWord->isChecked();
+    v.WordKey = RadWdAll->isChecked()  ? QStringLiteral("word")
+                : RadWdLt->isChecked() ? QStringLiteral("left_word")
+                : RadWdRt->isChecked() ? QStringLiteral("right_word")
+                                       : QString();
+    v.ForceOn = SldrForce->isChecked();
+    v.ForceMode = RadClip->isChecked() ? QStringLiteral("clipboard") : RadKeys->isChecked() ? QStringLiteral("keys") : QString();
+    v.CaseOn = SldrCase->isChecked();
+    v.CapitalizeWords = ChkCaps->isChecked();
+    v.WordChanged = FWordChanged;
+    v.ForceChanged = FForceChanged;
+    v.CaseChanged = FCaseChanged;
+    v.ClipName = EditClip->text();
+    v.DateName = EditDate->text();
+    v.DateFormat = EditFmt->text();
+    v.DateOffset = EditOff->text();
+    v.DateLocale = EditLoc->text();
+    v.DateTz = EditTz->text();
+    v.ChoiceOn = SldrChoice->isChecked();
+    v.ChoiceName = EditChoice->text();
+    v.ChoiceValues = MemoChoice->toPlainText();
+    v.RandomOn = SldrRnd->isChecked();
+    v.RandomName = EditRnd->text();
+    v.RandomChoices = MemoRnd->toPlainText();
+    v.EchoName = EditNameEcho->text();
+    v.EchoValue = EditParamsEcho->text();
+    v.ScriptLanguage = EditLang->text();
+    v.ScriptPath = EditPath->text();
+    v.ShellCmd = EditCmd->text();
+    v.Form = memoText(MemoForm);
+    return v;
+}
+
 QString TfMain::PanelProblem() const
 {
-    const QString kind = LblTgr->text();
-    if (kind == QLatin1String("triggers")) {
-        if (commatext::Split(EditTgr->text()).isEmpty())
-            return QStringLiteral("The match has no trigger");
-    } else if (EditTgr->text().trimmed().isEmpty()) {
-        return QStringLiteral("The match has no trigger");
-    }
-    if (kind != QLatin1String("trigger") && kind != QLatin1String("regex") && kind != QLatin1String("triggers"))
-        return QStringLiteral("The match has no trigger key");
-    const bool script = !trimmed(EditLang).isEmpty() && !trimmed(EditPath).isEmpty();
-    const bool shell = !trimmed(EditCmd).isEmpty();
-    const bool form = !MemoForm->toPlainText().trimmed().isEmpty();
-    if (LblRepl->text().isEmpty() && !script && !shell && !form)
-        return QStringLiteral("The match has no replacement");
-    if (!MemoChoice->toPlainText().trimmed().isEmpty() && trimmed(EditChoice).isEmpty())
-        return QStringLiteral("The choice variable has values but no name");
-    if (!MemoRnd->toPlainText().trimmed().isEmpty() && trimmed(EditRnd).isEmpty())
-        return QStringLiteral("The random variable has choices but no name");
-    if (trimmed(EditDate).isEmpty()
-        && (!trimmed(EditFmt).isEmpty() || !trimmed(EditOff).isEmpty() || !trimmed(EditLoc).isEmpty() || !trimmed(EditTz).isEmpty()))
-        return QStringLiteral("The date variable has parameters but no name");
-    if (trimmed(EditNameEcho).isEmpty() && !trimmed(EditParamsEcho).isEmpty())
-        return QStringLiteral("The echo variable has a value but no name");
-    return QString();
+    return ::PanelProblem(PanelValues());
 }
 
-namespace {
-
-QString scalarText(const IYAMLValuePtr &v)
-{
-    return (v && v->IsScalar()) ? QString::fromStdString(v->AsString()) : QString();
-}
-
-QStringList itemTextsOf(const IYAMLValuePtr &v)
-{
-    QStringList out;
-    if (!v || !v->IsSequence())
-        return out;
-    const IYAMLSequencePtr s = v->AsSequence();
-    for (int i = 0; i < s->GetCount(); ++i)
-        out << scalarText(s->GetItem(i));
-    return out;
-}
-
-QStringList nonEmpty(const QStringList &items)
-{
-    QStringList out;
-    for (const QString &i : items) {
-        if (!i.trimmed().isEmpty())
-            out << i.trimmed();
-    }
-    return out;
-}
-
-// Writes key: the old node when it already holds this text (its type and style survive), else
-// the text (an empty text as null).
-void setText(const IYAMLMappingPtr &m, const std::string &key, const QString &text, const IYAMLValuePtr &old)
-{
-    if (old && old->IsScalar() && !old->IsNull() && scalarText(old).trimmed() == text.trimmed())
-        m->AddOrSetValue(key, old);
-    else
-        m->AddOrSetValue(key, u8(text), std::string());
-}
-
-// Writes a sequence of texts: the old node when its texts are these, else a new sequence.
-void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringList &items, const IYAMLValuePtr &old)
-{
-    if (old && old->IsSequence() && nonEmpty(itemTextsOf(old)) == items)
-        m->AddOrSetValue(key, old);
-    else
-        addTexts(m->AddOrSetSequence(key, std::string()), items);
-}
-
-using KeyWriter = std::function<void(const IYAMLMappingPtr &, const IYAMLValuePtr &old)>;
-
-// Rewrites a mapping in place: each key of `shown` is written by its writer at its old position
-// (new keys at the end, in the given order); a writer may write nothing; other keys stay.
-void rewrite(const IYAMLMappingPtr &m, const std::vector<std::pair<std::string, KeyWriter>> &shown)
-{
-    std::vector<std::pair<std::string, IYAMLValuePtr>> pairs;
-    for (int k = 0; k < m->GetCount(); ++k)
-        pairs.emplace_back(m->GetKey(k), m->GetValue(m->GetKey(k)));
-    m->Clear();
-    std::set<std::string> done;
-    for (const auto &[key, value] : pairs) {
-        auto it = std::find_if(shown.begin(), shown.end(), [&](const auto &s) { return s.first == key; });
-        if (it == shown.end()) {
-            m->AddOrSetValue(key, value);
-        } else if (!done.count(key)) {
-            it->second(m, value);
-            done.insert(key);
-        }
-    }
-    for (const auto &[key, writer] : shown) {
-        if (!done.count(key))
-            writer(m, nullptr);
-    }
-}
-
-IYAMLMappingPtr paramsOf(const IYAMLMappingPtr &var)
-{
-    IYAMLValuePtr p;
-    if (var->TryGetValue("params", p) && p && p->IsMapping())
-        return p->AsMapping();
-    return var->AddOrSetMapping("params", std::string());
-}
-
-} // namespace
-
-void TfMain::RebuildMatch(const IYAMLMappingPtr &m)
-{
-    // What the panel does not show survives: other keys, and the variables it cannot hold
-    // (other types, and all but the last variable of a type, which is the one it shows). A
-    // shown variable is updated in place, so its position, its other keys and its other
-    // parameters stay.
-    std::vector<std::pair<std::string, IYAMLValuePtr>> keptKeys;
-    std::vector<IYAMLValuePtr> oldVars;
-    for (int k = 0; k < m->GetCount(); ++k) {
-        const std::string &key = m->GetKey(k);
-        const IYAMLValuePtr value = m->GetValue(key);
-        if (!panelKeys().count(key)) {
-            keptKeys.emplace_back(key, value);
-        } else if (key == "vars" && value && value->IsSequence()) {
-            const IYAMLSequencePtr seq = value->AsSequence();
-            for (int v = 0; v < seq->GetCount(); ++v)
-                oldVars.push_back(seq->GetItem(v));
-        }
-    }
-    m->Clear();
-
-    const QString kind = LblTgr->text();
-    if (kind == QLatin1String("triggers"))
-        addTexts(m->AddOrSetSequence("triggers", std::string()), commatext::Split(EditTgr->text()));
-    else
-        m->AddOrSetValue(u8(kind), u8(EditTgr->text()), std::string());
-    const QString repl = LblRepl->text();
-    if (!repl.isEmpty())
-        m->AddOrSetValue(u8(repl), u8(memoText(MemoRepl)), std::string());
-    if (!EditLbl->text().isEmpty())
-        m->AddOrSetValue("label", u8(EditLbl->text()), std::string());
-    if (!EditST->text().isEmpty())
-        addTexts(m->AddOrSetSequence("search_terms", std::string()), commatext::Split(EditST->text()));
-    if (!EditCmt->text().isEmpty())
-        m->AddOrSetValue("comment", u8(EditCmt->text()), std::string());
-    if (SldrWord->isChecked()) {
-        if (RadWdAll->isChecked())
-            m->AddOrSetValue("word", true, std::string());
-        else if (RadWdLt->isChecked())
-            m->AddOrSetValue("left_word", true, std::string());
-        else if (RadWdRt->isChecked())
-            m->AddOrSetValue("right_word", true, std::string());
-    }
-    if (SldrForce->isChecked()) {
-        if (RadClip->isChecked())
-            m->AddOrSetValue("force_mode", std::string("clipboard"), std::string());
-        else if (RadKeys->isChecked())
-            m->AddOrSetValue("force_mode", std::string("keys"), std::string());
-    }
-    if (SldrCase->isChecked()) {
-        m->AddOrSetValue("propagate_case", true, std::string());
-        if (ChkCaps->isChecked())
-            m->AddOrSetValue("uppercase_style", std::string("capitalize_words"), std::string());
-    }
-
-    // The variables the panel holds, by type: whether it holds one, and how to write it.
-    const bool script = !trimmed(EditLang).isEmpty() && !trimmed(EditPath).isEmpty();
-    const bool shell = !trimmed(EditCmd).isEmpty();
-    struct PanelVar
-    {
-        const char *type;
-        bool on;
-        QString name;     // empty: keep the old name ("output" for a new one)
-        std::vector<std::pair<std::string, KeyWriter>> params;
-    };
-    std::vector<PanelVar> panelVars;
-    // A choice or random variable whose items the panel cannot show (mappings) stays while
-    // its switch is on.
-    auto hasOld = [&](const char *type) {
-        return std::any_of(oldVars.begin(), oldVars.end(), [&](const IYAMLValuePtr &v) { return typeOf(v) == type; });
-    };
-    panelVars.push_back({"clipboard", !trimmed(EditClip).isEmpty(), EditClip->text(), {}});
-    {
-        PanelVar date{"date", !trimmed(EditDate).isEmpty(), EditDate->text(), {}};
-        const std::pair<const char *, QLineEdit *> keys[] = {
-            {"format", EditFmt}, {"offset", EditOff}, {"locale", EditLoc}, {"tz", EditTz}};
-        for (const auto &[key, edit] : keys) {
-            const QString value = trimmed(edit);
-            const bool isOffset = edit == EditOff;
-            date.params.emplace_back(key, [key = std::string(key), value, isOffset](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
-                if (value.isEmpty())
-                    return;
-                bool whole = false;
-                const qint64 seconds = value.toLongLong(&whole);
-                // Espanso reads the offset as a number of seconds: a whole number stays one.
-                if (isOffset && whole && !(old && old->IsScalar() && scalarText(old) == value))
-                    p->AddOrSetValue(key, static_cast<std::int64_t>(seconds), std::string());
-                else
-                    setText(p, key, value, old);
-            });
-        }
-        panelVars.push_back(std::move(date));
-    }
-    {
-        const QStringList values = nonEmptyLines(MemoChoice->toPlainText());
-        panelVars.push_back({"choice", !values.isEmpty() || (SldrChoice->isChecked() && hasOld("choice")), EditChoice->text(),
-                             {{"values", [values](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setTexts(p, "values", values, old); }}}});
-        const QStringList choices = nonEmptyLines(MemoRnd->toPlainText());
-        panelVars.push_back({"random", !choices.isEmpty() || (SldrRnd->isChecked() && hasOld("random")), EditRnd->text(),
-                             {{"choices", [choices](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setTexts(p, "choices", choices, old); }}}});
-        const QString echo = trimmed(EditParamsEcho);
-        panelVars.push_back({"echo", !trimmed(EditNameEcho).isEmpty(), EditNameEcho->text(),
-                             {{"echo", [echo](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
-                                   if (!echo.isEmpty())
-                                       setText(p, "echo", echo, old);
-                               }}}});
-        const QStringList args{trimmed(EditLang), trimmed(EditPath)};
-        panelVars.push_back({"script", script, QString(),
-                             {{"args", [args](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
-                                   // the panel shows the first two arguments; further ones stay
-                                   const QStringList oldArgs = itemTextsOf(old);
-                                   if (old && old->IsSequence() && oldArgs.mid(0, 2) == args) {
-                                       p->AddOrSetValue("args", old);
-                                       return;
-                                   }
-                                   const IYAMLSequencePtr seq = p->AddOrSetSequence("args", std::string());
-                                   addTexts(seq, args);
-                                   if (old && old->IsSequence()) {
-                                       const IYAMLSequencePtr o = old->AsSequence();
-                                       for (int i = 2; i < o->GetCount(); ++i)
-                                           seq->AddValue(o->GetItem(i));
-                                   }
-                               }}}});
-        const QString cmd = trimmed(EditCmd);
-        panelVars.push_back({"shell", shell, QString(),
-                             {{"cmd", [cmd](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setText(p, "cmd", cmd, old); }}}});
-    }
-    auto writeVar = [](const IYAMLMappingPtr &var, const PanelVar &pv) {
-        const QString name = pv.name;
-        const std::string type = pv.type;
-        rewrite(var, {{"name", [name](const IYAMLMappingPtr &v, const IYAMLValuePtr &old) {
-                           if (!name.isNull())
-                               setText(v, "name", name, old);
-                           else if (old)
-                               v->AddOrSetValue("name", old);
-                           else
-                               v->AddOrSetValue("name", std::string("output"), std::string());
-                       }},
-                      {"type", [type](const IYAMLMappingPtr &v, const IYAMLValuePtr &) {
-                           v->AddOrSetValue("type", type, std::string());
-                       }}});
-        if (!pv.params.empty())
-            rewrite(paramsOf(var), pv.params);
-    };
-
-    IYAMLSequencePtr vars;
-    auto varsSeq = [&] {
-        if (!vars)
-            vars = m->AddOrSetSequence("vars", std::string());
-        return vars;
-    };
-    std::set<std::string> written;
-    for (size_t v = 0; v < oldVars.size(); ++v) {
-        const IYAMLValuePtr var = oldVars[v];
-        const std::string type = typeOf(var);
-        bool shown = panelVarTypes().count(type) > 0;
-        for (size_t later = v + 1; shown && later < oldVars.size(); ++later) {
-            if (typeOf(oldVars[later]) == type)
-                shown = false;
-        }
-        if (!shown) {
-            varsSeq()->AddValue(var);
-            continue;
-        }
-        const auto pv = std::find_if(panelVars.begin(), panelVars.end(), [&](const PanelVar &p) { return type == p.type; });
-        if (!pv->on)
-            continue; // turned off in the panel
-        writeVar(var->AsMapping(), *pv);
-        varsSeq()->AddValue(var);
-        written.insert(type);
-    }
-    for (const PanelVar &pv : panelVars) {
-        if (!pv.on || written.count(pv.type))
-            continue;
-        writeVar(varsSeq()->AddMapping(std::string()), pv);
-    }
-    if (!MemoForm->toPlainText().trimmed().isEmpty())
-        m->AddOrSetValue("form", u8(memoText(MemoForm)), std::string());
-    if ((script || shell) && repl.isEmpty())
-        m->AddOrSetValue("replace", std::string("{{output}}"), std::string());
-    for (const auto &[key, value] : keptKeys)
-        m->AddOrSetValue(key, value);
-}
-
-void TfMain::SaveYamlDocument(const QString &path)
+void TfMain::SaveYamlDocument(const QString &path, bool addToMetadata)
 {
     // The watch is stopped during the write and drops everything that happened meanwhile, so no
     // report of this write will come: the path is not recorded in FModifiedFiles, where it would
@@ -637,18 +350,24 @@ void TfMain::SaveYamlDocument(const QString &path)
     try {
         const QString emitted = QString::fromStdString(CurrentDoc->ToYAMLString());
         const QByteArray bytes = matchfile::ToFileBytes(
-            matchfile::HeaderedDocument(emitted, VersionInfo::self().productVersion(), Clock::now()));
+            matchfile::HeaderedDocument(emitted, VersionInfo::self().productVersion(), Clock::now()), FLineEnd);
         matchfile::RunInAttempts([&] { WriteBytes(path, bytes); }, WriteSleep);
     } catch (...) {
         StartWatch();
         throw;
     }
     StartWatch();
+    if (!addToMetadata)
+        return;
+    const QString metaPath = metadata::PathInFolder(ActiveFlr);
     try {
-        metadata::AddName(QFileInfo(path).fileName(), metadata::PathInFolder(ActiveFlr));
+        metadata::AddName(QFileInfo(path).fileName(), metaPath);
     } catch (const metadata::WriteError &e) {
         ShowMetadataWriteError(e);
     } catch (...) {
+        // an invalid metadata file is left as it is and reported once
+        if (QFileInfo::exists(metaPath))
+            ReportInvalidMetadata(metaPath);
     }
 }
 
@@ -721,7 +440,7 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
             target = CurrentMatches->GetItem(matchIndex)->AsMapping();
         }
         CurrentMatch = target;
-        RebuildMatch(target);
+        RebuildMatch(PanelValues(), target);
         SaveYamlDocument(path);
     } catch (const std::exception &e) {
         // The model must not hold what the disk does not: read the file again, keep the panel.
@@ -837,6 +556,7 @@ void TfMain::CreateNewMatch(int tag)
     FMtchNotSaved = false;
     FMtchChg = false;
     FMtchNewMode = true;
+    FWordChanged = FForceChanged = FCaseChanged = false;
 }
 
 void TfMain::BBMtch2CloneClick()
@@ -902,11 +622,20 @@ void TfMain::BBMtch1DelClick()
             if (i != matchIndex)
                 items.push_back(CurrentMatches->GetItem(i));
         }
+        // the sequence's own comment lines stay with it
+        const TYAMLStrings comments = CurrentMatches->HasComments() ? CurrentMatches->GetComments() : TYAMLStrings();
+        TYAMLCommentPlacesPtr places = CurrentMatches->TakeCommentPlaces();
+        const std::string own = CurrentMatches->GetComment();
         CurrentMatches = root->AddOrSetSequence("matches", std::string());
         for (const IYAMLValuePtr &m : items)
             CurrentMatches->AddValue(m);
+        if (!comments.empty())
+            CurrentMatches->SetComments(&comments);
+        CurrentMatches->SetCommentPlaces(std::move(places));
+        CurrentMatches->SetComment(own);
         CurrentMatch.reset();
-        SaveYamlDocument(path);
+        // the metadata file is not touched by a deletion
+        SaveYamlDocument(path, false);
     } catch (const std::exception &e) {
         Dialogs::messageBox(QStringLiteral("Error deleting"), QStringLiteral("Error deleting: ") + QString::fromUtf8(e.what()),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);

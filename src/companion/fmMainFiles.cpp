@@ -72,6 +72,9 @@ void TfMain::LVInsFiles(const QString &strPath, QListWidget *LV)
         // Only names ending in ".yml" exactly as the mask says (the mask ignores case on Linux too).
         if (!fi.fileName().endsWith(QLatin1String(".yml"), Qt::CaseInsensitive))
             continue;
+        // when the watch first saw the file: a file moved over it later is no new file
+        if (!FFirstSeen.contains(fi.absoluteFilePath()))
+            FFirstSeen.insert(fi.absoluteFilePath(), Clock::now());
         auto *item = new FileItem(fi.fileName());
         const bool isListed = listedKeys.contains(metadata::ListedKey(fi.fileName()));
         const int image = isListed ? 3 : 0;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QStandardPaths>
@@ -239,7 +240,7 @@ void TfMain::iFlrDefClick(QObject *Sender)
 void TfMain::RemoveMRUFlrEntry(const QString &folder)
 {
     for (qsizetype i = RecentFolders.size() - 1; i >= 0; --i) {
-        if (QString::compare(RecentFolders.at(i), folder, Qt::CaseInsensitive) == 0)
+        if (FilePaths::isSameFile(RecentFolders.at(i), folder)) // exact on Linux: "Work" and "work" are two
             RecentFolders.removeAt(i);
     }
 }
@@ -321,7 +322,7 @@ void TfMain::emFavFavoritesItemClick(QObject *Sender, const QString &Favorite)
         AddMRUFlrEntry(ActiveFlr);
         for (int i = 0; i < LVFile->count(); ++i) {
             QListWidgetItem *item = LVFile->item(i);
-            if (QString::compare(item->text(), info.fileName(), Qt::CaseInsensitive) == 0) {
+            if (item->text() == info.fileName()) { // exact: "Work.yml" and "work.yml" are two
                 LVFile->setCurrentItem(item);
                 item->setSelected(true);
                 LVFile->scrollToItem(item);
@@ -387,6 +388,18 @@ void TfMain::OnNotify(int action, const QString &fileName)
     HandleFolderChange(report);
 }
 
+QString TfMain::EditedMatchName() const
+{
+    if (FMtchNewMode)
+        return EditTgr->text();
+    const QTreeWidgetItem *item = FShownNode >= 0 ? TVTgr->topLevelItem(FShownNode) : nullptr;
+    if (!item)
+        return EditTgr->text();
+    const QString text = item->text(0);
+    const qsizetype close = text.indexOf(QLatin1String("] "));
+    return close >= 0 ? text.mid(close + 2) : text;
+}
+
 void TfMain::HandleFolderChange(const ChangeReport &report)
 {
     // 1.
@@ -405,9 +418,17 @@ void TfMain::HandleFolderChange(const ChangeReport &report)
         const bool current = !report.cPath.isEmpty() && FilePaths::isSameFile(report.fPath, report.cPath);
         switch (report.Action) {
         case DirectoryWatch::Removed:
-            // 4.
+        case DirectoryWatch::RenamedOld:
+            FFirstSeen.remove(report.fPath);
+            // 4. A rename away from the shown name counts as a removal: a later save must not
+            // write the old name again beside the renamed file.
             if (current && !QFileInfo::exists(report.fPath)) {
-                Dialogs::messageBox(QStringLiteral("File deleted"), QStringLiteral("The current file has been deleted externally"),
+                const bool renamed = report.Action == DirectoryWatch::RenamedOld;
+                QString text = renamed ? QStringLiteral("The current file has been renamed or moved externally")
+                                       : QStringLiteral("The current file has been deleted externally");
+                if (FMtchNotSaved)
+                    text += QStringLiteral("\r\nThe unsaved changes of the match \"%1\" cannot be saved into it").arg(EditedMatchName());
+                Dialogs::messageBox(renamed ? QStringLiteral("File renamed") : QStringLiteral("File deleted"), text,
                                     Dialogs::Kind::Warning, Dialogs::Buttons::OK);
                 ForgetLoadedFile();
                 PgCtrlFile->setCurrentWidget(TabFile);
@@ -419,14 +440,36 @@ void TfMain::HandleFolderChange(const ChangeReport &report)
             if (!current || !QFileInfo::exists(report.fPath))
                 break;
             ChangeReport r = report;
+            // A file moved over the shown one is born now, but its name is not new: the time
+            // the watch first saw the name counts when it is earlier.
             r.fCreateTime = QFileInfo(report.fPath).birthTime();
+            const auto seen = FFirstSeen.constFind(report.fPath);
+            if (seen != FFirstSeen.constEnd() && (!r.fCreateTime.isValid() || *seen < r.fCreateTime))
+                r.fCreateTime = *seen;
             // A file system that keeps no creation time counts as an old file.
             if (r.fCreateTime.isValid() && r.fCreateTime.secsTo(Clock::now()) <= 9)
                 break;
-            Dialogs::messageBox(QStringLiteral("File modified"),
-                                QStringLiteral("The current file has been modified externally\r\n"
-                                               "The file will be reloaded to reflect changes"),
-                                Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+            if (FMtchNotSaved) {
+                // The panel holds edits: the user chooses which of the two is kept.
+                const Dialogs::Answer answer = Dialogs::messageBox(
+                    QStringLiteral("File modified"),
+                    QStringLiteral("The current file has been modified externally\r\n"
+                                   "The match \"%1\" has unsaved changes\r\n\r\n"
+                                   "Yes: reload the file and drop the changes\r\n"
+                                   "No: keep the changes; saving them writes over the outside change")
+                        .arg(EditedMatchName()),
+                    Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo);
+                if (answer != Dialogs::Answer::Yes)
+                    break;
+                FMtchNotSaved = false;
+                FMtchChg = false;
+                SetEditMark(false);
+            } else {
+                Dialogs::messageBox(QStringLiteral("File modified"),
+                                    QStringLiteral("The current file has been modified externally\r\n"
+                                                   "The file will be reloaded to reflect changes"),
+                                    Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+            }
             if (r.lvIdx < 0)
                 break;
             // The item is looked up again by name: the refill may have moved it.

@@ -250,6 +250,11 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
                         check.problem);
         return;
     }
+    {
+        // a save writes the file's own line ends
+        QFile file(path);
+        FLineEnd = file.open(QIODevice::ReadOnly) ? matchfile::LineEndOf(file.read(1 << 16)) : QByteArrayLiteral("\n");
+    }
     try {
         // 5.
         CurrentDoc = LoadYAMLFile(QFile::encodeName(path).toStdString());
@@ -595,6 +600,7 @@ void TfMain::TVTgrClick(QObject *Sender)
         throw;
     }
     FPanelFilling = false;
+    FWordChanged = FForceChanged = FCaseChanged = false;
     // 7.
     FMtchChg = false;
     FMtchNotSaved = false;

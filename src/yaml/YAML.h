@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Orvane::YAML {
@@ -94,6 +95,37 @@ using IYAMLTagDirectivePtr = std::shared_ptr<IYAMLTagDirective>;
 
 // A list of comment lines.
 using TYAMLStrings = std::vector<std::string>;
+
+// Comment lines of a collection as they stood in the text, each a whole line with its
+// indentation and "#" ("  # note", "#"), by the place where they stood: before the collection
+// (the source form of its comment texts), before a key of a mapping, before a scalar item of a
+// sequence, and after its last entry. The emitter writes them where they stood.
+struct TYAMLCommentPlaces {
+    TYAMLStrings Before;
+    std::vector<std::pair<std::string, TYAMLStrings>> BeforeKey;
+    std::vector<std::pair<const IYAMLValue*, TYAMLStrings>> BeforeItem;
+    TYAMLStrings After;
+
+    bool Empty() const { return Before.empty() && BeforeKey.empty() && BeforeItem.empty() && After.empty(); }
+    const TYAMLStrings* LinesBeforeKey(const std::string& key) const
+    {
+        for (const auto& [k, lines] : BeforeKey)
+            if (k == key)
+                return &lines;
+        return nullptr;
+    }
+    const TYAMLStrings* LinesBeforeItem(const IYAMLValue* item) const
+    {
+        for (const auto& [i, lines] : BeforeItem)
+            if (i == item)
+                return &lines;
+        return nullptr;
+    }
+};
+using TYAMLCommentPlacesPtr = std::unique_ptr<TYAMLCommentPlaces>;
+
+// The comment text of a source comment line: what follows "#", without the blanks around it.
+std::string CommentTextOf(const std::string& line);
 using TYAMLTagDirectives = std::vector<IYAMLTagDirectivePtr>;
 
 // The parsed form of a node's tag.
@@ -193,6 +225,12 @@ public:
     virtual void SetComments(const TYAMLStrings* lines) = 0;
     virtual void AddComment(const std::string& line) = 0;
     virtual void ClearComments() = 0;
+    // The source comment lines by place (null when none); SetComments, AddComment and
+    // ClearComments drop the source form of the comment texts.
+    virtual const TYAMLCommentPlaces* GetCommentPlaces() const = 0;
+    virtual TYAMLCommentPlaces& CommentPlaces() = 0; // created empty on first call
+    virtual TYAMLCommentPlacesPtr TakeCommentPlaces() = 0;
+    virtual void SetCommentPlaces(TYAMLCommentPlacesPtr places) = 0;
     virtual void Clear() = 0;
     // All nodes the path selects, as a new sequence.
     virtual IYAMLSequencePtr Query(const std::string& path) = 0;

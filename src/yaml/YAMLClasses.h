@@ -92,7 +92,11 @@ public:
     TYAMLStrings& GetComments() override;
     void SetComments(const TYAMLStrings* lines) override;
     void AddComment(const std::string& line) override;
-    void ClearComments() override { FComments.reset(); }
+    void ClearComments() override;
+    const TYAMLCommentPlaces* GetCommentPlaces() const override { return FPlaces.get(); }
+    TYAMLCommentPlaces& CommentPlaces() override;
+    TYAMLCommentPlacesPtr TakeCommentPlaces() override { return std::move(FPlaces); }
+    void SetCommentPlaces(TYAMLCommentPlacesPtr places) override { FPlaces = std::move(places); }
     IYAMLSequencePtr Query(const std::string& path) override;
     bool QuerySingle(const std::string& path, IYAMLValuePtr& value) override;
 
@@ -101,6 +105,7 @@ protected:
     static void ReleaseChildren(std::vector<IYAMLValuePtr>& children) noexcept;
 
     std::unique_ptr<TYAMLStrings> FComments;
+    TYAMLCommentPlacesPtr FPlaces;
 };
 
 class TYAMLSequence : public TYAMLCollection, public virtual IYAMLSequence {

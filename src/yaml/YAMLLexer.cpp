@@ -303,7 +303,7 @@ TYAMLToken TYAMLLexer::ReadToken()
             const char p = r.GetPrevious();
             if (tok.Column == 1 || IsBlank(p) || IsBreak(p) || p == '\0') {
                 tok.TokenKind = TYAMLTokenKind::Comment;
-                ReadComment(tok.Value);
+                ReadComment(tok.Value, tok.Prefix);
             } else {
                 tok.TokenKind = TYAMLTokenKind::Value;
                 ReadPlainScalar(tok.Value);
@@ -352,7 +352,7 @@ TYAMLToken TYAMLLexer::ReadToken()
         case '|':
         case '>':
             tok.TokenKind = c == '|' ? TYAMLTokenKind::Literal : TYAMLTokenKind::Folded;
-            ReadBlockScalar(c == '|', tok.Value);
+            ReadBlockScalar(c == '|', tok.Value, tok.Prefix);
             break;
         default: {
             if (IsControl(c))
@@ -715,8 +715,9 @@ void TYAMLLexer::ReadSingleQuoted(std::string& out)
     }
 }
 
-void TYAMLLexer::ReadBlockScalar(bool literal, std::string& out)
+void TYAMLLexer::ReadBlockScalar(bool literal, std::string& out, std::string& headerComment)
 {
+    headerComment.clear();
     IInputReader& r = *FReader;
     // The indentation of the node that holds this scalar decides how far its
     // content must be indented.
@@ -745,11 +746,9 @@ void TYAMLLexer::ReadBlockScalar(bool literal, std::string& out)
             indicator = c - '0';
         else if (IsBlank(c)) {
         } else if (c == '#' && IsBlank(r.GetPrevious())) {
-            while (!r.AtEnd() && !IsBreak(r.Cur())) {
-                if (IsControl(r.Cur()))
-                    Fail(r.Cur() == '\0' ? kNulMessage : kControlMessage);
-                r.Advance();
-            }
+            // a comment on the header line is the scalar's own comment
+            std::string source;
+            ReadComment(headerComment, source);
             break;
         } else {
             Fail("Invalid block scalar header");
@@ -942,14 +941,16 @@ void TYAMLLexer::ReadAnchorName(std::string& out, const char* emptyMessage)
         Fail(emptyMessage);
 }
 
-void TYAMLLexer::ReadComment(std::string& out)
+void TYAMLLexer::ReadComment(std::string& out, std::string& source)
 {
     IInputReader& r = *FReader;
     r.Advance(); // "#"
-    while (IsBlank(r.Cur()) && !r.AtEnd())
-        r.Advance();
-    out.clear();
-    AppendRestOfLine(out);
+    source.clear();
+    AppendRestOfLine(source);
+    std::size_t b = 0;
+    while (b < source.size() && IsBlank(source[b]))
+        ++b;
+    out.assign(source, b, std::string::npos);
     TrimBlanks(out);
 }
 

@@ -53,7 +53,8 @@ const char* TokenKindName(TYAMLTokenKind kind);
 
 struct TYAMLToken {
     TYAMLTokenKind TokenKind = TYAMLTokenKind::Eof;
-    std::string Prefix; // the handle name of a tag ("e" of "!e!x")
+    std::string Prefix; // the handle name of a tag ("e" of "!e!x"); a comment: all after "#"; a block
+                        // scalar: the comment text of its header line
     std::string Value;  // the token's text
     int Line = 0;
     int Column = 0;
@@ -95,10 +96,12 @@ private:
     void CheckJSONNumber(const std::string& text, int line, int column) const;
     void ReadDoubleQuoted(std::string& out);
     void ReadSingleQuoted(std::string& out);
-    void ReadBlockScalar(bool literal, std::string& out);
+    // headerComment: the text of a comment on the header line ("|- # note").
+    void ReadBlockScalar(bool literal, std::string& out, std::string& headerComment);
     void ReadTag(TYAMLToken& token);
     void ReadAnchorName(std::string& out, const char* emptyMessage);
-    void ReadComment(std::string& out);
+    // out: the text without the blanks around it; source: all that followed "#".
+    void ReadComment(std::string& out, std::string& source);
     void ReadDirective(std::string& out);
     void ReadHexEscape(int digits, std::string& out);
     void FoldLineBreak(std::string& out, std::size_t keep);

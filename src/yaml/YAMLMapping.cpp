@@ -162,6 +162,7 @@ void TYAMLMapping::Clear()
     ReleaseChildren(children);
     if (FComments)
         FComments->clear();
+    FPlaces.reset();
     FComment.clear();
 }
 

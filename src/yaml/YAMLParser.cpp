@@ -214,11 +214,15 @@ struct TYAMLParser::TImpl {
     std::unordered_map<std::string, IYAMLValuePtr> FAnchorMap;
     std::unordered_map<const IYAMLValue*, std::size_t> FAnchorSize;
     TYAMLStrings FPendingComments;
+    TYAMLStrings FPendingSource;
     bool FIsDocumentLevel = true;
     IYAMLVersionDirectivePtr FYAMLVersion;
     bool FHasYAMLDirective = false;
     TYAMLTagDirectives FTagDirectives;
     int FDepth = 0;
+    // Nodes read from the text, and nodes that aliases stand for (only these count against
+    // the budget: a large file without aliases is no attack).
+    std::size_t FNodes = 0;
     std::size_t FExpanded = 0;
 
     struct TDepthGuard {
@@ -239,7 +243,8 @@ struct TYAMLParser::TImpl {
         FTagDirectives.push_back(TYAMLTagDirective::Create("!", "!"));
         FTagDirectives.push_back(TYAMLTagDirective::Create("!!", "tag:yaml.org,2002:"));
         FIsDocumentLevel = true;
-        FPendingComments.clear();
+        DropPending();
+        FNodes = 0;
         FExpanded = 0;
     }
 
@@ -271,27 +276,61 @@ struct TYAMLParser::TImpl {
     void SkipNewLinesAndComments()
     {
         while (Kind() == K::NewLine || Kind() == K::Comment) {
-            if (Kind() == K::Comment && !FCur.Value.empty())
-                FPendingComments.push_back(FCur.Value);
+            if (Kind() == K::Comment)
+                Pend();
             Next();
         }
     }
-    void Count(std::size_t n)
+    void Count(std::size_t n) { FNodes += n; }
+    void CountExpansion(std::size_t n)
     {
         FExpanded += n;
         if (FExpanded > AliasExpansionBudget)
-            Error("Alias expansion budget exceeded");
+            Error("Alias expansion budget exceeded: aliases stand for more than "
+                  + std::to_string(AliasExpansionBudget) + " nodes");
     }
-    void GiveComments(const std::shared_ptr<TYAMLCollection>& c, bool hasParent)
+    // A comment line waits for its place: its text, and the whole line as it stood.
+    void Pend()
     {
-        if (FPendingComments.empty())
-            return;
-        if (FIsDocumentLevel && !hasParent)
+        if (!FCur.Value.empty())
+            FPendingComments.push_back(FCur.Value);
+        std::string line(static_cast<std::size_t>(std::max(0, FCur.Column - 1)), ' ');
+        line += '#';
+        line += FCur.Prefix;
+        FPendingSource.push_back(std::move(line));
+    }
+    void DropPending()
+    {
+        FPendingComments.clear();
+        FPendingSource.clear();
+    }
+    // Comment lines before a collection are its own (the root's too: the lines at the top of a
+    // file stay at its top).
+    void GiveComments(const std::shared_ptr<TYAMLCollection>& c, bool /*hasParent*/)
+    {
+        if (FPendingSource.empty())
             return;
         for (auto& line : FPendingComments)
             c->AddComment(line);
-        FPendingComments.clear();
+        c->CommentPlaces().Before = std::move(FPendingSource);
+        DropPending();
         FIsDocumentLevel = false;
+    }
+    // Comment lines between two keys of a mapping stand before the later key.
+    void GiveKeyComments(const std::shared_ptr<TYAMLMapping>& map, const std::string& key)
+    {
+        if (FPendingSource.empty())
+            return;
+        map->CommentPlaces().BeforeKey.emplace_back(key, std::move(FPendingSource));
+        DropPending();
+    }
+    // Comment lines before a scalar item of a sequence stand before that item.
+    void GiveItemComments(const std::shared_ptr<TYAMLSequence>& seq, const IYAMLValuePtr& item)
+    {
+        if (FPendingSource.empty() || !item || !item->IsScalar())
+            return;
+        seq->CommentPlaces().BeforeItem.emplace_back(item.get(), std::move(FPendingSource));
+        DropPending();
     }
     void TakeSameLineComment(const IYAMLValuePtr& v)
     {
@@ -330,8 +369,7 @@ struct TYAMLParser::TImpl {
             if (Kind() == K::NewLine || Kind() == K::Indent) {
                 Next();
             } else if (Kind() == K::Comment) {
-                if (!FCur.Value.empty())
-                    FPendingComments.push_back(FCur.Value);
+                Pend();
                 Next();
             } else {
                 break;
@@ -400,6 +438,8 @@ struct TYAMLParser::TImpl {
                 Error("Object keys must be quoted strings in JSON");
             const bool quoted = Kind() == K::QuotedString;
             std::string key = std::move(FCur.Value);
+            if (!inFlow)
+                GiveKeyComments(map, key);
             if (FDuplicates == dkError && map->ContainsKey(key))
                 Error("duplicated mapping key : \"" + key + "\"");
             TCtx ctx;
@@ -474,6 +514,7 @@ struct TYAMLParser::TImpl {
             // a set's members are texts: a collection there is a complex key
             if (isSet && !item->IsScalar())
                 Error("complex keys in non flow format are not currently supported");
+            GiveItemComments(seq, item);
             seq->AddValue(item);
             SkipNewLinesAndComments();
             Accept(K::Indent);
@@ -606,6 +647,8 @@ struct TYAMLParser::TImpl {
             Count(1);
             auto v = Located(FCur.Line, FCur.Column,
                 [&]() { return TYAMLValue::Create(parent, vtString, std::move(FCur.Value), tag); });
+            if (!FCur.Prefix.empty())
+                v->SetComment(FCur.Prefix); // the comment of its header line
             Next();
             return v;
         }
@@ -671,12 +714,12 @@ struct TYAMLParser::TImpl {
             Error("Expected anchor");
         const std::string name = FCur.Value;
         Next();
-        const std::size_t before = FExpanded;
+        const std::size_t before = FNodes + FExpanded;
         IYAMLValuePtr v = ParseValue(parent, tag, ctx);
         if (FAnchorMap.count(name))
             Error("Anchor \"" + name + "\" already defined");
         FAnchorMap.emplace(name, v);
-        FAnchorSize[v.get()] = std::max<std::size_t>(1, FExpanded - before);
+        FAnchorSize[v.get()] = std::max<std::size_t>(1, FNodes + FExpanded - before);
         return v;
     }
 
@@ -688,7 +731,7 @@ struct TYAMLParser::TImpl {
         if (it == FAnchorMap.end())
             Error("Undefined alias \"" + FCur.Value + "\"");
         auto size = FAnchorSize.find(it->second.get());
-        Count(size == FAnchorSize.end() ? 1 : size->second);
+        CountExpansion(size == FAnchorSize.end() ? 1 : size->second);
         IYAMLValuePtr v = it->second;
         Next();
         return v;
@@ -824,8 +867,7 @@ struct TYAMLParser::TImpl {
             if (Kind() == K::NewLine) {
                 Next();
             } else if (Kind() == K::Comment) {
-                if (!FCur.Value.empty())
-                    FPendingComments.push_back(FCur.Value);
+                Pend();
                 Next();
             } else if (Kind() == K::Directive) {
                 HandleDirective(FCur.Value);
@@ -880,6 +922,11 @@ struct TYAMLParser::TImpl {
             } else if (Kind() != K::Eof) {
                 Error(std::string("Unexpected content after the root value: ") + TokenKindName(Kind()));
             }
+        }
+        // Comment lines after the root's last entry stay at the end.
+        if (auto* c = dynamic_cast<TYAMLCollection*>(root.get()); c && !FPendingSource.empty()) {
+            c->CommentPlaces().After = std::move(FPendingSource);
+            DropPending();
         }
         doc = MakeDocument(root);
         return true;

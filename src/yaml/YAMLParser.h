@@ -4,7 +4,8 @@
 // EYAMLParseException) anything after the root value, a second document
 // included, so that a text is never read in part. ParseAll reads every document.
 // Hostile input: collections nest at most MaxNestingDepth levels, and the nodes
-// that aliases stand for count against AliasExpansionBudget.
+// that aliases stand for (each alias counts the nodes of its anchored value) count against
+// AliasExpansionBudget; nodes written out in the text do not.
 #pragma once
 
 #include "YAML.h"
@@ -22,6 +23,7 @@ namespace Orvane::YAML {
 class TYAMLParser {
 public:
     static constexpr int MaxNestingDepth = 128;
+    // The most nodes all aliases of one document may stand for together.
     static constexpr std::size_t AliasExpansionBudget = 1000000;
 
     // The lexer belongs to the caller and must outlive the parser.

@@ -68,6 +68,7 @@ void TYAMLSequence::Clear()
 {
     ReleaseChildren(FItems);
     FComments.reset();
+    FPlaces.reset();
 }
 
 void TYAMLSequence::Guard(int index) const

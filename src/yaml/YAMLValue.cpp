@@ -328,6 +328,8 @@ TYAMLStrings& TYAMLCollection::GetComments()
 
 void TYAMLCollection::SetComments(const TYAMLStrings* lines)
 {
+    if (FPlaces)
+        FPlaces->Before.clear();
     if (!lines) {
         FComments.reset();
         return;
@@ -337,7 +339,37 @@ void TYAMLCollection::SetComments(const TYAMLStrings* lines)
 
 void TYAMLCollection::AddComment(const std::string& line)
 {
+    if (FPlaces)
+        FPlaces->Before.clear();
     GetComments().push_back(line);
+}
+
+void TYAMLCollection::ClearComments()
+{
+    if (FPlaces)
+        FPlaces->Before.clear();
+    FComments.reset();
+}
+
+TYAMLCommentPlaces& TYAMLCollection::CommentPlaces()
+{
+    if (!FPlaces)
+        FPlaces = std::make_unique<TYAMLCommentPlaces>();
+    return *FPlaces;
+}
+
+std::string CommentTextOf(const std::string& line)
+{
+    std::size_t b = line.find('#');
+    if (b == std::string::npos)
+        return std::string();
+    ++b;
+    std::size_t e = line.size();
+    while (b < e && (line[b] == ' ' || line[b] == '\t'))
+        ++b;
+    while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t'))
+        --e;
+    return line.substr(b, e - b);
 }
 
 IYAMLSequencePtr TYAMLCollection::Query(const std::string& path)

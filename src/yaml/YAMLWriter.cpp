@@ -267,6 +267,7 @@ void TYAMLWriterImpl::BeginLine(int col)
 void TYAMLWriterImpl::EndLine()
 {
     FWriter->WriteLine(FLine);
+    FBlockCol = -1;
 }
 
 void TYAMLWriterImpl::Enter()
@@ -568,6 +569,7 @@ void TYAMLWriterImpl::EmitBlockScalar(std::string_view text, int contentCol)
             break;
         pos = end + 1;
     }
+    FBlockCol = contentCol;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -760,10 +762,78 @@ void TYAMLWriterImpl::EmitCollectionAt(const IYAMLValuePtr& value, int col)
     }
 }
 
+namespace {
+
+const TYAMLCommentPlaces* PlacesOf(const IYAMLValuePtr& value)
+{
+    const auto* c = dynamic_cast<const IYAMLCollection*>(value.get());
+    return c ? c->GetCommentPlaces() : nullptr;
+}
+
+// Whether the source lines still stand for these comment texts (a caller may have changed them).
+bool SourceMatches(const TYAMLStrings& source, const TYAMLStrings* texts)
+{
+    std::size_t n = 0;
+    for (const std::string& line : source) {
+        const std::string text = CommentTextOf(line);
+        if (text.empty())
+            continue;
+        if (!texts || n >= texts->size() || (*texts)[n] != text)
+            return false;
+        ++n;
+    }
+    return n == (texts ? texts->size() : 0);
+}
+
+} // namespace
+
+void TYAMLWriterImpl::EmitSourceLines(const TYAMLStrings& lines, int col)
+{
+    // Right after a block scalar a line as deep as its content would read as content.
+    const int blockCol = FBlockCol;
+    for (const std::string& line : lines) {
+        std::size_t indent = 0;
+        while (indent < line.size() && line[indent] == ' ')
+            ++indent;
+        if (indent >= line.size() || line[indent] != '#' || line.find_first_of("\r\n") != std::string::npos) {
+            // not a comment line as the reader gives them: written as a comment text
+            BeginLine(col);
+            FLine += "# ";
+            AppendSanitizedComment(CommentTextOf(line), FLine);
+        } else if (blockCol >= 0 && static_cast<int>(indent) >= blockCol) {
+            BeginLine(std::min(col, blockCol - 1));
+            FLine.append(line, indent, std::string::npos);
+        } else {
+            FLine = line;
+        }
+        EndLine();
+    }
+}
+
+void TYAMLWriterImpl::EmitKeyLines(const IYAMLValuePtr& mapping, const std::string& key, int col)
+{
+    if (const TYAMLCommentPlaces* places = PlacesOf(mapping))
+        if (const TYAMLStrings* lines = places->LinesBeforeKey(key))
+            EmitSourceLines(*lines, col);
+}
+
+void TYAMLWriterImpl::EmitTrailingLines(const IYAMLValuePtr& collection, int col)
+{
+    if (const TYAMLCommentPlaces* places = PlacesOf(collection); places && !places->After.empty())
+        EmitSourceLines(places->After, col);
+}
+
 void TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col)
 {
     auto* c = dynamic_cast<IYAMLCollection*>(collection.get());
-    if (!c || !c->HasComments())
+    if (!c)
+        return;
+    if (const TYAMLCommentPlaces* places = c->GetCommentPlaces(); places && !places->Before.empty()
+        && SourceMatches(places->Before, c->HasComments() ? &c->GetComments() : nullptr)) {
+        EmitSourceLines(places->Before, col);
+        return;
+    }
+    if (!c->HasComments())
         return;
     for (const std::string& line : c->GetComments()) {
         BeginLine(col);
@@ -796,8 +866,12 @@ void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col)
     EmitCommentLines(mapping, col);
     if (!EmitOnOneLine(mapping, col, "{}")) {
         const TPairLayout layout{col, std::string_view(), col, col + FIndentSize, col + FIndentSize, col + FIndentSize};
-        ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) { EmitPair(key, v, layout, false); });
+        ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
+            EmitKeyLines(mapping, key, col);
+            EmitPair(key, v, layout, false);
+        });
     }
+    EmitTrailingLines(mapping, col);
     Leave();
 }
 
@@ -856,6 +930,7 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
         FLine.push_back('|');
         if (const char chomp = ChompFor(value->GetRawValue()))
             FLine.push_back(chomp);
+        AppendComment(*value, FLine);
         EndLine();
         EmitBlockScalar(value->GetRawValue(), layout.BlockCol);
         return;
@@ -917,6 +992,9 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                 }
                 return;
             }
+            if (const TYAMLCommentPlaces* places = PlacesOf(sequence))
+                if (const TYAMLStrings* lines = places->LinesBeforeItem(item.get()))
+                    EmitSourceLines(*lines, col);
             BeginLine(col);
             FLine += "- ";
             if (!tag.empty()) {
@@ -927,6 +1005,7 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                 FLine.push_back('|');
                 if (const char chomp = ChompFor(item->GetRawValue()))
                     FLine.push_back(chomp);
+                AppendComment(*item, FLine);
                 EndLine();
                 EmitBlockScalar(item->GetRawValue(), next);
                 return;
@@ -936,6 +1015,7 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
             EndLine();
         });
     }
+    EmitTrailingLines(sequence, col);
     Leave();
 }
 
@@ -950,9 +1030,11 @@ void TYAMLWriterImpl::EmitMappingItem(const IYAMLValuePtr& mapping, int col)
     const TPairLayout laterLayout{col, "  ", keyCol, std::max(col + 2 * FIndentSize, keyCol), deep, deep};
     bool first = true;
     ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
+        EmitKeyLines(mapping, key, first ? col : keyCol);
         EmitPair(key, v, first ? firstLayout : laterLayout, true);
         first = false;
     });
+    EmitTrailingLines(mapping, keyCol);
     Leave();
 }
 

@@ -50,6 +50,11 @@ private:
     void EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem);
     void EmitCollectionAt(const IYAMLValuePtr& value, int col);
     void EmitCommentLines(const IYAMLValuePtr& collection, int col);
+    // Comment lines as they stood in the source; right after a block scalar none as deep as
+    // its content (those move to col, or left of the content).
+    void EmitSourceLines(const TYAMLStrings& lines, int col);
+    void EmitKeyLines(const IYAMLValuePtr& mapping, const std::string& key, int col);
+    void EmitTrailingLines(const IYAMLValuePtr& collection, int col);
     // An empty mapping or sequence as `empty`, or one the flow rules choose, on one line at col;
     // false (and nothing written) when the collection takes block form.
     bool EmitOnOneLine(const IYAMLValuePtr& collection, int col, std::string_view empty);
@@ -77,6 +82,7 @@ private:
     std::string FLine;
     int FIndentSize = 2;
     int FDepth = 0;
+    int FBlockCol = -1; // the content column of a block scalar just written, else -1
 };
 
 } // namespace Orvane::YAML

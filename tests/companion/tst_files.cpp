@@ -65,11 +65,11 @@ private slots:
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Create new match file"));
         QCOMPARE(script.questions().at(0).text, QStringLiteral("Enter filename without extension:"));
 
-        // four lines, CR LF, no signature
-        const QByteArray expected = "# Saved with Matchdash version " MS_PROJECT_VERSION "\r\n"
-                                    "# Saved at 2026-03-04 05:06:07\r\n"
-                                    "---\r\n"
-                                    "matches:\r\n";
+        // four lines, LF (a new file), no signature
+        const QByteArray expected = "# Saved with Matchdash version " MS_PROJECT_VERSION "\n"
+                                    "# Saved at 2026-03-04 05:06:07\n"
+                                    "---\n"
+                                    "matches:\n";
         QCOMPARE(mdtest::readAll(env.match(QStringLiteral("notes.yml"))), expected);
         QVERIFY(pauses.isEmpty());
         QVERIFY(!SplashDlg);

@@ -220,7 +220,16 @@ private slots:
             expected << folders.at(i);
         QCOMPARE(RecentFolders, expected);
 
-        // a folder already listed under another case moves to the top without a duplicate
+        // a folder already listed moves to the top without a duplicate
+        {
+            Dialogs::DialogScript script;
+            script.path(folders.at(5));
+            w.iFlrAny->trigger();
+        }
+        expected.removeAll(folders.at(5));
+        expected.prepend(folders.at(5));
+        QCOMPARE(RecentFolders, expected);
+        // paths compare exactly on Linux: "F05" is another folder than "f05"
         const QString upper = env.dir.filePath(QStringLiteral("F05"));
         QDir().mkpath(upper);
         {
@@ -228,8 +237,8 @@ private slots:
             script.path(upper);
             w.iFlrAny->trigger();
         }
-        expected.removeAll(folders.at(4));
         expected.prepend(upper);
+        expected.removeLast();
         QCOMPARE(RecentFolders, expected);
 
         // the submenu shows them in order

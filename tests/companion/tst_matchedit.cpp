@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(f.currentNode(), selected);
         QCOMPARE(f.w->EditTgr->text(), left.at(selected));
         if (before.contains(QLatin1String("imports:")))
-            QVERIFY(mdtest::readAll(f.path).contains("imports:\r\n  - other.yml"));
+            QVERIFY(mdtest::readAll(f.path).contains("imports:\n  - other.yml"));
     }
 
     void deleteOnlyMatch()

@@ -22,9 +22,7 @@ QByteArray golden(const QString &name)
 {
     QByteArray bytes = mdtest::readAll(mdtest::fixture(QStringLiteral("save/") + name));
     bytes.replace("@VERSION@", VersionInfo::self().productVersion().toUtf8());
-    // the fixtures are stored with LF; Matchdash writes CR LF
-    bytes.replace("\r\n", "\n");
-    bytes.replace("\n", "\r\n");
+    // the fixtures are stored with LF, and a save keeps a file's own line ends
     return bytes;
 }
 

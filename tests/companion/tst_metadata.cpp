@@ -75,14 +75,15 @@ private slots:
         QVERIFY(!metadata::RenameName(QStringLiteral("none.yml"), QStringLiteral("x.yml"), meta));
     }
 
-    void invalidFileIsReplacedByANewName()
+    // A metadata file that is not valid JSON stays as it is: adding a name raises.
+    void invalidFileIsLeftAsItIs()
     {
         QTemporaryDir dir;
         mdtest::writeAll(dir.filePath(QStringLiteral("new.yml")), "matches:\n");
         const QString meta = metadata::PathInFolder(dir.path());
         mdtest::writeAll(meta, "not json");
-        QVERIFY(metadata::AddName(QStringLiteral("new.yml"), meta));
-        QCOMPARE(metadata::ReadFiles(meta), QStringList{"new.yml"});
+        QVERIFY_THROWS_EXCEPTION(std::exception, metadata::AddName(QStringLiteral("new.yml"), meta));
+        QCOMPARE(mdtest::readAll(meta), QByteArray("not json"));
     }
 
     void writeFailureRaises()

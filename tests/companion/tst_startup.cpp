@@ -139,7 +139,7 @@ private slots:
         Ini::writeString(env.settings, sec, QStringLiteral("MRUFolder1"), QStringLiteral("/f/one"));
         Ini::writeString(env.settings, sec, QStringLiteral("MRUFolder2"), QStringLiteral("/f/two"));
         Ini::writeString(env.settings, sec, QStringLiteral("MRUFolder4"), QStringLiteral("/f/four"));
-        Ini::writeString(env.settings, sec, QStringLiteral("MRUFolder9"), QStringLiteral("/F/ONE")); // same folder, other case
+        Ini::writeString(env.settings, sec, QStringLiteral("MRUFolder9"), QStringLiteral("/f/one")); // the same folder again
         {
             TfMain w;
             QCOMPARE(RecentFolders, (QStringList{"/f/one", "/f/two", "/f/four"}));

@@ -116,6 +116,9 @@ private slots:
     void tagsOnScalars();
     void emptySetKeepsItsKind();
     void comments();
+    void commentLinesStayWhereTheyStood_data();
+    void commentLinesStayWhereTheyStood();
+    void changedCommentTextsWin();
     void markersAndDirectives();
     void fileAndStreamAgree();
     void everyLineEndsWithCrLf();
@@ -552,6 +555,72 @@ void TestEmitter::comments()
     const IYAMLDocumentPtr back = LoadYAMLString(doc->ToYAMLString());
     QCOMPARE(B(back->GetRoot()->GetValue("a")->AsString()), QByteArray("x"));
     QCOMPARE(RoundTripDifference(doc), QByteArray());
+}
+
+// A text in the emitter's own layout comes back byte for byte, every comment line where it
+// stood: at the top, above an item, between keys, above a scalar item, after the last entry,
+// bare "#" lines and decorations; a line deeper than what follows it is moved left so that it
+// cannot fall into a block scalar above it.
+void TestEmitter::commentLinesStayWhereTheyStood_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected"); // empty: the text itself
+    QTest::newRow("top of file")
+        << QByteArray("# yaml-language-server: $schema=https://example.org/s.json\nglobal_vars:\n  - name: x\n"
+                      "    type: echo\nmatches:\n  - trigger: a\n    replace: b\n")
+        << QByteArray();
+    QTest::newRow("above items, bare and decorated")
+        << QByteArray("matches:\n  #\n  #-------\n  # first\n  - trigger: a\n    replace: b\n  #second\n"
+                      "  - trigger: c\n    replace: d\n")
+        << QByteArray();
+    QTest::newRow("between keys of a match")
+        << QByteArray("matches:\n  - trigger: a\n    # why this replacement\n    replace: b\n    label: l\n")
+        << QByteArray();
+    QTest::newRow("above a scalar item")
+        << QByteArray("matches:\n  - triggers:\n    - a\n    # the other one\n    - b\n    replace: c\n")
+        << QByteArray();
+    QTest::newRow("after the last entry and before a later key")
+        << QByteArray("matches:\n  - trigger: a\n    replace: b\n# about the imports\nimports:\n  - x.yml\n# the end\n")
+        << QByteArray();
+    QTest::newRow("block scalar header comment")
+        << QByteArray("matches:\n  - trigger: a\n    replace: |- # two lines\n      one\n      two\n") << QByteArray();
+    QTest::newRow("deep line after a block scalar")
+        << QByteArray("matches:\n  - trigger: a\n    replace: |-\n          one\n          two\n        # deep\n    label: l\n")
+        << QByteArray("matches:\n  - trigger: a\n    replace: |-\n      one\n      two\n    # deep\n    label: l\n");
+}
+
+void TestEmitter::commentLinesStayWhereTheyStood()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    if (expected.isEmpty())
+        expected = text;
+    const IYAMLDocumentPtr doc = LoadYAMLString(text.toStdString());
+    MatchdashOptions(doc);
+    QByteArray written = B(doc->ToYAMLString());
+    written.replace("\r\n", "\n");
+    QCOMPARE(written, expected);
+    // and what was written reads back as the same tree with the same lines
+    const IYAMLDocumentPtr back = LoadYAMLString(written.toStdString());
+    MatchdashOptions(back);
+    QByteArray again = B(back->ToYAMLString());
+    again.replace("\r\n", "\n");
+    QCOMPARE(again, expected);
+    QCOMPARE(RoundTripDifference(doc), QByteArray());
+}
+
+// Comment texts a caller changed are written as texts, not as the lines that were read.
+void TestEmitter::changedCommentTextsWin()
+{
+    const IYAMLDocumentPtr doc = LoadYAMLString("matches:\n  - trigger: a\n  #  old text\n  - trigger: b\n");
+    MatchdashOptions(doc);
+    const IYAMLMappingPtr match = doc->GetRoot()->AsMapping()->GetSequence("matches")->GetMapping(1);
+    QCOMPARE(match->GetComments(), (TYAMLStrings{"old text"}));
+    QVERIFY(B(doc->ToYAMLString()).contains("\r\n  #  old text\r\n"));
+    match->GetComments() = {"new text"};
+    QCOMPARE(B(doc->ToYAMLString()), Crlf({"matches:", "  - trigger: a", "  # new text", "  - trigger: b"}));
+    match->ClearComments();
+    QCOMPARE(B(doc->ToYAMLString()), Crlf({"matches:", "  - trigger: a", "  - trigger: b"}));
 }
 
 void TestEmitter::markersAndDirectives()

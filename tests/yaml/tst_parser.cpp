@@ -333,9 +333,10 @@ private slots:
         const std::string text = "# header 1\n# header 2\nmatches:\n  - trigger: a # on trigger\n"
                                  "    replace: b\n  # second match\n  - trigger: [x, y] # on list\n";
         auto root = Parse(text)->GetRoot();
-        QVERIFY(!std::dynamic_pointer_cast<IYAMLCollection>(root)->HasComments());
+        // the lines at the top of a file are the root's, so they stay at its top
+        QCOMPARE(std::dynamic_pointer_cast<IYAMLCollection>(root)->GetComments(), (TYAMLStrings{"header 1", "header 2"}));
         auto matches = root->AsMapping()->GetSequence("matches");
-        QCOMPARE(matches->GetComments(), (TYAMLStrings{"header 1", "header 2"}));
+        QVERIFY(!matches->HasComments());
         auto first = matches->GetItem(0)->AsMapping();
         QVERIFY(!first->HasComments());
         QCOMPARE(QString::fromStdString(first->GetValue("trigger")->GetComment()), QString("on trigger"));
@@ -379,7 +380,38 @@ private slots:
             QCOMPARE(doc->GetRoot()->GetCount(), levels);
         } catch (const EYAMLParseException& e) {
             QVERIFY(fails);
-            QCOMPARE(QString::fromStdString(e.Text()), QString("Alias expansion budget exceeded"));
+            QCOMPARE(QString::fromStdString(e.Text()),
+                     QString("Alias expansion budget exceeded: aliases stand for more than 1000000 nodes"));
+        }
+    }
+
+    // The budget counts what aliases stand for, not the nodes written out in the text: a
+    // document of more nodes than the budget without a single alias loads, and one alias of
+    // it more than the budget allows is refused.
+    void aliasBudgetCountsOnlyAliases_data()
+    {
+        QTest::addColumn<bool>("withAlias");
+        QTest::newRow("no alias") << false;
+        QTest::newRow("one alias of it") << true;
+    }
+    void aliasBudgetCountsOnlyAliases()
+    {
+        QFETCH(bool, withAlias);
+        const int items = 1100000;
+        std::string text = "big: &big [";
+        text.reserve(static_cast<std::size_t>(items) * 2 + 32);
+        for (int i = 0; i < items; ++i)
+            text += i ? ",1" : "1";
+        text += "]\n";
+        if (withAlias)
+            text += "again: *big\n";
+        try {
+            auto doc = Parse(text);
+            QVERIFY(!withAlias);
+            QCOMPARE(doc->GetRoot()->GetValue("big")->GetCount(), items);
+        } catch (const EYAMLParseException& e) {
+            QVERIFY2(withAlias, e.what());
+            QVERIFY(QString::fromStdString(e.Text()).startsWith("Alias expansion budget exceeded"));
         }
     }
 
@@ -488,7 +520,7 @@ private slots:
                          "{trigger: ':noblock', replace: ''}, "
                          "{trigger: ':time', replace: '12:30'}]}"));
         auto matches = doc->GetRoot()->AsMapping()->GetSequence("matches");
-        QCOMPARE(matches->GetComments(), (TYAMLStrings{"Match file with the cases a reader must not misread"}));
+        QCOMPARE(doc->GetRoot()->AsMapping()->GetComments(), (TYAMLStrings{"Match file with the cases a reader must not misread"}));
         QCOMPARE(QString::fromStdString(matches->GetItem(0)->GetValue("replace")->GetComment()), QString("languages"));
     }
 

@@ -1,0 +1,473 @@
+// What the match panel holds and the match it makes: the save's rules, without widgets.
+#include "MatchPanel.h"
+
+#include "CommaText.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace Orvane::YAML;
+
+namespace {
+
+QString trimmed(const QString &s)
+{
+    return s.trimmed();
+}
+
+std::string u8(const QString &s)
+{
+    return s.toUtf8().toStdString();
+}
+
+QStringList nonEmptyLines(const QString &text)
+{
+    QStringList out;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+void addTexts(const IYAMLSequencePtr &seq, const QStringList &items)
+{
+    for (const QString &item : items)
+        seq->AddValue(u8(item), std::string());
+}
+
+// The keys the panel shows; a save rebuilds exactly these.
+const std::set<std::string> &panelKeys()
+{
+    static const std::set<std::string> keys = {
+        "trigger", "regex", "triggers", "replace", "html", "image_path", "markdown", "label",
+        "search_terms", "comment", "word", "left_word", "right_word", "force_mode",
+        "propagate_case", "uppercase_style", "vars", "form"};
+    return keys;
+}
+
+const std::set<std::string> &panelVarTypes()
+{
+    static const std::set<std::string> types = {"clipboard", "date", "choice", "random", "echo", "script", "shell"};
+    return types;
+}
+
+std::string typeOf(const IYAMLValuePtr &var)
+{
+    if (!var || !var->IsMapping())
+        return std::string();
+    IYAMLValuePtr t;
+    if (!var->TryGetValue("type", t) || !t || !t->IsScalar())
+        return std::string();
+    return t->AsString();
+}
+
+} // namespace
+
+QString PanelProblem(const TMatchPanelValues &v)
+{
+    const QString kind = v.TriggerKey;
+    if (kind == QLatin1String("triggers")) {
+        if (commatext::Split(v.Trigger).isEmpty())
+            return QStringLiteral("The match has no trigger");
+    } else if (v.Trigger.trimmed().isEmpty()) {
+        return QStringLiteral("The match has no trigger");
+    }
+    if (kind != QLatin1String("trigger") && kind != QLatin1String("regex") && kind != QLatin1String("triggers"))
+        return QStringLiteral("The match has no trigger key");
+    const bool script = !trimmed(v.ScriptLanguage).isEmpty() && !trimmed(v.ScriptPath).isEmpty();
+    const bool shell = !trimmed(v.ShellCmd).isEmpty();
+    const bool form = !v.Form.trimmed().isEmpty();
+    if (v.ReplaceKey.isEmpty() && !script && !shell && !form)
+        return QStringLiteral("The match has no replacement");
+    if (!v.ChoiceValues.trimmed().isEmpty() && trimmed(v.ChoiceName).isEmpty())
+        return QStringLiteral("The choice variable has values but no name");
+    if (!v.RandomChoices.trimmed().isEmpty() && trimmed(v.RandomName).isEmpty())
+        return QStringLiteral("The random variable has choices but no name");
+    if (trimmed(v.DateName).isEmpty()
+        && (!trimmed(v.DateFormat).isEmpty() || !trimmed(v.DateOffset).isEmpty() || !trimmed(v.DateLocale).isEmpty() || !trimmed(v.DateTz).isEmpty()))
+        return QStringLiteral("The date variable has parameters but no name");
+    if (trimmed(v.EchoName).isEmpty() && !trimmed(v.EchoValue).isEmpty())
+        return QStringLiteral("The echo variable has a value but no name");
+    return QString();
+}
+
+namespace {
+
+QString scalarText(const IYAMLValuePtr &v)
+{
+    return (v && v->IsScalar()) ? QString::fromStdString(v->AsString()) : QString();
+}
+
+QStringList itemTextsOf(const IYAMLValuePtr &v)
+{
+    QStringList out;
+    if (!v || !v->IsSequence())
+        return out;
+    const IYAMLSequencePtr s = v->AsSequence();
+    for (int i = 0; i < s->GetCount(); ++i)
+        out << scalarText(s->GetItem(i));
+    return out;
+}
+
+QStringList nonEmpty(const QStringList &items)
+{
+    QStringList out;
+    for (const QString &i : items) {
+        if (!i.trimmed().isEmpty())
+            out << i.trimmed();
+    }
+    return out;
+}
+
+// Writes key: the old node when it already holds this text (its type and style survive), else
+// the text (an empty text as null).
+void setText(const IYAMLMappingPtr &m, const std::string &key, const QString &text, const IYAMLValuePtr &old)
+{
+    if (old && old->IsScalar() && !old->IsNull() && scalarText(old).trimmed() == text.trimmed())
+        m->AddOrSetValue(key, old);
+    else
+        m->AddOrSetValue(key, u8(text), std::string());
+}
+
+// Writes a sequence of texts: the old node when its texts are these, else a new sequence.
+void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringList &items, const IYAMLValuePtr &old)
+{
+    if (old && old->IsSequence() && nonEmpty(itemTextsOf(old)) == items)
+        m->AddOrSetValue(key, old);
+    else
+        addTexts(m->AddOrSetSequence(key, std::string()), items);
+}
+
+// The comments of a mapping across a rebuild: its comment lines, its same-line comment and the
+// lines before its keys. Lines of a key that is gone move to the next key still there, or to
+// the end, so that no comment the user wrote is lost.
+class SavedComments
+{
+public:
+    explicit SavedComments(const IYAMLMappingPtr &m)
+        : FHas(m->HasComments()), FOwn(m->GetComment()), FPlaces(m->TakeCommentPlaces())
+    {
+        if (FHas)
+            FComments = m->GetComments();
+        for (int k = 0; k < m->GetCount(); ++k) {
+            FKeys.push_back(m->GetKey(k));
+            const IYAMLValuePtr value = m->GetValue(m->GetKey(k));
+            if (value && !value->GetComment().empty())
+                FValueComments.emplace_back(m->GetKey(k), value->GetComment());
+        }
+    }
+    void RestoreTo(const IYAMLMappingPtr &m)
+    {
+        if (FHas)
+            m->SetComments(&FComments);
+        if (!FOwn.empty())
+            m->SetComment(FOwn);
+        // a value written anew keeps the comment that stood on its line
+        for (const auto &[key, comment] : FValueComments) {
+            if (!m->ContainsKey(key))
+                continue;
+            const IYAMLValuePtr value = m->GetValue(key);
+            if (value && value->GetComment().empty())
+                value->SetComment(comment);
+        }
+        if (!FPlaces)
+            return;
+        TYAMLCommentPlacesPtr places = std::make_unique<TYAMLCommentPlaces>();
+        places->Before = std::move(FPlaces->Before);
+        TYAMLStrings carry;
+        for (const std::string &key : FKeys) {
+            if (const TYAMLStrings *lines = FPlaces->LinesBeforeKey(key))
+                carry.insert(carry.end(), lines->begin(), lines->end());
+            if (!carry.empty() && m->ContainsKey(key)) {
+                places->BeforeKey.emplace_back(key, std::move(carry));
+                carry.clear();
+            }
+        }
+        carry.insert(carry.end(), FPlaces->After.begin(), FPlaces->After.end());
+        places->After = std::move(carry);
+        places->BeforeItem = std::move(FPlaces->BeforeItem);
+        if (!places->Empty())
+            m->SetCommentPlaces(std::move(places));
+    }
+
+private:
+    bool FHas;
+    TYAMLStrings FComments;
+    std::string FOwn;
+    TYAMLCommentPlacesPtr FPlaces;
+    std::vector<std::string> FKeys;
+    std::vector<std::pair<std::string, std::string>> FValueComments;
+};
+
+using KeyWriter = std::function<void(const IYAMLMappingPtr &, const IYAMLValuePtr &old)>;
+
+// Rewrites a mapping in place: each key of `shown` is written by its writer at its old position
+// (new keys at the end, in the given order); a writer may write nothing; other keys stay.
+void rewrite(const IYAMLMappingPtr &m, const std::vector<std::pair<std::string, KeyWriter>> &shown)
+{
+    std::vector<std::pair<std::string, IYAMLValuePtr>> pairs;
+    SavedComments comments(m);
+    for (int k = 0; k < m->GetCount(); ++k)
+        pairs.emplace_back(m->GetKey(k), m->GetValue(m->GetKey(k)));
+    m->Clear();
+    std::set<std::string> done;
+    for (const auto &[key, value] : pairs) {
+        auto it = std::find_if(shown.begin(), shown.end(), [&](const auto &s) { return s.first == key; });
+        if (it == shown.end()) {
+            m->AddOrSetValue(key, value);
+        } else if (!done.count(key)) {
+            it->second(m, value);
+            done.insert(key);
+        }
+    }
+    for (const auto &[key, writer] : shown) {
+        if (!done.count(key))
+            writer(m, nullptr);
+    }
+    comments.RestoreTo(m);
+}
+
+IYAMLMappingPtr paramsOf(const IYAMLMappingPtr &var)
+{
+    IYAMLValuePtr p;
+    if (var->TryGetValue("params", p) && p && p->IsMapping())
+        return p->AsMapping();
+    return var->AddOrSetMapping("params", std::string());
+}
+
+} // namespace
+
+void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
+{
+    // What the panel does not show survives: other keys, and the variables it cannot hold
+    // (other types, and all but the last variable of a type, which is the one it shows). A
+    // shown variable is updated in place, so its position, its other keys and its other
+    // parameters stay.
+    std::vector<std::pair<std::string, IYAMLValuePtr>> keptKeys, oldPairs;
+    std::vector<IYAMLValuePtr> oldVars;
+    SavedComments comments(m);
+    for (int k = 0; k < m->GetCount(); ++k) {
+        const std::string &key = m->GetKey(k);
+        const IYAMLValuePtr value = m->GetValue(key);
+        oldPairs.emplace_back(key, value);
+        if (!panelKeys().count(key)) {
+            keptKeys.emplace_back(key, value);
+        } else if (key == "vars" && value && value->IsSequence()) {
+            const IYAMLSequencePtr seq = value->AsSequence();
+            for (int i = 0; i < seq->GetCount(); ++i)
+                oldVars.push_back(seq->GetItem(i));
+        }
+    }
+    m->Clear();
+
+    const QString kind = v.TriggerKey;
+    if (kind == QLatin1String("triggers"))
+        addTexts(m->AddOrSetSequence("triggers", std::string()), commatext::Split(v.Trigger));
+    else
+        m->AddOrSetValue(u8(kind), u8(v.Trigger), std::string());
+    const QString repl = v.ReplaceKey;
+    if (!repl.isEmpty())
+        m->AddOrSetValue(u8(repl), u8(v.Replace), std::string());
+    if (!v.Label.isEmpty())
+        m->AddOrSetValue("label", u8(v.Label), std::string());
+    if (!v.SearchTerms.isEmpty())
+        addTexts(m->AddOrSetSequence("search_terms", std::string()), commatext::Split(v.SearchTerms));
+    if (!v.Comment.isEmpty())
+        m->AddOrSetValue("comment", u8(v.Comment), std::string());
+    // A group the user did not change keeps the old keys as they were, a value the panel
+    // cannot show (`uppercase_style: uppercase`) included.
+    auto keepOld = [&](std::initializer_list<const char *> keys) {
+        for (const char *key : keys) {
+            for (const auto &[k, value] : oldPairs) {
+                if (k == key) {
+                    m->AddOrSetValue(k, value);
+                    break;
+                }
+            }
+        }
+    };
+    if (!v.WordChanged)
+        keepOld({"word", "left_word", "right_word"});
+    else if (v.WordOn && !v.WordKey.isEmpty())
+        m->AddOrSetValue(u8(v.WordKey), true, std::string());
+    if (!v.ForceChanged)
+        keepOld({"force_mode"});
+    else if (v.ForceOn && !v.ForceMode.isEmpty())
+        m->AddOrSetValue("force_mode", u8(v.ForceMode), std::string());
+    if (!v.CaseChanged) {
+        keepOld({"propagate_case", "uppercase_style"});
+    } else if (v.CaseOn) {
+        m->AddOrSetValue("propagate_case", true, std::string());
+        if (v.CapitalizeWords)
+            m->AddOrSetValue("uppercase_style", std::string("capitalize_words"), std::string());
+    }
+
+    // The variables the panel holds, by type: whether it holds one, and how to write it.
+    const bool script = !trimmed(v.ScriptLanguage).isEmpty() && !trimmed(v.ScriptPath).isEmpty();
+    const bool shell = !trimmed(v.ShellCmd).isEmpty();
+    struct PanelVar
+    {
+        const char *type;
+        bool on;
+        QString name;     // empty: keep the old name ("output" for a new one)
+        std::vector<std::pair<std::string, KeyWriter>> params;
+    };
+    std::vector<PanelVar> panelVars;
+    // A choice or random variable whose items the panel cannot show (mappings) stays while
+    // its switch is on.
+    auto hasOld = [&](const char *type) {
+        return std::any_of(oldVars.begin(), oldVars.end(), [&](const IYAMLValuePtr &var) { return typeOf(var) == type; });
+    };
+    panelVars.push_back({"clipboard", !trimmed(v.ClipName).isEmpty(), v.ClipName, {}});
+    {
+        PanelVar date{"date", !trimmed(v.DateName).isEmpty(), v.DateName, {}};
+        const std::pair<const char *, const QString *> keys[] = {
+            {"format", &v.DateFormat}, {"offset", &v.DateOffset}, {"locale", &v.DateLocale}, {"tz", &v.DateTz}};
+        for (const auto &[key, text] : keys) {
+            const QString value = trimmed(*text);
+            const bool isOffset = text == &v.DateOffset;
+            date.params.emplace_back(key, [key = std::string(key), value, isOffset](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+                if (value.isEmpty())
+                    return;
+                bool whole = false;
+                const qint64 seconds = value.toLongLong(&whole);
+                // Espanso reads the offset as a number of seconds: a whole number stays one.
+                if (isOffset && whole && !(old && old->IsScalar() && scalarText(old) == value))
+                    p->AddOrSetValue(key, static_cast<std::int64_t>(seconds), std::string());
+                else
+                    setText(p, key, value, old);
+            });
+        }
+        panelVars.push_back(std::move(date));
+    }
+    {
+        const QStringList values = nonEmptyLines(v.ChoiceValues);
+        panelVars.push_back({"choice", !values.isEmpty() || (v.ChoiceOn && hasOld("choice")), v.ChoiceName,
+                             {{"values", [values](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setTexts(p, "values", values, old); }}}});
+        const QStringList choices = nonEmptyLines(v.RandomChoices);
+        panelVars.push_back({"random", !choices.isEmpty() || (v.RandomOn && hasOld("random")), v.RandomName,
+                             {{"choices", [choices](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setTexts(p, "choices", choices, old); }}}});
+        const QString echo = trimmed(v.EchoValue);
+        panelVars.push_back({"echo", !trimmed(v.EchoName).isEmpty(), v.EchoName,
+                             {{"echo", [echo](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+                                   if (!echo.isEmpty())
+                                       setText(p, "echo", echo, old);
+                               }}}});
+        const QStringList args{trimmed(v.ScriptLanguage), trimmed(v.ScriptPath)};
+        panelVars.push_back({"script", script, QString(),
+                             {{"args", [args](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+                                   // the panel shows the first two arguments; further ones stay
+                                   const QStringList oldArgs = itemTextsOf(old);
+                                   if (old && old->IsSequence() && oldArgs.mid(0, 2) == args) {
+                                       p->AddOrSetValue("args", old);
+                                       return;
+                                   }
+                                   const IYAMLSequencePtr seq = p->AddOrSetSequence("args", std::string());
+                                   addTexts(seq, args);
+                                   if (old && old->IsSequence()) {
+                                       const IYAMLSequencePtr o = old->AsSequence();
+                                       for (int i = 2; i < o->GetCount(); ++i)
+                                           seq->AddValue(o->GetItem(i));
+                                   }
+                               }}}});
+        const QString cmd = trimmed(v.ShellCmd);
+        panelVars.push_back({"shell", shell, QString(),
+                             {{"cmd", [cmd](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setText(p, "cmd", cmd, old); }}}});
+    }
+    auto writeVar = [](const IYAMLMappingPtr &var, const PanelVar &pv) {
+        const QString name = pv.name;
+        const std::string type = pv.type;
+        rewrite(var, {{"name", [name](const IYAMLMappingPtr &v, const IYAMLValuePtr &old) {
+                           if (!name.isNull())
+                               setText(v, "name", name, old);
+                           else if (old)
+                               v->AddOrSetValue("name", old);
+                           else
+                               v->AddOrSetValue("name", std::string("output"), std::string());
+                       }},
+                      {"type", [type](const IYAMLMappingPtr &v, const IYAMLValuePtr &) {
+                           v->AddOrSetValue("type", type, std::string());
+                       }}});
+        if (!pv.params.empty())
+            rewrite(paramsOf(var), pv.params);
+    };
+
+    IYAMLSequencePtr vars;
+    auto varsSeq = [&] {
+        if (!vars) {
+            vars = m->AddOrSetSequence("vars", std::string());
+            // the old list's comment lines (above its first variable) stay with the new one
+            for (const auto &[key, value] : oldPairs) {
+                if (key != "vars" || !value || !value->IsSequence())
+                    continue;
+                const IYAMLSequencePtr old = value->AsSequence();
+                if (old->HasComments())
+                    vars->SetComments(&old->GetComments());
+                vars->SetCommentPlaces(old->TakeCommentPlaces());
+                vars->SetComment(old->GetComment());
+            }
+        }
+        return vars;
+    };
+    std::set<std::string> written;
+    for (size_t idx = 0; idx < oldVars.size(); ++idx) {
+        const IYAMLValuePtr var = oldVars[idx];
+        const std::string type = typeOf(var);
+        bool shown = panelVarTypes().count(type) > 0;
+        for (size_t later = idx + 1; shown && later < oldVars.size(); ++later) {
+            if (typeOf(oldVars[later]) == type)
+                shown = false;
+        }
+        if (!shown) {
+            varsSeq()->AddValue(var);
+            continue;
+        }
+        const auto pv = std::find_if(panelVars.begin(), panelVars.end(), [&](const PanelVar &p) { return type == p.type; });
+        if (!pv->on)
+            continue; // turned off in the panel
+        writeVar(var->AsMapping(), *pv);
+        varsSeq()->AddValue(var);
+        written.insert(type);
+    }
+    for (const PanelVar &pv : panelVars) {
+        if (!pv.on || written.count(pv.type))
+            continue;
+        writeVar(varsSeq()->AddMapping(std::string()), pv);
+    }
+    if (!v.Form.trimmed().isEmpty())
+        m->AddOrSetValue("form", u8(v.Form), std::string());
+    if ((script || shell) && repl.isEmpty())
+        m->AddOrSetValue("replace", std::string("{{output}}"), std::string());
+    for (const auto &[key, value] : keptKeys)
+        m->AddOrSetValue(key, value);
+    // The keys the match had keep their order (so do the comment lines before them); keys the
+    // panel adds follow in the panel's order.
+    std::vector<std::pair<std::string, IYAMLValuePtr>> afterRebuild;
+    for (int k = 0; k < m->GetCount(); ++k)
+        afterRebuild.emplace_back(m->GetKey(k), m->GetValue(m->GetKey(k)));
+    std::vector<std::pair<std::string, IYAMLValuePtr>> ordered;
+    for (const auto &[key, value] : oldPairs) {
+        Q_UNUSED(value)
+        const auto it = std::find_if(afterRebuild.begin(), afterRebuild.end(), [&](const auto &w) { return w.first == key; });
+        if (it != afterRebuild.end() && std::none_of(ordered.begin(), ordered.end(), [&](const auto &o) { return o.first == key; }))
+            ordered.push_back(*it);
+    }
+    for (const auto &w : afterRebuild) {
+        if (std::none_of(ordered.begin(), ordered.end(), [&](const auto &o) { return o.first == w.first; }))
+            ordered.push_back(w);
+    }
+    if (ordered != afterRebuild) {
+        m->Clear();
+        for (const auto &[key, value] : ordered)
+            m->AddOrSetValue(key, value);
+    }
+    comments.RestoreTo(m);
+}
+

@@ -1,0 +1,48 @@
+// What the match panel holds and the match it makes; no widgets.
+#pragma once
+
+#include "YAML.h"
+
+#include <QString>
+#include <QStringList>
+
+// The panel's fields as the form shows them; the form fills it, the save reads it.
+struct TMatchPanelValues
+{
+    QString TriggerKey; // "trigger", "regex" or "triggers"
+    QString Trigger;    // the text, or the comma list of triggers
+    QString ReplaceKey; // "replace", "html", "image_path", "markdown" or empty
+    QString Replace;
+    QString Label;
+    QString SearchTerms; // comma list
+    QString Comment;
+    bool WordOn = false;
+    QString WordKey; // "word", "left_word", "right_word" or empty (none checked)
+    bool ForceOn = false;
+    QString ForceMode; // "clipboard", "keys" or empty
+    bool CaseOn = false;
+    bool CapitalizeWords = false;
+    // Whether the user changed a group since the match was shown: a value the group cannot
+    // show (`uppercase_style: uppercase`, `force_mode: auto`, `word: false`) stays until then.
+    bool WordChanged = false;
+    bool ForceChanged = false;
+    bool CaseChanged = false;
+
+    QString ClipName;
+    QString DateName, DateFormat, DateOffset, DateLocale, DateTz;
+    bool ChoiceOn = false;
+    QString ChoiceName, ChoiceValues; // one value a line
+    bool RandomOn = false;
+    QString RandomName, RandomChoices; // one choice a line
+    QString EchoName, EchoValue;
+    QString ScriptLanguage, ScriptPath;
+    QString ShellCmd;
+    QString Form;
+};
+
+// Why these values cannot be saved, empty when they can.
+QString PanelProblem(const TMatchPanelValues &v);
+
+// Rewrites m from v. Keys, values, variables and comments the panel does not show are kept; a
+// shown key keeps its place, its comment lines and its node while its text is unchanged.
+void RebuildMatch(const TMatchPanelValues &v, const Orvane::YAML::IYAMLMappingPtr &m);

@@ -1,0 +1,339 @@
+// Matchdash's about box, help commands, theme menu and the zip backup of the active folder.
+#include "Clock.h"
+#include "MdTestUtil.h"
+#include "Themes.h"
+#include "VersionInfo.h"
+#include "fmAbout.h"
+#include "fmUsrAdv.h"
+
+#include <QDesktopServices>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <zip.h>
+
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+
+namespace {
+
+struct ZipFacts
+{
+    QStringList entries;
+    QString comment;
+    bool ok = false;
+};
+
+ZipFacts readZip(const QString &path)
+{
+    ZipFacts facts;
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!z)
+        return facts;
+    facts.ok = true;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+        facts.entries << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+    facts.entries.sort();
+    int length = 0;
+    if (const char *c = zip_get_archive_comment(z, &length, 0))
+        facts.comment = QString::fromUtf8(c, length);
+    zip_close(z);
+    return facts;
+}
+
+} // namespace
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void open(const QUrl &url) { Opened << url; }
+};
+
+class TstAboutHelp : public QObject
+{
+    Q_OBJECT
+
+    UrlRecorder recorder;
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *scheme : {"https", "http", "mailto"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
+    }
+    void cleanupTestCase()
+    {
+        for (const char *scheme : {"https", "http", "mailto"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    void init() { recorder.Opened.clear(); }
+
+    void aboutPages()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        w.show();
+        QVERIFY(w.BBMain8Abt->isEnabled());
+        QString caption, version, uses, usesCaption;
+        mdtest::ModalAnswer<TfAbt> answer([&](TfAbt *d) {
+            caption = d->windowTitle();
+            version = d->Version->text();
+            d->PgCtrlAbt->setCurrentIndex(1);
+            usesCaption = d->windowTitle();
+            uses = d->REUses->toPlainText();
+            d->BtnOKUses->click();
+        });
+        w.BBMain8Abt->trigger();
+        QVERIFY(answer.seen());
+        QCOMPARE(caption, QStringLiteral("Matchdash - About"));
+        QCOMPARE(version, QStringLiteral("Version ") + VersionInfo::self().productVersion());
+        QCOMPARE(usesCaption, QStringLiteral("Matchdash - Uses"));
+        QCOMPARE(uses.trimmed(), about::AcknowledgementText().trimmed());
+    }
+
+    // The page names what this build is made of, each with its source and licence.
+    void acknowledgements()
+    {
+        const QStringList lines = about::AcknowledgementText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("Acknowledgement is given for use of the software "));
+        QCOMPARE(lines.value(1), QStringLiteral("listed below."));
+        QCOMPARE(lines.value(2), QString());
+        QStringList names;
+        for (int i = 3; i + 3 < lines.size(); i += 4) {
+            QVERIFY(lines.at(i).startsWith(QLatin1String("* ")) && lines.at(i).endsWith(QLatin1String(" from:")));
+            QVERIFY(lines.at(i + 1).startsWith(QLatin1String("https://")));
+            QVERIFY(lines.at(i + 2).startsWith(QLatin1String("License: ")));
+            QVERIFY(lines.at(i + 2).contains(QLatin1String(" per https://")));
+            QCOMPARE(lines.at(i + 3), QString());
+            names << lines.at(i).mid(2).chopped(6);
+        }
+        for (const char *part : {"Qt 6", "SimpleIni", "ICU", "JSON for Modern C++", "libcsv", "libzip", "zlib", "libelf",
+                                 "Font Awesome", "DejaVu"})
+            QVERIFY2(names.join(QLatin1Char('|')).contains(QLatin1String(part)), part);
+        // none of the original program's components, which this build does not contain
+        for (const char *absent : {"ButtonBar", "Cromis", "Abbrevia", "mxWebUpdate", "TPJVersionInfo", "Neslib"})
+            QVERIFY2(!about::AcknowledgementText().contains(QLatin1String(absent)), absent);
+    }
+
+    void linkTargets_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("with scheme") << "https://libzip.org/" << "https://libzip.org/";
+        QTest::newRow("www.") << "www.example.org/x" << "https://www.example.org/x";
+        QTest::newRow("WWW. case ignored") << "WWW.example.org" << "https://www.example.org";
+        QTest::newRow("mailto unchanged") << "mailto:someone@example.org" << "mailto:someone@example.org";
+    }
+    void linkTargets()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, target);
+        QCOMPARE(about::LinkTarget(address).toString(), target);
+    }
+
+    // A click on an address opens it and closes the box.
+    void linkClick()
+    {
+        mdtest::Env env;
+        TfAbt d;
+        d.show();
+        d.REUsesLinkClick(QUrl(QStringLiteral("www.qt.io")));
+        QCOMPARE(recorder.Opened, QList<QUrl>{QUrl(QStringLiteral("https://www.qt.io"))});
+        QVERIFY(!d.isVisible());
+    }
+
+    void usesColour_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("colour"); // empty: left as it was
+        QTest::newRow("dark") << 7 << "#fafafa";
+        QTest::newRow("light") << 3 << "window";
+        QTest::newRow("native") << 18 << "";
+    }
+    void usesColour()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, colour);
+        mdtest::Env env;
+        Ini::writeInteger(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("AppTheme"), theme);
+        TfAbt d;
+        const QColor before = d.REUses->palette().color(QPalette::Text);
+        d.show();
+        d.PgCtrlAbt->setCurrentIndex(1);
+        const QColor now = d.REUses->palette().color(QPalette::Text);
+        if (colour.isEmpty())
+            QCOMPARE(now, before);
+        else if (colour == QLatin1String("window"))
+            QCOMPARE(now, d.palette().color(QPalette::WindowText));
+        else
+            QCOMPARE(now.name(), colour);
+    }
+
+    void helpCommands_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Espanso docs") << "iHlpDocs" << "https://espanso.org/docs/";
+        QTest::newRow("tips") << "iHlpTips" << "/usage/tips/";
+        QTest::newRow("troubleshooting") << "iHlpTrouble" << "/support/troubleshoot/";
+        QTest::newRow("changelog") << "iHlpChgLog" << "/setup/changelog/";
+        QTest::newRow("license") << "iHlpLic" << "/support/license/";
+    }
+    void helpCommands()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, path);
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        QAction *a = w.findChild<QAction *>(action);
+        QVERIFY(a && a->isEnabled());
+        a->trigger();
+        QCOMPARE(recorder.Opened.size(), 1);
+        QVERIFY2(recorder.Opened.first().toString().endsWith(path), qPrintable(recorder.Opened.first().toString()));
+        QCOMPARE(recorder.Opened.first().scheme(), QStringLiteral("https"));
+    }
+
+    void userAdvice()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        w.show();
+        bool hidden = false;
+        int height = 0;
+        mdtest::ModalAnswer<TfUsrAdv> answer([&](TfUsrAdv *d) {
+            hidden = !d->ChkHide->isVisible();
+            height = d->height();
+            d->BtnOK->click();
+        });
+        w.iHlpAdv->trigger();
+        QVERIFY(answer.seen());
+        QVERIFY(hidden);
+        QCOMPARE(height, 332);
+    }
+
+    void theme_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("Fluent Night") << 2;
+        QTest::newRow("Native - no theme") << 18;
+    }
+    void theme()
+    {
+        QFETCH(int, index);
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        w.iApp[index]->trigger();
+        QVERIFY(w.iApp[index]->isChecked());
+        QCOMPARE(Ini::readInteger(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("AppTheme"), -1), index);
+        QCOMPARE(Themes::current(), index);
+        w.iApp[0]->trigger();
+    }
+
+    // ---- backup -------------------------------------------------------------------------------
+
+    void backup_data()
+    {
+        QTest::addColumn<bool>("subfolders");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("this folder") << false << QStringList{"a.yml", "b.yml"};
+        QTest::newRow("with subfolders") << true << QStringList{"a.yml", "b.yml", "sub/c.yml"};
+    }
+    void backup()
+    {
+        QFETCH(bool, subfolders);
+        QFETCH(QStringList, entries);
+        Clock::FixedTime fixed(QDateTime(QDate(2026, 5, 20), QTime(9, 30, 15)));
+        mdtest::Env env;
+        env.noAdvice();
+        for (const char *name : {"a.yml", "b.yml", "sub/c.yml", "notes.txt"})
+            QVERIFY(mdtest::writeAll(env.match(QLatin1String(name)), "matches:\n"));
+        QTemporaryDir out;
+        TfMain w;
+        QVERIFY(w.iActivBak->isEnabled());
+        DialogScript script;
+        script.path(out.path()).answer(subfolders ? Answer::Yes : Answer::No).answer(Answer::No);
+        w.iActivBak->trigger();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 3);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Select destination folder for backup"));
+        QCOMPARE(script.questions().at(1).caption, QStringLiteral("Confirm folder level"));
+        QCOMPARE(script.questions().at(1).text, QStringLiteral("Do you want to include subfolders?"));
+        QCOMPARE(script.questions().at(2).caption, QStringLiteral("Backup created"));
+        const QString archive = out.filePath(QStringLiteral("espanso_backup_260520_093015.zip"));
+        const ZipFacts facts = readZip(archive);
+        QVERIFY(facts.ok);
+        QCOMPARE(facts.entries, entries);
+        QCOMPARE(facts.comment, QStringLiteral("YML file backup from ") + QDir::toNativeSeparators(w.ActiveFlr)
+                                    + QStringLiteral(" - created with Matchdash on Wed 20 May 2026 at 09:30"));
+    }
+
+    // Two backups in one minute get two archives; one in the same second asks before replacing.
+    void backupTwice()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("a.yml")), "matches:\n"));
+        QTemporaryDir out;
+        TfMain w;
+        auto run = [&](const QTime &t, QList<Answer> answers) {
+            Clock::FixedTime fixed(QDateTime(QDate(2026, 5, 20), t));
+            DialogScript script;
+            script.path(out.path());
+            for (Answer a : answers)
+                script.answer(a);
+            w.iActivBakClick();
+            return script.questions();
+        };
+        run(QTime(9, 30, 1), {Answer::No, Answer::No});
+        run(QTime(9, 30, 42), {Answer::No, Answer::No});
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+                 (QStringList{"espanso_backup_260520_093001.zip", "espanso_backup_260520_093042.zip"}));
+        // the same second: the question comes first; No keeps the archive as it is
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("new.yml")), "matches:\n"));
+        QList<Dialogs::Question> asked = run(QTime(9, 30, 42), {Answer::No});
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1).caption, QStringLiteral("Confirm overwrite"));
+        QCOMPARE(readZip(out.filePath(QStringLiteral("espanso_backup_260520_093042.zip"))).entries, QStringList{"a.yml"});
+        // Yes replaces it with a new archive (not one added to the old)
+        asked = run(QTime(9, 30, 42), {Answer::Yes, Answer::No, Answer::No});
+        QCOMPARE(asked.size(), 4);
+        QCOMPARE(readZip(out.filePath(QStringLiteral("espanso_backup_260520_093042.zip"))).entries,
+                 (QStringList{"a.yml", "new.yml"}));
+    }
+
+    void backupOfNothing()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        QTemporaryDir out;
+        TfMain w;
+        DialogScript script;
+        script.path(out.path()).answer(Answer::No).answer(Answer::OK);
+        w.iActivBakClick();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().last().caption, QStringLiteral("No backup created"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void backupCancelled()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        DialogScript script;
+        script.pathCancel();
+        w.iActivBakClick();
+        QCOMPARE(script.questions().size(), 1);
+    }
+};
+
+QTEST_MAIN(TstAboutHelp)
+#include "tst_abouthelp.moc"

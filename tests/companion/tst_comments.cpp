@@ -1,0 +1,275 @@
+// Saving keeps what the user wrote: comment lines where they stood, key values the panel cannot
+// show, the file's own line ends. The key and comment rules are tested on the save's function;
+// the window's edit, delete and new are tested on a fixture byte for byte.
+#include "Clock.h"
+#include "MatchPanel.h"
+#include "MdTestUtil.h"
+#include "VersionInfo.h"
+#include "YAMLIO.h"
+#include "YAMLLexer.h"
+
+#include <QDirIterator>
+
+using namespace Orvane::YAML;
+
+namespace {
+
+const QDateTime FixedNow(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+QByteArray emitted(const IYAMLDocumentPtr &doc)
+{
+    const IYAMLEmitOptionsPtr o = doc->GetOptions();
+    o->SetIndentSize(2);
+    o->SetBlockScalarStyle(bssLiteral);
+    o->SetBlockChompingIndicator(bciKeep);
+    QByteArray text = QByteArray::fromStdString(doc->ToYAMLString());
+    text.replace("\r\n", "\n");
+    return text;
+}
+
+// The panel's values for a plain match as the panel shows it unchanged.
+TMatchPanelValues plain(const QString &trigger, const QString &replace)
+{
+    TMatchPanelValues v;
+    v.TriggerKey = QStringLiteral("trigger");
+    v.Trigger = trigger;
+    v.ReplaceKey = QStringLiteral("replace");
+    v.Replace = replace;
+    return v;
+}
+
+QByteArrayList lines(const QByteArray &bytes)
+{
+    QByteArrayList out = bytes.split('\n');
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+QByteArray joined(const QByteArrayList &l)
+{
+    return l.join('\n') + '\n';
+}
+
+QByteArrayList header()
+{
+    return {"# Saved with Matchdash version " + VersionInfo::self().productVersion().toUtf8(),
+            "# Saved at 2026-03-04 05:06:07", "---"};
+}
+
+// The comment lines of a text in their order, as the reader finds them (a "#" line inside a block
+// scalar is content, not a comment), the Matchdash header aside.
+QByteArrayList commentLines(const QByteArray &bytes)
+{
+    QByteArrayList out;
+    const QByteArrayList lines = bytes.split('\n');
+    TYAMLLexer lexer(CreateStringInputReader(bytes.toStdString()), DefaultParserOptions());
+    for (TYAMLToken t = lexer.NextToken(); t.TokenKind != TYAMLTokenKind::Eof; t = lexer.NextToken()) {
+        // whole comment lines only
+        if (t.TokenKind != TYAMLTokenKind::Comment || !lines.value(t.Line - 1).trimmed().startsWith('#'))
+            continue;
+        const QByteArray text = QByteArray::fromStdString("#" + t.Prefix);
+        if (!text.startsWith("# Saved with Matchdash version ") && !text.startsWith("# Saved at "))
+            out << text;
+    }
+    return out;
+}
+
+} // namespace
+
+class TstComments : public QObject
+{
+    Q_OBJECT
+
+    TfError *viewer = nullptr;
+
+private slots:
+    void initTestCase() { viewer = new TfError(TErrorViewerProgram::Matchdash); }
+    void cleanupTestCase() { delete viewer; }
+
+    // The save's function on one match: what the panel cannot show stays, what the user
+    // changed is written, and the match's comment lines stay with it and its keys.
+    void rebuildKeeps_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray caseMatch = "matches:\n  - trigger: a\n    replace: b\n    propagate_case: true\n    uppercase_style: uppercase\n";
+        QTest::newRow("uppercase_style the switch cannot show")
+            << caseMatch << QString() << caseMatch;
+        QTest::newRow("uppercase_style after the user changed the switch")
+            << caseMatch << QStringLiteral("capitalize")
+            << QByteArray("matches:\n  - trigger: a\n    replace: b\n    propagate_case: true\n    uppercase_style: capitalize_words\n");
+        QTest::newRow("case switch turned off")
+            << caseMatch << QStringLiteral("case off") << QByteArray("matches:\n  - trigger: a\n    replace: b\n");
+        const QByteArray forceMatch = "matches:\n  - trigger: a\n    replace: b\n    force_mode: auto\n";
+        QTest::newRow("force_mode the switch cannot show") << forceMatch << QString() << forceMatch;
+        const QByteArray wordMatch = "matches:\n  - trigger: a\n    replace: b\n    word: false\n";
+        QTest::newRow("word: false") << wordMatch << QString() << wordMatch;
+        const QByteArray commented = "matches:\n  # above the match\n  #\n  - trigger: a # on the trigger\n"
+                                     "    # above replace\n    replace: b\n    # above label\n    label: c\n";
+        QTest::newRow("comments of an unchanged match") << commented << QString() << commented;
+        QTest::newRow("comments of an edited match")
+            << commented << QStringLiteral("replace")
+            << QByteArray("matches:\n  # above the match\n  #\n  - trigger: a # on the trigger\n"
+                          "    # above replace\n    replace: changed\n    # above label\n    label: c\n");
+        QTest::newRow("comment lines of a dropped key go to the next one")
+            << QByteArray("matches:\n  - trigger: a\n    replace: b\n    # about the label\n    label: c\n    # about the word\n    word: true\n")
+            << QStringLiteral("no label")
+            << QByteArray("matches:\n  - trigger: a\n    replace: b\n    # about the label\n    # about the word\n    word: true\n");
+        QTest::newRow("comment lines of the last key, dropped, stay at the end")
+            << QByteArray("matches:\n  - trigger: a\n    replace: b\n    # about the label\n    label: c\n  - trigger: d\n    replace: e\n")
+            << QStringLiteral("no label")
+            << QByteArray("matches:\n  - trigger: a\n    replace: b\n    # about the label\n  - trigger: d\n    replace: e\n");
+    }
+
+    void rebuildKeeps()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, change);
+        QFETCH(QByteArray, expected);
+        const IYAMLDocumentPtr doc = LoadYAMLString(text.toStdString());
+        const IYAMLMappingPtr m = doc->GetRoot()->AsMapping()->GetSequence("matches")->GetMapping(0);
+        TMatchPanelValues v = plain(QStringLiteral("a"), QStringLiteral("b"));
+        v.Label = QString::fromStdString(m->ContainsKey("label") ? m->GetString("label") : std::string());
+        v.CaseOn = m->ContainsKey("propagate_case");
+        v.WordOn = m->ContainsKey("word") && m->GetString("word") == "true";
+        v.WordKey = v.WordOn ? QStringLiteral("word") : QString();
+        if (change == QLatin1String("capitalize")) {
+            v.CaseChanged = true;
+            v.CapitalizeWords = true;
+        } else if (change == QLatin1String("case off")) {
+            v.CaseChanged = true;
+            v.CaseOn = false;
+        } else if (change == QLatin1String("replace")) {
+            v.Replace = QStringLiteral("changed");
+        } else if (change == QLatin1String("no label")) {
+            v.Label.clear();
+        }
+        RebuildMatch(v, m);
+        QCOMPARE(emitted(doc), expected);
+    }
+
+    // Edit the second match, delete the third, add a new one: every other comment line is
+    // where it was, byte for byte, the schema line stays the first line, and the file reloads
+    // with the same matches.
+    void editDeleteAddKeepComments()
+    {
+        Clock::FixedTime fixed(FixedNow);
+        mdtest::WindowOnFile f(QStringLiteral("comments/comments.yml"));
+        const QByteArrayList original = lines(mdtest::readAll(f.path));
+        QCOMPARE(f.w->TVTgr->topLevelItemCount(), 4);
+        // the header goes under the file's leading comment lines
+        QByteArrayList expected = original.mid(0, 2) + header() + original.mid(2);
+
+        f.select(1);
+        f.w->MemoRepl->setPlainText(QStringLiteral("See you"));
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        expected[expected.indexOf("    replace: Goodbye")] = "    replace: See you";
+        QCOMPARE(mdtest::readAll(f.path), joined(expected));
+        QCOMPARE(lines(mdtest::readAll(f.path)).first(), original.first());
+
+        f.select(2);
+        {
+            Dialogs::DialogScript script;
+            script.answer(Dialogs::Answer::Yes);
+            f.w->BBMtch1DelClick();
+            QCOMPARE(script.questions().size(), 1);
+        }
+        const qsizetype third = expected.indexOf("  # third: the one to delete");
+        expected.remove(third, 3);
+        QCOMPARE(mdtest::readAll(f.path), joined(expected));
+
+        f.w->CreateNewMatch(1);
+        f.w->EditTgr->setText(QStringLiteral(":new"));
+        f.w->MemoRepl->setPlainText(QStringLiteral("New one"));
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        const qsizetype end = expected.indexOf("# the end");
+        expected.insert(end, "    replace: New one");
+        expected.insert(end, "  - trigger: ':new'");
+        QCOMPARE(mdtest::readAll(f.path), joined(expected));
+
+        // the file reads back with the same matches
+        QStringList nodes;
+        for (int i = 0; i < f.w->TVTgr->topLevelItemCount(); ++i)
+            nodes << f.w->TVTgr->topLevelItem(i)->text(0);
+        QCOMPARE(nodes, (QStringList{"[plain] :hi", "[plain] :bye", "[plain] :four", "[plain] :new"}));
+    }
+
+    // A save writes the file's own line ends.
+    void lineEndsKept_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+    }
+    void lineEndsKept()
+    {
+        QFETCH(QByteArray, lineEnd);
+        mdtest::WindowOnFile f(QStringLiteral("comments/comments.yml"));
+        QByteArray bytes = mdtest::readAll(f.path);
+        bytes.replace("\n", lineEnd);
+        QVERIFY(mdtest::writeAll(f.path, bytes));
+        mdtest::openFile(*f.w, QStringLiteral("test.yml"));
+        f.select(0);
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        const QByteArray written = mdtest::readAll(f.path);
+        QCOMPARE(written.count(lineEnd), written.count('\n'));
+        QVERIFY(written.endsWith(lineEnd));
+    }
+
+    // Over the hub sample: every file Matchdash reads, one match saved unchanged, keeps its
+    // comment lines (the header aside).
+    void hubCommentLinesKept()
+    {
+        const QString root = QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample");
+        QDirIterator it(root, {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);
+        int files = 0;
+        QStringList failures;
+        mdtest::Env env;
+        env.noAdvice();
+        while (it.hasNext()) {
+            const QString source = it.next();
+            try {
+                const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(source).toStdString());
+                const IYAMLValuePtr r = doc->GetRoot();
+                if (!r || !r->IsMapping() || !r->AsMapping()->ContainsKey("matches") || !r->GetValue("matches")->IsSequence()
+                    || r->GetValue("matches")->GetCount() == 0)
+                    continue;
+            } catch (...) {
+                continue; // a file Matchdash cannot read
+            }
+            const QString target = env.match(QStringLiteral("hub.yml"));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(source, target));
+            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            metadata::WriteFiles({QStringLiteral("hub.yml")}, env.match(metadata::FileName));
+            TfMain w;
+            w.WriteSleep = [](int) {};
+            w.show();
+            if (!mdtest::openFile(w, QStringLiteral("hub.yml")) || w.TVTgr->topLevelItemCount() == 0)
+                continue;
+            ++files;
+            const QByteArrayList before = commentLines(mdtest::readAll(source));
+            if (!w.BBMtch3SaveClickToNode(nullptr, 0, true)) {
+                failures << source + QStringLiteral(": not saved");
+                continue;
+            }
+            const QByteArrayList after = commentLines(mdtest::readAll(target));
+            if (after != before) {
+                qsizetype i = 0;
+                while (i < after.size() && i < before.size() && after.at(i) == before.at(i))
+                    ++i;
+                failures << source + QStringLiteral(": line %1: ").arg(i) + QString::fromUtf8(before.value(i))
+                                + QStringLiteral(" // now: ") + QString::fromUtf8(after.value(i));
+            }
+        }
+        QVERIFY(files > 0);
+        if (!failures.isEmpty())
+            qWarning().noquote() << failures.join(QLatin1Char('\n'));
+        QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" files changed")));
+    }
+};
+
+QTEST_MAIN(TstComments)
+#include "tst_comments.moc"

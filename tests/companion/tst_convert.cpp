@@ -1,0 +1,270 @@
+// The Convert menu of Matchdash: every importer delivers a match file (asked where, never replaced
+// without a question) that Matchdash's own library reads back; the converter settings and help.
+#include "Converters.h"
+#include "MdTestUtil.h"
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
+
+using namespace Orvane::YAML;
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+using Dialogs::QuestionType;
+
+namespace {
+
+QString converterFixture(const QString &name)
+{
+    return QStringLiteral(MS_FIXTURES_DIR "/converters/") + name;
+}
+
+QString crlfLines(const QStringList &lines)
+{
+    QString out;
+    for (const QString &l : lines)
+        out += l + QStringLiteral("\r\n");
+    return out;
+}
+
+// Each match as Matchdash's library reads it back: trigger | replace | label ("-" when none).
+QStringList reloaded(const QString &path)
+{
+    QStringList out;
+    const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(path).toStdString());
+    const IYAMLValuePtr matches = doc->GetRoot()->GetValue("matches");
+    if (!matches || matches->IsNull())
+        return out;
+    const IYAMLSequencePtr seq = matches->AsSequence();
+    for (int i = 0; i < seq->GetCount(); ++i) {
+        const IYAMLMappingPtr m = seq->GetItem(i)->AsMapping();
+        out << QString::fromStdString(m->GetString("trigger")) + QStringLiteral(" | ")
+                   + QString::fromStdString(m->GetString("replace")) + QStringLiteral(" | ")
+                   + (m->ContainsKey("label") ? QString::fromStdString(m->GetString("label")) : QStringLiteral("-"));
+    }
+    return out;
+}
+
+} // namespace
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void open(const QUrl &url) { Opened << url; }
+};
+
+class TstConvert : public QObject
+{
+    Q_OBJECT
+
+    TfError *viewer = nullptr;
+    QString savedCwd;
+
+    static QAction *item(TfMain &w, const char *name) { return w.PopCv->findChild<QAction *>(QLatin1String(name)); }
+
+private slots:
+    void initTestCase()
+    {
+        viewer = new TfError(TErrorViewerProgram::Matchdash);
+        savedCwd = QDir::currentPath();
+    }
+    void cleanupTestCase() { delete viewer; }
+    void cleanup() { QDir::setCurrent(savedCwd); }
+
+    void items_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("aBreevy8") << "iCvAbv" << "From  aBreevy8";
+        QTest::newRow("aText") << "iCvAtx" << "From aText";
+        QTest::newRow("AutoHotKey") << "iCvAhk" << "From AutoHotKey";
+        QTest::newRow("Beeftext") << "iCvBtx" << "From Beeftext";
+        QTest::newRow("PhraseExpander") << "iCvPxp" << "From PhraseExpander";
+        QTest::newRow("TextBlaze") << "iCvTxb" << "From TextBlaze";
+        QTest::newRow("TextExpander") << "iCvTxp" << "From TextExpander";
+        QTest::newRow("settings") << "iCvSet" << "Convert settings";
+        QTest::newRow("help") << "iCvHlp" << "Help on conversion";
+    }
+    void items()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        QAction *a = item(w, name.toLatin1().constData());
+        QVERIFY(a);
+        QCOMPARE(a->text(), caption);
+        QVERIFY(a->isEnabled());
+    }
+
+    // Each importer on the converters' fixtures: the save dialog in the active folder with its
+    // proposed name, the file written with signature and no header, read back by Matchdash.
+    void toMatchFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QStringList>("result");
+        QTest::addColumn<QStringList>("matches");
+        QTest::newRow("aBreevy8 in record order")
+            << "iCvAbv" << "abreevy8.bvy" << "[Convert]\nSort=0\n" << "aBreevy8.yml"
+            << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "    label: \"By the way\"", "",
+                           "  - trigger: \"addr\"", "    replace: \"1 Main St\\nSpringfield\"",
+                           "  - trigger: \"Ack\"", "    replace: \"Thank you\"", "    label: \"Thanks\""}
+            << QStringList{"btw | by the way | By the way", "addr | 1 Main St\nSpringfield | -", "Ack | Thank you | Thanks"};
+        QTest::newRow("aText") << "iCvAtx" << "atext.csv" << "" << "aText.yml"
+                               << QStringList{"matches:", "  - trigger: \"addr\"", "    replace: \"1 Main St\"",
+                                              "    label: \"Address\"", "  - trigger: \"omw\"", "    replace: \"On my way!\""}
+                               << QStringList{"addr | 1 Main St | Address", "omw | On my way! | -"};
+        QTest::newRow("AutoHotKey")
+            << "iCvAhk" << "hotstrings.ahk" << "" << "AutoHotKey.yml"
+            << QStringList{"matches:", "  - trigger: \"p\"", "    replace: \"C::Temp\"", "  - trigger: \"path\"",
+                           "    replace: \"C:\\\\Users\\\\\\\"me\\\"\"", "  - trigger: \"ty\"", "    replace: \"thank you, ty\""}
+            << QStringList{"p | C::Temp | -", "path | C:\\Users\\\"me\" | -", "ty | thank you, ty | -"};
+        QTest::newRow("Beeftext")
+            << "iCvBtx" << "beeftext.csv" << "" << "Beeftext.yml"
+            << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "  - trigger: \"BTW\"",
+                           "    replace: \"by the way\"", "  - trigger: \"btw\"", "    replace: \"by the way\"",
+                           "    label: \"Other label\"", "  - trigger: \"q\"", "    replace: \"He said \\\"hi\\\"\"",
+                           "    label: \"Quote\"", "  - trigger: \"sig\"", "    replace: \"Best regards,\\nJohn\"",
+                           "    label: \"Signature\""}
+            << QStringList{"btw | by the way | -", "BTW | by the way | -", "btw | by the way | Other label",
+                           "q | He said \"hi\" | Quote", "sig | Best regards,\nJohn | Signature"};
+        QTest::newRow("PhraseExpander") << "iCvPxp" << "phraseexpander.csv" << "" << "PhraseExpander.yml"
+                                        << QStringList{"matches:", "  - trigger: \"hi\"", "    replace: \"Hello there\"",
+                                                       "    label: \"Greeting\"", "  - trigger: \"yw\"",
+                                                       "    replace: \"You are welcome\""}
+                                        << QStringList{"hi | Hello there | Greeting", "yw | You are welcome | -"};
+        QTest::newRow("TextBlaze, word and case")
+            << "iCvTxb" << "textblaze.json" << "[Convert]\nWord=1\nCase=1\n" << "TextBlaze.yml"
+            << QStringList{"matches:", "  - trigger: \"/addr\"", "    replace: \"1 Main St\"", "    label: \"Addr\"",
+                           "    word: true", "    propagate_case: true", "  - trigger: \"/nt\"", "    replace: \"\"",
+                           "    label: \"No text\"", "    word: true", "    propagate_case: true", "  - trigger: \"/sig\"",
+                           "    replace: \"Best,\\nJane\"", "    label: \"Signature\"", "    word: true",
+                           "    propagate_case: true", "  - trigger: \"/ty\"", "    replace: \"Thank you \\\"very\\\" much\"",
+                           "    word: true", "    propagate_case: true"}
+            << QStringList{"/addr | 1 Main St | Addr", "/nt |  | No text", "/sig | Best,\nJane | Signature",
+                           "/ty | Thank you \"very\" much | -"};
+        QTest::newRow("TextExpander, entries separated")
+            << "iCvTxp" << "textexpander.csv" << "[Convert]\nLnSep=1\n" << "TextExpander.yml"
+            << QStringList{"matches:", "  - trigger: \"apple\"", "    replace: \"C:\\\\fruit\\\\red\"", "",
+                           "  - trigger: \"Banana\"", "    replace: \"yellow\"", "    label: \"Fruit\"", "",
+                           "  - trigger: \"zeta\"", "    replace: \"last\"", ""}
+            << QStringList{"apple | C:\\fruit\\red | -", "Banana | yellow | Fruit", "zeta | last | -"};
+    }
+    void toMatchFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QFETCH(QString, ini);
+        QFETCH(QString, proposed);
+        QFETCH(QStringList, result);
+        QFETCH(QStringList, matches);
+        mdtest::Env env;
+        env.noAdvice();
+        if (!ini.isEmpty()) {
+            QByteArray bytes = mdtest::readAll(env.settings);
+            QVERIFY(mdtest::writeAll(env.settings, bytes + "\n" + ini.toUtf8()));
+        }
+        TfMain w;
+        w.show();
+        const QString target = env.match(QStringLiteral("converted.yml"));
+        DialogScript script;
+        script.answer(Answer::OK).path(converterFixture(file)).path(target).answer(Answer::OK);
+        item(w, name.toLatin1().constData())->trigger();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 4);
+        const Dialogs::Question &save = script.questions().at(2);
+        QCOMPARE(save.type, QuestionType::SaveFile);
+        QCOMPARE(save.caption, QStringLiteral("Save as YML match file"));
+        QCOMPARE(save.folder, env.matchFolder);
+        QCOMPARE(save.value, env.matchFolder + QLatin1Char('/') + proposed);
+        QCOMPARE(save.filter, QStringLiteral("YML files (*.yml);;All files (*.*)"));
+        QCOMPARE(save.defaultExtension, QStringLiteral("yml"));
+        const Dialogs::Question &done = script.questions().at(3);
+        QCOMPARE(done.caption, QStringLiteral("Conversion complete"));
+        QCOMPARE(done.text, QStringLiteral("Match file created:\r\n") + target);
+        QCOMPARE(mdtest::readAll(target), QByteArray("\xEF\xBB\xBF") + crlfLines(result).toUtf8());
+        QCOMPARE(reloaded(target), matches);
+        QCOMPARE(QDir::currentPath(), env.matchFolder);
+        // no header, not in the metadata file: the list shows it as a file of another program
+        QVERIFY(!metadata::IsListed(target));
+    }
+
+    // A file that is there already is replaced only after a Yes; a cancelled save writes nothing.
+    void existingFile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("replaced") << int(Answer::Yes);
+        QTest::newRow("kept") << int(Answer::No);
+        QTest::newRow("save cancelled") << -1;
+    }
+    void existingFile()
+    {
+        QFETCH(int, answer);
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        const QString target = env.match(QStringLiteral("aText.yml"));
+        QVERIFY(mdtest::writeAll(target, "matches:\n  - trigger: \"mine\"\n    replace: \"keep me\"\n"));
+        DialogScript script;
+        script.answer(Answer::OK).path(converterFixture(QStringLiteral("atext.csv")));
+        if (answer < 0) {
+            script.pathCancel();
+        } else {
+            script.path(target).answer(Answer(answer));
+            if (answer == int(Answer::Yes))
+                script.answer(Answer::OK);
+        }
+        item(w, "iCvAtx")->trigger();
+        QVERIFY(script.unexpected().isEmpty());
+        const QByteArray now = mdtest::readAll(target);
+        QCOMPARE(now.contains("keep me"), answer != int(Answer::Yes));
+        if (answer < 0) {
+            QCOMPARE(script.questions().size(), 3);
+            return;
+        }
+        const Dialogs::Question &ask = script.questions().at(3);
+        QCOMPARE(ask.caption, QStringLiteral("Confirm overwrite"));
+        QCOMPARE(ask.text, QStringLiteral("Do you want to overwrite aText.yml?"));
+        QVERIFY(ask.hasDefaultButton);
+        QCOMPARE(ask.defaultButton, Answer::No);
+        QCOMPARE(script.questions().size(), answer == int(Answer::Yes) ? 5 : 4);
+    }
+
+    // A refused export shows its error box and writes nothing.
+    void refused()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        DialogScript script;
+        script.answer(Answer::OK).path(converterFixture(QStringLiteral("atext_30.csv"))).answer(Answer::OK);
+        item(w, "iCvAtx")->trigger();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 3);
+        QCOMPARE(script.questions().at(2).caption, QStringLiteral("Invalid aText export file"));
+        QCOMPARE(QDir(env.matchFolder).entryList({QStringLiteral("*.yml")}, QDir::Files), QStringList());
+    }
+
+    void help()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        TfMain w;
+        item(w, "iCvHlp")->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(recorder.Opened.size(), 1);
+        QVERIFY(recorder.Opened.first().toString().endsWith(QLatin1String("/usage/convert")));
+    }
+};
+
+QTEST_MAIN(TstConvert)
+#include "tst_convert.moc"

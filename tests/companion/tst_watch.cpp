@@ -1,0 +1,190 @@
+// The folder watch while the panel holds unsaved edits, with real file changes: an outside
+// write in place, a file moved over the shown one (how most editors save), a rename away and a
+// deletion. Nothing on disk or in the panel is lost that the answer did not choose to drop.
+#include "Clock.h"
+#include "Dialogs.h"
+#include "MdTestUtil.h"
+#include "Metadata.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+using Dialogs::Answer;
+
+namespace {
+
+const QByteArray kTwo = "matches:\n  - trigger: ':one'\n    replace: 'One'\n  - trigger: ':two'\n    replace: 'Two'\n";
+const QByteArray kThree = kTwo + "  - trigger: ':three'\n    replace: 'Three'\n";
+
+QStringList captions(const TfMain &w)
+{
+    QStringList out;
+    for (int i = 0; i < w.LVFile->count(); ++i)
+        out << w.LVFile->item(i)->text();
+    return out;
+}
+
+// a.yml (two matches) loaded, its second match edited in the panel and not saved.
+struct Edited
+{
+    mdtest::Env env;
+    std::unique_ptr<TfMain> w;
+    QString a;
+    Edited()
+    {
+        env.noAdvice();
+        a = env.match(QStringLiteral("a.yml"));
+        mdtest::writeAll(a, kTwo);
+        metadata::WriteFiles({QStringLiteral("a.yml")}, env.match(metadata::FileName));
+        w = std::make_unique<TfMain>();
+        w->WriteSleep = [](int) {};
+        w->show();
+        mdtest::openFile(*w, QStringLiteral("a.yml"));
+        w->TVTgr->setCurrentItem(w->TVTgr->topLevelItem(1));
+        w->MemoRepl->setPlainText(QStringLiteral("Edited"));
+    }
+    int nodes() const { return w->TVTgr->topLevelItemCount(); }
+    // Waits until the watch has handled everything up to a new file of the folder.
+    bool settle(const QString &name)
+    {
+        mdtest::writeAll(env.match(name), "matches:\n");
+        return QTest::qWaitFor([&] { return captions(*w).contains(name); }, 10000);
+    }
+    // How an editor saves: a new file renamed over the old one.
+    bool renameOver(const QByteArray &bytes)
+    {
+        const QString tmp = env.match(QStringLiteral(".a.yml.swp"));
+        return mdtest::writeAll(tmp, bytes) && std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(a).constData()) == 0;
+    }
+};
+
+} // namespace
+
+class TstWatch : public QObject
+{
+    Q_OBJECT
+
+    TfError *viewer = nullptr;
+
+private slots:
+    void initTestCase() { viewer = new TfError(TErrorViewerProgram::Matchdash); }
+    void cleanupTestCase() { delete viewer; }
+
+    // An outside change of the shown file while the panel holds edits asks which to keep and
+    // names the match; Yes reloads (the edits go), No keeps the edits, and saving them then
+    // writes over the outside change.
+    void outsideChangeAsks_data()
+    {
+        QTest::addColumn<bool>("renameOver");
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("written in place, reload") << false << true;
+        QTest::newRow("written in place, keep the edits") << false << false;
+        QTest::newRow("moved over it, reload") << true << true;
+        QTest::newRow("moved over it, keep the edits") << true << false;
+    }
+    void outsideChangeAsks()
+    {
+        QFETCH(bool, renameOver);
+        QFETCH(bool, reload);
+        Edited f;
+        QVERIFY(f.w->FMtchNotSaved);
+        // the 9 seconds after the file's creation have passed
+        Clock::FixedTime later(QDateTime::currentDateTime().addSecs(60));
+        Dialogs::DialogScript script;
+        script.answer(reload ? Answer::Yes : Answer::No);
+        if (renameOver)
+            QVERIFY(f.renameOver(kThree));
+        else
+            QVERIFY(mdtest::writeAll(f.a, kThree));
+        QTRY_COMPARE_WITH_TIMEOUT(script.questions().size(), 1, 10000);
+        QVERIFY(f.settle(QStringLiteral("zz.yml")));
+        QCOMPARE(script.questions().size(), 1);
+        const Dialogs::Question q = script.questions().at(0);
+        QCOMPARE(q.caption, QStringLiteral("File modified"));
+        QCOMPARE(q.text, QStringLiteral("The current file has been modified externally\r\n"
+                                        "The match \":two\" has unsaved changes\r\n\r\n"
+                                        "Yes: reload the file and drop the changes\r\n"
+                                        "No: keep the changes; saving them writes over the outside change"));
+        QCOMPARE(q.buttons, Dialogs::Buttons::YesNo);
+        // the outside change is on disk either way
+        QCOMPARE(mdtest::readAll(f.a), kThree);
+        if (reload) {
+            QCOMPARE(f.nodes(), 3);
+            QVERIFY(!f.w->FMtchNotSaved);
+            QVERIFY(!mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
+            return;
+        }
+        // the edits are still in the panel, marked, and a save writes them
+        QCOMPARE(f.nodes(), 2);
+        QVERIFY(f.w->FMtchNotSaved);
+        QCOMPARE(f.w->MemoRepl->toPlainText(), QStringLiteral("Edited"));
+        QVERIFY(mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QVERIFY(mdtest::readAll(f.a).contains("replace: Edited"));
+    }
+
+    // Without edits, a file moved over the shown one after the 9 seconds is reloaded with the
+    // usual notice (the new file's own birth time does not hide it).
+    void renameOverReloads()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QString a = env.match(QStringLiteral("a.yml"));
+        mdtest::writeAll(a, kTwo);
+        metadata::WriteFiles({QStringLiteral("a.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.show();
+        mdtest::openFile(w, QStringLiteral("a.yml"));
+        Clock::FixedTime later(QDateTime::currentDateTime().addSecs(60));
+        Dialogs::DialogScript script;
+        script.answer(Answer::OK);
+        const QString tmp = env.match(QStringLiteral("a.tmp"));
+        mdtest::writeAll(tmp, kThree);
+        QVERIFY(std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(a).constData()) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w.TVTgr->topLevelItemCount(), 3, 10000);
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("File modified"));
+    }
+
+    // A rename away or a deletion of the shown file: the notice names the match whose edits
+    // cannot be saved, the panel leaves the file, and nothing writes the old name again.
+    void shownFileGoes_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("renamed away") << true;
+        QTest::newRow("deleted") << false;
+    }
+    void shownFileGoes()
+    {
+        QFETCH(bool, rename);
+        Edited f;
+        Dialogs::DialogScript script;
+        script.answer(Answer::OK);
+        const QString renamed = f.env.match(QStringLiteral("renamed.yml"));
+        if (rename)
+            QVERIFY(QFile::rename(f.a, renamed));
+        else
+            QVERIFY(QFile::remove(f.a));
+        QTRY_COMPARE_WITH_TIMEOUT(script.questions().size(), 1, 10000);
+        const Dialogs::Question q = script.questions().at(0);
+        QCOMPARE(q.caption, rename ? QStringLiteral("File renamed") : QStringLiteral("File deleted"));
+        QCOMPARE(q.text, (rename ? QStringLiteral("The current file has been renamed or moved externally")
+                                 : QStringLiteral("The current file has been deleted externally"))
+                             + QStringLiteral("\r\nThe unsaved changes of the match \":two\" cannot be saved into it"));
+        QVERIFY(f.settle(QStringLiteral("zz.yml")));
+        QCOMPARE(f.w->PgCtrlMtch->currentWidget(), f.w->TabSel);
+        QVERIFY(f.w->FLoadedFile.isEmpty());
+        // a save now has nothing to write into: the old name is not made again
+        f.w->BBMtch3SaveClickToNode(nullptr, 0, false);
+        QVERIFY(!QFileInfo::exists(f.a));
+        if (rename)
+            QCOMPARE(mdtest::readAll(renamed), kTwo);
+    }
+};
+
+QTEST_MAIN(TstWatch)
+#include "tst_watch.moc"
