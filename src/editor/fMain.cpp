@@ -143,6 +143,7 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectConvertCommands();
     ConnectTemplateCommands();
     ConnectYamlTools();
+    ConnectReportCommands();
     FFocusChangedConnection = connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();

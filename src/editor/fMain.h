@@ -283,6 +283,15 @@ public:
     void iIndentFileClick(QAction *item); // iIndentStd or iIndentMax
     // --- end of YAML tools ---
 
+    // --- re-orderer, CSV export, file information, match lists (fMainReports.cpp) ---
+    // "Reorder keys in all matches" of the Yaml button: the re-orderer on the active tab's file.
+    void iReOrderClick();
+    // "Current file to CSV": the export of the active tab's file.
+    void miCvCsvClick();
+    // "YML file info" of the tab menu (sender iTabFileInfo) and of the file list (iFileInfo).
+    void FileInfoDlg(const QString &senderName);
+    // --- end of re-orderer, CSV export, file information, match lists ---
+
     // --- converters (fMainConvert.cpp) ---
     // The importers of the Convert menu and its help command.
     void miCvAbvClick();
@@ -374,6 +383,7 @@ protected:
     void ConnectConvertCommands(); // fMainConvert.cpp: the Convert menu
     void ConnectTemplateCommands(); // fMainTempl.cpp: match skeletons and templates
     void ConnectYamlTools();       // fMainYaml.cpp: the Yaml button's tools
+    void ConnectReportCommands();  // fMainReports.cpp: re-orderer, CSV, file information, match lists
     void FormShow();
     bool FormCloseQuery();
     void FormClose();

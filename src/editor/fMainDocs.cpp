@@ -147,7 +147,7 @@ void TfMain::UpdateCaption()
 void TfMain::EnableYamlCommands(bool on)
 {
     BtnYaml->setEnabled(on);
-    miCvCsv->setEnabled(false); // the CSV export comes with its own dialog
+    miCvCsv->setEnabled(on);
 }
 
 void TfMain::ApplyFrameSettings(TfEdit *frame)

@@ -201,7 +201,7 @@ void TfMain::PopTabPopup()
     iTabReload->setEnabled(hasFile || logTab);
     iTabPath->setEnabled(hasFile);
     iTabFlr->setEnabled(hasFile);
-    iTabFileInfo->setEnabled(false); // the file information dialog is not part of this window yet
+    iTabFileInfo->setEnabled(frame && frame->FileName().endsWith(QLatin1String(".yml"), Qt::CaseInsensitive));
 }
 
 void TfMain::iTabCloseOtherClick()
@@ -323,7 +323,7 @@ void TfMain::PopFilePopup()
     for (QAction *a : {iFileTgl, iFileDel, iFileRen, iFilePath, iFileFlr})
         a->setEnabled(file);
     iFileList->setEnabled(true);
-    iFileInfo->setEnabled(false); // the file information dialog is not part of this window yet
+    iFileInfo->setEnabled(true); // a placeholder row tells that it names no file
 }
 
 void TfMain::iFileTglClick()

@@ -269,7 +269,7 @@ private slots:
     src->Memo1->insertAt("  - trigger: a\n    replace: A\n", 1, 0);
     const QString before = src->Memo1->text();
     QVERIFY(w->BtnYaml->isEnabled() && w->iSortFile->isEnabled());
-    QVERIFY(!w->iYamlSet->isEnabled() && !w->iReOrder->isEnabled());
+    QVERIFY(!w->iYamlSet->isEnabled() && w->iReOrder->isEnabled());
     w->iSortFile->trigger();
     QCOMPARE(w->FrameCount(), 2);
     const QStringList lines = YamlTools::SplitLines(w->AFrame()->Memo1->text());

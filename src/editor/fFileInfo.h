@@ -1,0 +1,40 @@
+// "YML file information": text and match facts of one YML file, with Copy.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+class TPopError;
+
+class TfFileInfo : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfFileInfo(QWidget *parent = nullptr);
+
+  // The menu item that opened the dialog: "iTabFileInfo" or "iFileInfo".
+  QString SenderName;
+  // The file to report on: its displayed name and full path; both empty when the opener found no
+  // file (no selected row, a placeholder row).
+  void SetFile(const QString &displayName, const QString &path);
+
+  QPushButton *BtnCopy, *BtnClose;
+  QStatusBar *StatusBar;
+  QWidget *PnlError;
+  TPopError *PopError;
+  QPlainTextEdit *MemoInfo;
+
+public slots:
+  void FormShow();
+  void BtnCopyClick();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  QString FName;
+  QString FPath;
+};

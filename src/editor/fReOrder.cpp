@@ -1,0 +1,180 @@
+#include "fReOrder.h"
+
+#include "Checks.h"
+#include "Dialogs.h"
+#include "Glyphs.h"
+#include "ReOrder.h"
+#include "SyntaxMemo.h"
+#include "YamlNode.h"
+#include "fEdit.h"
+#include "fError.h"
+#include "fMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kStatusError = QStringLiteral("YAML parser error encountered in current file");
+}  // namespace
+
+TfReOrder::TfReOrder(TfMain *main, QWidget *parent) : QDialog(parent, CheckDialogFlags()), FMain(main) {
+  setObjectName(QStringLiteral("fReOrder"));
+  setWindowTitle(QStringLiteral("Reorder keys"));
+  setWindowIcon(Glyphs::ILExtra()->icon(6));
+
+  MemoReOrder = new QPlainTextEdit(this);
+  MemoReOrder->setObjectName(QStringLiteral("MemoReOrder"));
+  MemoReOrder->setReadOnly(true);
+  MemoReOrder->setPlainText(QStringList{QStringLiteral("1. Use the Up and Down buttons to set the"),
+                                        QStringLiteral("preferred order of top-level match keys."),
+                                        QStringLiteral("2. Click the Reorder button to apply the"),
+                                        QStringLiteral("order to all matches in the current file. ")}
+                                .join(QLatin1Char('\n')));
+  MemoReOrder->setMaximumHeight(90);
+
+  ListBox = new QListWidget(this);
+  ListBox->setObjectName(QStringLiteral("ListBox"));
+  for (const ReOrder::TKeyEntry &e : ReOrder::DefaultKeyList()) {
+    auto *item = new QListWidgetItem(e.Text, ListBox);
+    item->setData(Qt::UserRole, e.Number);
+  }
+
+  auto makeButton = [this](const char *name, const QString &caption) {
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+  };
+  BtnUp = makeButton("BtnUp", QStringLiteral("Up"));
+  BtnDwn = makeButton("BtnDwn", QStringLiteral("Down"));
+  BtnReOrder = makeButton("BtnReOrder", QStringLiteral("&Reorder"));
+  BtnClose = makeButton("BtnClose", QStringLiteral("&Close"));
+
+  PnlError = new QWidget(this);
+  PnlError->setObjectName(QStringLiteral("PnlError"));
+  PopError = new TPopError(PnlError);
+  auto *pnl = new QHBoxLayout(PnlError);
+  pnl->setContentsMargins(0, 0, 0, 0);
+  pnl->addWidget(PopError);
+  pnl->addStretch(1);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+
+  auto *side = new QVBoxLayout;
+  side->addWidget(BtnUp);
+  side->addWidget(BtnDwn);
+  side->addStretch(1);
+  side->addWidget(BtnReOrder);
+  side->addWidget(BtnClose);
+  auto *middle = new QHBoxLayout;
+  middle->addWidget(ListBox, 1);
+  middle->addLayout(side);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(MemoReOrder);
+  layout->addLayout(middle, 1);
+  layout->addWidget(PnlError);
+  layout->addWidget(StatusBar);
+  setFixedSize(400, 400);
+
+  connect(BtnUp, &QPushButton::clicked, this, &TfReOrder::BtnUpClick);
+  connect(BtnDwn, &QPushButton::clicked, this, &TfReOrder::BtnDwnClick);
+  connect(BtnReOrder, &QPushButton::clicked, this, &TfReOrder::BtnReOrderClick);
+  connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfReOrder::Execute(TfMain *main, const QString &fileName) {
+  TfReOrder dlg(main, main);
+  dlg.SetFileName(fileName);
+  dlg.exec();
+}
+
+void TfReOrder::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  PopError->hide();
+  ListBox->setCurrentRow(0);
+  StatusBar->showMessage(QStringLiteral("Current file: ") + QFileInfo(FFileName).fileName());
+}
+
+QList<int> TfReOrder::Order() const {
+  QList<int> order;
+  for (int i = 0; i < ListBox->count(); ++i)
+    order << ListBox->item(i)->data(Qt::UserRole).toInt();
+  return order;
+}
+
+void TfReOrder::Swap(int from, int to) {
+  QListWidgetItem *a = ListBox->item(from);
+  QListWidgetItem *b = ListBox->item(to);
+  const QString text = a->text();
+  const QVariant number = a->data(Qt::UserRole);
+  a->setText(b->text());
+  a->setData(Qt::UserRole, b->data(Qt::UserRole));
+  b->setText(text);
+  b->setData(Qt::UserRole, number);
+  ListBox->setCurrentRow(to);
+}
+
+void TfReOrder::BtnUpClick() {
+  const int row = ListBox->currentRow();
+  if (row > 0 && ListBox->currentItem() && ListBox->currentItem()->isSelected())
+    Swap(row, row - 1);
+}
+
+void TfReOrder::BtnDwnClick() {
+  const int row = ListBox->currentRow();
+  if (row >= 0 && row < ListBox->count() - 1 && ListBox->currentItem()->isSelected())
+    Swap(row, row + 1);
+}
+
+void TfReOrder::ReportError(const QString &entry) {
+  if (TfError *viewer = PopError->PopupForm()) {
+    viewer->SetErrorText(entry);
+    viewer->SetStatusMsg(kStatusError);
+  }
+  PopError->show();
+  PnlError->repaint();
+  StatusBar->showMessage(kStatusError);
+}
+
+void TfReOrder::BtnReOrderClick() {
+  PopError->hide();
+  const QString path = QDir::toNativeSeparators(FFileName);
+  std::unique_ptr<TYamlDocument> doc;
+  try {
+    doc = TYamlDocument::LoadFromFile(FFileName);
+  } catch (const std::exception &e) {
+    ReportError(QStringLiteral("YAML parser error on loading file:") + kCrLf + path + kCrLf +
+                QStringLiteral("Error message with line and column number:") + kCrLf + QString::fromUtf8(e.what()));
+    return;
+  }
+  const ReOrder::TResult r = ReOrder::ReOrderDocument(*doc, Order(), path);
+  switch (r.Outcome) {
+  case ReOrder::TOutcome::NoMatchesSection:
+    Dialogs::messageBox(QStringLiteral("No matches section"), QStringLiteral("No matches section found in current file"),
+                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    return;
+  case ReOrder::TOutcome::NotAMapping:
+    ReportError(QStringLiteral("YAML error on reordering keys in file:") + kCrLf + path + kCrLf +
+                QStringLiteral("Error message with line and column number:") + kCrLf +
+                QStringLiteral("(%1:%2) A match is not a mapping of keys").arg(r.Line).arg(r.Column));
+    return;
+  case ReOrder::TOutcome::Done:
+    break;
+  }
+  // At the tab limit actNewFileExecute has said so and nothing is written into any tab.
+  TfEdit *frame = FMain ? FMain->actNewFileExecute() : nullptr;
+  if (!frame)
+    return;
+  frame->Memo1->setText(r.Text);
+  frame->Memo1->setCaret(0, 0);
+  accept();
+}

@@ -1,0 +1,129 @@
+// The report of "YML file information"; see the header.
+#include "FileInfoReport.h"
+
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace FileInfoReport {
+
+TTextFacts TextFacts(const QByteArray &bytes)
+{
+  QString text;
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    text = dec(bytes.mid(2));
+  } else {
+    text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+  }
+  TTextFacts f;
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const qsizetype start = i;
+    while (i < n && p[i] != QLatin1Char('\n') && p[i] != QLatin1Char('\r'))
+      ++i;
+    const QStringView line(p + start, i - start);
+    ++f.Lines;
+    f.Characters += int(line.size()) + 2;
+    if (line.isEmpty())
+      ++f.BlankLines;
+    if (line.contains(u"- {trigger: ") || line.contains(u"- { trigger: "))
+      ++f.FlowMatches;
+    if (i < n && p[i] == QLatin1Char('\r')) {
+      ++i;
+      if (i < n && p[i] == QLatin1Char('\n'))
+        ++i;
+    } else if (i < n) {
+      ++i;
+    }
+  }
+  return f;
+}
+
+TMatchFacts MatchFacts(const TMatchRecords &records)
+{
+  TMatchFacts f;
+  for (const TMatchRecord &r : records) {
+    ++f.Matches;
+    f.Plain += r.Trigger.Present ? 1 : 0;
+    f.Regex += r.HasRegex ? 1 : 0;
+    f.Multi += r.HasTriggers ? 1 : 0;
+    f.Forms += (r.HasForm ? 1 : 0) + r.FormVars;
+    f.Scripts += r.ScriptVars;
+  }
+  return f;
+}
+
+namespace {
+
+// A number as the "#.##" picture shows it: up to two decimals, no trailing zeros, no zero before
+// the point, nothing at all for zero.
+QString Picture(double value)
+{
+  QString s = QString::number(value, 'f', 2);
+  while (s.endsWith(QLatin1Char('0')))
+    s.chop(1);
+  if (s.endsWith(QLatin1Char('.')))
+    s.chop(1);
+  if (s.startsWith(QStringLiteral("0")))
+    s.remove(0, 1);
+  return s;
+}
+
+}  // namespace
+
+QString FormatFileSize(qint64 size)
+{
+  const double d = double(size);
+  if (size >= (qint64(1) << 30))
+    return Picture(d / 1073741824.0) + QStringLiteral(" GB");
+  if (size >= (qint64(1) << 20))
+    return Picture(d / 1048576.0) + QStringLiteral(" MB");
+  if (size < 1024)
+    return Picture(d) + QStringLiteral(" bytes");
+  return Picture(d / 1024.0) + QStringLiteral(" KB");
+}
+
+QString FormatPercent(int part, int total)
+{
+  if (total <= 0)
+    return QStringLiteral(" (0%)");
+  const double v = std::nearbyint(double(part) * 100.0 / double(total));
+  return QStringLiteral(" (%1%)").arg(qint64(v));
+}
+
+QString FormatFileTime(const QDateTime &time)
+{
+  if (!time.isValid())
+    return QStringLiteral("unknown");
+  return QLocale::c().toString(time.toLocalTime(), QStringLiteral("yyyy-MM-dd @ hh:mm ap"));
+}
+
+QStringList ReportLines(const TFileFacts &file, const TTextFacts &text, const TMatchFacts &m)
+{
+  const QString n = QStringLiteral("%1");
+  return {
+      QStringLiteral("Filename: ") + file.Name,
+      QStringLiteral("Path: ") + file.Path,
+      QStringLiteral("Date created: ") + FormatFileTime(file.Created),
+      QStringLiteral("Date last modified: ") + FormatFileTime(file.Modified),
+      QStringLiteral("File size: ") + FormatFileSize(file.Size),
+      QStringLiteral("Characters: ") + n.arg(text.Characters),
+      QStringLiteral("Lines: ") + n.arg(text.Lines),
+      QStringLiteral("Blank lines: ") + n.arg(text.BlankLines) + FormatPercent(text.BlankLines, text.Lines),
+      QStringLiteral("---"),
+      QStringLiteral("Match count: ") + n.arg(m.Matches),
+      QStringLiteral("Flow-style (single-line) matches: ") + n.arg(text.FlowMatches),
+      QStringLiteral("Matches with plain triggers: ") + n.arg(m.Plain) + FormatPercent(m.Plain, m.Matches),
+      QStringLiteral("Matches with regex triggers: ") + n.arg(m.Regex) + FormatPercent(m.Regex, m.Matches),
+      QStringLiteral("Matches with multi triggers: ") + n.arg(m.Multi) + FormatPercent(m.Multi, m.Matches),
+      QStringLiteral("Form count: ") + n.arg(m.Forms),
+      QStringLiteral("Script count: ") + n.arg(m.Scripts),
+      QStringLiteral("---"),
+  };
+}
+
+}  // namespace FileInfoReport

@@ -1,0 +1,54 @@
+// The report of "YML file information" (both programs), without widgets: the text facts of a
+// file's bytes, the match facts of its match records and the report's lines.
+#pragma once
+
+#include "MatchRecord.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace FileInfoReport {
+
+struct TTextFacts {
+  int Characters = 0;  // the text's length with two characters (CR LF) for every line's break
+  int Lines = 0;       // lines, a break at the end of the text opening no further line
+  int BlankLines = 0;  // lines that are exactly empty (a line of blanks is not blank)
+  int FlowMatches = 0; // lines that contain "- {trigger: " or "- { trigger: " (case counts)
+};
+// Decodes the bytes as the file list reads them (UTF-8 or UTF-16 after a signature, else UTF-8)
+// and counts.
+TTextFacts TextFacts(const QByteArray &bytes);
+
+struct TMatchFacts {
+  int Matches = 0;  // items of `matches`, whatever their kind
+  int Plain = 0;    // with `trigger`
+  int Regex = 0;    // with `regex`
+  int Multi = 0;    // with `triggers`
+  int Forms = 0;    // records with `form`, plus every form variable
+  int Scripts = 0;  // script variables
+};
+TMatchFacts MatchFacts(const TMatchRecords &records);
+
+// "1.5 KB", "512 bytes", " bytes" for an empty file: up to two decimals, no zero before the point.
+QString FormatFileSize(qint64 size);
+// " (25%)": part of total rounded to the nearest integer (halves to the even one); " (0%)" when
+// total is zero or less.
+QString FormatPercent(int part, int total);
+// "2024-03-05 @ 02:07 pm" in local time; "unknown" for an invalid time (a file system that keeps
+// no birth time).
+QString FormatFileTime(const QDateTime &time);
+
+struct TFileFacts {
+  QString Name;  // the displayed name
+  QString Path;  // the full path as shown
+  QDateTime Created, Modified;
+  qint64 Size = 0;
+};
+// The report: Filename, Path, Date created, Date last modified, File size, Characters, Lines,
+// Blank lines, ---, Match count, Flow-style (single-line) matches, plain, regex, multi, Form
+// count, Script count, ---.
+QStringList ReportLines(const TFileFacts &file, const TTextFacts &text, const TMatchFacts &matches);
+
+}  // namespace FileInfoReport

@@ -1,0 +1,31 @@
+// What the CSV export and the file information read of one match, filled by either program's
+// YAML layer; no YAML and no widgets here.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One key of a match as the CSV writes it: absent, or present with the text of its value (a value
+// that is not a scalar is present with an empty text).
+struct TMatchField {
+  bool Present = false;
+  QString Text;
+
+  static TMatchField Of(const QString &text) { return {true, text}; }
+};
+
+// One item of the sequence under the root key `matches`, in file order. An item that is not a
+// mapping is recorded with IsMapping false and nothing else.
+struct TMatchRecord {
+  bool IsMapping = true;
+  // The values of these keys, for the CSV rows; Trigger.Present tells whether the item has `trigger`.
+  TMatchField Trigger, Replace, Label, Word, PropagateCase;
+  bool HasTriggers = false;  // the item has the key `triggers`
+  bool HasRegex = false;     // the item has the key `regex`
+  bool HasForm = false;      // the item has the key `form`
+  int FormVars = 0;          // items of its `vars` sequence that are mappings whose `type` is "form"
+  int ScriptVars = 0;        // ... whose `type` is "script"
+  int ShellVars = 0;         // ... whose `type` is "shell" (not part of the report's counts)
+};
+
+using TMatchRecords = QList<TMatchRecord>;

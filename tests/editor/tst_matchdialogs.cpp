@@ -1,0 +1,375 @@
+// The match-list dialogs: the trees of the imported files, the active folder and the packages
+// (node texts, labels under their match, sorting, status texts, empty trees, load errors, the
+// size limit), the incremental search and the double click that opens a match at its line.
+#include "Dialogs.h"
+#include "EditorTestEnv.h"
+#include "MatchTree.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+#include "fError.h"
+#include "fMatches.h"
+
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+// The tree as lines, two spaces per level.
+QStringList Dump(const QTreeWidget *tree)
+{
+  QStringList out;
+  std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *item, int level) {
+    out << QString(level * 2, ' ') + item->text(0);
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i), level + 1);
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    walk(tree->topLevelItem(i), 0);
+  return out;
+}
+
+const QByteArray kMixed = "matches:\n"
+                          "  - trigger: \":zeta\"\n"
+                          "    replace: z\n"
+                          "    label: Last letter\n"
+                          "  - trigger: ':it''s'\n"
+                          "    replace: it is\n"
+                          "  - regex: \"\\\\d+\"\n"
+                          "    replace: number\n"
+                          "  - triggers: [':a', ':b']\n"
+                          "    replace: ab\n"
+                          "  - triggers:\n"
+                          "      - \":c\"\n"
+                          "      - \":d\"\n"
+                          "    replace: cd\n"
+                          "  - triggers: [plain1, plain2]\n"
+                          "    replace: p\n"
+                          "  - triggers: [\":one\"]\n"
+                          "    replace: only one\n"
+                          "    label: One item\n";
+}  // namespace
+
+class TestMatchDialogs : public QObject {
+  Q_OBJECT
+  TfError *FViewer = nullptr;
+
+private slots:
+  void initTestCase() { FViewer = new TfError(TErrorViewerProgram::Matchsmith); }
+  void cleanupTestCase() { delete FViewer; }
+  void init() { FViewer->SetErrorText(QString()); }
+
+  // The same file in each dialog: the wrappers of multi-trigger lists differ by dialog.
+  void treeTexts_data()
+  {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("active folder")
+        << int(TMatchDialogKind::ActiveFolder)
+        << QStringList{":it's", ":zeta", "  Last letter", "[\":c\",\":d\"]", "[\":one\"]", "  One item",
+                       "[\"plain1\",\"plain2\"]", "[':a',':b']", "\\d+"}
+        << "Found 7 matches from 1 YML file in the active folder";
+    QTest::newRow("packages")
+        << int(TMatchDialogKind::Packages)
+        << QStringList{":it's", ":zeta", "  Last letter", "[\":c\",\":d\"]", "[\":one\"]", "  One item",
+                       "[':a',':b']", "\\d+", "plain1plain2"}
+        << "Found 7 matches from 1 package";
+  }
+  void treeTexts()
+  {
+    QFETCH(int, kind);
+    QFETCH(QStringList, tree);
+    QFETCH(QString, status);
+    EditorTestEnv env;
+    QDir(env.work()).mkpath("pkg/p/1.0");
+    env.writeFile(env.work(kind == int(TMatchDialogKind::Packages) ? "pkg/p/1.0/package.yml" : "m.yml"), kMixed);
+    Dialogs::DialogScript script;
+    if (kind == int(TMatchDialogKind::ActiveFolder))
+      script.answer(Dialogs::Answer::No);
+    std::unique_ptr<TMatchListDialog> dlg;
+    if (kind == int(TMatchDialogKind::Packages))
+      dlg = std::make_unique<TfPkgMatches>(nullptr, env.work("pkg"));
+    else
+      dlg = std::make_unique<TfMatches>(nullptr, env.work());
+    QCOMPARE(Dump(dlg->Tree), tree);
+    QCOMPARE(dlg->StatusBar->currentMessage(), status);
+    QVERIFY(dlg->DoubleClickEnabled());
+    QVERIFY(!dlg->PopError->isVisibleTo(dlg.get()));
+  }
+
+  void importTree()
+  {
+    EditorTestEnv env;
+    QDir(env.work()).mkpath("lib");
+    env.writeFile(env.work("lib/one.yml"), "matches:\n  - trigger: ':x'\n    replace: x\n    label: Ex\n"
+                                           "  - triggers: [a, 'b']\n    replace: y\n");
+    env.writeFile(env.work("lib/two.yml"), "matches:\n  - trigger: ':w'\n    replace: w\n");
+    // The same file named twice (relative and "./") is read once.
+    env.writeFile(env.work("a.yml"), "imports:\n  - ./lib/one.yml\n  - lib/two.yml\n");
+    env.writeFile(env.work("b.yml"), "imports:\n  - lib/one.yml\nmatches: []\n");
+    TfImpMatches dlg(nullptr, env.work());
+    QCOMPARE(Dump(dlg.TVImp),
+             (QStringList{QDir::toNativeSeparators(env.work("lib/one.yml")), "  :x", "    Ex", "  a','b']",
+                          QDir::toNativeSeparators(env.work("lib/two.yml")), "  :w"}));
+    QCOMPARE(dlg.StatusBar->currentMessage(), QString("Found 3 matches from 2 imported YML files"));
+    QCOMPARE(dlg.windowTitle(), QString("Imported matches"));
+    // The incremental search of the import dialog selects only nodes without children.
+    dlg.EditFind->setText("X");
+    QCOMPARE(dlg.TVImp->currentItem()->text(0), QString("Ex"));
+  }
+
+  void emptyTrees_data()
+  {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("imports, none") << int(TMatchDialogKind::Imports) << false << "No matches found in imported files"
+                                   << "No matches found - there are no imported YML files";
+    QTest::newRow("folder, none") << int(TMatchDialogKind::ActiveFolder) << false
+                                  << "No matches found in the active folder"
+                                  << "No matches found - there are no YML files in the active folder";
+    QTest::newRow("folder, one file") << int(TMatchDialogKind::ActiveFolder) << true
+                                      << "No matches found in the active folder"
+                                      << "Found no matches from 1 YML file in the active folder";
+    QTest::newRow("packages, none") << int(TMatchDialogKind::Packages) << false << "No matches found in packages"
+                                    << "No matches found - there are no YML files in packages";
+    QTest::newRow("packages, one file") << int(TMatchDialogKind::Packages) << true << "No matches found in packages"
+                                        << "Found no matches from 1 package file";
+  }
+  void emptyTrees()
+  {
+    QFETCH(int, kind);
+    QFETCH(bool, withFile);
+    QFETCH(QString, node);
+    QFETCH(QString, status);
+    EditorTestEnv env;
+    if (withFile)
+      env.writeFile(env.work(kind == int(TMatchDialogKind::Packages) ? "package.yml" : "e.yml"), "matches: []\n");
+    Dialogs::DialogScript script;
+    if (kind == int(TMatchDialogKind::ActiveFolder))
+      script.answer(Dialogs::Answer::No);
+    std::unique_ptr<TMatchListDialog> dlg;
+    if (kind == int(TMatchDialogKind::Imports))
+      dlg = std::make_unique<TfImpMatches>(nullptr, env.work());
+    else if (kind == int(TMatchDialogKind::Packages))
+      dlg = std::make_unique<TfPkgMatches>(nullptr, env.work());
+    else
+      dlg = std::make_unique<TfMatches>(nullptr, env.work());
+    QCOMPARE(Dump(dlg->Tree), QStringList{node});
+    QCOMPARE(dlg->StatusBar->currentMessage(), status);
+    QVERIFY(!dlg->DoubleClickEnabled());
+  }
+
+  // A broken file and a file with a triggers item that is not a scalar are reported, each once;
+  // the other files fill the tree.
+  void errorsPerFile()
+  {
+    EditorTestEnv env;
+    env.writeFile(env.work("a.yml"), "matches:\n  - trigger: ':ok'\n");
+    env.writeFile(env.work("b.yml"), "matches:\n  - trigger: [unclosed\n");
+    env.writeFile(env.work("c.yml"), "matches:\n  - trigger: ':c'\n  - triggers:\n      - [nested]\n");
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::No);
+    TfMatches dlg(nullptr, env.work());
+    QCOMPARE(Dump(dlg.TVFlr), QStringList{":ok"});
+    QVERIFY(dlg.PopError->isVisibleTo(&dlg));
+    QCOMPARE(FViewer->StatusMsg(), QString("YAML parser errors encountered in 2 match files"));
+    const QString text = FViewer->ErrorText();
+    QVERIFY(text.contains(QDir::toNativeSeparators(env.work("b.yml"))));
+    QVERIFY(text.contains(QDir::toNativeSeparators(env.work("c.yml")) +
+                          "\r\nError message with line and column number:\r\n(4:9) "));
+    QCOMPARE(text.count("YAML parser error on loading file:"), 2);
+    QCOMPARE(dlg.StatusBar->currentMessage(), QString("Found 1 matches from 3 YML files in the active folder"));
+  }
+
+  // The subfolder answer and the skip of a "packages" folder below the active folder (case
+  // counts; the active folder's own path does not count).
+  void subfoldersAndPackages_data()
+  {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("No: the active folder only") << int(Dialogs::Answer::No) << QStringList{":top"}
+                                                << "Matches in the active folder";
+    QTest::newRow("Yes: with subfolders, packages left out")
+        << int(Dialogs::Answer::Yes) << QStringList{":Pkg", ":sub", ":top"}
+        << "Matches in the active folder plus subfolders";
+  }
+  void subfoldersAndPackages()
+  {
+    QFETCH(int, answer);
+    QFETCH(QStringList, tree);
+    QFETCH(QString, caption);
+    EditorTestEnv env;
+    // The active folder itself lies below a folder named "packages".
+    const QString active = env.work("packages/match");
+    QDir(active).mkpath("sub");
+    QDir(active).mkpath("packages/x");
+    QDir(active).mkpath("Packages");
+    env.writeFile(active + "/top.yml", "matches:\n  - trigger: ':top'\n");
+    env.writeFile(active + "/sub/s.yml", "matches:\n  - trigger: ':sub'\n");
+    env.writeFile(active + "/packages/x/package.yml", "matches:\n  - trigger: ':pkg'\n");
+    env.writeFile(active + "/Packages/p.yml", "matches:\n  - trigger: ':Pkg'\n");
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer(answer));
+    TfMatches dlg(nullptr, active);
+    QCOMPARE(script.questions().at(0).caption, QString("Confirm folder level"));
+    QCOMPARE(script.questions().at(0).text,
+             QString("Do you want to include subfolders?\r\nPackages subfolder will be excluded"));
+    QCOMPARE(Dump(dlg.TVFlr), tree);
+    QCOMPARE(dlg.windowTitle(), caption);
+  }
+
+  // Files of 128000 bytes or more are not read; all of them are named in one warning.
+  void sizeLimit_data()
+  {
+    QTest::addColumn<bool>("packages");
+    QTest::newRow("imports") << false;
+    QTest::newRow("packages") << true;
+  }
+  void sizeLimit()
+  {
+    QFETCH(bool, packages);
+    EditorTestEnv env;
+    auto sized = [](const QByteArray &trigger, int size) {
+      QByteArray text = "matches:\n  - trigger: '" + trigger + "'\n    replace: '";
+      text += QByteArray(size - text.size() - 2, 'x') + "'\n";
+      return text;
+    };
+    QStringList names{"below", "at", "above"};
+    const QList<int> sizes{127999, 128000, 128001};
+    QString importText = "imports:\n";
+    for (int i = 0; i < 3; ++i) {
+      const QString path = packages ? env.work(names[i] + "/package.yml") : env.work("lib/" + names[i] + ".yml");
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      env.writeFile(path, sized(names[i].toUtf8(), sizes[i]));
+      QCOMPARE(QFileInfo(path).size(), qint64(sizes[i]));
+      importText += "  - lib/" + names[i] + ".yml\n";
+    }
+    if (!packages)
+      env.writeFile(env.work("a.yml"), importText.toUtf8());
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    std::unique_ptr<TMatchListDialog> dlg;
+    if (packages)
+      dlg = std::make_unique<TfPkgMatches>(nullptr, env.work());
+    else
+      dlg = std::make_unique<TfImpMatches>(nullptr, env.work());
+    QCOMPARE(script.questions().size(), 1);
+    QCOMPARE(script.questions().at(0).caption, QString("Large file not loaded"));
+    const QString text = script.questions().at(0).text;
+    QVERIFY(text.startsWith("Found a package file with size greater than 128 KB\r\n"
+                            "Such files will be excluded to preserve performance"));
+    QVERIFY(!text.contains("below"));
+    QVERIFY(text.contains(packages ? "at" + QString(QDir::separator()) + "package.yml" : "at.yml"));
+    QVERIFY(text.contains(packages ? "above" + QString(QDir::separator()) + "package.yml" : "above.yml"));
+    const QStringList tree = Dump(dlg->Tree);
+    QVERIFY(tree.contains(packages ? "below" : "  below"));
+    QVERIFY(!tree.join("|").contains("above") && !tree.contains("at") && !tree.contains("  at"));
+    QCOMPARE(dlg->StatusBar->currentMessage(), packages ? QString("Found 1 matches from 3 packages")
+                                                        : QString("Found 1 matches from 3 imported YML files"));
+  }
+
+  void incrementalSearch()
+  {
+    EditorTestEnv env;
+    env.writeFile(env.work("m.yml"), kMixed);
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::No);
+    TfMatches dlg(nullptr, env.work());
+    dlg.EditFind->setText("LETTER");
+    QCOMPARE(dlg.TVFlr->currentItem()->text(0), QString("Last letter"));
+    dlg.EditFind->setText("[");
+    QCOMPARE(dlg.TVFlr->currentItem()->text(0), QString("[\":c\",\":d\"]"));
+    dlg.EditFind->setText(":");  // the first matching node in tree order
+    QCOMPARE(dlg.TVFlr->currentItem()->text(0), QString(":it's"));
+  }
+
+  // The double click opens the file the match came from with the caret on the match's line.
+  void doubleClick_data()
+  {
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<int>("line");
+    QTest::newRow("quoted trigger") << ":it's" << 5;
+    QTest::newRow("escaped regex") << "\\d+" << 7;
+    QTest::newRow("flow list") << "[':a',':b']" << 9;
+    QTest::newRow("block list") << "[\":c\",\":d\"]" << 11;
+    QTest::newRow("one-item list") << "[\":one\"]" << 17;
+    QTest::newRow("label of its own match") << "One item" << 17;
+  }
+  void doubleClick()
+  {
+    QFETCH(QString, node);
+    QFETCH(int, line);
+    EditorTestEnv env;
+    env.writeIni();
+    QDir(env.work()).mkpath("sub");
+    env.writeFile(env.work("a.yml"), "matches:\n  - trigger: ':first'\n");
+    env.writeFile(env.work("sub/m.yml"), kMixed);
+    auto w = env.window();
+    w->show();
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::Yes);
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+      auto *dlg = qobject_cast<TfMatches *>(QApplication::activeModalWidget());
+      QVERIFY(dlg);
+      const QList<QTreeWidgetItem *> found = dlg->TVFlr->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+      QCOMPARE(found.size(), 1);
+      dlg->TVFlr->setCurrentItem(found.first());
+      emit dlg->TVFlr->itemDoubleClicked(found.first(), 0);
+      done = !dlg->isVisible();
+      if (!done)
+        dlg->reject();
+    });
+    QVERIFY(w->BtnMatches->isEnabled());
+    w->BtnMatches->click();
+    QVERIFY(done);
+    TfEdit *frame = w->AFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->FileName(), QFileInfo(env.work("sub/m.yml")).absoluteFilePath());
+    int l = -1, c = -1;
+    frame->Memo1->getCursorPosition(&l, &c);
+    QCOMPARE(l + 1, line);
+    QVERIFY(w->isEnabled() && w->updatesEnabled() && frame->Memo1->updatesEnabled());
+  }
+
+  // A file node of the import dialog opens nothing.
+  void importFileNodeOpensNothing()
+  {
+    EditorTestEnv env;
+    env.writeIni();
+    env.writeFile(env.work("lib.yml"), "matches:\n  - trigger: ':x'\n");
+    env.writeFile(env.work("a.yml"), "imports:\n  - ./lib.yml\n");
+    auto w = env.window();
+    TfImpMatches dlg(w.get(), env.work());
+    dlg.TVImp->setCurrentItem(dlg.TVImp->topLevelItem(0));
+    emit dlg.TVImp->itemDoubleClicked(dlg.TVImp->topLevelItem(0), 0);
+    QCOMPARE(w->FrameCount(), 0);
+    dlg.TVImp->setCurrentItem(dlg.TVImp->topLevelItem(0)->child(0));
+    emit dlg.TVImp->itemDoubleClicked(dlg.TVImp->topLevelItem(0)->child(0), 0);
+    QCOMPARE(w->FrameCount(), 1);
+    QCOMPARE(w->AFrame()->FileName(), QFileInfo(env.work("lib.yml")).absoluteFilePath());
+  }
+
+  // The packages dialog reads the folder the main window gives it.
+  void packagesFolderOfTheWindow()
+  {
+    EditorTestEnv env;
+    env.writeIni();
+    QDir(env.path()).mkpath("pk/a");
+    env.writeFile(env.path("pk/a/package.yml"), "matches:\n  - trigger: ':pk'\n");
+    auto w = env.window();
+    w->emDirMnu.Directory = env.path("pk");
+    QCOMPARE(PackagesFolder(*w), env.path("pk"));
+    TfPkgMatches dlg(w.get(), PackagesFolder(*w));
+    QCOMPARE(Dump(dlg.TVFlr), QStringList{":pk"});
+  }
+};
+
+QTEST_MAIN(TestMatchDialogs)
+#include "tst_matchdialogs.moc"

@@ -1,0 +1,137 @@
+// The file information report: the size and percentage texts, the text facts of a file's bytes,
+// the match facts of its records and the report's lines.
+#include "FileInfoReport.h"
+
+#include <QtTest>
+
+using namespace FileInfoReport;
+
+class TestFileInfoReport : public QObject {
+  Q_OBJECT
+private slots:
+  void fileSize_data()
+  {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << qint64(0) << " bytes";
+    QTest::newRow("512") << qint64(512) << "512 bytes";
+    QTest::newRow("1023") << qint64(1023) << "1023 bytes";
+    QTest::newRow("1024") << qint64(1024) << "1 KB";
+    QTest::newRow("1536") << qint64(1536) << "1.5 KB";
+    QTest::newRow("1100") << qint64(1100) << "1.07 KB";
+    QTest::newRow("just under 1 MB") << qint64(1048575) << "1024 KB";
+    QTest::newRow("1 MB") << qint64(1048576) << "1 MB";
+    QTest::newRow("2.25 GB") << qint64(2415919104) << "2.25 GB";
+  }
+  void fileSize()
+  {
+    QFETCH(qint64, size);
+    QFETCH(QString, text);
+    QCOMPARE(FormatFileSize(size), text);
+  }
+
+  void percent_data()
+  {
+    QTest::addColumn<int>("part");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no total") << 3 << 0 << " (0%)";
+    QTest::newRow("negative total") << 1 << -2 << " (0%)";
+    QTest::newRow("quarter") << 1 << 4 << " (25%)";
+    QTest::newRow("third") << 1 << 3 << " (33%)";
+    QTest::newRow("two thirds") << 2 << 3 << " (67%)";
+    QTest::newRow("half to even down") << 1 << 8 << " (12%)";   // 12.5
+    QTest::newRow("half to even up") << 3 << 8 << " (38%)";     // 37.5
+    QTest::newRow("all") << 7 << 7 << " (100%)";
+  }
+  void percent()
+  {
+    QFETCH(int, part);
+    QFETCH(int, total);
+    QFETCH(QString, text);
+    QCOMPARE(FormatPercent(part, total), text);
+  }
+
+  void textFacts_data()
+  {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("blank");
+    QTest::addColumn<int>("flow");
+    QTest::newRow("empty") << QByteArray() << 0 << 0 << 0 << 0;
+    QTest::newRow("one line without break") << QByteArray("abc") << 5 << 1 << 0 << 0;
+    QTest::newRow("LF, last line ended") << QByteArray("ab\n\ncd\n") << 10 << 3 << 1 << 0;
+    QTest::newRow("CR LF as one break") << QByteArray("ab\r\n\r\ncd\r\n") << 10 << 3 << 1 << 0;
+    QTest::newRow("spaces are not blank") << QByteArray("a\n  \nb\n\n") << 12 << 4 << 1 << 0;
+    QTest::newRow("flow lines, both spellings, case counts")
+        << QByteArray("  - {trigger: a}\n  - { trigger: b}\n  - {Trigger: c}\n") << 55 << 3 << 0 << 2;
+    QTest::newRow("signature not counted") << QByteArray("\xEF\xBB\xBFx\n") << 3 << 1 << 0 << 0;
+    QTest::newRow("UTF-16 LE with signature") << QByteArray("\xFF\xFE" "a\0\n\0\n\0", 8) << 5 << 2 << 1 << 0;
+    QTest::newRow("non-ASCII counted as characters") << QByteArray("\xC3\xA9\xC3\xA9\n") << 4 << 1 << 0 << 0;
+  }
+  void textFacts()
+  {
+    QFETCH(QByteArray, bytes);
+    const TTextFacts f = TextFacts(bytes);
+    QTEST(f.Characters, "characters");
+    QTEST(f.Lines, "lines");
+    QTEST(f.BlankLines, "blank");
+    QTEST(f.FlowMatches, "flow");
+  }
+
+  void matchFacts()
+  {
+    TMatchRecords records(5);
+    records[0].Trigger = TMatchField::Of("a");
+    records[0].HasForm = true;
+    records[0].FormVars = 1;  // a form key and a form variable count twice
+    records[1].HasRegex = true;
+    records[1].ScriptVars = 2;
+    records[2].HasTriggers = true;
+    records[3].Trigger = TMatchField::Of("b");
+    records[4].IsMapping = false;  // counts as a match, yields nothing
+    const TMatchFacts f = MatchFacts(records);
+    QCOMPARE(f.Matches, 5);
+    QCOMPARE(f.Plain, 2);
+    QCOMPARE(f.Regex, 1);
+    QCOMPARE(f.Multi, 1);
+    QCOMPARE(f.Forms, 2);
+    QCOMPARE(f.Scripts, 2);
+  }
+
+  void fileTime()
+  {
+    QCOMPARE(FormatFileTime(QDateTime()), QString("unknown"));
+    QCOMPARE(FormatFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7))), QString("2024-03-05 @ 02:07 pm"));
+    QCOMPARE(FormatFileTime(QDateTime(QDate(2024, 12, 31), QTime(0, 30))), QString("2024-12-31 @ 12:30 am"));
+  }
+
+  void reportLines()
+  {
+    TFileFacts file{"a.yml", "/m/a.yml", QDateTime(), QDateTime(QDate(2024, 1, 2), QTime(9, 5)), 1536};
+    TTextFacts text{100, 4, 1, 1};
+    TMatchFacts m{4, 3, 1, 0, 1, 0};
+    const QStringList expected{"Filename: a.yml",
+                               "Path: /m/a.yml",
+                               "Date created: unknown",
+                               "Date last modified: 2024-01-02 @ 09:05 am",
+                               "File size: 1.5 KB",
+                               "Characters: 100",
+                               "Lines: 4",
+                               "Blank lines: 1 (25%)",
+                               "---",
+                               "Match count: 4",
+                               "Flow-style (single-line) matches: 1",
+                               "Matches with plain triggers: 3 (75%)",
+                               "Matches with regex triggers: 1 (25%)",
+                               "Matches with multi triggers: 0 (0%)",
+                               "Form count: 1",
+                               "Script count: 0",
+                               "---"};
+    QCOMPARE(ReportLines(file, text, m), expected);
+  }
+};
+
+QTEST_MAIN(TestFileInfoReport)
+#include "tst_fileinforeport.moc"
