@@ -165,5 +165,117 @@ int main(int argc, char **argv)
     const double oursMs = median(ours), grepMs = median(grep);
     std::printf("find in files over the sample (%d hits, grep %d): %.1f ms; grep -rlF: %.1f ms; ratio %.2f (target <= 3)\n",
                 hits, grepHits, oursMs, grepMs, grepMs > 0 ? oursMs / grepMs : 0.0);
+
+    // --- find in files, every file of a 5,000-file folder a hit ---------------------
+    {
+        QTemporaryDir many;
+        for (int i = 0; i < 5000; ++i) {
+            QFile f(many.filePath(QStringLiteral("m%1.yml").arg(i, 4, 10, QLatin1Char('0'))));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(QStringLiteral("matches:\n  - trigger: \":t%1\"\n    replace: \"text %1\"\n").arg(i).toUtf8());
+        }
+        std::vector<double> all, allGrep;
+        int allHits = 0, allGrepHits = 0;
+        for (int i = 0; i < runs; ++i) {
+            all.push_back(timeMs([&] {
+                find->setLocation(many.path());
+                find->setSubfolders(false);
+                find->execute();
+                QApplication::processEvents();
+            }));
+            allHits = window->LVFind->count();
+            allGrep.push_back(timeMs([&] {
+                QProcess p;
+                p.start(QStringLiteral("grep"), {QStringLiteral("-rlF"), QStringLiteral("--include=*.yml"), phrase, many.path()});
+                p.waitForFinished(-1);
+                allGrepHits = int(p.readAllStandardOutput().count('\n'));
+            }));
+        }
+        const double a = median(all), g = median(allGrep);
+        std::printf("find in files, 5,000 files all hits (%d hits, grep %d): %.1f ms; grep -rlF: %.1f ms; ratio %.2f (target <= 3)\n",
+                    allHits, allGrepHits, a, g, g > 0 ? a / g : 0.0);
+    }
+
+    // --- a 50 MB text in a tab, opened from a file and set as a tool's result ----------
+    {
+        QByteArray chunk;
+        {
+            QFile f(big);
+            if (f.open(QIODevice::ReadOnly))
+                chunk = f.readAll();
+        }
+        QByteArray bigText;
+        bigText.reserve(52 * 1024 * 1024);
+        bigText += "matches:\n";
+        int n = 0;
+        while (bigText.size() < 50 * 1024 * 1024)
+            bigText += "  - trigger: \":t" + QByteArray::number(n++) + "\"\n    replace: \"a line of replacement text, "
+                       "with some words in it\"\n";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big50.yml"));
+        {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(bigText);
+        }
+        const QString text = QString::fromUtf8(bigText);
+        auto rssKb = [] {
+            QFile f(QStringLiteral("/proc/self/statm"));
+            if (!f.open(QIODevice::ReadOnly))
+                return 0L;
+            const QList<QByteArray> v = f.readAll().split(' ');
+            return v.size() > 1 ? v[1].toLong() * 4 : 0L;
+        };
+        // After the text is shown: how long the window stays busy (events still to handle).
+        auto settle = [] {
+            QElapsedTimer t;
+            t.start();
+            QApplication::processEvents();
+            return double(t.nsecsElapsed()) / 1e6;
+        };
+        for (int mode = 0; mode < 2; ++mode) {
+            const long before = rssKb();
+            double shownMs = timeMs([&] {
+                SyntaxMemo *memo = nullptr;
+                if (mode == 0) {
+                    memo = window->OpenFile(path)->Memo1;
+                } else {
+                    memo = window->actNewFileExecute()->Memo1;
+                    memo->setText(text);
+                    memo->setCursorPosition(0, 0);
+                }
+                showAndStyle(memo);
+            });
+            const double afterMs = settle();
+            const long ours = rssKb() - before;
+            window->CloseFrame(window->AFrame());
+            QApplication::processEvents();
+
+            const long bareBefore = rssKb();
+            double bareMs = 0;
+            {
+                QsciScintilla editor;
+                editor.resize(1000, 700);
+                editor.show();
+                QApplication::processEvents();
+                bareMs = timeMs([&] {
+                    if (mode == 0) {
+                        QFile f(path);
+                        if (f.open(QIODevice::ReadOnly))
+                            editor.setText(QString::fromUtf8(f.readAll()));
+                    } else {
+                        editor.setText(text);
+                    }
+                    showAndStyle(&editor);
+                });
+                const long bare = rssKb() - bareBefore;
+                std::printf("50 MB text %s: %.0f ms, then %.0f ms busy, %ld MB; bare QScintilla: %.0f ms, %ld MB; "
+                            "ratio time %.2f, memory %.2f (target <= 2)\n",
+                            mode == 0 ? "opened in a tab" : "set in a new tab", shownMs, afterMs, ours / 1024, bareMs,
+                            bare / 1024, bareMs > 0 ? shownMs / bareMs : 0.0, bare > 0 ? double(ours) / bare : 0.0);
+            }
+            QApplication::processEvents();
+        }
+    }
     return 0;
 }

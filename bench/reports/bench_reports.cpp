@@ -62,7 +62,7 @@ int main(int argc, char **argv)
   const QString big = largestSampleFile(root);
   // The sample is a packages folder: its files are read as an active folder of their own.
   const QString folder = root + QStringLiteral("/packages");
-  const int runs = 5;
+  const int runs = 9;
   const QList<int> order{1, 2, 3, 4, 5, 6, 7};
 
   std::vector<double> reorder, peer;

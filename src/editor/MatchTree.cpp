@@ -42,10 +42,12 @@ void SortNodes(QList<TMatchNode> &nodes)
     keys.reserve(nodes.size());
     for (qsizetype i = 0; i < nodes.size(); ++i)
       keys.push_back({nodes.at(i).Text.toCaseFolded(), i});
-    std::stable_sort(keys.begin(), keys.end(), [&](const TKey &a, const TKey &b) {
-      if (a.Folded != b.Folded)
-        return a.Folded < b.Folded;
-      return nodes.at(a.Index).Text < nodes.at(b.Index).Text;
+    std::sort(keys.begin(), keys.end(), [&](const TKey &a, const TKey &b) {
+      const int c = a.Folded.compare(b.Folded);
+      if (c != 0)
+        return c < 0;
+      const int d = nodes.at(a.Index).Text.compare(nodes.at(b.Index).Text);
+      return d != 0 ? d < 0 : a.Index < b.Index;
     });
     QList<TMatchNode> sorted;
     sorted.reserve(nodes.size());
@@ -77,7 +79,7 @@ bool ReadFile(const QString &path, TYamlErrorHeading heading, TMatchTree &tree, 
     tree.Errors.Add(heading, QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
     return false;
   }
-  nodes << own;
+  nodes.append(std::move(own));
   tree.MatchCount += count;
   return true;
 }

@@ -5,6 +5,9 @@
 
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ReOrder {
 
@@ -32,7 +35,7 @@ QStringList KeysOf(int number)
 
 namespace {
 
-int Indentation(const QString &line)
+int Indentation(QStringView line)
 {
   int i = 0;
   while (i < line.size() && line.at(i) == QLatin1Char(' '))
@@ -40,7 +43,7 @@ int Indentation(const QString &line)
   return i;
 }
 
-bool IsBlank(const QString &line)
+bool IsBlank(QStringView line)
 {
   for (QChar c : line)
     if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
@@ -49,7 +52,7 @@ bool IsBlank(const QString &line)
 }
 
 // A block sequence item line: "-" alone or "- " at the line's indentation.
-bool IsItemAt(const QString &line, int indent)
+bool IsItemAt(QStringView line, int indent)
 {
   if (line.size() <= indent || line.at(indent) != QLatin1Char('-'))
     return false;
@@ -57,7 +60,7 @@ bool IsItemAt(const QString &line, int indent)
 }
 
 // The column of the content after the "- " prefixes of a line.
-int ContentColumn(const QString &line)
+int ContentColumn(QStringView line)
 {
   int c = Indentation(line);
   while (IsItemAt(line, c))
@@ -65,29 +68,33 @@ int ContentColumn(const QString &line)
   return c;
 }
 
-// A line that ends with a block scalar's header ("|", ">-", "|2+" ...) after a blank or at the
-// start of its content.
-bool OpensBlockScalar(const QString &line)
+QStringView TrimRightBlanks(QStringView line)
 {
   qsizetype end = line.size();
   while (end > 0 && line.at(end - 1) == QLatin1Char(' '))
     --end;
-  qsizetype i = end;
-  while (i > 0 && (line.at(i - 1).isDigit() || line.at(i - 1) == QLatin1Char('+') || line.at(i - 1) == QLatin1Char('-')))
+  return line.left(end);
+}
+
+// A line that ends with a block scalar's header ("|", ">-", "|2+" ...) after a blank or at the
+// start of its content.
+bool OpensBlockScalar(QStringView line)
+{
+  const QStringView t = TrimRightBlanks(line);
+  qsizetype i = t.size();
+  while (i > 0 && (t.at(i - 1).isDigit() || t.at(i - 1) == QLatin1Char('+') || t.at(i - 1) == QLatin1Char('-')))
     --i;
-  if (i == 0 || (line.at(i - 1) != QLatin1Char('|') && line.at(i - 1) != QLatin1Char('>')))
+  if (i == 0 || (t.at(i - 1) != QLatin1Char('|') && t.at(i - 1) != QLatin1Char('>')))
     return false;
   --i;
-  return i == 0 || line.at(i - 1) == QLatin1Char(' ');
+  return i == 0 || t.at(i - 1) == QLatin1Char(' ');
 }
 
 // A line whose content (after its item prefixes) is a key whose value follows on the next
 // lines: "key:" as the emitter writes it (a plain or quoted key, nothing after the colon).
-bool IsOpenKeyLine(const QString &line)
+bool IsOpenKeyLine(QStringView line)
 {
-  QString t = line;
-  while (t.endsWith(QLatin1Char(' ')))
-    t.chop(1);
+  const QStringView t = TrimRightBlanks(line);
   return t.endsWith(QLatin1Char(':')) && t.size() > ContentColumn(line) + 1;
 }
 
@@ -145,50 +152,70 @@ bool ReadsAs(const QString &text, const TYamlDocument &doc)
 }
 
 // Moves the listed keys of one match mapping.
-void ReOrderMatch(TYamlNode *m, const QStringList &listed)
+void ReOrderMatch(TYamlNode *m, const std::vector<std::string> &listedUtf8)
 {
+  auto listedIndex = [&](std::string_view key) -> int {
+    for (size_t j = 0; j < listedUtf8.size(); ++j)
+      if (listedUtf8[j] == key)
+        return int(j);
+    return -1;
+  };
+  // A mapping with a key that is not a scalar, or with a key twice, is left as it is.
+  const int count = m->Count();
+  std::vector<std::string_view> keys;
+  keys.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const TYamlNode *k = m->Key(i);
+    if (!k->IsScalar())
+      return;
+    const std::string_view text = k->TextUtf8();
+    if (std::find(keys.begin(), keys.end(), text) != keys.end())
+      return;
+    keys.push_back(text);
+  }
+  // The order wanted: block mappings keep their first other key first, then the listed keys in
+  // list order, then their other keys; flow mappings get the listed keys at their end.
+  std::vector<int> others, moved;
+  for (int i = 0; i < count; ++i)
+    (listedIndex(keys[i]) < 0 ? others : moved).push_back(i);
+  if (moved.empty())
+    return;
+  std::sort(moved.begin(), moved.end(), [&](int a, int b) { return listedIndex(keys[a]) < listedIndex(keys[b]); });
+  std::vector<int> order;
+  order.reserve(count);
+  const bool flow = m->MappingStyle() == TYamlCollectionStyle::Flow;
+  if (flow) {
+    order = others;
+    order.insert(order.end(), moved.begin(), moved.end());
+  } else {
+    if (!others.empty())
+      order.push_back(others.front());
+    order.insert(order.end(), moved.begin(), moved.end());
+    if (!others.empty())
+      order.insert(order.end(), others.begin() + 1, others.end());
+  }
+  // label and replace are written double-quoted unless literal.
+  for (int i : moved) {
+    TYamlNode *v = m->ValueAt(i);
+    if (!v->IsAlias() && v->IsScalar() && (keys[i] == "label" || keys[i] == "replace") &&
+        v->ScalarStyle() != TYamlScalarStyle::Literal)
+      v->SetScalarStyle(TYamlScalarStyle::DoubleQuoted);
+  }
+  bool same = true;
+  for (int i = 0; i < count && same; ++i)
+    same = order[i] == i;
+  if (same)
+    return;
   struct TPair {
     QString Key;
     TYamlNode *Value;
   };
-  // A mapping with a key that is not a scalar, or with a key twice, is left as it is.
-  QStringList keys;
-  for (int i = 0; i < m->Count(); ++i) {
-    const TYamlNode *k = m->Key(i);
-    if (!k->IsScalar() || keys.contains(k->Text()))
-      return;
-    keys << k->Text();
-  }
-  QList<TPair> moved;
-  for (const QString &key : listed) {
-    TYamlNode *v = m->Value(key);
-    if (!v)
-      continue;
-    if (!v->IsAlias() && v->IsScalar() && (key == QLatin1String("label") || key == QLatin1String("replace")) &&
-        v->ScalarStyle() != TYamlScalarStyle::Literal)
-      v->SetScalarStyle(TYamlScalarStyle::DoubleQuoted);
-    moved << TPair{key, v};
-  }
-  if (moved.isEmpty())
-    return;
-  // The keys in their old order, each once; the mapping is rebuilt from them.
-  QList<TPair> others;
-  for (int i = 0; i < m->Count(); ++i) {
-    const QString key = m->Key(i)->Text();
-    if (!listed.contains(key))
-      others << TPair{key, m->ValueAt(i)};
-  }
-  QList<TPair> order;
-  if (m->MappingStyle() == TYamlCollectionStyle::Flow) {
-    order << others << moved;
-  } else {
-    if (!others.isEmpty())
-      order << others.takeFirst();
-    order << moved << others;
-  }
-  for (const TPair &p : order)
+  QList<TPair> pairs;
+  for (int i : order)
+    pairs << TPair{QString::fromUtf8(keys[i].data(), qsizetype(keys[i].size())), m->ValueAt(i)};
+  for (const TPair &p : pairs)
     m->Remove(p.Key);
-  for (const TPair &p : order)
+  for (const TPair &p : pairs)
     m->AddOrSetValue(p.Key, p.Value);
 }
 
@@ -196,25 +223,37 @@ void ReOrderMatch(TYamlNode *m, const QStringList &listed)
 
 QString IndentSequences(const QString &emitted)
 {
-  QStringList lines = emitted.split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.constLast().isEmpty())
-    lines.removeLast();
-  QStringList out;
+  QList<QStringView> lines;
+  for (qsizetype from = 0; from < emitted.size();) {
+    qsizetype to = emitted.indexOf(QLatin1Char('\n'), from);
+    if (to < 0)
+      to = emitted.size();
+    lines << QStringView(emitted).mid(from, to - from);
+    from = to + 1;
+  }
+  QString out;
+  out.reserve(emitted.size() + emitted.size() / 4);
+  auto put = [&out](int shift, QStringView line) {
+    if (!line.isEmpty())
+      out.resize(out.size() + shift, QLatin1Char(' '));
+    out.append(line);
+    out.append(QLatin1Char('\n'));
+  };
   QList<int> open;          // columns of the open sequences written at their key's column
   int blockParent = -1;     // inside a block scalar: the column its content must pass
   int blockShift = 0;
   int matchesColumn = -1;   // the column of the items of the root's matches, while open
-  for (int i = 0; i < lines.size(); ++i) {
-    const QString &line = lines.at(i);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QStringView line = lines.at(i);
     if (blockParent >= 0) {
       if (IsBlank(line) || Indentation(line) > blockParent) {
-        out << (line.isEmpty() ? line : QString(blockShift, QLatin1Char(' ')) + line);
+        put(blockShift, line);
         continue;
       }
       blockParent = -1;
     }
     if (IsBlank(line)) {
-      out << line;
+      put(0, line);
       continue;
     }
     const int indent = Indentation(line);
@@ -224,13 +263,13 @@ QString IndentSequences(const QString &emitted)
       matchesColumn = -1;
     const int shift = 2 * int(open.size());
     if (matchesColumn >= 0 && indent == matchesColumn && IsItemAt(line, indent))
-      out << QString();
-    out << QString(shift, QLatin1Char(' ')) + line;
+      out.append(QLatin1Char('\n'));
+    put(shift, line);
     if (OpensBlockScalar(line)) {
       // Its content stands deeper than the mapping that holds the key, or than the dash of an
       // item that is the block scalar itself.
       const int content = ContentColumn(line);
-      const QString rest = line.mid(content);
+      const QStringView rest = line.mid(content);
       blockParent = (rest.startsWith(QLatin1Char('|')) || rest.startsWith(QLatin1Char('>'))) ? content - 2 : content;
       blockShift = shift;
       continue;
@@ -244,10 +283,7 @@ QString IndentSequences(const QString &emitted)
       }
     }
   }
-  QString text;
-  for (const QString &l : out)
-    text += l + QLatin1Char('\n');
-  return text;
+  return out;
 }
 
 TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QString &fileName)
@@ -271,8 +307,11 @@ TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QStri
         return r;
       }
     }
+    std::vector<std::string> listedUtf8;
+    for (const QString &key : listed)
+      listedUtf8.push_back(key.toStdString());
     for (int i = 0; i < matches->Count(); ++i)
-      ReOrderMatch(matches->Item(i)->Target(), listed);
+      ReOrderMatch(matches->Item(i)->Target(), listedUtf8);
   }
   TYamlEmitOptions options;
   options.Indent = 2;

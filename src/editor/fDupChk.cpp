@@ -55,7 +55,7 @@ void TfDupChk::DupChk(const QString &Directory, QStringList &Report) {
   errors.Publish(PopError->PopupForm());
   PopError->show();
   StatusBar->showMessage(QStringLiteral("Report excludes any file affected by YAML parser error"));
-  BtnChk->setEnabled(false);
+  // The report of the other files is shown: its Copy stays available.
 }
 
 QString TfDupChk::ReportText() const {

@@ -210,16 +210,29 @@ void TfMain::FormCreate()
     // The file search of the find box.
     FFindFile = new FindFile(this);
     FFindFile->setObjectName(QStringLiteral("FindFile"));
+    // The hits are collected while the search runs and the list is filled and laid out once at
+    // its end: a list laid out again after every hit makes the search quadratic in its hits.
     connect(FFindFile, &FindFile::searchBegin, this, [this] {
         LVFind->clear();
+        FFindHits.clear();
         BtnFind->setEnabled(false);
     });
     connect(FFindFile, &FindFile::fileMatch, this, [this](const QString &folder, const QString &name) {
-        LVFind->setFont(Glyphs::font(QStringLiteral("Consolas"), 11));
-        auto *row = new QListWidgetItem(Glyphs::ILMain()->icon(0), LVFindTag == 1 ? folder + name : name);
-        LVFind->addItem(row);
+        FFindHits << (LVFindTag == 1 ? folder + name : name);
     });
-    connect(FFindFile, &FindFile::searchFinish, this, [this] { BtnFind->setEnabled(true); });
+    connect(FFindFile, &FindFile::searchFinish, this, [this] {
+        if (!FFindHits.isEmpty()) {
+            LVFind->setFont(Glyphs::font(QStringLiteral("Consolas"), 11));
+            LVFind->setUniformItemSizes(true);
+            const QIcon icon = Glyphs::ILMain()->icon(0);
+            LVFind->setUpdatesEnabled(false);
+            for (const QString &hit : std::as_const(FFindHits))
+                LVFind->addItem(new QListWidgetItem(icon, hit));
+            LVFind->setUpdatesEnabled(true);
+            FFindHits.clear();
+        }
+        BtnFind->setEnabled(true);
+    });
 
     EditActionsUpdate();
 }
@@ -637,7 +650,9 @@ void TfMain::UpdateStatusBar(SyntaxMemo *Sender)
     StatusPanels[2]->setText(QStringLiteral("Caret at %1:%2 %3")
                                  .arg(Sender->caretLine() + 1)
                                  .arg(Sender->caretColumn() + 1)
-                                 .arg(Sender->overwriteMode() ? QStringLiteral("Ovr") : QStringLiteral("Ins")));
+                                 .arg(Sender->isReadOnly()      ? QStringLiteral("Read only")
+                                      : Sender->overwriteMode() ? QStringLiteral("Ovr")
+                                                                : QStringLiteral("Ins")));
 }
 
 void TfMain::ShowNoYmlFilesNote()

@@ -274,6 +274,9 @@ public:
     // order) inserted at the caret of the active tab, or added at the end of its file.
     void iInsClick(int index);
     void iAddClick(int index);
+    // "Date": the date format builder; the format it gives goes in at the caret of the
+    // active tab (when that tab is writable).
+    void TBtnDateClick();
     // --- end of match templates ---
 
     // --- YAML tools (fMainYaml.cpp) ---
@@ -434,6 +437,7 @@ private:
     SyntaxMemo *FCurrentEditor = nullptr;
     DirectoryWatch *FDirectoryWatch = nullptr;
     FindFile *FFindFile = nullptr;
+    QStringList FFindHits; // find in files: the hits of the search that runs
 };
 
 extern TfMain *fMain;

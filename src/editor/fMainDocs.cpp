@@ -340,24 +340,48 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
     if (!frame)
         return false;
     bool written = false;
+    // The view as it is: the work after a save (analyzer, trigger tree, file list) must not move it.
+    struct View
+    {
+        long anchor, caret, firstLine, wrapOffset, xOffset;
+    };
+    SyntaxMemo *m = frame->Memo1;
+    // The first visible line as a line of the text and the wrapped part of it shown first.
+    const long firstShown = m->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long firstLine = m->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, firstShown);
+    const View view{m->SendScintilla(QsciScintillaBase::SCI_GETANCHOR),
+                    m->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), firstLine,
+                    firstShown - m->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, firstLine),
+                    m->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET)};
     struct Finally
     {
         TfMain *w;
         TfEdit *f;
+        View v;
         ~Finally()
         {
             // The analyzer by the saved file's kind, then the file list.
             const QString name = f->FileName();
             if (!name.isEmpty()) {
                 const QString ext = QLatin1Char('.') + QFileInfo(name).suffix();
-                f->Memo1->setAnalyzer(lexerKindForExtension(ext), w->SADYTag == 1);
+                // Set again only when it changes: a new analyzer styles and wraps the whole
+                // text afresh, which moves what the view shows.
+                const LexerKind kind = lexerKindForExtension(ext);
+                const bool dark = w->SADYTag == 1;
+                if (f->Memo1->analyzer() != kind || f->Memo1->analyzerIsDark() != dark)
+                    f->Memo1->setAnalyzer(kind, dark);
                 if (ext == QLatin1String(".yml") && f->Memo1->text().contains(QLatin1String("matches:")))
                     w->EnableYamlCommands(true);
             }
             w->BindTriggerTree(f->Memo1);
             w->RefreshFileList();
+            SyntaxMemo *memo = f->Memo1;
+            memo->SendScintilla(QsciScintillaBase::SCI_SETSEL, v.anchor, v.caret);
+            memo->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                                memo->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, v.firstLine) + v.wrapOffset);
+            memo->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, v.xOffset);
         }
-    } finally{this, frame};
+    } finally{this, frame, view};
 
     if (asNew || frame->IsNewFile()) {
         const QString name = Dialogs::saveFile(QStringLiteral("Save file as"), ActiveFlr, frame->FileName(), Filter,

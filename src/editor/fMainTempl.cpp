@@ -5,8 +5,11 @@
 #include "Templates.h"
 #include "fEdit.h"
 
+#include "fDate.h"
+
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
 
 using Templates::TSkeletonKind;
 
@@ -27,6 +30,25 @@ void TfMain::ConnectTemplateCommands()
     connect(smNewMatch, &QMenu::aboutToShow, this, &TfMain::NewMatchUpdate);
     connect(PopEdit, &QMenu::aboutToShow, this, &TfMain::NewMatchUpdate);
     NewMatchUpdate();
+
+    connect(TBtnDate, &QToolButton::clicked, this, &TfMain::TBtnDateClick);
+    TBtnDate->setEnabled(true);
+}
+
+void TfMain::TBtnDateClick()
+{
+    const std::optional<QString> format = TfDate::Execute(this, TDateProgram::Matchsmith);
+    if (!format || format->isEmpty())
+        return;
+    TfEdit *frame = AFrame();
+    if (!frame || frame->Memo1->isReadOnly())
+        return;
+    SyntaxMemo *memo = frame->Memo1;
+    const long caret = memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    memo->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, caret);
+    memo->replaceSelectedText(*format);
+    frame->SetModified(true);
+    memo->setFocus();
 }
 
 void TfMain::NewMatchUpdate()

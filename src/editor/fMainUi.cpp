@@ -7,6 +7,7 @@
 #include "mnuHdrItm.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -94,6 +95,14 @@ QToolButton *dropButton(QToolBar *bar, const QString &name, const QString &capti
     auto *b = makeButton(bar, name, caption, glyph, hint, true);
     b->setMenu(menu);
     b->setPopupMode(QToolButton::InstantPopup);
+    // The pointer may have left the button while its menu was open, without the button being
+    // told: it would stay drawn as hovered. Ask where the pointer is once the menu closes.
+    QObject::connect(menu, &QMenu::aboutToHide, b, [b] {
+        QMetaObject::invokeMethod(b, [b] {
+            b->setAttribute(Qt::WA_UnderMouse, b->rect().contains(b->mapFromGlobal(QCursor::pos())));
+            b->update();
+        }, Qt::QueuedConnection);
+    });
     return b;
 }
 
@@ -788,7 +797,8 @@ void TfMain::BuildLeftPanel()
     TabList = new QWidget(PgCtrlFile);
     TabList->setObjectName(QStringLiteral("TabList"));
     auto *list = new QVBoxLayout(TabList);
-    list->setContentsMargins(4, 6, 4, 4);
+    // Narrow margins: the longest option ("...with filenames") fits the narrowest left panel.
+    list->setContentsMargins(2, 6, 2, 4);
     MemoList = new QPlainTextEdit(TabList);
     MemoList->setObjectName(QStringLiteral("MemoList"));
     MemoList->setReadOnly(true);
@@ -798,6 +808,7 @@ void TfMain::BuildLeftPanel()
     GpBoxList = new QGroupBox(tr(" Options "), TabList);
     GpBoxList->setObjectName(QStringLiteral("GpBoxList"));
     auto *gp = new QVBoxLayout(GpBoxList);
+    gp->setContentsMargins(6, 8, 2, 8);
     ChkListImp = new QCheckBox(tr("Include imported matches"), GpBoxList);
     ChkListImp->setObjectName(QStringLiteral("ChkListImp"));
     ChkListStd = new QCheckBox(tr("Include standard triggers"), GpBoxList);

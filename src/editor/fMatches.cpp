@@ -72,8 +72,8 @@ TMatchListDialog::TMatchListDialog(TfMain *main, TMatchDialogKind kind, const QS
   Tree->setObjectName(treeName);
   Tree->setHeaderHidden(true);
   Tree->setColumnCount(1);
-  Tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  Tree->header()->setStretchLastSection(false);
+  Tree->setUniformRowHeights(true);  // one line a node: quick with a hundred thousand nodes
+  Tree->header()->setStretchLastSection(true);
   LblTip = new QLabel(QStringLiteral("* Double-click a match to open it in the editor"), this);
   LblTip->setObjectName(QStringLiteral("LblTip"));
   UrlLbl = new QLabel(this);
@@ -143,8 +143,11 @@ void TMatchListDialog::ShowTree(TMatchTree &tree) {
   if (tree.Errors.Publish(PopError->PopupForm()))
     PopError->show();
   if (!tree.Roots.isEmpty()) {
+    QList<QTreeWidgetItem *> items;
+    items.reserve(tree.Roots.size());
     for (const TMatchNode &n : tree.Roots)
-      Tree->addTopLevelItem(MakeItem(n));
+      items << MakeItem(n);
+    Tree->addTopLevelItems(items);
     Tree->expandAll();
     FDblClick = true;
   } else {

@@ -7,6 +7,7 @@
 #include "fError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -70,7 +71,10 @@ void TfYmlChk::showEvent(QShowEvent *event) {
 void TfYmlChk::YmlChk() {
   // The folder is read by its path; the process's current folder stays as it is.
   TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
-  YmlChkFiles(YmlFilesIn(FActiveFlr), errors);
+  QStringList failed;
+  for (const QString &path : YmlFilesIn(FActiveFlr))
+    if (YmlChkFiles({path}, errors) == 0)
+      failed << QFileInfo(path).fileName();
   if (errors.IsEmpty()) {
     MemoChk->setReadOnly(false);
     MemoChk->setText(QStringLiteral("No YAML parser errors in match files in:\n") +
@@ -79,6 +83,12 @@ void TfYmlChk::YmlChk() {
     StatusBar->showMessage(QStringLiteral("No errors found"));
     PopError->hide();
   } else {
+    MemoChk->setReadOnly(false);
+    MemoChk->setText((failed.size() == 1 ? QStringLiteral("YAML parser error in match file:\n")
+                                         : QStringLiteral("YAML parser errors in match files:\n")) +
+                     failed.join(QLatin1Char('\n')) + QStringLiteral("\n\nin folder:\n") +
+                     QDir::toNativeSeparators(FActiveFlr));
+    MemoChk->setReadOnly(true);
     errors.Publish(PopError->PopupForm());
     StatusBar->showMessage(errors.Count() == 1
                                ? QStringLiteral("Parser error in one match file")

@@ -7,6 +7,10 @@
 #include "fMain.h"
 #include "fMainIcons.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QRegularExpression>
 #include <QSizePolicy>
 #include <QVBoxLayout>
 
@@ -47,7 +51,13 @@ TfEdit *OpenCookbookSample(const QString &title)
     default: eol = QStringLiteral("\n"); break;
     }
     QString text;
-    for (const QString &line : store.lines(title))
+    QStringList lines = store.lines(title);
+    // The header names the program and its version: this program's own.
+    static const QRegularExpression header(QStringLiteral("^(\\x{FEFF}?# Matchsmith )[0-9]+(\\.[0-9]+){1,3}( Cookbook )"));
+    const QString version = fMain->ProductVersion();
+    if (!lines.isEmpty() && !version.isEmpty())
+        lines.first().replace(header, QStringLiteral("\\1") + version + QStringLiteral("\\3"));
+    for (const QString &line : std::as_const(lines))
         text += line + eol;
     // A read-only run still shows the sample; only typing is refused.
     const bool readOnly = memo->isReadOnly();
@@ -83,8 +93,24 @@ QToolButton *TCookbookFrame::MakeButton(const QString &name, const QString &capt
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setMinimumHeight(26);
+    b->installEventFilter(this);
     layout()->addWidget(b);
     return b;
+}
+
+bool TCookbookFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick)
+        watched->setProperty("msDoubleClick", QDateTime::currentMSecsSinceEpoch());
+    return QFrame::eventFilter(watched, event);
+}
+
+bool TCookbookFrame::TakeDoubleClick(QToolButton *b)
+{
+    // The click that a double click ends comes at once; an older mark is no longer of this click.
+    const qint64 at = b->property("msDoubleClick").toLongLong();
+    b->setProperty("msDoubleClick", QVariant());
+    return at > 0 && QDateTime::currentMSecsSinceEpoch() - at <= QApplication::doubleClickInterval();
 }
 
 void TCookbookFrame::FinishLayout()
@@ -133,12 +159,14 @@ Tframe4::Tframe4(QWidget *parent) : TCookbookFrame(QStringLiteral("frame4"), par
     BtnCB41 = AddSampleButton(QStringLiteral("BtnCB41"), QStringLiteral("4.1 - PowerShell inline"), &Tframe4::BtnCB41Click);
     BtnCB42 = AddSampleButton(QStringLiteral("BtnCB42"), QStringLiteral("4.2 - PowerShell anchors"), &Tframe4::BtnCB42Click);
     BtnCB43 = AddSampleButton(QStringLiteral("BtnCB43"), QStringLiteral("4.3 - CMD batch files"), &Tframe4::BtnCB43Click);
+    BtnCB44 = AddSampleButton(QStringLiteral("BtnCB44"), QStringLiteral("4.4 - Linux shell and Python"), &Tframe4::BtnCB44Click);
     FinishLayout();
 }
 
 void Tframe4::BtnCB41Click() { OpenCookbookSample(QStringLiteral("cb41.yml")); }
 void Tframe4::BtnCB42Click() { OpenCookbookSample(QStringLiteral("cb42.yml")); }
 void Tframe4::BtnCB43Click() { OpenCookbookSample(QStringLiteral("cb43.yml")); }
+void Tframe4::BtnCB44Click() { OpenCookbookSample(QStringLiteral("cb44.yml")); }
 
 QWidget *CreateCookbookFrame(int index)
 {

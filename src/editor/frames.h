@@ -34,13 +34,23 @@ protected:
     QToolButton *AddSampleButton(const QString &name, const QString &caption, void (Frame::*handler)())
     {
         QToolButton *b = MakeButton(name, caption);
-        connect(b, &QToolButton::clicked, static_cast<Frame *>(this), handler);
+        // The second click of a double click opens nothing more.
+        connect(b, &QToolButton::clicked, static_cast<Frame *>(this), [this, b, handler] {
+            if (TakeDoubleClick(b))
+                return;
+            (static_cast<Frame *>(this)->*handler)();
+        });
         return b;
     }
     void FinishLayout();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QToolButton *MakeButton(const QString &name, const QString &caption);
+    // True (once) when the click that ends now is the second click of a double click.
+    bool TakeDoubleClick(QToolButton *b);
 };
 
 class Tframe1 : public TCookbookFrame
@@ -87,12 +97,13 @@ class Tframe4 : public TCookbookFrame
     Q_OBJECT
 public:
     explicit Tframe4(QWidget *parent = nullptr);
-    QToolButton *BtnCB41 = nullptr, *BtnCB42 = nullptr, *BtnCB43 = nullptr;
+    QToolButton *BtnCB41 = nullptr, *BtnCB42 = nullptr, *BtnCB43 = nullptr, *BtnCB44 = nullptr;
 
 public slots:
     void BtnCB41Click();
     void BtnCB42Click();
     void BtnCB43Click();
+    void BtnCB44Click(); // sh, bash and Python on Linux
 };
 
 // The frame of cookbook group index (0 to 3), without owner; nullptr for any other index.

@@ -5,13 +5,15 @@
 #include "fError.h"
 #include "fMain.h"
 
+#include <QScreen>
 #include <QTimer>
 
 int main(int argc, char **argv)
 {
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("Matchsmith"));
-    Application::setApplicationDisplayName(QStringLiteral("Matchsmith"));
+    // No display name: the platform would append it to every window title, which
+    // names the program already.
     Application::setQuitOnLastWindowClosed(true);
 
     // One Matchsmith per user: a second start raises the first one's window
@@ -32,6 +34,13 @@ int main(int argc, char **argv)
         TfMain window;
         TfError errorViewer(TErrorViewerProgram::Matchsmith);
         guard.setWindow(&window);
+        // The window and the title bar and borders of the window manager fit the screen.
+        if (const QScreen *screen = window.screen()) {
+            const QRect area = screen->availableGeometry();
+            const int frameWidth = 16, frameHeight = 48;
+            if (window.width() + frameWidth > area.width() || window.height() + frameHeight > area.height())
+                window.resize(qMin(window.width(), area.width() - frameWidth), qMin(window.height(), area.height() - frameHeight));
+        }
         window.show();
         return app.exec();
     } catch (...) {

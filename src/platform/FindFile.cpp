@@ -94,6 +94,7 @@ bool FindFile::execute()
     m_busy = true;
     m_abort = false;
     m_results.clear();
+    m_sinceEvents.invalidate();
     emit searchBegin();
     if (!m_location.isEmpty() && QFileInfo(m_location).isDir())
         searchFolder(FilePaths::withTrailingSeparator(m_location));
@@ -131,8 +132,11 @@ void FindFile::searchFolder(const QString &folder)
         }
         m_results << full;
         emit fileMatch(folder, name);
-        // Let the lists paint while the search goes on.
-        QCoreApplication::processEvents();
+        // Let the window paint while the search goes on, a few times a second.
+        if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 50) {
+            QCoreApplication::processEvents();
+            m_sinceEvents.start();
+        }
     }
     if (!m_subfolders)
         return;

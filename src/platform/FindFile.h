@@ -8,6 +8,7 @@
 // at a time: execute() while busy does nothing and returns false.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,7 @@ private:
     bool m_caseSensitive = false;
     bool m_wholeWord = false;
     bool m_busy = false;
+    QElapsedTimer m_sinceEvents; // since events were last let through during a search
     bool m_abort = false;
     QStringList m_results;
 };

@@ -11,6 +11,7 @@
 #include "fEdit.h"
 #include "frames.h"
 
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolBox>
@@ -50,6 +51,15 @@ private:
         if (bytes.startsWith("\xEF\xBB\xBF"))
             bytes.remove(0, 3);
         return QString::fromUtf8(bytes);
+    }
+    // The sample as a tab shows it: its header names this program's version.
+    static QString shownSample(const QString &title)
+    {
+        QString text = sampleText(title);
+        const qsizetype end = text.indexOf(QLatin1Char('\n'));
+        QString first = text.left(end);
+        first.replace(QStringLiteral("# Matchsmith 2.0.2.0 Cookbook "), QStringLiteral("# Matchsmith " MS_PROJECT_VERSION " Cookbook "));
+        return first + text.mid(end);
     }
     // Lines that start a match block as the trigger tree counts them.
     static int blockStartLines(const QString &text)
@@ -105,6 +115,7 @@ private slots:
         QTest::newRow("4.1") << 3 << "frame4" << "BtnCB41" << "4.1 - PowerShell inline" << "cb41.yml" << 16 << true;
         QTest::newRow("4.2") << 3 << "frame4" << "BtnCB42" << "4.2 - PowerShell anchors" << "cb42.yml" << 7 << false;
         QTest::newRow("4.3") << 3 << "frame4" << "BtnCB43" << "4.3 - CMD batch files" << "cb43.yml" << 3 << false;
+        QTest::newRow("4.4") << 3 << "frame4" << "BtnCB44" << "4.4 - Linux shell and Python" << "cb44.yml" << 8 << false;
     }
     void sampleButton()
     {
@@ -153,7 +164,8 @@ private slots:
         QVERIFY(w->PgCtrlEdit->tabText(w->PgCtrlEdit->indexOf(frame)).startsWith(QStringLiteral("Untitled01")));
 
         const QString text = frame->Memo1->text();
-        QCOMPARE(text, expected);
+        QCOMPARE(text, shownSample(title));
+        QVERIFY(text.startsWith(QStringLiteral("# Matchsmith " MS_PROJECT_VERSION " Cookbook ")));
         QVERIFY(!text.contains(QChar(0xFEFF)));
         QCOMPARE(matchCount(text), matches);
 
@@ -186,9 +198,39 @@ private slots:
         QCOMPARE(w->PgCtrlEdit->tabText(0).left(10), QStringLiteral("Untitled01"));
         QCOMPARE(w->PgCtrlEdit->tabText(1).left(10), QStringLiteral("Untitled02"));
         QVERIFY(w->Frames(0)->IsNewFile() && w->Frames(1)->IsNewFile());
-        QCOMPARE(w->Frames(0)->Memo1->text(), sampleText(QStringLiteral("cb21.yml")));
+        QCOMPARE(w->Frames(0)->Memo1->text(), shownSample(QStringLiteral("cb21.yml")));
         QCOMPARE(w->Frames(1)->Memo1->text(), w->Frames(0)->Memo1->text());
         QCOMPARE(w->TVFile->memo(), w->Frames(1)->Memo1);
+        QVERIFY(script.questions().isEmpty());
+    }
+
+    // A double click on a sample button opens the sample once; a later click opens it again.
+    void doubleClickOpensOnce()
+    {
+        DialogScript script;
+        auto w = env->window();
+        w->show();
+        QToolButton *b = openButton(w.get(), 0, QStringLiteral("BtnCB11"));
+        QVERIFY(b);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // A double click as the window system delivers it: press, release, press, double
+        // click, release; each release over a pressed button is a click.
+        const QPointF at = b->rect().center();
+        auto send = [&](QEvent::Type type) {
+            QMouseEvent e(type, at, b->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(b, &e);
+        };
+        int clicks = 0;
+        connect(b, &QToolButton::clicked, this, [&clicks] { ++clicks; });
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                               QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+            send(t);
+        QCOMPARE(clicks, 2); // the button saw two clicks
+        QCOMPARE(w->FrameCount(), 1);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(w->FrameCount(), 2);
         QVERIFY(script.questions().isEmpty());
     }
 
@@ -208,7 +250,7 @@ private slots:
         b->click();
         QCOMPARE(w->FrameCount(), 3);
         QCOMPARE(tabTexts(w.get()).mid(0, 2), before);
-        QCOMPARE(w->Frames(2)->Memo1->text(), sampleText(QStringLiteral("cb43.yml")));
+        QCOMPARE(w->Frames(2)->Memo1->text(), shownSample(QStringLiteral("cb43.yml")));
         QCOMPARE(w->PgCtrlEdit->tabText(2).left(10), QStringLiteral("Untitled02"));
         QVERIFY(script.questions().isEmpty());
     }
@@ -250,8 +292,11 @@ private slots:
         b->click();
         TfEdit *frame = w->AFrame();
         QVERIFY(frame && frame->IsNewFile());
-        QCOMPARE(frame->Memo1->text(), sampleText(QStringLiteral("cb31.yml")));
+        QCOMPARE(frame->Memo1->text(), shownSample(QStringLiteral("cb31.yml")));
         QVERIFY(frame->Memo1->isReadOnly());
+        // The status bar says so.
+        w->UpdateStatusBar(frame->Memo1);
+        QVERIFY2(w->StatusPanelText(2).endsWith(QStringLiteral("Read only")), qPrintable(w->StatusPanelText(2)));
     }
 
     void unknownSample_data()
@@ -281,7 +326,7 @@ private slots:
     void storeItems()
     {
         const QStringList expected{"cb11.yml", "cb12.yml", "cb13.yml", "cb21.yml", "cb22.yml", "cb23.yml",
-                                   "cb31.yml", "cb32.yml", "cb33.yml", "cb41.yml", "cb42.yml", "cb43.yml"};
+                                   "cb31.yml", "cb32.yml", "cb33.yml", "cb41.yml", "cb42.yml", "cb43.yml", "cb44.yml"};
         QCOMPARE(CookbookStore().titles(), expected);
         for (const QString &t : expected) {
             const QStringList lines = CookbookStore().lines(t);

@@ -142,8 +142,8 @@ private slots:
     QVERIFY(dlg.BtnChk->isEnabled());
   }
 
-  // One broken file of three: left out of the report, told in the status bar and the viewer,
-  // and the copy button disabled.
+  // One broken file of three: left out of the report, told in the status bar and the viewer;
+  // the report of the other two is shown and its Copy works.
   void oneBrokenOfThree() {
     const QString folder = Fixture(QStringLiteral("onebad"));
     TfDupChk dlg(folder);
@@ -160,7 +160,10 @@ private slots:
     QVERIFY(!dlg.PopError->isHidden());
     QCOMPARE(dlg.PopError->text(), QStringLiteral("YAML parser error !"));
     QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Copy"));
-    QVERIFY(!dlg.BtnChk->isEnabled());
+    QVERIFY(dlg.BtnChk->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), dlg.ReportText());
     QCOMPARE(FViewer->ErrorText(),
              Lines({QStringLiteral("YAML parser error on loading file:"), folder + QStringLiteral("/bad.yml"),
                     QStringLiteral("Error message with line and column number:"),

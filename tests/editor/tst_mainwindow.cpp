@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLabel>
@@ -28,6 +30,40 @@ private:
     std::unique_ptr<EditorTestEnv> env;
 
 private slots:
+    // Every option of the List page shows its whole caption in the narrowest left panel.
+    void listPageOptionsFit()
+    {
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->PgCtrlFile->setCurrentWidget(w->TabList);
+        QApplication::processEvents();
+        QCOMPARE(w->PnlLt->width(), 256);
+        for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{w->ChkListImp, w->ChkListStd, w->ChkListMulti, w->ChkListRegex, w->ChkListFile,
+                                                        w->RadLblWith, w->RadLblWo, w->RadLblAll}) {
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+            QVERIFY2(b->geometry().right() <= w->GpBoxList->contentsRect().right(), qPrintable(b->text()));
+        }
+    }
+
+    // A drop-down button is drawn as hovered only while the pointer is over it, also after its
+    // menu closed with the pointer elsewhere.
+    void dropButtonNotHoveredAfterMenu()
+    {
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QToolButton *b = w->BtnYaml;
+        QVERIFY(b && b->menu());
+        for (const bool over : {false, true}) {
+            QCursor::setPos(over ? b->mapToGlobal(b->rect().center()) : w->mapToGlobal(QPoint(w->width() / 2, w->height() - 5)));
+            b->setAttribute(Qt::WA_UnderMouse, !over);
+            emit b->menu()->aboutToHide();
+            QApplication::processEvents();
+            QCOMPARE(b->testAttribute(Qt::WA_UnderMouse), over);
+        }
+    }
+
     void init()
     {
         env = std::make_unique<EditorTestEnv>();

@@ -347,6 +347,66 @@ private slots:
         QCOMPARE(w->AFrame()->FileName(), env->work(QStringLiteral("a.yml")));
     }
 
+    // A save keeps the view: caret, selection and first visible line as they were.
+    void saveKeepsView_data()
+    {
+        QTest::addColumn<bool>("asNew");
+        QTest::addColumn<bool>("backwards"); // the caret before the anchor
+        QTest::addColumn<bool>("wrap");      // long lines wrapped
+        QTest::newRow("save") << false << false << false;
+        QTest::newRow("save, caret before the anchor") << false << true << false;
+        QTest::newRow("save as") << true << false << false;
+        QTest::newRow("save, long lines wrapped") << false << false << true;
+        QTest::newRow("save as, long lines wrapped") << true << true << true;
+    }
+    void saveKeepsView()
+    {
+        QFETCH(bool, asNew);
+        QFETCH(bool, backwards);
+        QFETCH(bool, wrap);
+        QString text = QStringLiteral("matches:\n");
+        for (int i = 0; i < 300; ++i)
+            text += QStringLiteral("  - trigger: \":t%1\"\n    replace: \"some text %1%2\"\n")
+                        .arg(i)
+                        .arg(wrap ? QStringLiteral(" and more words").repeated(12) : QString());
+        EditorTestEnv::writeFile(env->work(QStringLiteral("big.yml")), text.toUtf8());
+        auto w = env->window();
+        w->show();
+        TfEdit *f = w->OpenFile(env->work(QStringLiteral("big.yml")));
+        QVERIFY(f);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        SyntaxMemo *m = f->Memo1;
+        m->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+        m->setCursorPosition(300, 4);
+        m->insert(QStringLiteral("x"));
+        if (backwards)
+            m->setSelection(302, 6, 300, 2);
+        else
+            m->setSelection(300, 2, 302, 6);
+        m->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 280L);
+        QTest::qWait(300); // the editor wraps the lines it does not show while idle
+        const long anchor = m->SendScintilla(QsciScintillaBase::SCI_GETANCHOR);
+        const long caret = m->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        const long first = m->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long firstText = m->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, first);
+        DialogScript script;
+        if (asNew) {
+            script.path(env->work(QStringLiteral("copy.yml")));
+            w->actSaveAsExecute();
+        } else {
+            w->actSaveExecute();
+        }
+        QVERIFY(script.unexpected().isEmpty());
+        QVERIFY(!f->Modified());
+        QTest::qWait(300);
+        QCOMPARE(m->SendScintilla(QsciScintillaBase::SCI_GETANCHOR), anchor);
+        QCOMPARE(m->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), caret);
+        // The same line of the text at the top, and the same part of it when it is wrapped.
+        const long shown = m->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        QCOMPARE(m->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, shown), firstText);
+        QCOMPARE(shown, first);
+    }
+
     // Untitled text saved as a.yml, which tab "a.yml" holds.
     void saveAsOntoOpenFile_data()
     {

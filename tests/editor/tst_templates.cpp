@@ -7,13 +7,17 @@
 #include "SyntaxMemo.h"
 #include "Templates.h"
 #include "YamlNode.h"
+#include "fDate.h"
 #include "fEdit.h"
 #include "mnuHdrItm.h"
 
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -308,9 +312,48 @@ private slots:
         emit win->PopEdit->aboutToShow();
         QVERIFY(!win->iIns[0]->isEnabled());
         QVERIFY(!win->iAdd[0]->isEnabled());
-        (add ? win->iAdd[0] : win->iIns[0])->trigger();
+        // The handlers themselves refuse a read-only tab (a disabled item's trigger() would
+        // call nothing at all).
+        if (add)
+            win->iAddClick(0);
+        else
+            win->iInsClick(0);
         QCOMPARE(f->Memo1->text(), QStringLiteral("log line\r\n"));
         QVERIFY(!f->Modified());
+    }
+
+    // "Date" opens the date format builder; the format it closes with goes in at the caret,
+    // a builder dismissed otherwise changes nothing.
+    void dateButton_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("closed with Close") << true;
+        QTest::newRow("dismissed") << false;
+    }
+    void dateButton()
+    {
+        QFETCH(bool, close);
+        TfEdit *f = openFile(QStringLiteral("matches:\n  - trigger: ':d'\n    replace: ''\n"));
+        QVERIFY(f);
+        QVERIFY(win->TBtnDate->isEnabled());
+        f->Memo1->setCaret(2, 14);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dlg = qobject_cast<TfDate *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            seen = true;
+            dlg->MemoStr->setPlainText(QStringLiteral("%d.%m.%Y"));
+            if (close)
+                dlg->BtnClose->click();
+            else
+                dlg->reject();
+        });
+        QTest::mouseClick(win->TBtnDate, Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(f->Memo1->text(), close ? QStringLiteral("matches:\n  - trigger: ':d'\n    replace: '%d.%m.%Y'\n")
+                                         : QStringLiteral("matches:\n  - trigger: ':d'\n    replace: ''\n"));
+        QCOMPARE(f->Modified(), close);
     }
 
     // The new-match action follows the current editor.
@@ -328,8 +371,8 @@ private slots:
         win->actCloseExecute();
         QCOMPARE(win->FrameCount(), 0);
         QVERIFY(!win->NewMatch->isEnabled());
-        // Without an editor the action does not open the list.
-        win->NewMatch->trigger();
+        // Without an editor the handler does not open the list.
+        win->NewMatchExecute();
         QVERIFY(!win->ecTempl->isVisible());
     }
 

@@ -94,7 +94,16 @@ private slots:
     QCOMPARE(FViewer->ErrorText(), expected);
     QCOMPARE(FViewer->StatusMsg(), viewerStatus);
     QVERIFY(!dlg.PopError->isHidden());
-    QCOMPARE(dlg.MemoChk->text(), intro);
+    // The box names the files that failed.
+    QStringList names;
+    for (int i = 0; i + 1 < entries.size(); i += 2)
+      names << entries[i];
+    QCOMPARE(dlg.MemoChk->text(), (names.size() == 1 ? QStringLiteral("YAML parser error in match file:\n")
+                                                     : QStringLiteral("YAML parser errors in match files:\n")) +
+                                      names.join(QLatin1Char('\n')) + QStringLiteral("\n\nin folder:\n") +
+                                      QDir::toNativeSeparators(path));
+    QVERIFY(dlg.MemoChk->isReadOnly());
+    QVERIFY(intro != dlg.MemoChk->text());
     QTest::mouseClick(dlg.PopError, Qt::LeftButton);
     QVERIFY(FViewer->isVisible());
     QCOMPARE(FViewer->StatusBar->currentMessage(), viewerStatus);
