@@ -1,8 +1,11 @@
 #include "MatchFile.h"
 
+#include "FileWriter.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThread>
 
 #include <stdexcept>
@@ -35,6 +38,62 @@ QStringList HeaderLines(const QString &productVersion, const QDateTime &localTim
             QStringLiteral("# Saved at ") + localTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
             QStringLiteral("---")};
 }
+
+namespace {
+
+// A trimmed line of an earlier header. The version may be empty (a build
+// without version record): trimming then took the space after "version".
+bool IsHeaderLine(const QString &t)
+{
+    for (const QLatin1String prefix : {QLatin1String("# Saved with Matchdash version"), QLatin1String("# Saved at")}) {
+        if (t == prefix || (t.startsWith(prefix) && t.at(prefix.size()) == QLatin1Char(' ')))
+            return true;
+    }
+    return false;
+}
+
+// The offset of the first byte that is no part of a well-formed UTF-8
+// sequence (overlong forms and surrogates included), -1 when there is none.
+qsizetype FirstInvalidUtf8(const QByteArray &b)
+{
+    const qsizetype n = b.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto c = uchar(b.at(i));
+        int len = 1;
+        char32_t cp = c;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (i + len > n)
+            return i;
+        for (int k = 1; k < len; ++k) {
+            const auto d = uchar(b.at(i + k));
+            if ((d & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))
+            || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += len;
+    }
+    return -1;
+}
+
+} // namespace
 
 QStringList NewFileLines(const QString &productVersion, const QDateTime &localTime)
 {
@@ -76,7 +135,7 @@ QStringList HeaderedDocument(const QString &emitted, const QString &productVersi
     for (; first < lines.size(); ++first) {
         const QString t = lines.at(first).trimmed();
         if (t.startsWith(QLatin1Char('#'))) {
-            if (!t.startsWith(QLatin1String("# Saved with Matchdash version ")) && !t.startsWith(QLatin1String("# Saved at ")))
+            if (!IsHeaderLine(t))
                 lead << lines.at(first);
         } else if (!t.isEmpty() && !t.startsWith(QLatin1Char('%')) && t != QLatin1String("---")) {
             break;
@@ -177,17 +236,52 @@ QByteArray ToFileBytes(const QStringList &lines, const QByteArray &lineEnd)
     return bytes;
 }
 
+TLoadCheck CheckLoadable(const QString &path)
+{
+    TLoadCheck check;
+    QFile f(path);
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        check.readable = false;
+        check.problem = QStringLiteral("Cannot read %1: it is a folder").arg(QDir::toNativeSeparators(path));
+        return check;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        check.readable = false;
+        check.problem = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return check;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        check.readable = false;
+        check.problem = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return check;
+    }
+    const QByteArrayView v(bytes);
+    if (v.startsWith("\xFF\xFE") || v.startsWith("\xFE\xFF"))
+        return check;
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        check.problem = QStringLiteral("%1 is not a text file: it holds a NUL byte at offset %2")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(nul);
+        return check;
+    }
+    const qsizetype at = FirstInvalidUtf8(bytes);
+    if (at >= 0) {
+        check.problem = QStringLiteral("%1 is not valid UTF-8 (byte 0x%2 at offset %3): Matchdash reads and writes "
+                                       "UTF-8 only, so it does not load the file; open it in Matchsmith, which "
+                                       "keeps its encoding")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(uchar(bytes.at(at)), 2, 16, QLatin1Char('0'))
+                            .arg(at);
+    }
+    return check;
+}
+
 void WriteFileBytes(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot create %1: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+    FileWriter::WriteFile(path, bytes);
 }
 
 } // namespace matchfile

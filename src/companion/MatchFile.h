@@ -59,6 +59,16 @@ QString RefusalAdvice(const std::string &errorText, int line, int column);
 // Lines as written: UTF-8 without signature, every line ended by lineEnd.
 QByteArray ToFileBytes(const QStringList &lines, const QByteArray &lineEnd = QByteArrayLiteral("\n"));
 
+// Why a match file cannot be loaded without loss, "" when it can: it cannot be read (the reason
+// is the system's), it holds a NUL byte (no text file), or it is not UTF-8 (Matchdash reads and
+// writes UTF-8; other bytes would come back as U+FFFD). A UTF-16 file with its mark is text.
+struct TLoadCheck
+{
+    bool readable = true;
+    QString problem;
+};
+TLoadCheck CheckLoadable(const QString &path);
+
 // Writes the bytes to path so that a failure leaves the old file whole; raises
 // std::runtime_error with the reason on failure.
 void WriteFileBytes(const QString &path, const QByteArray &bytes);

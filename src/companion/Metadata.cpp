@@ -1,9 +1,11 @@
 #include "Metadata.h"
 
+#include "FileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +36,20 @@ QString PathInFolder(const QString &folder)
 bool SameListedName(const QString &a, const QString &b)
 {
     return QString::compare(namePart(a), namePart(b), Qt::CaseInsensitive) == 0;
+}
+
+QString ListedKey(const QString &name)
+{
+    return namePart(name).toCaseFolded();
+}
+
+QSet<QString> ListedKeys(const QStringList &names)
+{
+    QSet<QString> keys;
+    keys.reserve(names.size());
+    for (const QString &n : names)
+        keys.insert(ListedKey(n));
+    return keys;
 }
 
 QStringList ReadFiles(const QString &metaPath)
@@ -84,15 +100,14 @@ QByteArray BuildText(const QStringList &names, const QString &folder)
 {
     const QString dir = folderWithoutSeparator(folder);
     QStringList kept;
+    QSet<QString> seen;
+    const QDir d(dir);
     for (const QString &name : names) {
         const QString part = namePart(name);
-        if (part.isEmpty() || !QFileInfo::exists(QDir(dir).filePath(part)))
+        if (part.isEmpty() || seen.contains(part.toCaseFolded()) || !QFileInfo::exists(d.filePath(part)))
             continue;
-        const bool repeat = std::any_of(kept.cbegin(), kept.cend(), [&](const QString &k) {
-            return SameListedName(k, part);
-        });
-        if (!repeat)
-            kept << part;
+        seen.insert(part.toCaseFolded());
+        kept << part;
     }
     std::stable_sort(kept.begin(), kept.end(), [](const QString &a, const QString &b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
@@ -113,16 +128,11 @@ void WriteFiles(const QStringList &names, const QString &metaPath)
 {
     const QString folder = QFileInfo(metaPath).absolutePath();
     const QByteArray text = BuildText(names, folder);
-    QSaveFile file(metaPath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw WriteError(QStringLiteral("Cannot write %1: %2")
-                             .arg(QDir::toNativeSeparators(metaPath), file.errorString())
-                             .toStdString());
-    file.write(text);
-    if (!file.commit())
-        throw WriteError(QStringLiteral("Cannot write %1: %2")
-                             .arg(QDir::toNativeSeparators(metaPath), file.errorString())
-                             .toStdString());
+    try {
+        FileWriter::WriteFile(metaPath, text);
+    } catch (const TFileWriteError &e) {
+        throw WriteError(e.what());
+    }
 }
 
 bool RemoveName(const QString &name, const QString &metaPath)
@@ -171,8 +181,8 @@ bool IsListed(const QString &path)
     try {
         const QFileInfo info(path);
         const QStringList names = ReadFiles(PathInFolder(info.absolutePath()));
-        return std::any_of(names.cbegin(), names.cend(),
-                           [&](const QString &n) { return SameListedName(n, info.fileName()); });
+        const QString key = ListedKey(info.fileName());
+        return std::any_of(names.cbegin(), names.cend(), [&](const QString &n) { return ListedKey(n) == key; });
     } catch (const std::exception &) {
         return false;
     }

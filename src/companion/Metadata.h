@@ -1,6 +1,7 @@
 // The metadata file "mt_metadata.json" that lists the YML files Matchdash wrote in a folder.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +58,10 @@ bool AddName(const QString &name, const QString &metaPath);
 
 // One rule for every test of a listed name: the file-name parts compared without letter case.
 bool SameListedName(const QString &a, const QString &b);
+// The same rule as a key: two names are the same listed name when their keys are equal.
+QString ListedKey(const QString &name);
+// The keys of a list, for lookups that must not compare every name with every other.
+QSet<QString> ListedKeys(const QStringList &names);
 
 // True when the file name of path is listed in the metadata file of its folder; any error gives false.
 bool IsListed(const QString &path);

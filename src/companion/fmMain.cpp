@@ -1046,7 +1046,11 @@ void TfMain::SaveSettings()
     }
     ini.writeString(SecProps, QStringLiteral("ActiveFolder"), ActiveFlr);
     ini.eraseSection(QStringLiteral("Favorites"));
-    ini.updateFile();
+    if (!ini.updateFile())
+        Dialogs::messageBox(QStringLiteral("Matchdash"),
+                            QStringLiteral("The settings could not be written to ")
+                                + QDir::toNativeSeparators(SettingsPath()) + QStringLiteral("\r\n") + ini.errorString(),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
     // The favourites write their section themselves.
     if (emFav)
         emFav->save();

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <exception>
 #include <functional>
 
 class DirectoryWatch;
@@ -272,6 +273,14 @@ public:
     // Saves the panel into the match and the file; false (after telling the user) when the
     // panel is refused or the write failed.
     bool BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReload);
+    // Puts a text into a memo of the panel; one longer than LongMemoText is kept aside whole
+    // (memo property KeptTextProperty, what the panel writes back) and shown in part, read-only.
+    static constexpr int LongMemoText = 65536;
+    static constexpr int LongMemoShown = 4096;
+    static constexpr const char *KeptTextProperty = "keptText";
+    static void SetMemoText(QPlainTextEdit *memo, const QString &text);
+    // A metadata file that could not be written (its old content stays).
+    void ShowMetadataWriteError(const std::exception &e);
     void BBMtch3SaveClick();
     // Writes CurrentDoc to path with Matchdash's header; raises on a failed write. The file's
     // name goes into the metadata file unless addToMetadata is false.
@@ -391,6 +400,9 @@ private:
     void FormClose();
     void TVTgrChange(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void ShowParseError(const QString &path, const QString &message);
+    // A file that was not loaded because it cannot be read, or not without loss: the page says
+    // so under caption, and a message box gives the reason.
+    void ShowLoadProblem(const QString &caption, const QString &problem);
     void SetSwitch(QCheckBox *sw, bool on);
     void FillPanel();
     void ClearTree();

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,9 +40,13 @@ using namespace Orvane::YAML;
 
 namespace {
 
-// A memo's text as typed: toPlainText() would turn no-break spaces into blanks.
+// A memo's text as typed: toPlainText() would turn no-break spaces into blanks. A text too long
+// for the memo (see SetMemoText) is the one kept aside.
 QString memoText(const QPlainTextEdit *memo)
 {
+    const QVariant kept = memo->property(TfMain::KeptTextProperty);
+    if (kept.isValid())
+        return kept.toString();
     QString text = memo->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
@@ -366,11 +371,39 @@ void TfMain::SaveYamlDocument(const QString &path, bool addToMetadata)
     const QString metaPath = metadata::PathInFolder(ActiveFlr);
     try {
         metadata::AddName(QFileInfo(path).fileName(), metaPath);
+    } catch (const metadata::WriteError &e) {
+        ShowMetadataWriteError(e);
     } catch (...) {
         // an invalid metadata file is left as it is and reported once
         if (QFileInfo::exists(metaPath))
             ReportInvalidMetadata(metaPath);
     }
+}
+
+void TfMain::SetMemoText(QPlainTextEdit *memo, const QString &text)
+{
+    // A line of a million characters takes the memo a minute to lay out: such a text is kept
+    // aside whole (the value a save writes), and the memo shows its start, read-only.
+    if (text.size() <= LongMemoText) {
+        memo->setProperty(KeptTextProperty, QVariant());
+        memo->setReadOnly(false);
+        memo->setToolTip(QString());
+        memo->setPlainText(text);
+        return;
+    }
+    memo->setProperty(KeptTextProperty, text);
+    memo->setReadOnly(true);
+    const QString note = QStringLiteral("This text holds %1 characters, too many to edit here; it is kept as it "
+                                        "is when the match is saved. Edit it in Matchsmith.")
+                             .arg(QLocale().toString(text.size()));
+    memo->setToolTip(note);
+    memo->setPlainText(text.left(LongMemoShown) + QStringLiteral("\n[...]\n") + note);
+}
+
+void TfMain::ShowMetadataWriteError(const std::exception &e)
+{
+    Dialogs::messageBox(QStringLiteral("File access error"), QString::fromUtf8(e.what()), Dialogs::Kind::Error,
+                        Dialogs::Buttons::OK);
 }
 
 void TfMain::BBMtch3SaveClick()
@@ -458,7 +491,7 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
 void TfMain::ResetPanel(bool all)
 {
     EditTgr->clear();
-    MemoRepl->clear();
+    SetMemoText(MemoRepl, QString());
     EditLbl->clear();
     EditST->clear();
     EditCmt->clear();

@@ -60,6 +60,7 @@ void TfMain::LVInsFiles(const QString &strPath, QListWidget *LV)
     const QStringList listed = metadata::ReadFilesLenient(metaPath, &invalid);
     if (invalid)
         ReportInvalidMetadata(metaPath);
+    const QSet<QString> listedKeys = metadata::ListedKeys(listed);
 
     // 2. - 4.
     Glyphs::ImageList *il = Glyphs::ILSml();
@@ -75,9 +76,7 @@ void TfMain::LVInsFiles(const QString &strPath, QListWidget *LV)
         if (!FFirstSeen.contains(fi.absoluteFilePath()))
             FFirstSeen.insert(fi.absoluteFilePath(), Clock::now());
         auto *item = new FileItem(fi.fileName());
-        const bool isListed = std::any_of(listed.cbegin(), listed.cend(), [&](const QString &n) {
-            return metadata::SameListedName(n, fi.fileName());
-        });
+        const bool isListed = listedKeys.contains(metadata::ListedKey(fi.fileName()));
         const int image = isListed ? 3 : 0;
         item->setData(ImageRole, image);
         item->setIcon(il->icon(image));
@@ -257,10 +256,13 @@ void TfMain::BBFile0NewClick()
     // recorded in FModifiedFiles that could swallow a later outside change.
     endSplash();
 
-    // 10. the metadata entry, silently given up after five attempts
+    // 10. the metadata entry, given up after five attempts; one that could
+    // not be written (a full disk) is reported, the old metadata file stays
     const QString metaPath = metadata::PathInFolder(ActiveFlr);
     try {
         matchfile::RunInAttempts([&] { metadata::AddName(fileName, metaPath); }, WriteSleep);
+    } catch (const metadata::WriteError &e) {
+        ShowMetadataWriteError(e);
     } catch (...) {
     }
 

@@ -247,6 +247,13 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     // 4.
     setWindowTitle(QStringLiteral("Matchdash - ") + QFileInfo(path).fileName());
     FLoadedFile = caption;
+    // A file that cannot be read, or not without loss, is said to be so, not
+    // taken for a parser error or loaded with its bytes replaced.
+    if (const matchfile::TLoadCheck check = matchfile::CheckLoadable(path); !check.problem.isEmpty()) {
+        ShowLoadProblem(check.readable ? QStringLiteral("File not loaded") : QStringLiteral("Cannot read file"),
+                        check.problem);
+        return;
+    }
     {
         // a save writes the file's own line ends
         QFile file(path);
@@ -334,6 +341,16 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     } catch (...) {
         ShowParseError(path, QStringLiteral("Unknown error"));
     }
+}
+
+void TfMain::ShowLoadProblem(const QString &caption, const QString &problem)
+{
+    CurrentDoc.reset();
+    TBError->hide();
+    ShowPageAlone(TabSel, caption);
+    PnlTip->setText(problem);
+    SetStatusText(2, QString());
+    Dialogs::messageBox(caption, problem, Dialogs::Kind::Error, Dialogs::Buttons::OK);
 }
 
 void TfMain::ShowParseError(const QString &path, const QString &message)
@@ -662,14 +679,14 @@ void TfMain::FillPanel()
     for (const char *key : {"html", "image_path", "markdown", "replace"}) {
         if (has(m, key)) {
             LblRepl->setText(QLatin1String(key));
-            MemoRepl->setPlainText(text(m, key));
+            SetMemoText(MemoRepl, text(m, key));
             anyRepl = true;
             break;
         }
     }
     if (!anyRepl) {
         LblRepl->clear();
-        MemoRepl->clear();
+        SetMemoText(MemoRepl, QString());
     }
     EditLbl->setText(text(m, "label"));
     EditST->setText(has(m, "search_terms") ? commatext::Join(itemTexts(sequence(m, "search_terms"))) : QString());

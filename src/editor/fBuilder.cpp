@@ -412,7 +412,11 @@ TfBuilder::TfBuilder(QWidget *parent)
     RefreshPreview();
 }
 
-TfBuilder::~TfBuilder() = default;
+TfBuilder::~TfBuilder()
+{
+    // Deleting the children moves the focus: not into a half-destroyed form.
+    disconnect(FFocusChangedConnection);
+}
 
 void TfBuilder::BuildForm()
 {
@@ -868,7 +872,7 @@ void TfBuilder::ConnectEvents()
     connect(BtnAddScr, &QPushButton::clicked, this, &TfBuilder::BtnAddScrClick);
     connect(BtnAddShl, &QPushButton::clicked, this, &TfBuilder::BtnAddShlClick);
     connect(PgCtrlVar, &QTabWidget::currentChanged, this, &TfBuilder::VarPageChange);
-    connect(qApp, &QApplication::focusChanged, this, &TfBuilder::FocusChanged);
+    FFocusChangedConnection = connect(qApp, &QApplication::focusChanged, this, &TfBuilder::FocusChanged);
 
     connect(ChkWd, &QCheckBox::toggled, this, &TfBuilder::WordChange);
     for (QRadioButton *r : {RadWd, RadLt, RadRt})

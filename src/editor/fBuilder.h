@@ -170,6 +170,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QMetaObject::Connection FFocusChangedConnection;
     void BuildForm();
     QWidget *BuildReplacePage();
     QWidget *BuildFormPage();

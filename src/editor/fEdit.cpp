@@ -1,5 +1,7 @@
 #include "fEdit.h"
 
+#include "FileWriter.h"
+
 #include "TextCodec.h"
 
 #include "DM.h"
@@ -14,7 +16,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTabWidget>
@@ -146,7 +147,13 @@ QString TfEdit::DecodeFileText(const QByteArray &bytes)
 void TfEdit::LoadFile(const QString &AFileName)
 {
     QFile file(AFileName);
-    if (!QFileInfo(AFileName).isFile())
+    const QFileInfo info(AFileName);
+    if (info.isDir())
+        throw EFileError(fileError(tr("Cannot open file"), AFileName, tr("It is a folder, not a file")).toStdString());
+    if (info.isSymLink() && !info.exists())
+        throw EFileError(fileError(tr("Cannot open file"), AFileName, tr("It is a link to a file that does not exist"))
+                             .toStdString());
+    if (!info.isFile())
         throw EFileError(fileError(tr("Cannot open file"), AFileName, tr("File not found")).toStdString());
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(fileError(tr("Cannot open file"), AFileName, file.errorString()).toStdString());
@@ -155,7 +162,22 @@ void TfEdit::LoadFile(const QString &AFileName)
         throw EFileError(fileError(tr("Cannot read file"), AFileName, file.errorString()).toStdString());
     file.close();
 
-    const QString text = DecodeFileText(bytes);
+    // The memo ends a text at a NUL byte: such a file (an executable, an
+    // image) is refused whole rather than shown cut and saved cut.
+    const TDecodedText decoded = DecodeTextFile(bytes);
+    if (decoded.binary)
+        throw EFileError(fileError(tr("Cannot open file"), AFileName,
+                                   tr("It holds a NUL byte, so it is not a text file"))
+                             .toStdString());
+    FEncoding = decoded.encoding;
+    const QString &text = decoded.text;
+    // Wrapping and colouring pass over every line before the end of the
+    // text can be shown: a very large file is shown unwrapped, as plain text.
+    const bool large = bytes.size() > LargeFileBytes;
+    const bool unwrapped = large;
+    if (large)
+        Memo1->setWrap(SyntaxMemo::Wrap::None);
+    Memo1->setPlainOnly(large);
     // New lines typed into the text take the file's own line breaks.
     // (Most files hold no CR at all: one scan decides for them.)
     const qsizetype firstCr = text.indexOf(QLatin1Char('\r'));
@@ -170,6 +192,26 @@ void TfEdit::LoadFile(const QString &AFileName)
     if (FMain)
         FMain->AddMRUFileEntry(FFileName);
     UpdateMainCaption(AFileName);
+    if (FMain) {
+        QStringList notes;
+        if (FEncoding == TTextEncoding::Cp1252)
+            notes << NotUtf8Notice(QFileInfo(AFileName).fileName());
+        if (unwrapped)
+            notes << LargeFileNotice(QFileInfo(AFileName).fileName(), bytes.size());
+        if (!notes.isEmpty())
+            FMain->StatusBar->showMessage(notes.join(QStringLiteral("; ")));
+    }
+}
+
+QString TfEdit::LargeFileNotice(const QString &name, qint64 size)
+{
+    return QStringLiteral("%1 is large (%2 MB): it is shown unwrapped and without syntax colours")
+        .arg(name, QString::number(double(size) / (1024 * 1024), 'f', 1));
+}
+
+QString TfEdit::NotUtf8Notice(const QString &name)
+{
+    return name + QStringLiteral(" is not valid UTF-8: it was read as Windows-1252 and is saved in it");
 }
 
 bool TfEdit::IsReadOnlyFile(const QString &fileName)
@@ -205,13 +247,30 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
 
     // The text as it stands, UTF-8 without signature; a failed write leaves
     // the old file whole.
-    QSaveFile out(FileName);
-    if (!out.open(QIODevice::WriteOnly))
-        throw EFileError(fileError(tr("Cannot create file"), FileName, out.errorString()).toStdString());
-    const QByteArray bytes = Memo1->text().toUtf8();
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        throw EFileError(fileError(tr("Cannot write file"), FileName, out.errorString()).toStdString());
+    // In the encoding the file was read in, so that unchanged bytes stay as
+    // they were; a text that encoding cannot hold is saved as UTF-8 only
+    // when the user agrees.
+    bool encodable = true;
+    TTextEncoding encoding = FEncoding;
+    QByteArray bytes = EncodeText(Memo1->text(), encoding, &encodable);
+    if (!encodable) {
+        if (Dialogs::messageBox(QStringLiteral("Confirm save"),
+                                name + QStringLiteral(" was read as ") + EncodingName(encoding)
+                                    + QStringLiteral(", which cannot hold every character of the text.\r\n"
+                                                     "Do you want to save it as UTF-8?"),
+                                Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+            != Dialogs::Answer::Yes)
+            return false;
+        encoding = TTextEncoding::Utf8;
+        bytes = EncodeText(Memo1->text(), encoding);
+    }
+    try {
+        FileWriter::WriteFile(FileName, bytes);
+    } catch (const TFileWriteError &e) {
+        throw EFileError(fileError(tr("Cannot write file"), FileName, e.Reason()).toStdString());
+    }
 
+    FEncoding = encoding;
     FFileName = info.absoluteFilePath();
     Memo1->setModified(false);
     RefreshTitle();

@@ -2,6 +2,8 @@
 // modified flag and the title that the tab shows.
 #pragma once
 
+#include "TextCodec.h"
+
 #include <QFrame>
 #include <QList>
 #include <QString>
@@ -46,11 +48,23 @@ public:
     QString Title() const;
 
     // Reads a file into the memo: UTF-8, or Windows-1252 when the bytes are
-    // not valid UTF-8 and the file has no UTF-8 signature. Throws EFileError.
+    // not valid UTF-8 and the file has no UTF-8 signature (the status bar
+    // says so). Throws EFileError for a folder, a missing file or a link to
+    // one, and for a file that is no text (a NUL byte): such a file is never
+    // shown cut.
     void LoadFile(const QString &AFileName);
-    // Writes the memo to a file (UTF-8 without signature, the text as it
-    // stands), asking first before a read-only file or another existing file
-    // is overwritten. Returns true when the file was written, false when the
+    // The encoding the file was read in; a save writes it back in it.
+    TTextEncoding Encoding() const { return FEncoding; }
+    // What the status bar says of a file that was not read as UTF-8.
+    static QString NotUtf8Notice(const QString &fileName);
+    // Files above this size are shown unwrapped and as plain text (wrapping
+    // and colouring would pass over every line first); the status bar says so.
+    static constexpr qint64 LargeFileBytes = 16 * 1024 * 1024;
+    static QString LargeFileNotice(const QString &fileName, qint64 size);
+    // Writes the memo to a file (in the encoding it was read in, UTF-8
+    // without signature for a new text; the text as it stands), asking first
+    // before a read-only file or another existing file is overwritten, and
+    // before a text that its encoding cannot hold is saved as UTF-8. Returns true when the file was written, false when the
     // user declined. Throws EFileError when the write fails (the old file is
     // then untouched, and so are the name, the title and the modified flag).
     // overwriteConfirmed: the caller already asked about overwriting an
@@ -91,4 +105,5 @@ private:
     QString FFileName;
     QString FFixedCaption;
     int FUntitledNumber = 1;
+    TTextEncoding FEncoding = TTextEncoding::Utf8;
 };

@@ -141,13 +141,16 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     ConnectViewCommands();
     ConnectHandOverCommands();
     ConnectReportCommands();
-    connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
+    FFocusChangedConnection = connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();
 }
 
 TfMain::~TfMain()
 {
+    // Deleting the children moves the focus; the handler must not run on a
+    // window whose own part is gone.
+    disconnect(FFocusChangedConnection);
     FormDestroy();
     if (fMain == this)
         fMain = nullptr;
@@ -338,6 +341,17 @@ void TfMain::showEvent(QShowEvent *event)
     }
 }
 
+QString TfMain::CommandLineFileProblem(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QString name = QDir::toNativeSeparators(path);
+    if (fi.isDir())
+        return QStringLiteral("Cannot open \"%1\": it is a folder, not a file").arg(name);
+    if (fi.isSymLink() && !fi.exists())
+        return QStringLiteral("Cannot open \"%1\": it is a link to a file that does not exist").arg(name);
+    return QString();
+}
+
 void TfMain::FormShow()
 {
     // 1. the file list page; files may be dropped on the window from now on
@@ -355,6 +369,8 @@ void TfMain::FormShow()
         }
         if (fem)
             RunFemSearch(FArgs.value(2));
+        else if (const QString problem = CommandLineFileProblem(FArgs.at(1)); !problem.isEmpty())
+            Dialogs::messageBox(QStringLiteral("Matchsmith"), problem, Dialogs::Kind::Warning, Dialogs::Buttons::OK);
         else
             OpenFile(FArgs.at(1));
     }

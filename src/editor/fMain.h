@@ -89,6 +89,9 @@ public:
 
     // Documents and tabs.
     TfEdit *OpenFile(const QString &AFileName);
+    // Why a path given on the command line cannot be opened as a file (a
+    // folder, a link to nothing); "" when it can be tried.
+    static QString CommandLineFileProblem(const QString &path);
     TfEdit *CreateFrame();
     TfEdit *AFrame() const;
     void SetAFrame(TfEdit *frame);
@@ -561,6 +564,7 @@ private:
     bool FNotificationFired = false;
     bool FShown = false;
     bool FDestroyed = false;
+    QMetaObject::Connection FFocusChangedConnection;
     bool FUpdateCheckStarted = false;
     bool FTreePopup = false; // the trigger tree offers PopTV
     int FGlyphHeight = 24;

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Converters.h"
 #include "Dialogs.h"
+#include "FileWriter.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 #include "fError.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -24,18 +24,12 @@ const QString CRLF = QStringLiteral("\r\n");
 // existing file whole. Returns the error text, empty on success.
 QString writeMatchFile(const QString &fileName, const QString &text)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return why.isEmpty() ? QStringLiteral("The file could not be written") : why;
+    try {
+        FileWriter::WriteFile(fileName, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+        return QString();
+    } catch (const TFileWriteError &e) {
+        return e.Reason();
     }
-    if (!f.commit())
-        return f.errorString().isEmpty() ? QStringLiteral("The file could not be written") : f.errorString();
-    return QString();
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "IniFile.h"
 
 #include "FilePaths.h"
+#include "FileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -197,18 +197,9 @@ bool IniFile::updateFile()
         m_error = QStringLiteral("Cannot create the folder %1").arg(fi.absolutePath());
         return false;
     }
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_error = f.errorString();
-        return false;
-    }
-    if (f.write(out.data(), qint64(out.size())) != qint64(out.size())) {
-        m_error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        m_error = f.errorString();
+    const QString error = FileWriter::TryWriteFile(m_fileName, QByteArray(out.data(), qsizetype(out.size())));
+    if (!error.isEmpty()) {
+        m_error = error;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -9,7 +10,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -104,18 +107,67 @@ bool sendFrame(const QString &serverName, quint32 kind, const QByteArray &payloa
 } // namespace Frames
 
 namespace {
-QString runtimeFolder()
+
+// Whether path is a folder of this user's that nobody else may enter. An
+// owner's folder with wider rights is narrowed to 0700 when fix is set.
+bool isPrivateFolder(const QString &path, bool followLink, bool fix, QString *why)
 {
-    QString f = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return f.isEmpty() ? QDir::tempPath() : f;
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if ((followLink ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st)) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *why = QStringLiteral("it is not a folder");
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        *why = QStringLiteral("it belongs to another user");
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        if (!fix || ::chmod(p.constData(), 0700) != 0) {
+            *why = QStringLiteral("other users may open it");
+            return false;
+        }
+    }
+    return true;
 }
+
+// The folder of the lock and the socket: the user's runtime folder when it is
+// a private one, else "matchsmith-<uid>" in the temporary folder, created
+// 0700 and checked to be this user's alone (a folder or link that another
+// user put there is refused, never used). Empty with *error when none fits.
+QString runtimeFolder(QString *error = nullptr)
+{
+    QString why;
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && isPrivateFolder(xdg, true, false, &why))
+        return QDir::cleanPath(xdg);
+    const QString fallback = QDir(QDir::tempPath()).filePath(QStringLiteral("matchsmith-%1").arg(::geteuid()));
+    if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder %1: %2")
+                         .arg(QDir::toNativeSeparators(fallback), QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }
+    if (!isPrivateFolder(fallback, false, true, &why)) {
+        if (error)
+            *error = QStringLiteral("The folder %1 cannot hold the single-instance lock: %2")
+                         .arg(QDir::toNativeSeparators(fallback), why);
+        return QString();
+    }
+    return fallback;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &name, const QString &folder, QObject *parent)
     : QObject(parent), m_name(name), m_folder(folder)
 {
     if (m_folder.isEmpty())
-        m_folder = runtimeFolder();
+        m_folder = runtimeFolder(&m_folderError);
     setHandler(Frames::KindRaise, [this](const QByteArray &) {
         restoreAndRaise(m_window);
         emit raiseRequested();
@@ -141,7 +193,8 @@ QString SingleInstance::serverName() const
 
 QString SingleInstance::defaultServerName(const QString &name)
 {
-    return QDir(runtimeFolder()).filePath(name + QStringLiteral(".socket"));
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name + QStringLiteral(".socket"));
 }
 
 void SingleInstance::setWindow(QWidget *w)
@@ -173,6 +226,10 @@ void SingleInstance::restoreAndRaise(QWidget *w)
 SingleInstance::Result SingleInstance::acquire()
 {
     m_error.clear();
+    if (m_folder.isEmpty()) {
+        m_error = m_folderError;
+        return Result::Failed;
+    }
     if (!QDir().mkpath(m_folder)) {
         m_error = QStringLiteral("Cannot create the folder %1").arg(m_folder);
         return Result::Failed;
@@ -198,16 +255,22 @@ SingleInstance::Result SingleInstance::acquire()
         return Result::Failed;
     }
     m_lock.reset();
-    // The first instance may still be starting: try for a bounded time.
+    // The first instance may still be starting: try for a bounded time. A
+    // lock that nobody answers for (held on another host, or by a program
+    // that hangs) is one this start cannot use: it says so rather than end
+    // without a window.
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000) {
+    while (t.elapsed() < m_answerWaitMs) {
         qint32 reply = 0;
         if (Frames::sendFrame(serverName(), Frames::KindRaise, QByteArray(), reply, 1000))
-            break;
+            return Result::AlreadyRunning;
         QThread::msleep(100);
     }
-    return Result::AlreadyRunning;
+    m_error = QStringLiteral("The single-instance lock %1 is held, but no running instance answers. "
+                             "If no other instance runs, delete the file and start again.")
+                  .arg(QDir::toNativeSeparators(lockFilePath()));
+    return Result::Failed;
 }
 
 void SingleInstance::onNewConnection()

@@ -2,10 +2,14 @@
 // a second start (and later the hand-over from the companion) talks through.
 //
 // The guard is a QLockFile named "MatchsmithSingletonMutex" in the user's
-// runtime folder; the first instance also listens on a local socket in that
+// runtime folder (XDG_RUNTIME_DIR when it is a folder of the user's alone,
+// else "matchsmith-<uid>" in the temporary folder, made 0700 and checked to
+// belong to the user); the first instance also listens on a local socket in that
 // folder that only the same user may open (QLocalServer::UserAccessOption).
 // A second start finds the lock held, sends a "raise" frame to the first
-// (which restores its window when minimised and raises it) and ends.
+// (which restores its window when minimised and raises it) and ends. A lock
+// that is held while nobody answers, or a folder that is not the user's
+// alone, fails with a message instead.
 //
 // Frames over the socket (integers little-endian):
 //   4 bytes magic "MSF1", u32 kind, u32 payload length n (at most
@@ -83,9 +87,11 @@ public:
 
     // Takes the guard. When it is held by another live instance, asks that one
     // to raise its window (retrying for a bounded time while it starts) and
-    // returns AlreadyRunning, whether or not it answered.
+    // returns AlreadyRunning once it answered; Failed when nobody answered.
     Result acquire();
     QString errorString() const { return m_error; }
+    // How long acquire() waits for the holder of the lock to answer.
+    void setAnswerWait(int ms) { m_answerWaitMs = ms; }
 
     // The window that a raise request restores and raises.
     void setWindow(QWidget *w);
@@ -121,4 +127,6 @@ private:
     QHash<QLocalSocket *, QByteArray> m_buffers;
     QSet<QLocalSocket *> m_busy;
     QString m_error;
+    QString m_folderError; // why no default folder fits (then m_folder is empty)
+    int m_answerWaitMs = 5000;
 };

@@ -360,8 +360,17 @@ int SyntaxMemo::effectivePointSize() const
 
 // --- analyzer and colours -------------------------------------------------------------
 
+void SyntaxMemo::setPlainOnly(bool on)
+{
+    m_plainOnly = on;
+    if (on && analyzer() != LexerKind::None)
+        setAnalyzer(LexerKind::None, analyzerIsDark());
+}
+
 void SyntaxMemo::setAnalyzer(LexerKind kind, bool dark)
 {
+    if (m_plainOnly)
+        kind = LexerKind::None;
     QsciLexer *old = lexer();
     QsciLexer *lex = makeLexer(kind, dark, this);
     setLexer(lex);

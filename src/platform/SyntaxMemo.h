@@ -104,6 +104,11 @@ public:
     QString lineNumberText(int lineNumber) const;
     void setWrap(Wrap wrap);
     Wrap wrap() const { return m_wrap; }
+    // A memo for a text too large to colour: every analyzer asked for is
+    // plain text while this is on (styling would pass over the whole text
+    // before its end could be shown).
+    void setPlainOnly(bool on);
+    bool plainOnly() const { return m_plainOnly; }
     // The right margin line, shown at a column (from 1; values below 1 hide).
     void setRightMargin(bool show, int column);
     bool rightMarginShown() const { return m_rightMarginShown; }
@@ -288,6 +293,7 @@ private:
     bool m_showLineNumbers = true;
     bool m_lineNumbersEvery = true;
     Wrap m_wrap = Wrap::None;
+    bool m_plainOnly = false;
     bool m_rightMarginShown = false;
     int m_rightMarginColumn = 80;
     bool m_highlightLine = false;

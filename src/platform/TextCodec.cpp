@@ -19,20 +19,99 @@ QString decodeWith(QStringDecoder::Encoding encoding, QByteArrayView bytes)
 
 } // namespace
 
+TDecodedText DecodeTextFile(const QByteArray &bytes)
+{
+    TDecodedText out;
+    const QByteArrayView v(bytes);
+    if (v.startsWith("\xEF\xBB\xBF")) {
+        out.encoding = TTextEncoding::Utf8Signature;
+        out.text = decodeWith(QStringDecoder::Utf8, v.sliced(3));
+    } else if (v.startsWith("\xFF\xFE")) {
+        out.encoding = TTextEncoding::Utf16LE;
+        out.text = decodeWith(QStringDecoder::Utf16LE, v.sliced(2));
+    } else if (v.startsWith("\xFE\xFF")) {
+        out.encoding = TTextEncoding::Utf16BE;
+        out.text = decodeWith(QStringDecoder::Utf16BE, v.sliced(2));
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out.text = utf8(v);
+        if (utf8.hasError()) {
+            out.encoding = TTextEncoding::Cp1252;
+            out.text = DecodeCp1252(bytes);
+        }
+    }
+    out.binary = out.text.contains(QChar(0));
+    return out;
+}
+
 QString DecodeText(const QByteArray &bytes)
 {
-    const QByteArrayView v(bytes);
-    if (v.startsWith("\xEF\xBB\xBF"))
-        return decodeWith(QStringDecoder::Utf8, v.sliced(3));
-    if (v.startsWith("\xFF\xFE"))
-        return decodeWith(QStringDecoder::Utf16LE, v.sliced(2));
-    if (v.startsWith("\xFE\xFF"))
-        return decodeWith(QStringDecoder::Utf16BE, v.sliced(2));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(v);
-    if (!utf8.hasError())
-        return text;
-    return DecodeCp1252(bytes);
+    return DecodeTextFile(bytes).text;
+}
+
+QByteArray EncodeText(const QString &text, TTextEncoding encoding, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    switch (encoding) {
+    case TTextEncoding::Utf8:
+        return text.toUtf8();
+    case TTextEncoding::Utf8Signature:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TTextEncoding::Utf16LE:
+    case TTextEncoding::Utf16BE: {
+        const bool le = encoding == TTextEncoding::Utf16LE;
+        QByteArray out(le ? "\xFF\xFE" : "\xFE\xFF");
+        out.reserve(2 + text.size() * 2);
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            const char hi = char(u >> 8), lo = char(u & 0xFF);
+            out.append(le ? lo : hi);
+            out.append(le ? hi : lo);
+        }
+        return out;
+    }
+    case TTextEncoding::Cp1252: {
+        QByteArray out;
+        out.reserve(text.size());
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+                out.append(char(u));
+                continue;
+            }
+            int b = -1;
+            for (int i = 0; i < 32 && b < 0; ++i)
+                if (Cp1252High[i] == u)
+                    b = 0x80 + i;
+            if (b < 0) {
+                if (ok)
+                    *ok = false;
+                return QByteArray();
+            }
+            out.append(char(b));
+        }
+        return out;
+    }
+    }
+    return text.toUtf8();
+}
+
+QString EncodingName(TTextEncoding encoding)
+{
+    switch (encoding) {
+    case TTextEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TTextEncoding::Utf8Signature:
+        return QStringLiteral("UTF-8 with signature");
+    case TTextEncoding::Utf16LE:
+        return QStringLiteral("UTF-16 LE");
+    case TTextEncoding::Utf16BE:
+        return QStringLiteral("UTF-16 BE");
+    case TTextEncoding::Cp1252:
+        return QStringLiteral("Windows-1252");
+    }
+    return QString();
 }
 
 QString DecodeCp1252(const QByteArray &bytes)

@@ -10,5 +10,26 @@
 QString DecodeText(const QByteArray &bytes);
 // Windows-1252; the five unassigned bytes keep their value.
 QString DecodeCp1252(const QByteArray &bytes);
+
+// The encoding a text file was read in, so that a save writes it back in the
+// same one and unchanged bytes round-trip.
+enum class TTextEncoding { Utf8, Utf8Signature, Utf16LE, Utf16BE, Cp1252 };
+
+struct TDecodedText
+{
+    QString text;
+    TTextEncoding encoding = TTextEncoding::Utf8;
+    // A NUL byte outside a UTF-16 text: the file is no text (an executable,
+    // an image) and an editor would cut it at that byte.
+    bool binary = false;
+};
+
+// Decides as DecodeText does and says how.
+TDecodedText DecodeTextFile(const QByteArray &bytes);
+// The bytes of text in an encoding, with its byte-order mark. *ok is false
+// (and the result empty) when a character cannot be written in it.
+QByteArray EncodeText(const QString &text, TTextEncoding encoding, bool *ok = nullptr);
+// "UTF-8", "UTF-8 with signature", "UTF-16 LE", "UTF-16 BE", "Windows-1252".
+QString EncodingName(TTextEncoding encoding);
 // Lines of a text (CR LF, LF or CR); a break at the very end starts no line.
 QStringList SplitTextLines(const QString &text);

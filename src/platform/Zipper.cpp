@@ -1,25 +1,22 @@
 #include "Zipper.h"
 
+#include "FileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <zip.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 QString native(const QString &p)
 {
     return QDir::toNativeSeparators(p);
-}
-
-QString zipErrorText(int code)
-{
-    zip_error_t e;
-    zip_error_init_with_code(&e, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&e));
-    zip_error_fini(&e);
-    return text;
 }
 
 // The files under folder that match the mask, as paths relative to base.
@@ -68,10 +65,53 @@ void Zipper::open()
     discard();
     if (m_fileName.isEmpty())
         fail(QStringLiteral("No zip archive name given"));
-    int code = 0;
-    m_archive = zip_open(QFile::encodeName(m_fileName).constData(), ZIP_CREATE, &code);
-    if (!m_archive)
-        fail(QStringLiteral("Cannot open zip archive \"%1\": %2").arg(native(m_fileName), zipErrorText(code)));
+    // libzip works on a copy in memory; close() writes the whole archive
+    // through the one file writer, so a full disk never leaves a cut archive.
+    QByteArray existing;
+    const QFileInfo fi(m_fileName);
+    const QFileInfo parent(fi.absolutePath());
+    if (parent.exists() && !parent.isDir())
+        fail(QStringLiteral("Cannot open zip archive \"%1\": \"%2\" is not a folder")
+                 .arg(native(m_fileName), native(parent.filePath())));
+    if (fi.exists()) {
+        QFile f(m_fileName);
+        if (!fi.isFile() || !f.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("Cannot open zip archive \"%1\": %2")
+                     .arg(native(m_fileName), fi.isFile() ? f.errorString() : QStringLiteral("it is not a file")));
+        existing = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            fail(QStringLiteral("Cannot open zip archive \"%1\": %2").arg(native(m_fileName), f.errorString()));
+    }
+    m_existed = fi.exists();
+    zip_error_t error;
+    zip_error_init(&error);
+    // libzip copies nothing: the buffer must outlive the source, so hand it
+    // a copy it frees itself.
+    void *data = nullptr;
+    if (!existing.isEmpty()) {
+        data = std::malloc(size_t(existing.size()));
+        if (!data)
+            fail(QStringLiteral("Cannot open zip archive \"%1\": out of memory").arg(native(m_fileName)));
+        std::memcpy(data, existing.constData(), size_t(existing.size()));
+    }
+    m_source = zip_source_buffer_create(data, zip_uint64_t(existing.size()), 1, &error);
+    if (!m_source) {
+        std::free(data);
+        const QString why = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        fail(QStringLiteral("Cannot open zip archive \"%1\": %2").arg(native(m_fileName), why));
+    }
+    m_archive = zip_open_from_source(m_source, ZIP_CREATE, &error);
+    if (!m_archive) {
+        const QString why = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        zip_source_free(m_source);
+        m_source = nullptr;
+        fail(QStringLiteral("Cannot open zip archive \"%1\": %2").arg(native(m_fileName), why));
+    }
+    zip_error_fini(&error);
+    // The source outlives the archive: close() reads the result from it.
+    zip_source_keep(m_source);
 }
 
 int Zipper::addFiles(const QString &mask)
@@ -120,11 +160,49 @@ void Zipper::close()
         return;
     if (zip_close(m_archive) < 0) {
         const QString why = QString::fromUtf8(zip_strerror(m_archive));
-        zip_discard(m_archive);
-        m_archive = nullptr;
+        discard();
         fail(QStringLiteral("Cannot write zip archive \"%1\": %2").arg(native(m_fileName), why));
     }
     m_archive = nullptr;
+    QByteArray bytes;
+    QString why;
+    // The new archive, read back from memory (none when libzip removed an
+    // archive without members).
+    if (!zip_source_is_deleted(m_source)) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(m_source, &st) < 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(m_source) < 0) {
+            why = QString::fromUtf8(zip_error_strerror(zip_source_error(m_source)));
+        } else {
+            bytes.resize(qsizetype(st.size));
+            zip_uint64_t done = 0;
+            while (done < st.size) {
+                const zip_int64_t n = zip_source_read(m_source, bytes.data() + done, st.size - done);
+                if (n <= 0)
+                    break;
+                done += zip_uint64_t(n);
+            }
+            if (done != st.size)
+                why = QStringLiteral("the archive could not be read back");
+            zip_source_close(m_source);
+        }
+    }
+    zip_source_free(m_source);
+    m_source = nullptr;
+    if (!why.isEmpty())
+        fail(QStringLiteral("Cannot write zip archive \"%1\": %2").arg(native(m_fileName), why));
+    // An archive without members is not written (and one that is there is
+    // removed), as libzip does with a file of its own.
+    if (bytes.isEmpty()) {
+        if (m_existed && !QFile::remove(m_fileName))
+            fail(QStringLiteral("Cannot remove empty zip archive \"%1\"").arg(native(m_fileName)));
+        return;
+    }
+    try {
+        FileWriter::WriteFile(m_fileName, bytes);
+    } catch (const TFileWriteError &e) {
+        fail(QStringLiteral("Cannot write zip archive \"%1\": %2").arg(native(m_fileName), e.Reason()));
+    }
 }
 
 void Zipper::discard()
@@ -132,5 +210,9 @@ void Zipper::discard()
     if (m_archive) {
         zip_discard(m_archive);
         m_archive = nullptr;
+    }
+    if (m_source) {
+        zip_source_free(m_source);
+        m_source = nullptr;
     }
 }

@@ -1,6 +1,7 @@
 // Zipper: writes zip archives (libzip). An archive is opened (an existing one
 // is added to, a missing one is created), files of a base folder are added by
-// a mask, and close() writes it. Every failure raises a ZipError whose message
+// a mask, and close() writes it whole through the file writer (the old archive
+// stays as it was when that fails). Every failure raises a ZipError whose message
 // names the archive (or file) and says what went wrong.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 struct zip;
+struct zip_source;
 
 class ZipError : public std::runtime_error
 {
@@ -62,6 +64,8 @@ private:
     [[noreturn]] void fail(const QString &what) const;
 
     zip *m_archive = nullptr;
+    zip_source *m_source = nullptr; // the archive's bytes in memory
+    bool m_existed = false;
     QString m_fileName;
     QString m_baseDirectory;
     StoreOptions m_storeOptions = StoreOptions::None;

@@ -90,6 +90,14 @@ TFavoritesEditorForm::TFavoritesEditorForm(QWidget *parent) : QDialog(parent)
     UpdateButtons();
 }
 
+TFavoritesEditorForm::~TFavoritesEditorForm()
+{
+    if (ListView1) {
+        ListView1->model()->disconnect(this);
+        ListView1->disconnect(this);
+    }
+}
+
 std::unique_ptr<IFavoritesDialog> CreateFavoritesEditorForm(QWidget *owner)
 {
     return std::make_unique<TFavoritesEditorForm>(owner);

@@ -15,6 +15,9 @@ class TFavoritesEditorForm : public QDialog, public IFavoritesDialog
     Q_OBJECT
 public:
     explicit TFavoritesEditorForm(QWidget *parent = nullptr);
+    // Detaches the list's signals first: deleting the children resets the
+    // list's model, which must not reach a half-destroyed form.
+    ~TFavoritesEditorForm() override;
 
     // IFavoritesDialog
     QDialog *dialog() override { return this; }

@@ -106,8 +106,9 @@ private slots:
         QTest::addColumn<QByteArray>("saved");
         QTest::newRow("CR LF, no final break") << QByteArray("a: 1\r\nb: 2") << QByteArray("a: 1\r\nb: 2");
         QTest::newRow("LF with final break") << QByteArray("a: 1\nb: 2\n") << QByteArray("a: 1\nb: 2\n");
-        QTest::newRow("signature dropped") << QByteArray("\xEF\xBB\xBFk: \xC3\xA4\r\n") << QByteArray("k: \xC3\xA4\r\n");
-        QTest::newRow("windows-1252 written as UTF-8") << QByteArray("k: \xE9") << QByteArray("k: \xC3\xA9");
+        // A file is written back in the encoding it was read in.
+        QTest::newRow("signature kept") << QByteArray("\xEF\xBB\xBFk: \xC3\xA4\r\n") << QByteArray("\xEF\xBB\xBFk: \xC3\xA4\r\n");
+        QTest::newRow("windows-1252 kept") << QByteArray("k: \xE9") << QByteArray("k: \xE9");
     }
     void saveWritesTextAsItStands()
     {
@@ -125,7 +126,7 @@ private slots:
         QVERIFY(!f->Modified());
         // Read back, the text is unchanged.
         f->LoadFile(file);
-        QCOMPARE(f->Memo1->text().toUtf8(), saved);
+        QCOMPARE(f->Memo1->text(), DecodeText(saved));
     }
 
     void overwriteQuestions_data()

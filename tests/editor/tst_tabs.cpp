@@ -542,7 +542,8 @@ private slots:
         QTest::newRow("lf") << QByteArray("a: 1\nb: 2\n") << QByteArray("xa: 1\nb: 2\n");
         QTest::newRow("crlf") << QByteArray("a: 1\r\nb: 2\r\n") << QByteArray("xa: 1\r\nb: 2\r\n");
         QTest::newRow("no last break") << QByteArray("a: 1\nb: 2") << QByteArray("xa: 1\nb: 2");
-        QTest::newRow("signature dropped") << QByteArray("\xEF\xBB\xBF" "a: \xC3\xA9\n") << QByteArray("xa: \xC3\xA9\n");
+        // A file is written back in the encoding it was read in.
+        QTest::newRow("signature kept") << QByteArray("\xEF\xBB\xBF" "a: \xC3\xA9\n") << QByteArray("\xEF\xBB\xBF" "xa: \xC3\xA9\n");
         QTest::newRow("blank lines kept") << QByteArray("a: 1\n\n\n") << QByteArray("xa: 1\n\n\n");
     }
     void bytesAfterSave()
@@ -558,7 +559,7 @@ private slots:
         w->actSaveExecute();
         QVERIFY(script.questions().isEmpty());
         QCOMPARE(EditorTestEnv::readFile(name), saved);
-        QVERIFY(!TfMain::UTF8FileBOM(name));
+        QCOMPARE(TfMain::UTF8FileBOM(name), file.startsWith("\xEF\xBB\xBF"));
         QVERIFY(!f->Modified());
     }
 

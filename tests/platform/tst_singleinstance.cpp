@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Frames;
 
 Q_DECLARE_METATYPE(Frames::ParseStatus)
@@ -214,6 +217,113 @@ private slots:
         QCOMPARE(r, 1);
         QVERIFY(!w.isMinimized());
         QVERIFY(w.isVisible());
+    }
+
+    // Where the guard lives without a usable runtime folder: a folder of the
+    // user's alone in the temporary folder; one another user put there, or
+    // a link, is refused with a message, never used and never a silent end.
+    void guardFolder_data()
+    {
+        QTest::addColumn<QString>("runtime"); // unset, open (0777), foreign
+        QTest::addColumn<QString>("fallback"); // missing, own-open, foreign, link, file
+        QTest::addColumn<bool>("first");
+        QTest::newRow("no runtime folder") << "unset" << "missing" << true;
+        QTest::newRow("runtime folder open to all") << "open" << "missing" << true;
+        QTest::newRow("runtime folder of another user") << "foreign" << "missing" << true;
+        QTest::newRow("own fallback with wide rights is narrowed") << "unset" << "own-open" << true;
+        QTest::newRow("fallback squatted by another user") << "unset" << "foreign" << false;
+        QTest::newRow("fallback is a link") << "unset" << "link" << false;
+        QTest::newRow("fallback is a file") << "unset" << "file" << false;
+    }
+    void guardFolder()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, fallback);
+        QFETCH(bool, first);
+        if ((runtime == QLatin1String("foreign") || fallback == QLatin1String("foreign")) && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QTemporaryDir tmp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        const auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", oldTmp);
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        });
+        // The old place of the lock holds a squatted one of another host.
+        QFile squat(tmp.filePath(QStringLiteral("MatchsmithSingletonMutex")));
+        QVERIFY(squat.open(QIODevice::WriteOnly));
+        squat.write("1\nMatchsmith\nsomewhere-else\n");
+        squat.close();
+
+        const QString xdg = tmp.filePath(QStringLiteral("xdg"));
+        if (runtime == QLatin1String("unset")) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            QVERIFY(QDir().mkpath(xdg));
+            QVERIFY(::chmod(QFile::encodeName(xdg).constData(), runtime == QLatin1String("open") ? 0777 : 0700) == 0);
+            if (runtime == QLatin1String("foreign"))
+                QVERIFY(::chown(QFile::encodeName(xdg).constData(), 65534, 65534) == 0);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(xdg));
+        }
+        const QString own = tmp.filePath(QStringLiteral("matchsmith-%1").arg(::geteuid()));
+        const QByteArray ownName = QFile::encodeName(own);
+        if (fallback == QLatin1String("own-open") || fallback == QLatin1String("foreign")) {
+            QVERIFY(::mkdir(ownName.constData(), 0777) == 0);
+            QVERIFY(::chmod(ownName.constData(), 0777) == 0);
+            if (fallback == QLatin1String("foreign"))
+                QVERIFY(::chown(ownName.constData(), 65534, 65534) == 0);
+        } else if (fallback == QLatin1String("link")) {
+            QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("elsewhere"))));
+            QVERIFY(QFile::link(tmp.filePath(QStringLiteral("elsewhere")), own));
+        } else if (fallback == QLatin1String("file")) {
+            QFile f(own);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+
+        SingleInstance s;
+        const SingleInstance::Result r = s.acquire();
+        if (!first) {
+            QCOMPARE(r, SingleInstance::Result::Failed);
+            QVERIFY2(s.errorString().contains(QDir::toNativeSeparators(own)), qPrintable(s.errorString()));
+            QVERIFY(s.errorString().contains(QStringLiteral("cannot hold the single-instance lock")));
+            QVERIFY(SingleInstance::defaultServerName().isEmpty());
+            QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("elsewhere/MatchsmithSingletonMutex"))));
+            return;
+        }
+        QCOMPARE(r, SingleInstance::Result::First);
+        QCOMPARE(QFileInfo(s.lockFilePath()).absolutePath(), own);
+        QCOMPARE(s.serverName(), SingleInstance::defaultServerName());
+        struct stat st {};
+        QCOMPARE(::lstat(ownName.constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        QCOMPARE(st.st_uid, ::geteuid());
+        // The guard holds: a second one in the same place asks the first.
+        SingleInstance second;
+        second.setAnswerWait(2000);
+        SingleInstance::Result secondResult = SingleInstance::Result::First;
+        QThread *t = QThread::create([&]() { secondResult = second.acquire(); });
+        t->start();
+        QTRY_VERIFY_WITH_TIMEOUT(t->isFinished(), 10000);
+        delete t;
+        QCOMPARE(secondResult, SingleInstance::Result::AlreadyRunning);
+    }
+
+    // A lock held while nobody answers (another host's, or a hung program's)
+    // fails with a message naming the lock; it does not end without a word.
+    void heldLockWithoutAnswerFails()
+    {
+        QTemporaryDir runtime;
+        QFile lock(runtime.filePath("MatchsmithSingletonMutex"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write("1\nMatchsmith\nsome-other-host\n");
+        lock.close();
+        SingleInstance s(QStringLiteral("MatchsmithSingletonMutex"), runtime.path());
+        s.setAnswerWait(300);
+        QCOMPARE(s.acquire(), SingleInstance::Result::Failed);
+        QVERIFY(s.errorString().contains(QDir::toNativeSeparators(runtime.filePath("MatchsmithSingletonMutex"))));
+        QVERIFY(s.errorString().contains(QStringLiteral("no running instance answers")));
     }
 
     void nothingListensGivesNoReply()

@@ -72,6 +72,10 @@ private slots:
   void removeAndAddKeepOrder();
   void emitted_data();
   void emitted();
+  void tagsThatNoShorthandHolds_data();
+  void tagsThatNoShorthandHolds();
+  void tagWithoutWritableFormRefused();
+  void byteOrderMarkInText();
   void changeStyles();
   void emitKeepsAnchorsAndAliases();
   void emitAliasOfRemovedAnchor();
@@ -244,6 +248,62 @@ void TestYamlNode::emitted() {
   options.LineWidth = width;
   options.Unicode = unicode;
   QCOMPARE(doc->Emit(options), expected);
+}
+
+void TestYamlNode::tagsThatNoShorthandHolds_data() {
+  QTest::addColumn<QByteArray>("source");
+  QTest::addColumn<QString>("tag");
+  QTest::newRow("flow indicator after !!") << QByteArray("a: !!%5Bstr x\n") << "tag:yaml.org,2002:[str";
+  QTest::newRow("brace after !!") << QByteArray("a: !!m%7D x\n") << "tag:yaml.org,2002:m}";
+  QTest::newRow("comma in a local tag") << QByteArray("a: !x%2Cy [1]\n") << "!x,y";
+  QTest::newRow("local tag that looks like !!") << QByteArray("a: !<!!str> x\n") << "!!str";
+  QTest::newRow("bracket in a whole tag") << QByteArray("a: !<tag:example.com,2000:a%5Bb> x\n")
+                                          << "tag:example.com,2000:a[b";
+}
+
+void TestYamlNode::tagsThatNoShorthandHolds() {
+  // Written whole, read back the same; the other tags of the file too.
+  QFETCH(QByteArray, source);
+  QFETCH(QString, tag);
+  const auto doc = TYamlDocument::LoadFromBytes(source + "b: !!int 7\nc: !local z\n");
+  QCOMPARE(doc->Root()->Value("a")->Tag(), tag);
+  const QByteArray emitted = doc->EmitUtf8();
+  std::unique_ptr<TYamlDocument> again;
+  try {
+    again = TYamlDocument::LoadFromBytes(emitted);
+  } catch (const EYamlParserError &e) {
+    QFAIL(qPrintable(QStringLiteral("the written text does not load: ") + e.Message() + QLatin1Char('\n') +
+                     QString::fromUtf8(emitted)));
+  }
+  QCOMPARE(again->Root()->Value("a")->Tag(), tag);
+  QCOMPARE(again->Root()->Value("b")->Tag(), QStringLiteral("tag:yaml.org,2002:int"));
+  QCOMPARE(again->Root()->Value("c")->Tag(), QStringLiteral("!local"));
+  QCOMPARE(again->Root()->Value("c")->Text(), QStringLiteral("z"));
+  QString where;
+  QVERIFY2(SameTree(doc->Root(), again->Root(), where), qPrintable(where));
+}
+
+void TestYamlNode::tagWithoutWritableFormRefused() {
+  // A tag that ends in a character no written form of libyaml can hold is
+  // refused with a message, never written so that it does not load.
+  const auto doc = Load("a: !!str%5D x\n");
+  try {
+    doc->Emit();
+    QFAIL("written");
+  } catch (const EYamlError &e) {
+    QCOMPARE(e.Message(), QStringLiteral("YAML emitter error: the tag \"tag:yaml.org,2002:str]\" cannot be written so "
+                                         "that it loads again"));
+  }
+}
+
+void TestYamlNode::byteOrderMarkInText() {
+  // A mark inside a scalar is text: Text() and TextUtf8() agree.
+  const auto doc = Load("a: \"\\uFEFFx\"\nb: \"y\\uFEFF\"\n");
+  QCOMPARE(doc->Root()->Value("a")->Text(), QString(QChar(0xFEFF)) + QLatin1Char('x'));
+  QCOMPARE(doc->Root()->Value("a")->TextUtf8(), std::string_view("\xEF\xBB\xBFx"));
+  QCOMPARE(doc->Root()->Value("b")->Text(), QStringLiteral("y") + QChar(0xFEFF));
+  const auto again = TYamlDocument::LoadFromBytes(doc->EmitUtf8());
+  QCOMPARE(again->Root()->Value("a")->Text(), QString(QChar(0xFEFF)) + QLatin1Char('x'));
 }
 
 void TestYamlNode::changeStyles() {

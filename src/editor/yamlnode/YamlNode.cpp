@@ -69,7 +69,12 @@ TBlockCache &BlockCache() {
   return cache;
 }
 
-QString FromUtf8(std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
+// QString::fromUtf8 drops a leading byte-order mark; a scalar's text keeps it.
+QString FromUtf8(std::string_view v) {
+  if (v.size() >= 3 && v.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return QChar(0xFEFF) + QString::fromUtf8(v.data() + 3, qsizetype(v.size() - 3));
+  return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
 
 std::string_view ViewOf(const yaml_char_t *s) {
   return s ? std::string_view(reinterpret_cast<const char *>(s)) : std::string_view();
@@ -395,7 +400,31 @@ public:
     yaml_event_t event;
     yaml_stream_start_event_initialize(&event, YAML_UTF8_ENCODING);
     Send(event);
-    yaml_document_start_event_initialize(&event, nullptr, nullptr, nullptr, doc.FStartImplicit ? 1 : 0);
+    // libyaml writes a tag that starts with the prefix of "!" or "!!" as that
+    // handle and the rest, and any other whole ("!<...>"), with "!", ",", "["
+    // and "]" as they are; none of them loads back in a shorthand's rest, nor
+    // "[" and "]" in a whole tag ("!![str" does not load). Such a tag gets a
+    // handle of its own whose prefix ends at its last such character, so
+    // that what stands after the handle holds none of them.
+    std::vector<std::string> prefixes;
+    CollectTagPrefixes(doc.FRoot, 0, prefixes);
+    std::sort(prefixes.begin(), prefixes.end(),
+              [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
+    prefixes.erase(std::unique(prefixes.begin(), prefixes.end()), prefixes.end());
+    std::vector<std::string> handles;
+    std::vector<yaml_tag_directive_t> directives;
+    for (std::size_t i = 0; i < prefixes.size(); ++i)
+      handles.push_back("!t" + std::to_string(i) + "!");
+    for (std::size_t i = 0; i < prefixes.size(); ++i)
+      directives.push_back({reinterpret_cast<yaml_char_t *>(handles[i].data()),
+                            reinterpret_cast<yaml_char_t *>(prefixes[i].data())});
+    if (!directives.empty()) {
+      if (!yaml_document_start_event_initialize(&event, nullptr, directives.data(),
+                                                directives.data() + directives.size(), 0))
+        Fail();
+    } else {
+      yaml_document_start_event_initialize(&event, nullptr, nullptr, nullptr, doc.FStartImplicit ? 1 : 0);
+    }
     Send(event);
     Node(doc.FRoot, 0);
     yaml_document_end_event_initialize(&event, doc.FEndImplicit ? 1 : 0);
@@ -411,6 +440,42 @@ private:
   static int Write(void *data, unsigned char *buffer, size_t size) {
     static_cast<QByteArray *>(data)->append(reinterpret_cast<const char *>(buffer), qsizetype(size));
     return 1;
+  }
+
+  // The prefix a tag needs a handle for (see Run), empty when libyaml writes
+  // it so that it loads. A tag that ends in such a character has no form
+  // libyaml can write: it is refused rather than written so that it does
+  // not load.
+  static std::string TagPrefixNeeded(std::string_view tag) {
+    bool bad = false;
+    bool shorthand = false;
+    for (const std::string_view prefix : {std::string_view("!"), std::string_view("tag:yaml.org,2002:")}) {
+      if (tag.size() > prefix.size() && tag.compare(0, prefix.size(), prefix) == 0) {
+        shorthand = true;
+        bad = tag.find_first_of("!,[]", prefix.size()) != std::string_view::npos;
+        break;
+      }
+    }
+    if (!shorthand)
+      bad = tag.find_first_of("[]") != std::string_view::npos;
+    if (!bad)
+      return std::string();
+    const std::size_t k = tag.find_last_of("!,[]");
+    if (k + 1 >= tag.size())
+      throw EYamlError(QStringLiteral("YAML emitter error: the tag \"%1\" cannot be written so that it loads again")
+                           .arg(QString::fromUtf8(tag.data(), qsizetype(tag.size()))));
+    return std::string(tag.substr(0, k + 1));
+  }
+  static void CollectTagPrefixes(const TYamlNode *node, int depth, std::vector<std::string> &out) {
+    if (!node || node->FKind == TYamlNodeKind::Alias || depth > TYamlDocument::MaxDepth)
+      return;
+    if (!node->FTag.empty()) {
+      std::string p = TagPrefixNeeded(node->FTag);
+      if (!p.empty())
+        out.push_back(std::move(p));
+    }
+    for (const TYamlNode *item : node->FItems)
+      CollectTagPrefixes(item, depth + 1, out);
   }
 
   [[noreturn]] void Fail() {

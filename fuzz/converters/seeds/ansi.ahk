@@ -1,0 +1,2 @@
+::cafe::café – naïve
+::eur::5 €

@@ -1,0 +1,4 @@
+; nothing to convert
+#NoEnv
+^j::Send, My First Script
+:*:btw::by the way

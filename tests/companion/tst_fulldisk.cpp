@@ -1,0 +1,94 @@
+// Matchdash's writers on a full disk: a match saved from the panel, a new
+// match file, the metadata file and the settings file. The error is shown,
+// the old file keeps its bytes, and the panel keeps the edit.
+#include "../common/FullDisk.h"
+#include "MdTestUtil.h"
+#include "Metadata.h"
+
+class TstFullDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writerOnFullDisk_data()
+    {
+        fulldisk::addRows({QStringLiteral("match save"), QStringLiteral("new file"), QStringLiteral("metadata"),
+                           QStringLiteral("settings")});
+    }
+    void writerOnFullDisk()
+    {
+        FULLDISK_OPEN(disk);
+        QFETCH(QString, writer);
+        // The match folder is the full disk.
+        mdtest::Env env(false);
+        env.noAdvice();
+        env.matchFolder = disk.folder();
+        const QString path = env.copyFixture(QStringLiteral("save/five.yml"), QStringLiteral("test.yml"));
+        metadata::WriteFiles({QStringLiteral("test.yml")}, env.match(metadata::FileName));
+        if (writer == QLatin1String("settings")) {
+            const QString ini = disk.path(QStringLiteral("Matchdash.ini"));
+            QFile::copy(env.settings, ini);
+            env.settings = ini;
+            mdpaths::SetSettingsFile(ini);
+        }
+        Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("ActiveFolder"), disk.folder());
+        auto w = std::make_unique<TfMain>();
+        w->WriteSleep = [](int) {};
+        w->show();
+        QVERIFY(mdtest::openFile(*w, QStringLiteral("test.yml")));
+        QCOMPARE(w->ActiveFlr, disk.folder());
+        const QByteArray old = mdtest::readAll(path);
+        const QByteArray oldMeta = mdtest::readAll(env.match(metadata::FileName));
+        const QByteArray oldIni = mdtest::readAll(env.settings);
+        disk.fill();
+
+        Dialogs::DialogScript script;
+        QString expected;
+        if (writer == QLatin1String("match save")) {
+            w->TVTgr->setCurrentItem(w->TVTgr->topLevelItem(1));
+            w->EditTgr->setText(QStringLiteral(":edited"));
+            script.answer(Dialogs::Answer::OK);
+            QVERIFY(!w->BBMtch3SaveClickToNode(nullptr, 0, false));
+            expected = QStringLiteral("Error saving:");
+        } else if (writer == QLatin1String("new file")) {
+            script.input(QStringLiteral("fresh")).answer(Dialogs::Answer::OK);
+            w->BBFile0NewClick();
+            expected = QStringLiteral("Unable to create file");
+        } else if (writer == QLatin1String("metadata")) {
+            // The window gives a failed entry up after its attempts: the
+            // writer's own error is what it has to show.
+            try {
+                metadata::AddName(QStringLiteral("other.yml"), env.match(metadata::FileName));
+                QFAIL("a metadata file written on a full disk was reported as written");
+            } catch (const metadata::WriteError &e) {
+                const QString what = QString::fromUtf8(e.what());
+                QVERIFY2(what.startsWith(QStringLiteral("Cannot write ") + env.match(metadata::FileName)), qPrintable(what));
+                QVERIFY2(what.contains(QStringLiteral("No space left on device")), qPrintable(what));
+            }
+            QCOMPARE(mdtest::readAll(env.match(metadata::FileName)), oldMeta);
+            return;
+        } else {
+            script.answer(Dialogs::Answer::OK);
+            w->close();
+            expected = QStringLiteral("The settings could not be written");
+        }
+        QTRY_VERIFY(!script.questions().isEmpty());
+        const Dialogs::Question error = script.questions().constLast();
+        QCOMPARE(error.kind, Dialogs::Kind::Error);
+        QVERIFY2(error.text.contains(expected), qPrintable(error.text));
+        QVERIFY2(error.text.contains(QStringLiteral("No space left on device")), qPrintable(error.text));
+
+        QCOMPARE(mdtest::readAll(path), old);
+        QCOMPARE(mdtest::readAll(env.match(metadata::FileName)), oldMeta);
+        QCOMPARE(mdtest::readAll(env.settings), oldIni);
+        QVERIFY(!QFileInfo::exists(disk.path(QStringLiteral("fresh.yml"))));
+        if (writer == QLatin1String("match save")) {
+            QCOMPARE(w->EditTgr->text(), QStringLiteral(":edited"));
+            QVERIFY(w->FMtchNotSaved);
+            QVERIFY(mdtest::currentMatchCaption(*w).endsWith(QLatin1Char('*')));
+        }
+    }
+};
+
+QTEST_MAIN(TstFullDisk)
+#include "tst_fulldisk.moc"

@@ -1,0 +1,143 @@
+// Loading what a user may put in the match folder: a file that cannot be read
+// is said to be unreadable (no parser error), and one that Matchdash cannot
+// load without loss (a NUL byte, bytes that are not UTF-8) is not loaded and
+// the user is told why, instead of its bytes turning into U+FFFD.
+#include "MdTestUtil.h"
+#include "Metadata.h"
+
+namespace {
+
+QByteArray utf16le(const QString &text)
+{
+    QByteArray b("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        b.append(char(c.unicode() & 0xFF));
+        b.append(char(c.unicode() >> 8));
+    }
+    return b;
+}
+
+} // namespace
+
+class TstOpening : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void load_data()
+    {
+        QTest::addColumn<QString>("make");   // file, folder, link
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("caption"); // "" = loads
+        QTest::addColumn<QString>("problem"); // after the path
+        const QByteArray ok = "matches:\n  - trigger: \":a\"\n    replace: caf\xC3\xA9\n";
+        QTest::newRow("utf-8") << "file" << ok << "" << "";
+        QTest::newRow("utf-16 with mark") << "file"
+                                          << utf16le(QString::fromUtf8(ok)) << "" << "";
+        QTest::newRow("one stray byte") << "file" << QByteArray("matches:\n  - trigger: \":a\"\n    replace: caf\xE9\n")
+                                        << "File not loaded"
+                                        << " is not valid UTF-8 (byte 0xe9 at offset 43): Matchdash reads and writes "
+                                           "UTF-8 only, so it does not load the file; open it in Matchsmith, which "
+                                           "keeps its encoding";
+        QTest::newRow("NUL byte") << "file" << QByteArray("matches:\n  - trigger: a\0b\n", 26) << "File not loaded"
+                                  << " is not a text file: it holds a NUL byte at offset 23";
+        QTest::newRow("replaced by a folder") << "folder" << QByteArray() << "Cannot read file" << ": it is a folder";
+        QTest::newRow("replaced by a dangling link") << "link" << QByteArray() << "Cannot read file"
+                                                     << ": No such file or directory";
+    }
+    void load()
+    {
+        QFETCH(QString, make);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, caption);
+        QFETCH(QString, problem);
+        mdtest::Env env;
+        env.noAdvice();
+        const QString path = env.match(QStringLiteral("test.yml"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(make == QLatin1String("file") ? bytes : QByteArray("matches:\n"));
+        }
+        metadata::WriteFiles({QStringLiteral("test.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.WriteSleep = [](int) {};
+        w.show();
+        QVERIFY(mdtest::selectFile(w, QStringLiteral("test.yml")));
+        // Replaced after the list was read, as another program may do.
+        if (make == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path));
+        } else if (make == QLatin1String("link")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(env.match(QStringLiteral("gone.yml")), path));
+        }
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        w.LVFileDblClick();
+        if (caption.isEmpty()) {
+            QVERIFY(script.questions().isEmpty());
+            QVERIFY(CurrentDoc);
+            QCOMPARE(w.TVTgr->topLevelItemCount(), 1);
+            QCOMPARE(w.EditTgr->text(), QStringLiteral(":a"));
+            return;
+        }
+        const QString text = QDir::toNativeSeparators(path) + problem;
+        const QString expected = caption == QLatin1String("Cannot read file") ? QStringLiteral("Cannot read ") + text : text;
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, caption);
+        QCOMPARE(script.questions().at(0).text, expected);
+        QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Error);
+        QCOMPARE(mdtest::currentMatchCaption(w), caption);
+        QCOMPARE(w.PnlTip->text(), expected);
+        QVERIFY(!w.TBError->isVisible());
+        QVERIFY(!CurrentDoc);
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 0);
+        if (make == QLatin1String("file"))
+            QCOMPARE(mdtest::readAll(path), bytes);
+    }
+
+    // A replace of a million characters on one line: the memo shows its start, read-only, and a
+    // save of the match writes the whole text back.
+    void longReplaceKeptWhole()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        QString longText;
+        for (int i = 0; longText.size() < 1000000; ++i)
+            longText += QStringLiteral("word%1 ").arg(i);
+        longText = longText.trimmed();
+        const QString path = env.match(QStringLiteral("test.yml"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("matches:\n  - trigger: \":a\"\n    replace: \"" + longText.toUtf8() + "\"\n  - trigger: \":b\"\n    replace: short\n");
+        }
+        metadata::WriteFiles({QStringLiteral("test.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.WriteSleep = [](int) {};
+        w.show();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("test.yml")));
+        w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(0));
+        QCOMPARE(w.EditTgr->text(), QStringLiteral(":a"));
+        QVERIFY(w.MemoRepl->isReadOnly());
+        QVERIFY(w.MemoRepl->toPlainText().startsWith(longText.left(TfMain::LongMemoShown)));
+        QVERIFY(w.MemoRepl->toPlainText().size() < TfMain::LongMemoShown + 300);
+        QVERIFY(w.MemoRepl->toolTip().contains(QStringLiteral("too many to edit here")));
+        w.EditTgr->setText(QStringLiteral(":long"));
+        Dialogs::DialogScript script;
+        QVERIFY(w.BBMtch3SaveClickToNode(nullptr, 0, false));
+        const auto doc = Orvane::YAML::LoadYAMLFile(QFile::encodeName(path).toStdString());
+        const auto first = doc->GetRoot()->AsMapping()->GetValue("matches")->AsSequence()->GetItem(0)->AsMapping();
+        QCOMPARE(QString::fromStdString(first->GetString("trigger")), QStringLiteral(":long"));
+        QCOMPARE(QString::fromStdString(first->GetString("replace")), longText);
+        // A short one is edited as usual.
+        w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(1));
+        QVERIFY(!w.MemoRepl->isReadOnly());
+        QCOMPARE(w.MemoRepl->toPlainText(), QStringLiteral("short"));
+        QVERIFY(w.MemoRepl->toolTip().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstOpening)
+#include "tst_opening.moc"

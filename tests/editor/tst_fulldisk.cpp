@@ -1,0 +1,135 @@
+// Matchsmith's writers on a full disk, through the real window and its
+// commands: the error is shown, the old file keeps its bytes, and the tab
+// keeps the text and its unsaved mark.
+#include "Application.h"
+#include "Dialogs.h"
+#include "EditorTestEnv.h"
+#include "../common/FullDisk.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+
+#include <QAction>
+#include <QTabWidget>
+
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+
+namespace {
+
+QByteArray fileText(int lines)
+{
+    QByteArray b("matches:\n");
+    for (int i = 0; i < lines; ++i)
+        b += "  - trigger: \":caf" + QByteArray::number(i) + "\"\n    replace: \"caf\xC3\xA9 " + QByteArray::number(i) + "\"\n";
+    return b;
+}
+
+// Runs the command as a key press would: delivered by the event loop, so an
+// error nobody caught ends in the application's error box.
+void runQueued(QAction *a)
+{
+    QMetaObject::invokeMethod(a, &QAction::trigger, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestFullDisk : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<EditorTestEnv> env;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        env->writeIni();
+    }
+    void cleanup()
+    {
+        env.reset();
+    }
+
+    void writerOnFullDisk_data()
+    {
+        fulldisk::addRows({QStringLiteral("save"), QStringLiteral("save as"), QStringLiteral("converter"),
+                           QStringLiteral("settings")});
+    }
+    void writerOnFullDisk()
+    {
+        FULLDISK_OPEN(disk);
+        QFETCH(QString, writer);
+        const QString target = disk.path(QStringLiteral("m.yml"));
+        const QByteArray old = fileText(20);
+        EditorTestEnv::writeFile(target, old);
+        QString ini = env->ini();
+        if (writer == QLatin1String("settings")) {
+            ini = disk.path(QStringLiteral("Matchsmith.ini"));
+            QFile::copy(env->ini(), ini);
+        }
+        auto w = std::make_unique<TfMain>(ini, QStringList{QStringLiteral("Matchsmith")});
+        w->show();
+        TfEdit *tab = nullptr;
+        if (writer == QLatin1String("save") || writer == QLatin1String("settings"))
+            tab = w->OpenFile(target);
+        else if (writer == QLatin1String("save as"))
+            tab = w->actNewFileExecute();
+        const QString edited = QString::fromUtf8(fileText(400)) + QStringLiteral("# edited\n");
+        if (tab)
+            tab->Memo1->setText(edited);
+        const QByteArray oldIni = EditorTestEnv::readFile(ini);
+        disk.fill();
+
+        DialogScript script;
+        QString expected;
+        if (writer == QLatin1String("save")) {
+            script.answer(Answer::OK);
+            runQueued(w->actSave);
+            expected = QStringLiteral("Cannot write file");
+        } else if (writer == QLatin1String("save as")) {
+            script.path(disk.path(QStringLiteral("new.yml"))).answer(Answer::OK);
+            runQueued(w->actSaveAs);
+            expected = QStringLiteral("Cannot write file");
+        } else if (writer == QLatin1String("converter")) {
+            const QString src = env->path(QStringLiteral("atext.csv"));
+            QVERIFY(QFile::copy(QStringLiteral(MS_FIXTURES_DIR "/converters/atext.csv"), src));
+            script.answer(Answer::OK).path(src).path(target).answer(Answer::Yes).answer(Answer::OK);
+            runQueued(w->findChild<QAction *>(QStringLiteral("miCvAtx")));
+            expected = QStringLiteral("Cannot create file");
+        } else {
+            // The unsaved tab is kept by the close question; the settings are
+            // written as the window closes.
+            tab->Memo1->setModified(false);
+            script.answer(Answer::OK);
+            w->close();
+            expected = QStringLiteral("The settings could not be written");
+        }
+        QTRY_VERIFY(!script.questions().isEmpty());
+        const Dialogs::Question error = script.questions().constLast();
+        QCOMPARE(error.kind, Dialogs::Kind::Error);
+        QVERIFY2(error.text.contains(expected), qPrintable(error.text));
+        QVERIFY2(error.text.contains(QStringLiteral("No space left on device")), qPrintable(error.text));
+        QVERIFY(script.unexpected().isEmpty());
+
+        QCOMPARE(EditorTestEnv::readFile(target), old);
+        QCOMPARE(EditorTestEnv::readFile(ini), oldIni);
+        QVERIFY(!QFileInfo::exists(disk.path(QStringLiteral("new.yml"))));
+        if (writer == QLatin1String("save") || writer == QLatin1String("save as")) {
+            QCOMPARE(w->FrameCount(), 1);
+            QCOMPARE(tab->Memo1->text(), edited);
+            QVERIFY(tab->Modified());
+            QVERIFY(w->PgCtrlEdit->tabText(w->PgCtrlEdit->indexOf(tab)).endsWith(QLatin1Char('*')));
+            QCOMPARE(tab->IsNewFile(), writer == QLatin1String("save as"));
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    TestFullDisk t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_fulldisk.moc"

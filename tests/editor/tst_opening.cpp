@@ -1,0 +1,235 @@
+// Opening what a user may hand Matchsmith: texts in other encodings come
+// back byte for byte when saved, what is no text is refused whole, and a
+// folder or a link to nothing is named as such.
+#include "EditorTestEnv.h"
+
+#include "Dialogs.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+
+#include <QStatusBar>
+#include <QTabWidget>
+
+using Dialogs::Answer;
+using Dialogs::DialogScript;
+
+namespace {
+
+// The first bytes of an ELF executable: NUL bytes early on.
+QByteArray elfBytes()
+{
+    QByteArray b("\x7F" "ELF\x02\x01\x01", 7);
+    b.append(QByteArray(9, '\0'));
+    b.append("\x03\x00\x3E\x00matches:\n  - trigger: x\n", 28);
+    return b;
+}
+
+} // namespace
+
+class TestOpening : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<EditorTestEnv> env;
+    std::unique_ptr<TfMain> win;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        env->writeIni();
+        win = env->window();
+    }
+    void cleanup()
+    {
+        win.reset();
+        env.reset();
+    }
+
+    // kind: text (opens, round-trips), refused (EFileError, nothing opened).
+    void open_data()
+    {
+        QTest::addColumn<QString>("make");   // file, folder, dangling link
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("text");   // opened: the memo's text; refused: the reason
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QByteArray>("typed"); // the bytes of "é!" added at the end, in the file's encoding
+
+        QTest::newRow("utf-8") << "file" << QByteArray("a: caf\xC3\xA9\n") << true << QStringLiteral("a: caf\u00E9\n")
+                               << int(TTextEncoding::Utf8) << QByteArray("\xC3\xA9!");
+        QTest::newRow("utf-8 with signature")
+            << "file" << QByteArray("\xEF\xBB\xBFz: \xC3\xBC\r\n") << true << QStringLiteral("z: \u00FC\r\n")
+            << int(TTextEncoding::Utf8Signature) << QByteArray("\xC3\xA9!");
+        QTest::newRow("utf-8 with one stray byte")
+            << "file" << QByteArray("a: caf\xC3\xA9\nb: \xFF\n") << true << QStringLiteral("a: caf\u00C3\u00A9\nb: \u00FF\n")
+            << int(TTextEncoding::Cp1252) << QByteArray("\xE9!");
+        QTest::newRow("windows-1252 with unassigned bytes")
+            << "file" << QByteArray("q: \x93hi\x94 \x81\x8D\n") << true
+            << QStringLiteral("q: \u201Chi\u201D \u0081\u008D\n") << int(TTextEncoding::Cp1252) << QByteArray("\xE9!");
+        QTest::newRow("utf-16 le with mark") << "file" << QByteArray("\xFF\xFEh\0:\0 \0\xE9\0\n\0", 12) << true
+                                             << QStringLiteral("h: \u00E9\n") << int(TTextEncoding::Utf16LE)
+                                             << QByteArray("\xE9\0!\0", 4);
+        QTest::newRow("utf-16 be with mark") << "file" << QByteArray("\xFE\xFF\0h\0:\0 \0\xE9\0\n", 12) << true
+                                             << QStringLiteral("h: \u00E9\n") << int(TTextEncoding::Utf16BE)
+                                             << QByteArray("\0\xE9\0!", 4);
+        QTest::newRow("NUL byte") << "file" << QByteArray("matches:\n  - trigger: a\0b\n    replace: c\n", 41) << false
+                                  << QStringLiteral("It holds a NUL byte, so it is not a text file") << 0 << QByteArray();
+        QTest::newRow("executable") << "file" << elfBytes() << false
+                                    << QStringLiteral("It holds a NUL byte, so it is not a text file") << 0 << QByteArray();
+        QTest::newRow("folder") << "folder" << QByteArray() << false << QStringLiteral("It is a folder, not a file") << 0
+                                << QByteArray();
+        QTest::newRow("dangling link") << "link" << QByteArray() << false
+                                       << QStringLiteral("It is a link to a file that does not exist") << 0 << QByteArray();
+    }
+    void open()
+    {
+        QFETCH(QString, make);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, opens);
+        QFETCH(QString, text);
+        QFETCH(int, encoding);
+        QFETCH(QByteArray, typed);
+        const QString path = env->work(QStringLiteral("in.yml"));
+        if (make == QLatin1String("file"))
+            EditorTestEnv::writeFile(path, bytes);
+        else if (make == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QFile::link(env->work(QStringLiteral("gone.yml")), path));
+
+        if (!opens) {
+            bool refused = false;
+            try {
+                win->OpenFile(path);
+            } catch (const EFileError &e) {
+                refused = true;
+                QCOMPARE(QString::fromUtf8(e.what()),
+                         QStringLiteral("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(path), text));
+            }
+            // OpenFile passes over what is no file at all; the frame reports it.
+            if (!refused) {
+                QVERIFY(make != QLatin1String("file"));
+                TfEdit *f = win->actNewFileExecute();
+                f->Memo1->setText(QStringLiteral("kept"));
+                QVERIFY_THROWS_EXCEPTION(EFileError, f->LoadFile(path));
+                QCOMPARE(f->Memo1->text(), QStringLiteral("kept"));
+                QCOMPARE(win->FrameCount(), 1);
+                return;
+            }
+            QCOMPARE(win->FrameCount(), 0);
+            if (make == QLatin1String("file"))
+                QCOMPARE(EditorTestEnv::readFile(path), bytes);
+            return;
+        }
+
+        TfEdit *f = win->OpenFile(path);
+        QVERIFY(f);
+        QCOMPARE(f->Memo1->text(), text);
+        QCOMPARE(int(f->Encoding()), encoding);
+        const bool notUtf8 = encoding == int(TTextEncoding::Cp1252);
+        QCOMPARE(win->StatusBar->currentMessage(), notUtf8 ? TfEdit::NotUtf8Notice(QStringLiteral("in.yml")) : QString());
+        // Saved unchanged: the same bytes.
+        win->actSaveExecute();
+        QCOMPARE(EditorTestEnv::readFile(path), bytes);
+        // Saved after an edit: the rest of the bytes as they were.
+        f->Memo1->append(QStringLiteral("\u00E9!"));
+        QVERIFY(f->Modified());
+        win->actSaveExecute();
+        QVERIFY(!f->Modified());
+        QCOMPARE(EditorTestEnv::readFile(path), bytes + typed);
+    }
+
+    // A character the file's encoding cannot hold: saved as UTF-8 only when
+    // the user agrees; otherwise nothing is written and the edit stays.
+    void textItsEncodingCannotHold_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes: UTF-8") << int(Answer::Yes);
+        QTest::newRow("no: nothing written") << int(Answer::No);
+    }
+    void textItsEncodingCannotHold()
+    {
+        QFETCH(int, answer);
+        const QString path = env->work(QStringLiteral("in.yml"));
+        const QByteArray bytes("a: caf\xE9\n");
+        EditorTestEnv::writeFile(path, bytes);
+        TfEdit *f = win->OpenFile(path);
+        f->Memo1->append(QStringLiteral("b: \u65E5\n"));
+        DialogScript script;
+        script.answer(Answer(answer));
+        win->actSaveExecute();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Confirm save"));
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("in.yml was read as Windows-1252, which cannot hold every character of the text.\r\n"
+                                "Do you want to save it as UTF-8?"));
+        if (Answer(answer) == Answer::Yes) {
+            QCOMPARE(EditorTestEnv::readFile(path), QByteArray("a: caf\xC3\xA9\nb: \xE6\x97\xA5\n"));
+            QCOMPARE(f->Encoding(), TTextEncoding::Utf8);
+            QVERIFY(!f->Modified());
+        } else {
+            QCOMPARE(EditorTestEnv::readFile(path), bytes);
+            QCOMPARE(f->Encoding(), TTextEncoding::Cp1252);
+            QVERIFY(f->Modified());
+        }
+    }
+
+    // A file above the large-file size: shown whole, unwrapped and as plain
+    // text whatever the wrap setting, and the status bar says so.
+    void largeFileShownPlain()
+    {
+        const QString path = env->work(QStringLiteral("big.yml"));
+        QByteArray bytes("matches:\n");
+        for (int i = 0; bytes.size() <= TfEdit::LargeFileBytes; ++i)
+            bytes += "  - trigger: \":t" + QByteArray::number(i) + "\"\n    replace: \"caf\xC3\xA9 " + QByteArray::number(i) + "\"\n";
+        EditorTestEnv::writeFile(path, bytes);
+        TfEdit *small = win->actNewFileExecute();
+        QVERIFY(small->Memo1->wrap() != SyntaxMemo::Wrap::None); // the setting of the test's ini
+        TfEdit *f = win->OpenFile(path);
+        QVERIFY(f);
+        QCOMPARE(f->Memo1->wrap(), SyntaxMemo::Wrap::None);
+        QCOMPARE(f->Memo1->analyzer(), LexerKind::None);
+        QCOMPARE(win->StatusBar->currentMessage(), TfEdit::LargeFileNotice(QStringLiteral("big.yml"), bytes.size()));
+        QCOMPARE(f->Memo1->text().toUtf8(), bytes);
+        // A save keeps it plain and writes the same bytes.
+        win->actSaveExecute();
+        QCOMPARE(f->Memo1->analyzer(), LexerKind::None);
+        QCOMPARE(EditorTestEnv::readFile(path), bytes);
+        QCOMPARE(small->Memo1->analyzer(), LexerKind::Yaml);
+    }
+
+    // What the command line names: a folder or a link to nothing is said to
+    // be one, and no tab opens.
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder" << QStringLiteral("it is a folder, not a file");
+        QTest::newRow("dangling link") << "link" << QStringLiteral("it is a link to a file that does not exist");
+    }
+    void commandLine()
+    {
+        QFETCH(QString, make);
+        QFETCH(QString, reason);
+        const QString path = env->work(QStringLiteral("arg.yml"));
+        if (make == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QFile::link(env->work(QStringLiteral("gone.yml")), path));
+        win.reset();
+        DialogScript script;
+        script.answer(Answer::OK);
+        win = env->window({path});
+        win->show();
+        QTRY_COMPARE(script.questions().size(), 1);
+        const Dialogs::Question q = script.questions().at(0);
+        QCOMPARE(q.caption, QStringLiteral("Matchsmith"));
+        QCOMPARE(q.text, QStringLiteral("Cannot open \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+        QCOMPARE(q.kind, Dialogs::Kind::Warning);
+        QCOMPARE(win->FrameCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestOpening)
+#include "tst_opening.moc"

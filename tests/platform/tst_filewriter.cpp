@@ -1,0 +1,273 @@
+// The one file writer and the platform's writers built on it (settings file,
+// zip archive): whole or not at all, on a full disk the old file stays.
+#include "FileWriter.h"
+#include "../common/FullDisk.h"
+#include "IniFile.h"
+#include "Zipper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zip.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Names in the folder other than the filler of a full tmpfs.
+QStringList leftOver(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeAll(QStringLiteral(".filler"));
+    return names;
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray b;
+    b.reserve(size);
+    for (int i = 0; b.size() < size; ++i)
+        b += "key" + QByteArray::number(i) + ": caf\xC3\xA9\n";
+    b.truncate(size);
+    return b;
+}
+
+// The member names of a zip archive, and the text of one member.
+QStringList zipMembers(const QString &archive, const QString &member = QString(), QByteArray *text = nullptr)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!z)
+        return {QStringLiteral("<not a zip archive>")};
+    QStringList names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+    if (text && !member.isEmpty()) {
+        zip_stat_t st;
+        if (zip_stat(z, member.toUtf8().constData(), 0, &st) == 0) {
+            zip_file_t *f = zip_fopen(z, member.toUtf8().constData(), 0);
+            text->resize(qsizetype(st.size));
+            if (f) {
+                zip_fread(f, text->data(), st.size);
+                zip_fclose(f);
+            }
+        }
+    }
+    zip_close(z);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestFileWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesWholeFile_data()
+    {
+        QTest::addColumn<QByteArray>("old");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("new file") << QByteArray() << pattern(12000);
+        QTest::newRow("replaces a longer file") << pattern(5000) << QByteArray("a: b\n");
+        QTest::newRow("empty content") << pattern(100) << QByteArray();
+    }
+    void writesWholeFile()
+    {
+        QFETCH(QByteArray, old);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("m.yml"));
+        if (!old.isEmpty())
+            writeRaw(path, old);
+        FileWriter::WriteFile(path, bytes);
+        QCOMPARE(readAll(path), bytes);
+        QCOMPARE(leftOver(dir.path()), QStringList{QStringLiteral("m.yml")});
+    }
+
+    void refusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("missing parent folder") << "parent";
+        QTest::newRow("below a file") << "underfile";
+    }
+    void refusesWhatIsNoFile()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("x.yml"));
+        if (what == QLatin1String("folder"))
+            QDir().mkpath(path);
+        else if (what == QLatin1String("parent"))
+            path = dir.filePath(QStringLiteral("none/x.yml"));
+        else {
+            writeRaw(dir.filePath(QStringLiteral("f")), "x");
+            path = dir.filePath(QStringLiteral("f/x.yml"));
+        }
+        const QString error = FileWriter::TryWriteFile(path, "a: b\n");
+        QVERIFY(error.startsWith(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")));
+        QVERIFY(error.size() > QStringLiteral("Cannot write : ").size() + path.size());
+        if (what == QLatin1String("folder"))
+            QVERIFY(QFileInfo(path).isDir());
+    }
+
+    // A full disk: the error names the file and the reason, the old bytes stay,
+    // and no temporary file is left behind.
+    void fullDiskKeepsOldFile_data()
+    {
+        fulldisk::addRows();
+    }
+    void fullDiskKeepsOldFile()
+    {
+        FULLDISK_OPEN(disk, 8192);
+        const QString path = disk.path(QStringLiteral("m.yml"));
+        const QByteArray old = pattern(1363);
+        writeRaw(path, old);
+        disk.fill();
+        bool thrown = false;
+        try {
+            FileWriter::WriteFile(path, pattern(12000));
+        } catch (const TFileWriteError &e) {
+            thrown = true;
+            QCOMPARE(e.Path(), path);
+            QVERIFY2(e.Reason().contains(QStringLiteral("No space left on device")), qPrintable(e.Reason()));
+            QCOMPARE(e.Message(), QStringLiteral("Cannot write %1: %2").arg(path, e.Reason()));
+        }
+        QVERIFY(thrown);
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(leftOver(disk.folder()), QStringList{QStringLiteral("m.yml")});
+        QVERIFY(!FileWriter::TryWriteFile(path, pattern(12000)).isEmpty());
+        QCOMPARE(readAll(path), old);
+    }
+
+    void settingsFileOnFullDisk_data()
+    {
+        fulldisk::addRows();
+    }
+    void settingsFileOnFullDisk()
+    {
+        FULLDISK_OPEN(disk);
+        const QString path = disk.path(QStringLiteral("Matchsmith.ini"));
+        const QByteArray old = "[ComponentProps]\nActiveFolder=/home/u/match\n";
+        writeRaw(path, old);
+        disk.fill();
+        IniFile ini(path);
+        ini.writeString(QStringLiteral("ComponentProps"), QStringLiteral("Big"), QString(20000, QLatin1Char('x')));
+        QVERIFY(!ini.updateFile());
+        QVERIFY2(ini.errorString().contains(QStringLiteral("No space left on device")), qPrintable(ini.errorString()));
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(leftOver(disk.folder()), QStringList{QStringLiteral("Matchsmith.ini")});
+    }
+
+    void zipRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("match"));
+        QDir().mkpath(base + QStringLiteral("/sub"));
+        writeRaw(base + QStringLiteral("/a.yml"), "matches:\n  - trigger: a\n");
+        writeRaw(base + QStringLiteral("/sub/b.yml"), pattern(3000));
+        writeRaw(base + QStringLiteral("/c.txt"), "not taken");
+        const QString archive = dir.filePath(QStringLiteral("backup.zip"));
+        {
+            Zipper z;
+            z.setFileName(archive);
+            z.setBaseDirectory(base);
+            z.setStoreOptions(Zipper::StoreOptions::Recurse);
+            z.open();
+            QCOMPARE(z.addFiles(QStringLiteral("*.yml")), 2);
+            z.setComment(QStringLiteral("backup"));
+            z.close();
+        }
+        QByteArray text;
+        QCOMPARE(zipMembers(archive, QStringLiteral("sub/b.yml"), &text),
+                 (QStringList{QStringLiteral("a.yml"), QStringLiteral("sub/b.yml")}));
+        QCOMPARE(text, pattern(3000));
+        // An existing archive is added to.
+        writeRaw(base + QStringLiteral("/d.yml"), "d: 1\n");
+        {
+            Zipper z;
+            z.setFileName(archive);
+            z.setBaseDirectory(base);
+            z.open();
+            QCOMPARE(z.addFiles(QStringLiteral("d.yml")), 1);
+            z.close();
+        }
+        QCOMPARE(zipMembers(archive),
+                 (QStringList{QStringLiteral("a.yml"), QStringLiteral("d.yml"), QStringLiteral("sub/b.yml")}));
+        // Nothing added to a new archive: no file at all.
+        const QString none = dir.filePath(QStringLiteral("none.zip"));
+        {
+            Zipper z;
+            z.setFileName(none);
+            z.setBaseDirectory(base);
+            z.open();
+            QCOMPARE(z.addFiles(QStringLiteral("*.none")), 0);
+            z.close();
+        }
+        QVERIFY(!QFileInfo::exists(none));
+        // Not a zip archive: refused, left as it is.
+        const QString bad = dir.filePath(QStringLiteral("bad.zip"));
+        writeRaw(bad, "plain text");
+        Zipper z;
+        z.setFileName(bad);
+        QVERIFY_THROWS_EXCEPTION(ZipError, z.open());
+        QCOMPARE(readAll(bad), QByteArray("plain text"));
+    }
+
+    void zipOnFullDisk_data()
+    {
+        fulldisk::addRows();
+    }
+    void zipOnFullDisk()
+    {
+        FULLDISK_OPEN(disk, 100);
+        QTemporaryDir src;
+        writeRaw(src.filePath(QStringLiteral("a.yml")), "a: 1\n");
+        writeRaw(src.filePath(QStringLiteral("b.yml")), pattern(30000));
+        const QString archive = disk.path(QStringLiteral("backup.zip"));
+        {
+            Zipper z;
+            z.setFileName(archive);
+            z.setBaseDirectory(src.path());
+            z.open();
+            QCOMPARE(z.addFiles(QStringLiteral("a.yml")), 1);
+            z.close();
+        }
+        const QByteArray old = readAll(archive);
+        QCOMPARE(zipMembers(archive), QStringList{QStringLiteral("a.yml")});
+        disk.fill();
+        Zipper z;
+        z.setFileName(archive);
+        z.setBaseDirectory(src.path());
+        z.open();
+        QCOMPARE(z.addFiles(QStringLiteral("b.yml")), 1);
+        try {
+            z.close();
+            QFAIL("a zip archive written on a full disk was reported as written");
+        } catch (const ZipError &e) {
+            const QString what = QString::fromUtf8(e.what());
+            QVERIFY2(what.startsWith(QStringLiteral("Cannot write zip archive")), qPrintable(what));
+            QVERIFY2(what.contains(QStringLiteral("No space left on device")), qPrintable(what));
+        }
+        QCOMPARE(readAll(archive), old);
+        QCOMPARE(leftOver(disk.folder()), QStringList{QStringLiteral("backup.zip")});
+    }
+};
+
+QTEST_MAIN(TestFileWriter)
+#include "tst_filewriter.moc"
