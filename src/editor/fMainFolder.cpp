@@ -16,6 +16,7 @@
 #include "fEdit.h"
 #include "fError.h"
 #include "fMatches.h"
+#include "fProps.h"
 #include "fMainIcons.h"
 
 #include <QAction>
@@ -141,8 +142,8 @@ void TfMain::ConnectFolderCommands()
     connect(miPkgMatch, &QAction::triggered, this, &TfMain::miPkgMatchClick);
     connect(miImpMatch, &QAction::triggered, this, &TfMain::miImpMatchClick);
     miPkgMatch->setEnabled(true);
-    // The settings dialog's Paths page is not part of this window yet: its item stays disabled.
-    miFlrPath->setEnabled(false);
+    connect(miFlrPath, &QAction::triggered, this, &TfMain::miFlrPathClick);
+    miFlrPath->setEnabled(true);
 }
 
 void TfMain::LayoutChecked(QAction *item)
@@ -618,4 +619,7 @@ void TfMain::miPkgOpenClick()
     QDesktopServices::openUrl(QUrl::fromLocalFile(emDirMnu.Directory));
 }
 
-void TfMain::miFlrPathClick() {}
+void TfMain::miFlrPathClick()
+{
+    ShowProps(int(TfProps::Page::Paths));
+}

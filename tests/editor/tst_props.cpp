@@ -107,6 +107,7 @@ private slots:
         QTest::newRow("Convert settings") << "miCvSet" << "BtnCv" << "TabCv";
         QTest::newRow("Edit match sort settings") << "iYamlSet" << "BtnSort" << "TabSort";
         QTest::newRow("Check for update") << "miUpdate" << "BtnUpdate" << "TabUpdate";
+        QTest::newRow("Check folder paths") << "miFlrPath" << "BtnPaths" << "TabPaths";
     }
     void openersShowTheirPage()
     {
