@@ -3,6 +3,7 @@
 #include "fmMain.h"
 
 #include "Application.h"
+#include "ConvertRun.h"
 #include "Converters.h"
 #include "Dialogs.h"
 #include "FileWriter.h"
@@ -71,32 +72,10 @@ void TfMain::RunConverter(int sourceId)
     // The save dialog starts in the active folder of this moment.
     const QString startFolder = ActiveFlr;
 
-    if (Dialogs::messageBox(info.IntroCaption, info.IntroText, Dialogs::Kind::Information, Dialogs::Buttons::OKCancel)
-        != Dialogs::Answer::OK)
+    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, SettingsPath());
+    if (!read)
         return;
-    const QString sourcePath = Dialogs::openFile(info.DialogTitle, QString(), info.Filter);
-    if (sourcePath.isEmpty())
-        return;
-
-    QStringList result;
-    try {
-        QFile f(sourcePath);
-        if (!QFileInfo(sourcePath).isFile() || !f.open(QIODevice::ReadOnly)) {
-            Application::showError(QStringLiteral("Cannot open file \"%1\". %2")
-                                       .arg(QDir::toNativeSeparators(sourcePath),
-                                            QFileInfo::exists(sourcePath) ? f.errorString()
-                                                                          : QStringLiteral("File does not exist")));
-            return;
-        }
-        const QStringList entries = ReadConvertEntries(source, f.readAll());
-        result = ApplyConvertOptions(source, entries, ReadConvertOptions(SettingsPath()));
-    } catch (const EConvertError &e) {
-        Dialogs::messageBox(e.Caption, e.Text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
-        return;
-    } catch (...) {
-        Application::showException(std::current_exception());
-        return;
-    }
+    const QStringList &result = read->Entries;
 
     // Every importer delivers a match file.
     const QString name = Dialogs::saveFile(QStringLiteral("Save as YML match file"), startFolder,

@@ -2,6 +2,7 @@
 #include "fMain.h"
 
 #include "Application.h"
+#include "ConvertRun.h"
 #include "Converters.h"
 #include "Dialogs.h"
 #include "FileWriter.h"
@@ -77,33 +78,11 @@ void TfMain::RunConverter(int sourceId)
     const TConvertSourceInfo &info = ConvertSourceInfo(source);
     const QString startFolder = ActiveFlr;
 
-    if (Dialogs::messageBox(info.IntroCaption, info.IntroText, Dialogs::Kind::Information, Dialogs::Buttons::OKCancel)
-        != Dialogs::Answer::OK)
+    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, IniPath());
+    if (!read)
         return;
-    const QString sourcePath = Dialogs::openFile(info.DialogTitle, QString(), info.Filter);
-    if (sourcePath.isEmpty())
-        return;
-
-    QStringList result;
-    try {
-        QFile f(sourcePath);
-        if (!QFileInfo(sourcePath).isFile() || !f.open(QIODevice::ReadOnly)) {
-            Application::showError(QStringLiteral("Cannot open file \"%1\". %2")
-                                       .arg(QDir::toNativeSeparators(sourcePath),
-                                            QFileInfo::exists(sourcePath) ? f.errorString()
-                                                                          : QStringLiteral("File does not exist")));
-            return;
-        }
-        const QStringList entries = ReadConvertEntries(source, f.readAll());
-        result = ApplyConvertOptions(source, entries, ReadConvertOptions(IniPath()));
-    } catch (const EConvertError &e) {
-        Dialogs::messageBox(e.Caption, e.Text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
-        return;
-    } catch (...) {
-        // The readers' own errors (CSV, JSON) go to the default error box.
-        Application::showException(std::current_exception());
-        return;
-    }
+    const QString sourcePath = read->Path;
+    const QStringList &result = read->Entries;
 
     if (info.Delivery == TConvertDelivery::NewTab) {
         TfEdit *frame = actNewFileExecute();

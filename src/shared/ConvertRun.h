@@ -1,0 +1,21 @@
+// ConvertRun: the first steps of an import that both programs take alike: the importer's intro,
+// the export file asked for, and its matches read.
+#pragma once
+
+#include "Converters.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// An export file that was read: its path and its entries, the convert options applied.
+struct TConvertInput
+{
+    QString Path;
+    QStringList Entries;
+};
+
+// Shows the importer's intro, asks for the export file and reads its entries with the convert
+// options stored in iniPath. Nothing when the user cancelled or an error was shown.
+std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, const QString &iniPath);
