@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,6 +30,14 @@ std::string Diff(const TYamlNode *a, const TYamlNode *b, const std::string &at, 
     if (a->Tag() != b->Tag())
         return at + ": tag '" + a->Tag().toStdString() + "' / '" + b->Tag().toStdString() + "'";
     if (a->IsScalar()) {
+        // An empty plain scalar is a null, and the emitter may write it as "null".
+        const auto isNull = [](const TYamlNode *n) {
+            const std::string_view t(n->TextUtf8());
+            return n->ScalarStyle() == TYamlScalarStyle::Plain
+                   && (t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL");
+        };
+        if (isNull(a) && isNull(b))
+            return std::string();
         if (a->TextUtf8() != b->TextUtf8())
             return at + ": text '" + std::string(a->TextUtf8()) + "' / '" + std::string(b->TextUtf8()) + "'";
         if (a->Text() != b->Text())
