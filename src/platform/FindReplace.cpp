@@ -350,6 +350,10 @@ TReplaceDialog::TReplaceDialog(QWidget *parent)
     m_buttons->insertWidget(2, BtnReplaceAll);
     BtnReplace->setEnabled(false);
     BtnReplaceAll->setEnabled(false);
+    // Tab goes from the text to find to its replacement, then on as laid out.
+    setTabOrder(EditFind, EditReplace);
+    setTabOrder(BtnFindNext, BtnReplace);
+    setTabOrder(BtnReplace, BtnReplaceAll);
     connect(EditFind, &QComboBox::editTextChanged, this, [this](const QString &t) {
         BtnReplace->setEnabled(!t.isEmpty());
         BtnReplaceAll->setEnabled(!t.isEmpty());

@@ -207,6 +207,22 @@ private slots:
         m.undo();
         QCOMPARE(m.text(), QStringLiteral("dog Cat cat"));
     }
+
+    // Tab from the text to find lands in the replacement, so typing goes on where it belongs.
+    void replaceDialogTabsToReplacement()
+    {
+        TReplaceDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        dlg.EditFind->setFocus();
+        QTRY_VERIFY(dlg.EditFind->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(dlg.EditReplace->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dog"));
+        QCOMPARE(dlg.EditReplace->currentText(), QStringLiteral("dog"));
+        QVERIFY(dlg.EditFind->currentText().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestFindReplace)
