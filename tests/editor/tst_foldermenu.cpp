@@ -570,11 +570,11 @@ private slots:
             shown << a->text();
             data << a->data().toString();
         }
-        const QStringList links{"/abs/A.yml", "/abs/a.yml", env->path(QStringLiteral("shared/R&D.yml")),
+        const QStringList links{"/abs/A.yml", "/abs/a.yml", env->path(QStringLiteral("common/R&D.yml")),
                                 env->work(QStringLiteral("base.yml")), env->work(QStringLiteral("sub/x.yml"))};
         QCOMPARE(data, links);
         QVERIFY(w->miImpMatch->isEnabled());
-        QCOMPARE(shown.value(2), env->path(QStringLiteral("shared/R&&D.yml")));
+        QCOMPARE(shown.value(2), env->path(QStringLiteral("common/R&&D.yml")));
         // The broken file is reported, the others listed.
         QVERIFY(!w->TBError->isHidden());
         QVERIFY(fError);
