@@ -358,6 +358,7 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
         iCopySub = PopCopy->addAction(QStringLiteral("Copy all paths plus subfolders"));
         iCopySub->setObjectName(QStringLiteral("iCopySub"));
         BtnCopy->setMenu(PopCopy);
+        Themes::trackHoverAfterMenu(BtnCopy);
         connect(iCopySel, &QAction::triggered, this, &TfProps::iCopySelClick);
         connect(iCopyAll, &QAction::triggered, this, &TfProps::iCopyAllClick);
         connect(iCopySub, &QAction::triggered, this, &TfProps::iCopySubClick);
