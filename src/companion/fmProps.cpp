@@ -409,7 +409,7 @@ void TfProps::RadUpValueChanged()
         ini.writeDate(SecUpdate, QStringLiteral("LastDate"), today);
         LblChkDat->setText(props::NextCheckText(n, today));
     }
-    ini.updateFile();
+    UpdateSettingsFile(ini, QStringLiteral("Matchdash"));
 }
 
 void TfProps::BtnUpdateManClick()
@@ -533,7 +533,9 @@ void TfProps::BtnSaveSortClick()
         ini.writeInteger(SecSort, matchsort::PositionKeys()[size_t(k)], index);
     }
     ini.writeBool(SecSort, QStringLiteral("SortTypes"), !ChkSortAll->isChecked());
-    ini.updateFile();
+    // Not written: the dialog stays, with the order the user chose.
+    if (!UpdateSettingsFile(ini, QStringLiteral("Matchdash")))
+        return;
     accept();
 }
 
@@ -555,7 +557,7 @@ void TfProps::WriteConvertKey(const QString &key, bool value)
 {
     IniFile ini(IniPath());
     ini.writeBool(SecConvert, key, value);
-    ini.updateFile();
+    UpdateSettingsFile(ini, QStringLiteral("Matchdash"));
 }
 
 void TfProps::ChkCvSortClick() { WriteConvertKey(QStringLiteral("Sort"), ChkCvSort->isChecked()); }
