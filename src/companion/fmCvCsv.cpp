@@ -35,8 +35,17 @@ QString CsvRefusal(const QString &path, QString *caption)
         lines = SplitTextLines(QString::fromUtf8(f.readAll()));
     if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
         lines.first().remove(0, 1);
-    if (lines.size() < 2 || !lines.at(0).startsWith(QLatin1String("# Saved with Matchdash version "))
-        || !lines.at(1).startsWith(QLatin1String("# Saved at "))) {
+    // A save keeps the file's own leading comment lines (a schema line first) above the header.
+    const QLatin1String savedWith("# Saved with Matchdash version ");
+    qsizetype at = 0;
+    while (at < lines.size()) {
+        const QString t = lines.at(at).trimmed();
+        if (t.startsWith(savedWith) || !(t.isEmpty() || t.startsWith(QLatin1Char('#'))))
+            break;
+        ++at;
+    }
+    if (lines.size() < at + 2 || !lines.at(at).startsWith(savedWith)
+        || !lines.at(at + 1).startsWith(QLatin1String("# Saved at "))) {
         *caption = QStringLiteral("File not valid for conversion");
         return QStringLiteral("File must be created or modified with Matchdash\r\nSelected file does not have an Matchdash header");
     }

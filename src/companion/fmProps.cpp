@@ -7,6 +7,8 @@
 #include "MatchSort.h"
 #include "MdPaths.h"
 #include "VersionInfo.h"
+#include "WebUpdate.h"
+#include "fError.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -193,7 +195,6 @@ QWidget *TfProps::BuildUpdatePage()
     PnlInfo->setFrameShape(QFrame::StyledPanel);
     man->addWidget(PnlInfo, 2, 0, 1, 2);
     BtnUpdateMan = named(new QPushButton(QStringLiteral("Check now"), GrpMan), "BtnUpdateMan");
-    BtnUpdateMan->setEnabled(false);
     man->addWidget(BtnUpdateMan, 3, 0, 1, 2, Qt::AlignLeft);
     UrlDwnLbl = webLabel(GrpMan, "UrlDwnLbl", QStringLiteral("Matchdash download"));
     UrlChgLbl = webLabel(GrpMan, "UrlChgLbl", QStringLiteral("Matchdash changelog"));
@@ -205,6 +206,13 @@ QWidget *TfProps::BuildUpdatePage()
     layout->addWidget(BtnCloseUpdate, 0, Qt::AlignRight);
 
     connect(BtnUpdateMan, &QPushButton::clicked, this, &TfProps::BtnUpdateManClick);
+    UpMan = new WebUpdate(this);
+    UpMan->setObjectName(QStringLiteral("UpMan"));
+    connect(UpMan, &WebUpdate::beforeGetInfo, this, &TfProps::UpManBeforeGetInfo);
+    connect(UpMan, &WebUpdate::afterGetInfo, this, &TfProps::UpManAfterGetInfo);
+    connect(UpMan, &WebUpdate::noUpdateFound, this, &TfProps::UpManNoUpdateFound);
+    connect(UpMan, &WebUpdate::updateAvailable, this, &TfProps::UpManUpdateAvailable);
+    connect(UpMan, &WebUpdate::downloadError, this, &TfProps::UpManDownloadError);
     connect(UrlDwnLbl, &QLabel::linkActivated, this, &TfProps::UrlDwnLblClick);
     connect(UrlChgLbl, &QLabel::linkActivated, this, &TfProps::UrlChgLblClick);
     connect(BtnCloseUpdate, &QPushButton::clicked, this, &TfProps::BtnClosePropsClick);
@@ -412,9 +420,18 @@ void TfProps::RadUpValueChanged()
     ini.updateFile();
 }
 
+QString TfProps::UpdateHost()
+{
+    return IniFile(mdpaths::SettingsFile())
+        .readString(QStringLiteral("ComponentProps"), QStringLiteral("UpdateHost"), DefaultHelpHost(TErrorViewerProgram::Matchdash));
+}
+
 void TfProps::BtnUpdateManClick()
 {
-    // The check of the product page comes with the update component; until then the button is off.
+    UpMan->setHost(UpdateHost());
+    UpMan->setProductVersion(VersionInfo::self().productVersion());
+    BtnUpdateMan->setEnabled(false); // one check at a time
+    UpMan->start();
 }
 
 void TfProps::UpManBeforeGetInfo()
@@ -449,6 +466,7 @@ void TfProps::UpManDownloadError(const QString &message)
 {
     Q_UNUSED(message)
     PnlInfo->setText(QStringLiteral("The update check did not complete \nPlease check your internet connection"));
+    BtnUpdateMan->setEnabled(true); // a new attempt
 }
 
 void TfProps::UrlDwnLblClick()

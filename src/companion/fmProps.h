@@ -17,6 +17,7 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class WebUpdate;
 
 namespace props {
 
@@ -61,8 +62,10 @@ public:
     QCheckBox *ChkCvWd = nullptr, *ChkCvSort = nullptr, *ChkCvCase = nullptr, *ChkCvDup = nullptr, *ChkCvLn = nullptr;
     QPushButton *BtnCloseCv = nullptr;
 
-    // The address of the product page the manual check reads (tests point it at a local server).
-    QString UpdatePageUrl;
+    // The update component: reads the product page of the update host (the setting
+    // ComponentProps/UpdateHost) and compares its version with this one; it downloads nothing.
+    WebUpdate *UpMan = nullptr;
+    static QString UpdateHost();
 
     void RefreshUpDown();
     void SwapItems(int Index1, int Index2);
@@ -109,5 +112,4 @@ private:
     QWidget *BuildCvPage();
     bool FShown = false;
     bool FRadioAttached = true;
-    class QObject *FUpMan = nullptr; // the running update check
 };

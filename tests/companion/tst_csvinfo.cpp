@@ -146,6 +146,29 @@ private slots:
         QCOMPARE(mdtest::readAll(out.filePath(QStringLiteral("new.csv"))), Bom + Header);
     }
 
+    // A save keeps the file's leading comments (a schema line) above the header: the file it
+    // wrote exports.
+    void exportSavedBelowLeadingComments()
+    {
+        mdtest::WindowOnFile f(QStringLiteral("comments/comments.yml"));
+        f.select(1);
+        f.w->MemoRepl->setPlainText(QStringLiteral("See you"));
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        const QByteArrayList saved = mdtest::readAll(f.path).split('\n');
+        QVERIFY(saved.at(0).startsWith("# yaml-language-server: $schema="));
+        QVERIFY(saved.at(2).startsWith("# Saved with Matchdash version "));
+        QTemporaryDir out;
+        DialogScript script;
+        script.path(f.path).path(out.path()).answer(Answer::No);
+        QVERIFY(runExport(*f.w, [](TfCvCsv *d) { d->BtnCvCsv->click(); }));
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 3);
+        QCOMPARE(script.questions().at(2).caption, QStringLiteral("CSV file created"));
+        QCOMPARE(mdtest::readAll(out.filePath(QStringLiteral("test.csv"))),
+                 Bom + Header + "\":hi\",\"Hello\",,,\r\n\":bye\",\"See you\",,,\r\n\":del\",\"Deleted\",,,\r\n"
+                                "\":four\",\"Four\",,,\"true\"\r\n");
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -156,6 +179,10 @@ private slots:
                                                      << "File not valid for conversion" << invalid;
         QTest::newRow("first header line only") << QByteArray("# Saved with Matchdash version 2.1.0.0\r\n")
                                                 << "File not valid for conversion" << invalid;
+        QTest::newRow("comment above, no header") << QByteArray("# yaml-language-server: $schema=x\r\nmatches:\r\n")
+                                                  << "File not valid for conversion" << invalid;
+        QTest::newRow("header under content") << QByteArray("matches:\r\n") + MdHeader
+                                              << "File not valid for conversion" << invalid;
         QTest::newRow("header, no matches section") << MdHeader + "imports:\r\n  - a.yml\r\n" << "No matches section"
                                                     << "No matches section found in current file";
     }

@@ -1,0 +1,140 @@
+// The manual update check of Matchdash's settings dialog against a test server on the loopback
+// address: it reads the product page only, compares versions as numbers and shows the outcome.
+#include "MdTestUtil.h"
+#include "VersionInfo.h"
+#include "fmProps.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+// Answers every request with one status and body; records the request lines.
+class PageServer : public QTcpServer
+{
+public:
+    QByteArray Status = "200 OK";
+    QByteArray Body;
+    QList<QByteArray> Requests;
+
+    PageServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray request = s->readAll();
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    Requests << request.left(request.indexOf("\r\n"));
+                    s->write("HTTP/1.1 " + Status + "\r\nContent-Type: text/html\r\nContent-Length: "
+                             + QByteArray::number(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QString host() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+};
+
+QByteArray page(const QString &version)
+{
+    return "<html><head><meta name=\"mxProduct\" content=\"Matchdash\">"
+           "<meta name=\"mxVersion\" content=\"" + version.toUtf8() + "\">"
+           "<meta name=\"mxDownload\" content=\"https://example.org/setup.exe\"></head></html>";
+}
+
+} // namespace
+
+class TstUpdateCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void check_data()
+    {
+        QTest::addColumn<QString>("web"); // empty: the server answers 404
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<bool>("buttonAfter");
+        const QString local = VersionInfo::self().productVersion();
+        QTest::newRow("newer") << "99.0.0.0"
+                               << "You are using Matchdash version " + local + "\nNewer version 99.0.0.0 is available online \n"
+                                      "Click the link below to obtain the update"
+                               << false;
+        QTest::newRow("same") << local << "There is no update available\nYou have the current version" << false;
+        QTest::newRow("older") << "0.9.0.0" << "There is no update available\nYou are ahead of the current version!" << false;
+        QTest::newRow("page missing") << ""
+                                      << "The update check did not complete \nPlease check your internet connection" << true;
+    }
+    void check()
+    {
+        QFETCH(QString, web);
+        QFETCH(QString, info);
+        QFETCH(bool, buttonAfter);
+        PageServer server;
+        QVERIFY(server.isListening());
+        if (web.isEmpty())
+            server.Status = "404 Not Found";
+        else
+            server.Body = page(web);
+        mdtest::Env env(true, QString());
+        Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("UpdateHost"), server.host());
+        TfProps d;
+        d.TabUpdateTag = 1;
+        d.show();
+        QVERIFY(d.BtnUpdateMan->isEnabled());
+        d.BtnUpdateMan->click();
+        QCOMPARE(d.PnlInfo->text(), QStringLiteral("Checking for update..."));
+        QTRY_COMPARE_WITH_TIMEOUT(d.PnlInfo->text(), info, 10000);
+        QCOMPARE(d.BtnUpdateMan->isEnabled(), buttonAfter);
+        if (!web.isEmpty())
+            QCOMPARE(d.LblVerWeb->text(), web);
+        // one page read, nothing else fetched
+        QCOMPARE(server.Requests, QList<QByteArray>{"GET /update/mwu.htm HTTP/1.1"});
+    }
+
+    // "Check for update" of the Help menu: the settings dialog on its Update page checks.
+    void fromHelpMenu()
+    {
+        PageServer server;
+        QVERIFY(server.isListening());
+        server.Body = page(QStringLiteral("99.0.0.0"));
+        mdtest::Env env;
+        env.noAdvice();
+        Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("UpdateHost"), server.host());
+        TfMain w;
+        w.show();
+        QString info;
+        bool onUpdatePage = false;
+        mdtest::ModalAnswer<TfProps> answer([&](TfProps *d) {
+            onUpdatePage = d->PgCtrlNav->currentWidget() == d->TabUpdate;
+            d->BtnUpdateMan->click();
+            (void)QTest::qWaitFor([&] { return !server.Requests.isEmpty() && d->PnlInfo->text().startsWith("You are using"); }, 10000);
+            info = d->PnlInfo->text();
+            d->BtnCloseUpdate->click();
+        });
+        w.iHlpUp->trigger();
+        QVERIFY(answer.seen());
+        QVERIFY(onUpdatePage);
+        QCOMPARE(info, "You are using Matchdash version " + VersionInfo::self().productVersion()
+                           + "\nNewer version 99.0.0.0 is available online \nClick the link below to obtain the update");
+    }
+
+    // A host setting that is not HTTPS (other than the loopback) is refused without a request.
+    void plainHttpRefused()
+    {
+        mdtest::Env env(true, QString());
+        Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("UpdateHost"),
+                         QStringLiteral("http://example.org"));
+        TfProps d;
+        d.show();
+        d.BtnUpdateMan->click();
+        QTRY_COMPARE_WITH_TIMEOUT(d.PnlInfo->text(),
+                                  QStringLiteral("The update check did not complete \nPlease check your internet connection"),
+                                  5000);
+    }
+};
+
+QTEST_MAIN(TstUpdateCheck)
+#include "tst_updatecheck.moc"
