@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include "SyntaxTreeView.h"
 #include <QTreeWidget>
@@ -595,6 +597,17 @@ void TfMain::PgCtrlEditChange(int index)
     EnableYamlCommands(caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")));
     UpdateCaption();
     EditActionsUpdate();
+    // The watch asks only about the active tab's file: a tab whose file another program changed
+    // while the tab was in the background (or that lies outside the watched folder) asks when
+    // it comes to the front, before its stale text can be saved over the other program's edit.
+    if (!frame->FileName().isEmpty()) {
+        const QPointer<TfMain> self(this);
+        const QString path = frame->FileName();
+        QTimer::singleShot(0, this, [self, path] {
+            if (self && !self->FDestroyed && self->AFrame() && self->AFrame()->FileName() == path)
+                self->AskReload(path, true);
+        });
+    }
 }
 
 void TfMain::PgCtrlEditCloseBtnClick(int index)
