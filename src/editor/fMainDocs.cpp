@@ -656,7 +656,8 @@ void TfMain::EditActionsUpdate()
     actSaveAs->setEnabled(open);
     actClose->setEnabled(open);
     actSaveAll->setEnabled(ModifiedFrameCount() > 0);
-    actCloseAll->setEnabled(FrameCount() > 1);
+    // Close All closes the one open tab too: greyed out with a file open it looked broken.
+    actCloseAll->setEnabled(FrameCount() > 0);
     actUnTabSel->setEnabled(FCurrentEditor && !FCurrentEditor->isReadOnly());
     for (QAction *a : {ecFind, ecFindNext, ecFindPrev, ecGoTo, ecPrint, ecPrnPre})
         if (a)
