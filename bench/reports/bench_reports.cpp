@@ -2,7 +2,8 @@
 // 1. the key re-orderer on the largest match file of the hub sample (load, move the keys, write,
 //    lay out) against loading and emitting the same file through the node layer alone;
 // 2. the active folder's match list over the whole sample against the YAML check of the same
-//    folder (every file loaded once): the tree it shows, and the whole dialog built with it.
+//    folder (every file loaded once): the tree it shows, and the whole dialog built with it,
+//    shown and painted once.
 #include "Checks.h"
 #include "MatchTree.h"
 #include "ReOrder.h"
@@ -12,6 +13,7 @@
 #include "fMatches.h"
 
 #include <QApplication>
+#include <QTreeView>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -87,22 +89,34 @@ int main(int argc, char **argv)
 
   std::vector<double> list, check, dialog;
   int nodes = 0;
-  for (int i = 0; i < runs; ++i) {
-    list.push_back(timeMs([&] { nodes = BuildFolderTree(folder, true).NodeCount(); }));
-    dialog.push_back(timeMs([&] {
-      Dialogs::DialogScript script;
-      script.answer(Dialogs::Answer::Yes);  // with subfolders
-      TfMatches dlg(nullptr, folder);
-    }));
-    check.push_back(timeMs([&] {
-      TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
-      QStringList files;
-      QDirIterator it(folder, {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);
-      while (it.hasNext())
-        files << it.next();
-      YmlChkFiles(files, errors);
-    }));
-  }
+  const std::function<void()> work[3] = {
+      [&] {
+        dialog.push_back(timeMs([&] {
+          Dialogs::DialogScript script;
+          script.answer(Dialogs::Answer::Yes);  // with subfolders
+          TfMatches dlg(nullptr, folder);
+          // Shown and painted once: the view lays out its rows.
+          dlg.show();
+          QApplication::processEvents();
+          dlg.Tree->viewport()->repaint();
+        }));
+      },
+      [&] { list.push_back(timeMs([&] { nodes = BuildFolderTree(folder, true).NodeCount(); })); },
+      [&] {
+        check.push_back(timeMs([&] {
+          TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
+          QStringList files;
+          QDirIterator it(folder, {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);
+          while (it.hasNext())
+            files << it.next();
+          YmlChkFiles(files, errors);
+        }));
+      }};
+  // The order turns from run to run: what runs first after another piece pays for the memory
+  // that piece left behind, and every piece takes that place as often.
+  for (int i = 0; i < runs; ++i)
+    for (int k = 0; k < 3; ++k)
+      work[(i + k) % 3]();
   const double r2 = median(list) / std::max(0.001, median(check));
   std::printf("active-folder match list (%d nodes): %.1f ms, YAML check %.1f ms, ratio %.2f (target <= 1.5)\n", nodes,
               median(list), median(check), r2);

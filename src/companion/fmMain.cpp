@@ -578,6 +578,12 @@ QWidget *TfMain::BuildRight()
     PnlTip->setAlignment(Qt::AlignCenter);
     PnlTip->setWordWrap(true);
     selLayout->addWidget(PnlTip);
+    // shown under the reason a file was refused: hands that file to Matchsmith
+    BtnTipEdit = named(new QPushButton(QStringLiteral("&Edit in Matchsmith"), TabSel), "BtnTipEdit");
+    BtnTipEdit->hide();
+    connect(BtnTipEdit, &QPushButton::clicked, this, &TfMain::BtnTipEditClick);
+    selLayout->addWidget(BtnTipEdit, 0, Qt::AlignHCenter | Qt::AlignTop);
+    selLayout->addStretch();
     PgCtrlMtch->addTab(TabSel, QStringLiteral("Select a file"));
     layout->addWidget(PgCtrlMtch, 1);
 

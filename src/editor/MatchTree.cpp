@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,58 +31,116 @@ TWrappers WrappersOf(TYamlScalarStyle style, TMatchDialogKind kind)
   return {};
 }
 
-// Alphabetical at every level, case ignored (then by case); each text is folded once.
-void SortNodes(QList<TMatchNode> &nodes)
+// Sorts the nodes alphabetically at every level, case ignored (then by case; each text is
+// folded once): every node's children, and the roots, are listed in order in Kids.
+void Finish(TMatchTree &tree)
 {
-  if (nodes.size() > 1) {
-    struct TKey {
-      QString Folded;
-      qsizetype Index;
-    };
-    std::vector<TKey> keys;
-    keys.reserve(nodes.size());
-    for (qsizetype i = 0; i < nodes.size(); ++i)
-      keys.push_back({nodes.at(i).Text.toCaseFolded(), i});
-    std::sort(keys.begin(), keys.end(), [&](const TKey &a, const TKey &b) {
-      const int c = a.Folded.compare(b.Folded);
-      if (c != 0)
-        return c < 0;
-      const int d = nodes.at(a.Index).Text.compare(nodes.at(b.Index).Text);
-      return d != 0 ? d < 0 : a.Index < b.Index;
-    });
-    QList<TMatchNode> sorted;
-    sorted.reserve(nodes.size());
-    for (const TKey &k : keys)
-      sorted << std::move(nodes[k.Index]);
-    nodes = std::move(sorted);
-  }
-  for (TMatchNode &n : nodes)
-    SortNodes(n.Children);
-}
-
-int CountNodes(const QList<TMatchNode> &nodes)
-{
-  int n = 0;
+  std::vector<TMatchNode> &nodes = tree.Nodes;
+  const int n = int(nodes.size());
+  // Group g holds the children of node g - 1 (group 0: the roots).
+  std::vector<int> begin(size_t(n) + 2, 0);
   for (const TMatchNode &node : nodes)
-    n += 1 + CountNodes(node.Children);
-  return n;
+    ++begin[size_t(node.Parent) + 2];
+  for (size_t g = 1; g < begin.size(); ++g)
+    begin[g] += begin[g - 1];
+  std::vector<int> &kids = tree.Kids;
+  kids.assign(size_t(n), 0);
+  {
+    std::vector<int> fill(begin.begin(), begin.end() - 1);
+    for (int i = 0; i < n; ++i)
+      kids[size_t(fill[size_t(nodes[size_t(i)].Parent) + 1]++)] = i;
+  }
+  // The first four code units of a folded text as a number decide most comparisons.
+  std::vector<QStringView> folded(static_cast<size_t>(n));
+  std::vector<QString> foldedStore;  // the folded texts that differ from their node's
+  std::vector<quint64> head(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const QStringView text = tree.TextOf(nodes[size_t(i)]);
+    bool plain = true;  // nothing to fold: lower-case ASCII
+    for (QChar c : text)
+      if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z')) {
+        plain = false;
+        break;
+      }
+    if (!plain) {
+      foldedStore.push_back(text.toString().toCaseFolded());
+      folded[size_t(i)] = foldedStore.back();
+    } else {
+      folded[size_t(i)] = text;
+    }
+    const QStringView f = folded[size_t(i)];
+    quint64 h = 0;
+    for (qsizetype k = 0; k < 4; ++k)
+      h = (h << 16) | (k < f.size() ? f.at(k).unicode() : 0u);
+    head[size_t(i)] = h;
+  }
+  // Sorted as (number, node) pairs side by side; the texts are read only on equal numbers.
+  struct TKey {
+    quint64 Head;
+    int Node;
+  };
+  const auto before = [&](const TKey &a, const TKey &b) {
+    if (a.Head != b.Head)
+      return a.Head < b.Head;
+    const int c = folded[size_t(a.Node)].compare(folded[size_t(b.Node)]);
+    if (c != 0)
+      return c < 0;
+    const int d = tree.TextOf(nodes[size_t(a.Node)]).compare(tree.TextOf(nodes[size_t(b.Node)]));
+    return d != 0 ? d < 0 : a.Node < b.Node;
+  };
+  std::vector<TKey> keys;
+  for (size_t g = 0; g + 1 < begin.size(); ++g) {
+    const auto from = kids.begin() + begin[g], to = kids.begin() + begin[g + 1];
+    if (to - from > 1) {
+      keys.clear();
+      for (auto it = from; it != to; ++it)
+        keys.push_back({head[size_t(*it)], *it});
+      std::sort(keys.begin(), keys.end(), before);
+      for (size_t k = 0; k < keys.size(); ++k)
+        from[qsizetype(k)] = keys[k].Node;
+    }
+    for (auto it = from; it != to; ++it)
+      nodes[size_t(*it)].Row = int(it - from);
+    if (g > 0) {
+      TMatchNode &p = nodes[g - 1];
+      p.FirstChild = begin[g];
+      p.ChildCount = begin[g + 1] - begin[g];
+    }
+  }
+  tree.RootCount = begin[1];
 }
 
-// Loads one file and adds its match nodes; a failure adds an entry and no node.
-bool ReadFile(const QString &path, TYamlErrorHeading heading, TMatchTree &tree, QList<TMatchNode> &nodes)
+// Loads one file and adds its match nodes below parent (-1: as roots); a failure adds an entry
+// and no node.
+bool ReadFile(const QString &path, TYamlErrorHeading heading, TMatchTree &tree, int parent)
 {
-  QList<TMatchNode> own;
+  const size_t size = tree.Nodes.size();
+  const qsizetype textSize = tree.Texts.size();
   int count = 0;
   try {
     const auto doc = TYamlDocument::LoadFromFile(path);
-    AddMatchNodes(*doc, path, tree.Kind, own, count);
+    AddMatchNodes(*doc, int(tree.Files.size()), parent, tree, count);
   } catch (const std::exception &e) {
+    tree.Nodes.resize(size);
+    tree.Texts.truncate(textSize);
     tree.Errors.Add(heading, QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
     return false;
   }
-  nodes.append(std::move(own));
+  tree.Files << path;
   tree.MatchCount += count;
   return true;
+}
+
+// Room for the nodes and texts that files of this many bytes give as a rule (match files hold
+// about one node per hundred bytes), so that the arrays are not moved as they grow.
+void Reserve(TMatchTree &tree, const QStringList &files)
+{
+  qint64 bytes = 0;
+  for (const QString &path : files)
+    bytes += QFileInfo(path).size();
+  bytes = std::min<qint64>(bytes, qint64(1) << 28);
+  tree.Nodes.reserve(size_t(bytes / 100) + 16);
+  tree.Texts.reserve(qsizetype(bytes / 10) + 256);
 }
 
 bool TooLarge(const QString &path, TMatchTree &tree)
@@ -103,11 +162,6 @@ QStringList SortedFiles(const QString &folder, const QString &mask, bool subfold
   return files;
 }
 
-void Finish(TMatchTree &tree)
-{
-  SortNodes(tree.Roots);
-}
-
 }  // namespace
 
 TMatchTree::TMatchTree(TMatchDialogKind kind)
@@ -118,10 +172,27 @@ TMatchTree::TMatchTree(TMatchDialogKind kind)
 {
 }
 
-int TMatchTree::NodeCount() const { return CountNodes(Roots); }
+int TMatchTree::ChildIndex(int parent, int row) const
+{
+  if (row < 0)
+    return -1;
+  if (parent < 0)
+    return row < RootCount ? Kids[size_t(row)] : -1;
+  const TMatchNode &p = Nodes.at(size_t(parent));
+  return row < p.ChildCount ? Kids[size_t(p.FirstChild + row)] : -1;
+}
 
-void AddMatchNodes(const TYamlDocument &doc, const QString &file, TMatchDialogKind kind, QList<TMatchNode> &nodes,
-                   int &matchCount)
+TMatchNode &TMatchTree::AddNode(QStringView text)
+{
+  TMatchNode n;
+  n.TextAt = int(Texts.size());
+  n.TextSize = int(text.size());
+  Texts.append(text);
+  Nodes.push_back(n);
+  return Nodes.back();
+}
+
+void AddMatchNodes(const TYamlDocument &doc, int file, int parent, TMatchTree &tree, int &matchCount)
 {
   const TYamlNode *root = doc.Root();
   if (!root || !root->IsMapping())
@@ -129,52 +200,96 @@ void AddMatchNodes(const TYamlDocument &doc, const QString &file, TMatchDialogKi
   const TYamlNode *matches = root->Value("matches");
   if (!matches || !matches->IsSequence())
     return;
+  std::vector<TMatchNode> &nodes = tree.Nodes;
+  const size_t size = nodes.size();
+  const qsizetype textSize = tree.Texts.size();
+  const TMatchDialogKind kind = tree.Kind;
+  int count = 0;
   for (int i = 0; i < matches->Count(); ++i) {
     const TYamlNode *m = matches->Item(i);
     if (!m->IsMapping())
       continue;
+    // One pass over the keys; the first of a key twice counts.
+    const TYamlNode *trigger = nullptr, *regex = nullptr, *list = nullptr, *label = nullptr;
+    for (int k = 0; k < m->Count(); ++k) {
+      const TYamlNode *key = m->Key(k);
+      if (!key->IsScalar())
+        continue;
+      const std::string_view name = key->TextUtf8();
+      const TYamlNode **slot = name == "trigger"    ? &trigger
+                               : name == "regex"    ? &regex
+                               : name == "triggers" ? &list
+                               : name == "label"    ? &label
+                                                    : nullptr;
+      if (slot && !*slot)
+        *slot = m->ValueAt(k);
+    }
     const TYamlNode *place = m->Target();
-    auto node = [&](const QString &text) {
-      TMatchNode n;
-      n.Text = text;
+    // A text goes straight into the tree's texts (as Latin-1 when it is ASCII).
+    auto add = [&](const auto &text, int under) {
+      TMatchNode &n = tree.AddNode(text);
       n.File = file;
       n.Line = place->Line();
       n.Column = place->Column();
-      return n;
+      n.Parent = under;
     };
-    const int first = int(nodes.size());
-    for (const char *key : {"trigger", "regex"}) {
-      const TYamlNode *v = m->Value(key);
-      if (v && v->IsScalar() && !v->Text().isEmpty()) {
-        nodes << node(v->Text());
-        ++matchCount;
+    auto addScalar = [&](const TYamlNode *v, int under) {
+      const std::string_view utf8 = v->TextUtf8();
+      bool ascii = true;
+      for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          ascii = false;
+          break;
+        }
+      if (ascii) {
+        TMatchNode &n = tree.AddNode(QStringView());
+        n.TextSize = int(utf8.size());
+        tree.Texts.append(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
+        n.File = file;
+        n.Line = place->Line();
+        n.Column = place->Column();
+        n.Parent = under;
+      } else {
+        add(QStringView(v->Text()), under);
+      }
+    };
+    int last = -1;
+    for (const TYamlNode *v : {trigger, regex}) {
+      if (v && v->IsScalar() && !v->TextUtf8().empty()) {
+        addScalar(v, parent);
+        last = int(nodes.size()) - 1;
+        ++count;
       }
     }
-    if (const TYamlNode *list = m->Value("triggers"); list && list->IsSequence()) {
-      QStringList items;
-      QList<TWrappers> wrappers;
+    if (list && list->IsSequence()) {
+      QString text;
+      TWrappers close;
+      bool any = false;
       for (int j = 0; j < list->Count(); ++j) {
         const TYamlNode *t = list->Item(j);
-        if (!t->IsScalar())
+        if (!t->IsScalar()) {
+          nodes.resize(size);
+          tree.Texts.truncate(textSize);
           throw EYamlParserError(t->Line(), t->Column(), QStringLiteral("a triggers item is not a scalar"));
-        if (t->Text().isEmpty())
+        }
+        if (t->TextUtf8().empty())
           continue;
-        items << t->Text();
-        wrappers << WrappersOf(t->ScalarStyle(), kind);
+        const TWrappers w = WrappersOf(t->ScalarStyle(), kind);
+        text += (any ? w.Separator : w.Open) + t->Text();
+        close = w;
+        any = true;
       }
-      if (!items.isEmpty()) {
-        QString text = wrappers.first().Open + items.first();
-        for (int j = 1; j < items.size(); ++j)
-          text += wrappers.at(j).Separator + items.at(j);
-        text += wrappers.last().Close;
-        nodes << node(text);
-        ++matchCount;
+      if (any) {
+        text += close.Close;
+        add(QStringView(text), parent);
+        last = int(nodes.size()) - 1;
+        ++count;
       }
     }
-    if (const TYamlNode *label = m->Value("label"); label && label->IsScalar() && !label->Text().isEmpty() &&
-                                                    nodes.size() > first)
-      nodes.last().Children << node(label->Text());
+    if (label && last >= 0 && label->IsScalar() && !label->TextUtf8().empty())
+      addScalar(label, last);
   }
+  matchCount += count;
 }
 
 TMatchTree BuildImportTree(const QString &activeFolder)
@@ -202,11 +317,12 @@ TMatchTree BuildImportTree(const QString &activeFolder)
   for (const QString &file : imported) {
     if (TooLarge(file, tree))
       continue;
-    TMatchNode fileNode;
-    fileNode.Text = QDir::toNativeSeparators(file);
-    fileNode.File = file;
-    if (ReadFile(file, TYamlErrorHeading::PackageNotLoaded, tree, fileNode.Children))
-      tree.Roots << fileNode;
+    const qsizetype textSize = tree.Texts.size();
+    tree.AddNode(QDir::toNativeSeparators(file)).File = int(tree.Files.size());
+    if (!ReadFile(file, TYamlErrorHeading::PackageNotLoaded, tree, int(tree.Nodes.size()) - 1)) {
+      tree.Nodes.pop_back();
+      tree.Texts.truncate(textSize);
+    }
   }
   Finish(tree);
   return tree;
@@ -216,13 +332,16 @@ TMatchTree BuildFolderTree(const QString &activeFolder, bool subfolders)
 {
   TMatchTree tree(TMatchDialogKind::ActiveFolder);
   const QDir base(activeFolder);
+  QStringList files;
   for (const QString &path : SortedFiles(activeFolder, QStringLiteral("*.yml"), subfolders)) {
     // Espanso's packages below the active folder are the packages dialog's.
-    if ((QLatin1Char('/') + base.relativeFilePath(path)).contains(QLatin1String("/packages/")))
-      continue;
-    ++tree.FileCount;
-    ReadFile(path, TYamlErrorHeading::Loading, tree, tree.Roots);
+    if (!(QLatin1Char('/') + base.relativeFilePath(path)).contains(QLatin1String("/packages/")))
+      files << path;
   }
+  tree.FileCount = int(files.size());
+  Reserve(tree, files);
+  for (const QString &path : files)
+    ReadFile(path, TYamlErrorHeading::Loading, tree, -1);
   Finish(tree);
   return tree;
 }
@@ -236,11 +355,9 @@ TMatchTree BuildPackageTree(const QString &packagesFolder)
   }
   const QStringList files = SortedFiles(packagesFolder, QStringLiteral("package.yml"), true);
   tree.FileCount = int(files.size());
-  for (const QString &path : files) {
-    if (TooLarge(path, tree))
-      continue;
-    ReadFile(path, TYamlErrorHeading::PackageNotLoaded, tree, tree.Roots);
-  }
+  for (const QString &path : files)
+    if (!TooLarge(path, tree))
+      ReadFile(path, TYamlErrorHeading::PackageNotLoaded, tree, -1);
   Finish(tree);
   return tree;
 }

@@ -14,28 +14,48 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 class TYamlDocument;
 
 enum class TMatchDialogKind { Imports, ActiveFolder, Packages };
 
+// The nodes of a tree lie in one array in the order they were read; Kids lists the roots and
+// every node's children in their sorted order.
 struct TMatchNode {
-  QString Text;
-  QString File;    // the match file the node came from
-  int Line = 0;    // the place of the match in it, counted from 1 (0: no place known)
+  int TextAt = 0;    // its text: TMatchTree::Texts from TextAt, TextSize code units
+  int TextSize = 0;
+  int File = -1;     // the match file the node came from (index into TMatchTree::Files; -1: none)
+  int Line = 0;      // the place of the match in it, counted from 1 (0: no place known)
   int Column = 0;
-  QList<TMatchNode> Children;
+  int Parent = -1;   // index of the parent node (-1: a root)
+  int Row = 0;       // place among its parent's children
+  int FirstChild = -1;  // where its children start in TMatchTree::Kids
+  int ChildCount = 0;
 };
 
 struct TMatchTree {
   explicit TMatchTree(TMatchDialogKind kind);
   TMatchDialogKind Kind;
-  QList<TMatchNode> Roots;   // sorted at every level
-  int MatchCount = 0;        // trigger, regex and multi-trigger nodes (labels do not count)
-  int FileCount = 0;         // the dialog's f of its status text
-  QStringList LargeFiles;    // files not read for their size
+  std::vector<TMatchNode> Nodes;
+  QString Texts;                   // the texts of all nodes, one after the other
+  std::vector<int> Kids;           // the sorted roots (0 .. RootCount - 1), then children of nodes
+  int RootCount = 0;
+  QStringList Files;               // the files the nodes name
+  int MatchCount = 0;              // trigger, regex and multi-trigger nodes (labels do not count)
+  int FileCount = 0;               // the dialog's f of its status text
+  QStringList LargeFiles;          // files not read for their size
   TYamlErrorReport Errors;
-  int NodeCount() const;     // nodes at every level
+  int NodeCount() const { return int(Nodes.size()); }
+  QStringView TextOf(const TMatchNode &node) const { return QStringView(Texts).mid(node.TextAt, node.TextSize); }
+  // Adds a node with this text; returns it.
+  TMatchNode &AddNode(QStringView text);
+  // The file of a node; empty when it has none.
+  QString FileOf(const TMatchNode &node) const { return node.File < 0 ? QString() : Files.at(node.File); }
+  // Index of the node row of parent's children (parent -1: the roots); -1 when there is none.
+  int ChildIndex(int parent, int row) const;
 };
 
 // Files of this size or more are not read by the import and package dialogs.
@@ -50,10 +70,10 @@ TMatchTree BuildFolderTree(const QString &activeFolder, bool subfolders);
 // The matches of every "package.yml" in packagesFolder and its subfolders.
 TMatchTree BuildPackageTree(const QString &packagesFolder);
 
-// Adds the match nodes of a loaded document to nodes. Raises EYamlError for a `triggers` item
-// that is not a scalar.
-void AddMatchNodes(const TYamlDocument &doc, const QString &file, TMatchDialogKind kind, QList<TMatchNode> &nodes,
-                   int &matchCount);
+// Adds the match nodes of a loaded document to tree.Nodes, not yet sorted: a node's Parent is
+// parent or the index of its match's node; matchCount counts the match nodes. Raises EYamlError
+// for a `triggers` item that is not a scalar (nothing is added then).
+void AddMatchNodes(const TYamlDocument &doc, int file, int parent, TMatchTree &tree, int &matchCount);
 
 // The status text of a dialog's tree.
 QString MatchTreeStatus(const TMatchTree &tree);

@@ -35,32 +35,37 @@ QStringList KeysOf(int number)
 
 namespace {
 
-int Indentation(QStringView line)
+// The layout rules read the emitter's UTF-8 bytes: every character they look for is ASCII, and
+// no byte of a longer UTF-8 sequence is one of them.
+using TLine = std::string_view;
+
+int Indentation(TLine line)
 {
   int i = 0;
-  while (i < line.size() && line.at(i) == QLatin1Char(' '))
+  while (size_t(i) < line.size() && line[size_t(i)] == ' ')
     ++i;
   return i;
 }
 
-bool IsBlank(QStringView line)
+bool IsBlank(TLine line)
 {
-  for (QChar c : line)
-    if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+  for (char c : line)
+    if (c != ' ' && c != '\t')
       return false;
   return true;
 }
 
 // A block sequence item line: "-" alone or "- " at the line's indentation.
-bool IsItemAt(QStringView line, int indent)
+bool IsItemAt(TLine line, int indent)
 {
-  if (line.size() <= indent || line.at(indent) != QLatin1Char('-'))
+  const size_t at = size_t(indent);
+  if (line.size() <= at || line[at] != '-')
     return false;
-  return line.size() == indent + 1 || line.at(indent + 1) == QLatin1Char(' ');
+  return line.size() == at + 1 || line[at + 1] == ' ';
 }
 
 // The column of the content after the "- " prefixes of a line.
-int ContentColumn(QStringView line)
+int ContentColumn(TLine line)
 {
   int c = Indentation(line);
   while (IsItemAt(line, c))
@@ -68,34 +73,36 @@ int ContentColumn(QStringView line)
   return c;
 }
 
-QStringView TrimRightBlanks(QStringView line)
+TLine TrimRightBlanks(TLine line)
 {
-  qsizetype end = line.size();
-  while (end > 0 && line.at(end - 1) == QLatin1Char(' '))
+  size_t end = line.size();
+  while (end > 0 && line[end - 1] == ' ')
     --end;
-  return line.left(end);
+  return line.substr(0, end);
 }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A line that ends with a block scalar's header ("|", ">-", "|2+" ...) after a blank or at the
 // start of its content.
-bool OpensBlockScalar(QStringView line)
+bool OpensBlockScalar(TLine line)
 {
-  const QStringView t = TrimRightBlanks(line);
-  qsizetype i = t.size();
-  while (i > 0 && (t.at(i - 1).isDigit() || t.at(i - 1) == QLatin1Char('+') || t.at(i - 1) == QLatin1Char('-')))
+  const TLine t = TrimRightBlanks(line);
+  size_t i = t.size();
+  while (i > 0 && (IsDigit(t[i - 1]) || t[i - 1] == '+' || t[i - 1] == '-'))
     --i;
-  if (i == 0 || (t.at(i - 1) != QLatin1Char('|') && t.at(i - 1) != QLatin1Char('>')))
+  if (i == 0 || (t[i - 1] != '|' && t[i - 1] != '>'))
     return false;
   --i;
-  return i == 0 || t.at(i - 1) == QLatin1Char(' ');
+  return i == 0 || t[i - 1] == ' ';
 }
 
 // A line whose content (after its item prefixes) is a key whose value follows on the next
 // lines: "key:" as the emitter writes it (a plain or quoted key, nothing after the colon).
-bool IsOpenKeyLine(QStringView line)
+bool IsOpenKeyLine(TLine line)
 {
-  const QStringView t = TrimRightBlanks(line);
-  return t.endsWith(QLatin1Char(':')) && t.size() > ContentColumn(line) + 1;
+  const TLine t = TrimRightBlanks(line);
+  return !t.empty() && t.back() == ':' && t.size() > size_t(ContentColumn(line)) + 1;
 }
 
 bool SameNodes(const TYamlNode *a, const TYamlNode *b)
@@ -141,10 +148,10 @@ bool NeedsCheck(const TYamlNode *n)
 }
 
 // True when text reads back as the document.
-bool ReadsAs(const QString &text, const TYamlDocument &doc)
+bool ReadsAs(const QByteArray &text, const TYamlDocument &doc)
 {
   try {
-    const auto back = TYamlDocument::LoadFromText(text);
+    const auto back = TYamlDocument::LoadFromBytes(text);
     return back->Root() && doc.Root() && SameNodes(back->Root(), doc.Root());
   } catch (const std::exception &) {
     return false;
@@ -221,30 +228,32 @@ void ReOrderMatch(TYamlNode *m, const std::vector<std::string> &listedUtf8)
 
 }  // namespace
 
-QString IndentSequences(const QString &emitted)
+QByteArray IndentSequences(const QByteArray &emitted, const QByteArray &head)
 {
-  QList<QStringView> lines;
-  for (qsizetype from = 0; from < emitted.size();) {
-    qsizetype to = emitted.indexOf(QLatin1Char('\n'), from);
-    if (to < 0)
-      to = emitted.size();
-    lines << QStringView(emitted).mid(from, to - from);
+  const std::string_view all(emitted.constData(), size_t(emitted.size()));
+  std::vector<TLine> lines;
+  for (size_t from = 0; from < all.size();) {
+    size_t to = all.find('\n', from);
+    if (to == std::string_view::npos)
+      to = all.size();
+    lines.push_back(all.substr(from, to - from));
     from = to + 1;
   }
-  QString out;
-  out.reserve(emitted.size() + emitted.size() / 4);
-  auto put = [&out](int shift, QStringView line) {
-    if (!line.isEmpty())
-      out.resize(out.size() + shift, QLatin1Char(' '));
-    out.append(line);
-    out.append(QLatin1Char('\n'));
+  QByteArray out;
+  out.reserve(head.size() + emitted.size() + emitted.size() / 4);
+  out.append(head);
+  auto put = [&out](int shift, TLine line) {
+    if (!line.empty())
+      out.append(shift, ' ');
+    out.append(line.data(), qsizetype(line.size()));
+    out.append('\n');
   };
   QList<int> open;          // columns of the open sequences written at their key's column
   int blockParent = -1;     // inside a block scalar: the column its content must pass
   int blockShift = 0;
   int matchesColumn = -1;   // the column of the items of the root's matches, while open
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QStringView line = lines.at(i);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TLine line = lines[i];
     if (blockParent >= 0) {
       if (IsBlank(line) || Indentation(line) > blockParent) {
         put(blockShift, line);
@@ -263,22 +272,22 @@ QString IndentSequences(const QString &emitted)
       matchesColumn = -1;
     const int shift = 2 * int(open.size());
     if (matchesColumn >= 0 && indent == matchesColumn && IsItemAt(line, indent))
-      out.append(QLatin1Char('\n'));
+      out.append('\n');
     put(shift, line);
     if (OpensBlockScalar(line)) {
       // Its content stands deeper than the mapping that holds the key, or than the dash of an
       // item that is the block scalar itself.
       const int content = ContentColumn(line);
-      const QStringView rest = line.mid(content);
-      blockParent = (rest.startsWith(QLatin1Char('|')) || rest.startsWith(QLatin1Char('>'))) ? content - 2 : content;
+      const TLine rest = line.substr(size_t(content));
+      blockParent = (!rest.empty() && (rest[0] == '|' || rest[0] == '>')) ? content - 2 : content;
       blockShift = shift;
       continue;
     }
     if (IsOpenKeyLine(line) && i + 1 < lines.size()) {
       const int key = ContentColumn(line);
-      if (IsItemAt(lines.at(i + 1), key) && Indentation(lines.at(i + 1)) == key) {
+      if (IsItemAt(lines[i + 1], key) && Indentation(lines[i + 1]) == key) {
         open << key;
-        if (key == 0 && line.startsWith(QLatin1String("matches:")))
+        if (key == 0 && line.substr(0, 8) == "matches:")
           matchesColumn = 0;
       }
     }
@@ -317,20 +326,21 @@ TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QStri
   options.Indent = 2;
   options.LineWidth = -1;
   options.Unicode = true;
-  const QString emitted = doc.Emit(options);
-  QString body = IndentSequences(emitted);
-  // Should the layout rules ever misread a text, the emitter's own layout is written instead.
-  if (doc.Root() && NeedsCheck(doc.Root()) && !ReadsAs(body, doc))
-    body = emitted;
+  const QByteArray emitted = doc.EmitUtf8(options);
   QStringList head{QStringLiteral("# Top-level keys reordered for all matches in file:"),
                    QStringLiteral("# ") + fileName,
                    QStringLiteral("# After review of this copy update original file"),
                    QStringLiteral("# PLEASE NOTE THE FOLLOWING:"),
                    QStringLiteral("# Layout of multi-line scalars may have changed"),
                    QStringLiteral("# Comments preceded by # have been excluded")};
-  if (!body.startsWith(QLatin1String("---")))
+  if (!emitted.startsWith("---"))
     head << QStringLiteral("---");
-  r.Text = head.join(QLatin1Char('\n')) + QLatin1Char('\n') + body;
+  const QByteArray headUtf8 = (head.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+  QByteArray text = IndentSequences(emitted, headUtf8);
+  // Should the layout rules ever misread a text, the emitter's own layout is written instead.
+  if (doc.Root() && NeedsCheck(doc.Root()) && !ReadsAs(text.mid(headUtf8.size()), doc))
+    text = headUtf8 + emitted;
+  r.Text = QString::fromUtf8(text);
   return r;
 }
 

@@ -8,6 +8,7 @@
 // matches get them at their end. A match with none of the listed keys is left as it is.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,7 +42,8 @@ TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QStri
 
 // Block sequences that the emitter writes at the column of their key are indented two columns
 // deeper, with every line of their items; an empty line goes before every item of the root's
-// `matches`. Lines of block scalars move with their item, so their text is kept.
-QString IndentSequences(const QString &emitted);
+// `matches`. Lines of block scalars move with their item, so their text is kept. emitted is the
+// emitter's UTF-8; the result starts with head.
+QByteArray IndentSequences(const QByteArray &emitted, const QByteArray &head = QByteArray());
 
 }  // namespace ReOrder

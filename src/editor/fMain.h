@@ -592,7 +592,8 @@ private:
     QHash<QString, DiskState> FKnownStates; // by path: the state last loaded, saved or asked about
     QTimer *FReloadTimer = nullptr;         // the reports of one save are taken together
     QString FReloadPath;
-    void AskReload(const QString &path);
+    // onlyKnown: ask only when the state the tab loaded is known and the file's differs.
+    void AskReload(const QString &path, bool onlyKnown = false);
 };
 
 extern TfMain *fMain;

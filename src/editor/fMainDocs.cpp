@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include "SyntaxTreeView.h"
 #include <QTreeWidget>
@@ -241,7 +243,7 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
     const QString ext = QLatin1Char('.') + QFileInfo(AFileName).suffix();
     if (ext == QLatin1String(".yml")) {
         EnableYamlCommands(true);
-        TVFile->refill(); // the loaded text now, not after the refill delay
+        TVFile->refillWhenNeeded(); // the loaded text, without the refill delay, once the tree is shown
     } else {
         const LexerKind kind = lexerKindForExtension(ext);
         if (kind != LexerKind::None)
@@ -595,6 +597,17 @@ void TfMain::PgCtrlEditChange(int index)
     EnableYamlCommands(caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")));
     UpdateCaption();
     EditActionsUpdate();
+    // The watch asks only about the active tab's file: a tab whose file another program changed
+    // while the tab was in the background (or that lies outside the watched folder) asks when
+    // it comes to the front, before its stale text can be saved over the other program's edit.
+    if (!frame->FileName().isEmpty()) {
+        const QPointer<TfMain> self(this);
+        const QString path = frame->FileName();
+        QTimer::singleShot(0, this, [self, path] {
+            if (self && !self->FDestroyed && self->AFrame() && self->AFrame()->FileName() == path)
+                self->AskReload(path, true);
+        });
+    }
 }
 
 void TfMain::PgCtrlEditCloseBtnClick(int index)
@@ -643,7 +656,8 @@ void TfMain::EditActionsUpdate()
     actSaveAs->setEnabled(open);
     actClose->setEnabled(open);
     actSaveAll->setEnabled(ModifiedFrameCount() > 0);
-    actCloseAll->setEnabled(FrameCount() > 1);
+    // Close All closes the one open tab too: greyed out with a file open it looked broken.
+    actCloseAll->setEnabled(FrameCount() > 0);
     actUnTabSel->setEnabled(FCurrentEditor && !FCurrentEditor->isReadOnly());
     for (QAction *a : {ecFind, ecFindNext, ecFindPrev, ecGoTo, ecPrint, ecPrnPre})
         if (a)

@@ -532,8 +532,10 @@ void TfMain::miPkgListClick()
     if (errors)
         ShowErrorPane();
     if (list.Text.isEmpty()) {
-        fail(QStringLiteral("No matches found"),
-             QStringLiteral("Using the currently selected options\r\nno matches found in package folders"));
+        // Nothing found is no failure: what failed is in the error pane.
+        Dialogs::messageBox(QStringLiteral("No matches found"),
+                            QStringLiteral("Using the currently selected options\r\nno matches found in package folders"),
+                            Dialogs::Kind::Information, Dialogs::Buttons::OK);
         return;
     }
     if (TfEdit *frame = actNewFileExecute()) {

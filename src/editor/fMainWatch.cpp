@@ -3,7 +3,6 @@
 // is warned about.
 #include "fMain.h"
 
-#include "Clock.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "FilePaths.h"
@@ -20,9 +19,6 @@
 
 namespace {
 
-// A file that other programs create only moments before they change it is no file the user
-// had open for long: its change asks nothing.
-constexpr qint64 NewFileSeconds = 9;
 // A removed or renamed file is warned about only when it is still gone a moment later: many
 // programs save by renaming the old file away and writing the new one.
 constexpr int GoneCheckDelayMs = 300;
@@ -68,13 +64,8 @@ void TfMain::OnNotify(int Action, const QString &FileName)
     const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const bool gone = Action == DirectoryWatch::Removed || Action == DirectoryWatch::RenamedOld;
     // 2.
-    QDateTime created;
-    if (!gone) {
-        if (!QFileInfo::exists(path))
-            return; // gone again before the report was handled
-        if (FDirectoryWatch)
-            created = FDirectoryWatch->createdTime(FileName);
-    }
+    if (!gone && !QFileInfo::exists(path))
+        return; // gone again before the report was handled
     // 3.
     try {
         RefreshFileList();
@@ -85,13 +76,17 @@ void TfMain::OnNotify(int Action, const QString &FileName)
     if (FNotificationFired)
         return;
 
-    if (Action == DirectoryWatch::Modified) {
+    // A file that comes back under the name of the active tab's file (renamed in after the old
+    // one was renamed away, or written anew after a removal) is a change of that file too.
+    if (Action == DirectoryWatch::Modified || Action == DirectoryWatch::Added || Action == DirectoryWatch::RenamedNew) {
         // 5.
         TfEdit *frame = AFrame();
         if (!frame || frame->FileName().isEmpty() || !FilePaths::isSameFile(frame->FileName(), path))
             return;
-        if (created.isValid() && created.secsTo(Clock::now()) <= NewFileSeconds)
-            return;
+        // However new the file, a change the tab has not seen is asked about: a file's birth
+        // time is that of its last safe save (a new file renamed over the name), and a tab left
+        // stale would later write over the other program's edit. The state the tab already
+        // holds asks nothing (AskReload).
         // A program may write a file in several steps: the question waits for the last report
         // of the burst.
         FReloadPath = path;
@@ -130,10 +125,9 @@ void TfMain::OnNotify(int Action, const QString &FileName)
                 self->FNotificationFired = false;
         });
     }
-    // Added and renamed-new reports only refresh the list.
 }
 
-void TfMain::AskReload(const QString &path)
+void TfMain::AskReload(const QString &path, bool onlyKnown)
 {
     if (FNotificationFired || FDestroyed)
         return;
@@ -146,6 +140,8 @@ void TfMain::AskReload(const QString &path)
     const DiskState state = ReadDiskState(path);
     const auto known = FKnownStates.constFind(key);
     if (known != FKnownStates.constEnd() && *known == state)
+        return;
+    if (onlyKnown && known == FKnownStates.constEnd())
         return;
     FKnownStates.insert(key, state);
     FNotificationFired = true;

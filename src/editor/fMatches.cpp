@@ -18,32 +18,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
+
+#include <vector>
 #include <QVBoxLayout>
 
 namespace {
-
-enum { RoleFile = Qt::UserRole, RoleLine, RoleColumn };
-
-QTreeWidgetItem *MakeItem(const TMatchNode &n)
-{
-  auto *item = new QTreeWidgetItem(QStringList{n.Text});
-  item->setData(0, RoleFile, n.File);
-  item->setData(0, RoleLine, n.Line);
-  item->setData(0, RoleColumn, n.Column);
-  for (const TMatchNode &c : n.Children)
-    item->addChild(MakeItem(c));
-  return item;
-}
-
-// Every node in tree order.
-void Walk(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &out)
-{
-  out << item;
-  for (int i = 0; i < item->childCount(); ++i)
-    Walk(item->child(i), out);
-}
 
 // The phrase the fallback search looks for: a multi-trigger text up to its first comma.
 QString PhraseOf(const QString &text)
@@ -58,6 +39,76 @@ QString PhraseOf(const QString &text)
 
 }  // namespace
 
+TMatchTreeModel::TMatchTreeModel(QObject *parent)
+    : QAbstractItemModel(parent), FTree(TMatchDialogKind::ActiveFolder) {}
+
+void TMatchTreeModel::SetTree(TMatchTree &&tree) {
+  beginResetModel();
+  FTree.Kind = tree.Kind;
+  FTree.Nodes = std::move(tree.Nodes);
+  FTree.Texts = std::move(tree.Texts);
+  FTree.Kids = std::move(tree.Kids);
+  FTree.RootCount = tree.RootCount;
+  FTree.Files = std::move(tree.Files);
+  FTree.MatchCount = tree.MatchCount;
+  FTree.FileCount = tree.FileCount;
+  FTree.LargeFiles = std::move(tree.LargeFiles);
+  if (FTree.Nodes.empty()) {
+    FTree.AddNode(MatchTreeEmptyText(FTree.Kind));
+    FTree.Kids = {0};
+    FTree.RootCount = 1;
+  }
+  endResetModel();
+}
+
+const TMatchNode *TMatchTreeModel::NodeOf(const QModelIndex &index) const {
+  if (!index.isValid() || index.model() != this)
+    return nullptr;
+  return static_cast<const TMatchNode *>(index.constInternalPointer());
+}
+
+// An index points at its node: its hash (row and pointer) spreads as the view's tables need.
+QModelIndex TMatchTreeModel::IndexOf(int n) const {
+  if (n < 0 || size_t(n) >= FTree.Nodes.size())
+    return QModelIndex();
+  return createIndex(FTree.Nodes[size_t(n)].Row, 0, &FTree.Nodes[size_t(n)]);
+}
+
+QModelIndex TMatchTreeModel::index(int row, int column, const QModelIndex &parent) const {
+  if (column != 0)
+    return QModelIndex();
+  const TMatchNode *p = NodeOf(parent);
+  const int n = FTree.ChildIndex(p ? int(p - FTree.Nodes.data()) : -1, row);
+  return n < 0 ? QModelIndex() : createIndex(row, 0, &FTree.Nodes[size_t(n)]);
+}
+
+QModelIndex TMatchTreeModel::parent(const QModelIndex &child) const {
+  const TMatchNode *node = NodeOf(child);
+  return node ? IndexOf(node->Parent) : QModelIndex();
+}
+
+int TMatchTreeModel::rowCount(const QModelIndex &parent) const {
+  if (!parent.isValid())
+    return FTree.RootCount;
+  const TMatchNode *node = NodeOf(parent);
+  return node && parent.column() == 0 ? node->ChildCount : 0;
+}
+
+int TMatchTreeModel::columnCount(const QModelIndex &) const { return 1; }
+
+bool TMatchTreeModel::hasChildren(const QModelIndex &parent) const { return rowCount(parent) > 0; }
+
+QVariant TMatchTreeModel::data(const QModelIndex &index, int role) const {
+  const TMatchNode *node = NodeOf(index);
+  if (!node || role != Qt::DisplayRole)
+    return QVariant();
+  return FTree.TextOf(*node).toString();
+}
+
+Qt::ItemFlags TMatchTreeModel::flags(const QModelIndex &index) const {
+  return NodeOf(index) ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
 TMatchListDialog::TMatchListDialog(TfMain *main, TMatchDialogKind kind, const QString &treeName,
                                    const QString &urlName, const QString &urlText, const QString &helpPath,
                                    QWidget *parent)
@@ -68,11 +119,14 @@ TMatchListDialog::TMatchListDialog(TfMain *main, TMatchDialogKind kind, const QS
   EditFind = new QLineEdit(this);
   EditFind->setObjectName(QStringLiteral("EditFind"));
   LblInc->setBuddy(EditFind);
-  Tree = new QTreeWidget(this);
+  // The model goes before the view, so the view's expanded nodes are let go of at once.
+  FModel = new TMatchTreeModel(this);
+  Tree = new QTreeView(this);
   Tree->setObjectName(treeName);
   Tree->setHeaderHidden(true);
-  Tree->setColumnCount(1);
   Tree->setUniformRowHeights(true);  // one line a node: quick with a hundred thousand nodes
+  Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Tree->setModel(FModel);
   Tree->header()->setStretchLastSection(true);
   LblTip = new QLabel(QStringLiteral("* Double-click a match to open it in the editor"), this);
   LblTip->setObjectName(QStringLiteral("LblTip"));
@@ -115,7 +169,7 @@ TMatchListDialog::TMatchListDialog(TfMain *main, TMatchDialogKind kind, const QS
     viewer->SetErrorText(QString());
 
   connect(EditFind, &QLineEdit::textChanged, this, &TMatchListDialog::EditFindChange);
-  connect(Tree, &QTreeWidget::itemDoubleClicked, this, &TMatchListDialog::TreeDblClick);
+  connect(Tree, &QTreeView::doubleClicked, this, &TMatchListDialog::TreeDblClick);
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
   connect(UrlLbl, &QLabel::linkActivated, this, [this](const QString &link) {
     QDesktopServices::openUrl(QUrl(link));
@@ -139,63 +193,65 @@ void TMatchListDialog::ShowTree(TMatchTree &tree) {
     QWidget *W;
     ~TOn() { W->setUpdatesEnabled(true); }
   } on{Tree};
-  Tree->clear();
   if (tree.Errors.Publish(PopError->PopupForm()))
     PopError->show();
-  if (!tree.Roots.isEmpty()) {
-    QList<QTreeWidgetItem *> items;
-    items.reserve(tree.Roots.size());
-    for (const TMatchNode &n : tree.Roots)
-      items << MakeItem(n);
-    Tree->addTopLevelItems(items);
-    Tree->expandAll();
-    FDblClick = true;
-  } else {
-    auto *empty = new QTreeWidgetItem(QStringList{MatchTreeEmptyText(FKind)});
-    Tree->addTopLevelItem(empty);
-    FDblClick = false;
-  }
-  StatusBar->showMessage(MatchTreeStatus(tree));
-  if (!tree.LargeFiles.isEmpty())
-    Dialogs::messageBox(QStringLiteral("Large file not loaded"), LargeFilesMessage(tree.LargeFiles),
+  const QString status = MatchTreeStatus(tree);
+  FDblClick = !tree.Nodes.empty();
+  FModel->SetTree(std::move(tree));
+  // Every node with children is shown expanded. Set before the view lays its rows out, each is
+  // only noted (expandAll would keep a tracked index of every row).
+  const std::vector<TMatchNode> &nodes = FModel->Tree().Nodes;
+  for (size_t n = 0; n < nodes.size(); ++n)
+    if (nodes[n].ChildCount > 0)
+      Tree->setExpanded(FModel->IndexOf(int(n)), true);
+  StatusBar->showMessage(status);
+  const QStringList &large = FModel->Tree().LargeFiles;
+  if (!large.isEmpty())
+    Dialogs::messageBox(QStringLiteral("Large file not loaded"), LargeFilesMessage(large),
                         Dialogs::Kind::Warning, Dialogs::Buttons::OK);
 }
-
 void TMatchListDialog::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   EditFind->setFocus();
 }
 
 void TMatchListDialog::EditFindChange() {
-  const QString text = EditFind->text().toLower();
+  const QString text = EditFind->text();
   if (text.isEmpty())
     return;
-  QList<QTreeWidgetItem *> all;
-  for (int i = 0; i < Tree->topLevelItemCount(); ++i)
-    Walk(Tree->topLevelItem(i), all);
-  for (QTreeWidgetItem *item : all) {
-    if (FKind == TMatchDialogKind::Imports && item->childCount() > 0)
+  // The first node in tree order (depth first) whose text holds the search text.
+  const TMatchTree &tree = FModel->Tree();
+  std::vector<int> stack;
+  for (int i = tree.RootCount - 1; i >= 0; --i)
+    stack.push_back(tree.Kids[size_t(i)]);
+  while (!stack.empty()) {
+    const int n = stack.back();
+    stack.pop_back();
+    const TMatchNode &node = tree.Nodes[size_t(n)];
+    for (int c = node.ChildCount - 1; c >= 0; --c)
+      stack.push_back(tree.Kids[size_t(node.FirstChild + c)]);
+    if (FKind == TMatchDialogKind::Imports && node.ChildCount > 0)
       continue;
-    if (item->text(0).toLower().contains(text)) {
-      Tree->setCurrentItem(item);
-      item->setSelected(true);
-      Tree->scrollToItem(item);
+    if (tree.TextOf(node).contains(text, Qt::CaseInsensitive)) {
+      const QModelIndex index = FModel->IndexOf(n);
+      Tree->setCurrentIndex(index);
+      Tree->scrollTo(index);
       return;
     }
   }
 }
 
-void TMatchListDialog::TreeDblClick() {
-  QTreeWidgetItem *item = Tree->currentItem();
-  if (!FDblClick || !item || !FMain)
+void TMatchListDialog::TreeDblClick(const QModelIndex &index) {
+  const TMatchNode *node = FModel->NodeOf(index);
+  if (!FDblClick || !node || !FMain)
     return;
   // In the import dialog a file node opens nothing.
-  if (FKind == TMatchDialogKind::Imports && !item->parent())
+  if (FKind == TMatchDialogKind::Imports && node->Parent < 0)
     return;
-  const QString file = item->data(0, RoleFile).toString();
-  const int line = item->data(0, RoleLine).toInt();
-  const int column = item->data(0, RoleColumn).toInt();
-  const QString phrase = PhraseOf(item->text(0));
+  const QString file = FModel->Tree().FileOf(*node);
+  const int line = node->Line;
+  const int column = node->Column;
+  const QString phrase = PhraseOf(FModel->Tree().TextOf(*node).toString());
   TfEdit *frame = file.isEmpty() ? nullptr : FMain->OpenFile(file);
   if (!frame) {
     Dialogs::messageBox(QStringLiteral("Match not found"), QStringLiteral("Match not found - foreign character error"),

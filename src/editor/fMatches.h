@@ -5,6 +5,7 @@
 
 #include "MatchTree.h"
 
+#include <QAbstractItemModel>
 #include <QDialog>
 #include <QString>
 
@@ -12,18 +13,44 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 class QWidget;
 class TfMain;
 class TPopError;
+
+// The tree of a dialog for its view: built in one go, read only. An empty tree shows one node,
+// the dialog's "No matches found" text.
+class TMatchTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+public:
+  explicit TMatchTreeModel(QObject *parent = nullptr);
+  // Shows tree (its nodes are taken over).
+  void SetTree(TMatchTree &&tree);
+  const TMatchTree &Tree() const { return FTree; }
+  // The node of an index; nullptr for the root.
+  const TMatchNode *NodeOf(const QModelIndex &index) const;
+  // The index of node number n of the tree.
+  QModelIndex IndexOf(int n) const;
+
+  QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex &child) const override;
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+  bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+  TMatchTree FTree;
+};
 
 class TMatchListDialog : public QDialog {
   Q_OBJECT
 public:
   QLabel *LblInc;
   QLineEdit *EditFind;
-  QTreeWidget *Tree;   // TVImp or TVFlr
+  QTreeView *Tree;     // TVImp or TVFlr, over a TMatchTreeModel
   QLabel *LblTip;
   QLabel *UrlLbl;      // UrlImpLbl or UrlMatchLbl
   QPushButton *BtnClose;
@@ -34,12 +61,13 @@ public:
   TMatchDialogKind Kind() const { return FKind; }
   // The address of the help link.
   QString HelpUrl() const;
+  TMatchTreeModel *Model() const { return FModel; }
   // True while a double click can open a match (the tree holds matches).
   bool DoubleClickEnabled() const { return FDblClick; }
 
 public slots:
   void EditFindChange();
-  void TreeDblClick();
+  void TreeDblClick(const QModelIndex &index);
 
 protected:
   TMatchListDialog(TfMain *main, TMatchDialogKind kind, const QString &treeName, const QString &urlName,
@@ -51,6 +79,7 @@ protected:
   TfMain *FMain;
 
 private:
+  TMatchTreeModel *FModel;
   TMatchDialogKind FKind;
   QString FHelpPath;
   bool FDblClick = false;
@@ -65,7 +94,7 @@ public:
   explicit TfImpMatches(TfMain *main, const QString &activeFolder, QWidget *parent = nullptr);
   // Shows the dialog of main's active folder modally and frees it.
   static void Execute(TfMain *main);
-  QTreeWidget *TVImp;
+  QTreeView *TVImp;
 };
 
 class TfMatches : public TMatchListDialog {
@@ -75,7 +104,7 @@ public:
   explicit TfMatches(TfMain *main, const QString &activeFolder, QWidget *parent = nullptr);
   // Shows the dialog of main's active folder modally and frees it.
   static void Execute(TfMain *main);
-  QTreeWidget *TVFlr;
+  QTreeView *TVFlr;
   bool Subfolders() const { return FSubfolders; }
 
 private:
@@ -89,5 +118,5 @@ public:
   explicit TfPkgMatches(TfMain *main, const QString &packagesFolder, QWidget *parent = nullptr);
   // Shows the dialog of main's packages folder modally and frees it.
   static void Execute(TfMain *main);
-  QTreeWidget *TVFlr;
+  QTreeView *TVFlr;
 };

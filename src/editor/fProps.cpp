@@ -581,6 +581,8 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
         WriteKey([v](IniFile &ini) { ini.writeInteger(CP, QStringLiteral("IndentSize"), v); });
     });
     connect(LBFont, &QListWidget::currentRowChanged, this, &TfProps::LBFontClick);
+    // A click on the family shown for a missing stored font picks it too.
+    connect(LBFont, &QListWidget::itemClicked, this, &TfProps::LBFontClick);
     connect(EditFontSize, &QSpinBox::valueChanged, this, &TfProps::EditFontSizeChange);
     connect(ChkStyleDef, &QCheckBox::clicked, this, &TfProps::ChkStyleDefClick);
 
@@ -622,8 +624,10 @@ void TfProps::ShowPage(QToolButton *button, QWidget *page)
 
 QString TfProps::SampleText() const
 {
-    return QStringLiteral("Sample - ") + SampleFontName + QLatin1Char(' ') + QString::number(SampleFontSize)
-           + QStringLiteral(" point size");
+    // The family the sample is drawn in: a stored font this machine lacks ("Consolas") is shown
+    // as the one that stands in for it.
+    return QStringLiteral("Sample - ") + Glyphs::mapFontName(SampleFontName) + QLatin1Char(' ')
+           + QString::number(SampleFontSize) + QStringLiteral(" point size");
 }
 
 void TfProps::SetSample(const QString &name, int size)
@@ -632,6 +636,19 @@ void TfProps::SetSample(const QString &name, int size)
     SampleFontSize = size;
     MemoSample->setFont(Glyphs::font(name, size));
     MemoSample->setPlainText(SampleText());
+}
+
+void TfProps::SelectFontItem(const QString &name)
+{
+    QList<QListWidgetItem *> found = LBFont->findItems(name, Qt::MatchFixedString);
+    if (found.isEmpty())
+        found = LBFont->findItems(Glyphs::mapFontName(name), Qt::MatchFixedString);
+    if (found.isEmpty()) {
+        LBFont->setCurrentRow(-1);
+    } else {
+        LBFont->setCurrentItem(found.first());
+        LBFont->scrollToItem(found.first());
+    }
 }
 
 bool TfProps::SampleIsDefault() const
@@ -720,11 +737,12 @@ void TfProps::FormShow()
 
     // 3. and 4.
     SetSample(SampleFontName, SampleFontSize);
-    const QList<QListWidgetItem *> found = LBFont->findItems(SampleFontName, Qt::MatchFixedString);
-    if (found.isEmpty())
-        LBFont->setCurrentRow(-1);
-    else
-        LBFont->setCurrentItem(found.first());
+    {
+        // Showing the font selects the family in use, and writes nothing: the stored name stays
+        // until the user picks a font.
+        QSignalBlocker block(LBFont);
+        SelectFontItem(SampleFontName);
+    }
     ChkStyleDef->setChecked(SampleIsDefault());
 
     // 5. paths
@@ -825,11 +843,7 @@ void TfProps::ChkStyleDefClick()
         QSignalBlocker b1(EditFontSize);
         QSignalBlocker b2(LBFont);
         EditFontSize->setValue(11);
-        const QList<QListWidgetItem *> found = LBFont->findItems(QStringLiteral("Consolas"), Qt::MatchFixedString);
-        if (found.isEmpty())
-            LBFont->setCurrentRow(-1);
-        else
-            LBFont->setCurrentItem(found.first());
+        SelectFontItem(QStringLiteral("Consolas"));
     }
     SetSample(QStringLiteral("Consolas"), 11);
     WriteKey([](IniFile &ini) {

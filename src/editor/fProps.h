@@ -151,6 +151,8 @@ private:
     void WriteKey(const std::function<void(IniFile &)> &change);
     void SetSample(const QString &name, int size);
     bool SampleIsDefault() const;
+    // Selects the font of that name in LBFont, or the family that stands in for it here.
+    void SelectFontItem(const QString &name);
     TPathSet ShownPaths() const;
     void Copied(const QString &text, const QString &what);
 

@@ -114,6 +114,17 @@ private slots:
         }
     }
 
+    // The About page names the licence the program is under (the LICENSE file: GPL 3).
+    void aboutNamesTheLicence()
+    {
+        auto w = env->window();
+        TfAbt dlg(w.get());
+        dlg.show();
+        QCOMPARE(dlg.Comments->text(), QStringLiteral("Free software editor and utility for Espanso, under the GNU "
+                                                      "General Public License version 3 or later"));
+        QVERIFY(!dlg.Comments->text().contains(QStringLiteral("Freeware")));
+    }
+
     void emptyFolderCountsNothing()
     {
         auto w = env->window();

@@ -1,16 +1,20 @@
 // The main window's reaction to real changes in its active folder: a change of the active
-// tab's file (written in place, or replaced by a file renamed over it) asks once whether to
-// reload it; the window's own save asks nothing; an open file removed or renamed away is warned
-// about once; a burst of reports of one save asks once.
+// tab's file (written in place, replaced by a file renamed over it, saved by another process
+// through the programs' file writer, or renamed in after the old one was renamed away) asks
+// once whether to reload it, however new the file; a background tab's changed file asks when
+// the tab comes to the front; the window's own save asks nothing; an open file removed or
+// renamed away is warned about once; a burst of reports of one save asks once. The files are
+// made moments before each test and the clock is the real one, as when a user starts both
+// programs on a folder and saves in one of them at once.
 #include "EditorTestEnv.h"
 
-#include "Clock.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 
 #include <QListWidget>
+#include <QProcess>
 #include <QSaveFile>
 #include <QTabWidget>
 
@@ -43,6 +47,40 @@ void writeRenameOver(const QString &path, const QByteArray &bytes)
     QVERIFY(f.commit());
 }
 
+// Saves the file from another process through the file writer, as Matchdash does.
+void writeFromOtherProcess(const QString &path, const QByteArray &bytes)
+{
+    QProcess p;
+    p.start(QStringLiteral(MS_BIN_DIR "/ms_writefile"), {path});
+    QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+    p.write(bytes);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+}
+
+// How some programs save: the old file renamed to a backup, the new one renamed into place.
+void writeRenameIn(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QFile::rename(path, path + QLatin1Char('~')));
+    const QString tmp = path + QStringLiteral(".new");
+    writeInPlace(tmp, bytes);
+    QVERIFY(QFile::rename(tmp, path));
+}
+
+void write(const QString &how, const QString &path, const QByteArray &bytes)
+{
+    if (how == QLatin1String("renameOver"))
+        writeRenameOver(path, bytes);
+    else if (how == QLatin1String("process"))
+        writeFromOtherProcess(path, bytes);
+    else if (how == QLatin1String("renameIn"))
+        writeRenameIn(path, bytes);
+    else
+        writeInPlace(path, bytes);
+}
+
 } // namespace
 
 class TestFolderWatch : public QObject
@@ -51,7 +89,6 @@ class TestFolderWatch : public QObject
 
 private:
     std::unique_ptr<EditorTestEnv> env;
-    std::unique_ptr<Clock::FixedTime> clock;
 
     std::unique_ptr<TfMain> openWindow(const QString &file)
     {
@@ -72,27 +109,27 @@ private slots:
         env = std::make_unique<EditorTestEnv>();
         EditorTestEnv::writeFile(env->work(QStringLiteral("a.yml")), "matches:\n  - trigger: \":a\"\n    replace: a\n");
         EditorTestEnv::writeFile(env->work(QStringLiteral("b.yml")), "matches: []\n");
-        // The files of the test are older than the window's rule for new files.
-        clock = std::make_unique<Clock::FixedTime>(QDateTime::currentDateTime().addSecs(60));
     }
     void cleanup()
     {
-        clock.reset();
         env.reset();
     }
 
     void changeAsksOnce_data()
     {
-        QTest::addColumn<bool>("renameOver");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("yes");
-        QTest::newRow("in place, yes") << false << true;
-        QTest::newRow("in place, no") << false << false;
-        QTest::newRow("renamed over, yes") << true << true;
-        QTest::newRow("renamed over, no") << true << false;
+        QTest::newRow("in place, yes") << "inPlace" << true;
+        QTest::newRow("in place, no") << "inPlace" << false;
+        QTest::newRow("renamed over, yes") << "renameOver" << true;
+        QTest::newRow("renamed over, no") << "renameOver" << false;
+        QTest::newRow("another process's save, yes") << "process" << true;
+        QTest::newRow("another process's save, no") << "process" << false;
+        QTest::newRow("renamed in after a backup, yes") << "renameIn" << true;
     }
     void changeAsksOnce()
     {
-        QFETCH(bool, renameOver);
+        QFETCH(QString, how);
         QFETCH(bool, yes);
         auto w = openWindow(QStringLiteral("a.yml"));
         QVERIFY(w);
@@ -100,10 +137,7 @@ private slots:
         DialogScript script;
         script.answer(yes ? Answer::Yes : Answer::No);
         const QByteArray now = "matches:\n  - trigger: \":changed\"\n    replace: outside\n";
-        if (renameOver)
-            writeRenameOver(env->work(QStringLiteral("a.yml")), now);
-        else
-            writeInPlace(env->work(QStringLiteral("a.yml")), now);
+        write(how, env->work(QStringLiteral("a.yml")), now);
         QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
         QCOMPARE(script.questions().at(0).text,
                  QStringLiteral("An open file has been modified:\r\na.yml\r\nDo you want to reload it?"));
@@ -111,6 +145,64 @@ private slots:
         QCOMPARE(messageCaptions(script), QStringList{"File modified"});
         QCOMPARE(w->AFrame()->Memo1->text(), yes ? QString::fromUtf8(now) : before);
         QVERIFY(!w->AFrame()->Modified());
+        QVERIFY(script.unexpected().isEmpty());
+        // Each later save asks again.
+        script.answer(Answer::Yes);
+        const QByteArray later = "matches: []\n# later\n";
+        write(how == QLatin1String("renameIn") ? QStringLiteral("renameOver") : how, env->work(QStringLiteral("a.yml")), later);
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), (QStringList{"File modified", "File modified"}), 10000);
+        QTRY_COMPARE(w->AFrame()->Memo1->text(), QString::fromUtf8(later));
+    }
+
+    void fileCreatedJustNowAsks()
+    {
+        // A file another program made after the window started, opened, then saved by it.
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        const QString c = env->work(QStringLiteral("c.yml"));
+        writeFromOtherProcess(c, "matches: []\n");
+        QTRY_COMPARE_WITH_TIMEOUT(w->LVFile->count(), 3, 10000);
+        QVERIFY(w->OpenFile(c));
+        settle();
+        DialogScript script;
+        script.answer(Answer::Yes);
+        writeFromOtherProcess(c, "matches:\n  - trigger: \":x\"\n    replace: x\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
+        settle();
+        QCOMPARE(messageCaptions(script), QStringList{"File modified"});
+        QCOMPARE(w->AFrame()->Memo1->text(), QStringLiteral("matches:\n  - trigger: \":x\"\n    replace: x\n"));
+    }
+
+    void backgroundTabAsksWhenShown_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void backgroundTabAsksWhenShown()
+    {
+        QFETCH(bool, yes);
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        QVERIFY(w->OpenFile(env->work(QStringLiteral("b.yml"))));
+        w->PgCtrlEdit->setCurrentIndex(0);
+        settle();
+        DialogScript script;
+        const QByteArray now = "matches:\n  - trigger: \":b\"\n    replace: outside\n";
+        writeFromOtherProcess(env->work(QStringLiteral("b.yml")), now);
+        settle();
+        QVERIFY(script.questions().isEmpty()); // a.yml is in front
+        script.answer(yes ? Answer::Yes : Answer::No);
+        w->PgCtrlEdit->setCurrentIndex(1);
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("An open file has been modified:\r\nb.yml\r\nDo you want to reload it?"));
+        QCOMPARE(w->AFrame()->Memo1->text() == QString::fromUtf8(now), yes);
+        // Going back and forth asks nothing more: that state was asked about.
+        w->PgCtrlEdit->setCurrentIndex(0);
+        w->PgCtrlEdit->setCurrentIndex(1);
+        settle();
+        QCOMPARE(messageCaptions(script), QStringList{"File modified"});
         QVERIFY(script.unexpected().isEmpty());
     }
 
@@ -163,7 +255,6 @@ private slots:
     void noQuestion_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("a file created just now") << "new";
         QTest::newRow("a file in another tab") << "other";
         QTest::newRow("a file in no tab") << "none";
     }
@@ -172,13 +263,8 @@ private slots:
         QFETCH(QString, how);
         auto w = openWindow(QStringLiteral("a.yml"));
         QVERIFY(w);
-        QString changed = env->work(QStringLiteral("b.yml"));
-        if (how == QLatin1String("new")) {
-            changed = env->work(QStringLiteral("c.yml"));
-            writeInPlace(changed, "matches: []\n");
-            QTRY_COMPARE_WITH_TIMEOUT(w->LVFile->count(), 3, 10000);
-            w->OpenFile(changed);
-        } else if (how == QLatin1String("other")) {
+        const QString changed = env->work(QStringLiteral("b.yml"));
+        if (how == QLatin1String("other")) {
             w->OpenFile(changed);
             w->SetAFrame(w->Frames(0));
         }

@@ -14,21 +14,49 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
-// The tree as lines, two spaces per level.
-QStringList Dump(const QTreeWidget *tree)
+// The tree as its view shows it, as lines, two spaces per level.
+QStringList Dump(const QTreeView *tree)
 {
   QStringList out;
-  std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *item, int level) {
-    out << QString(level * 2, ' ') + item->text(0);
-    for (int i = 0; i < item->childCount(); ++i)
-      walk(item->child(i), level + 1);
+  const QAbstractItemModel *model = tree->model();
+  std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int level) {
+    for (int i = 0; i < model->rowCount(parent); ++i) {
+      const QModelIndex index = model->index(i, 0, parent);
+      out << QString(level * 2, ' ') + index.data().toString();
+      walk(index, level + 1);
+    }
   };
-  for (int i = 0; i < tree->topLevelItemCount(); ++i)
-    walk(tree->topLevelItem(i), 0);
+  walk(QModelIndex(), 0);
   return out;
+}
+
+// True when every node with children is shown expanded.
+bool AllExpanded(const QTreeView *tree)
+{
+  const QAbstractItemModel *model = tree->model();
+  std::function<bool(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+    for (int i = 0; i < model->rowCount(parent); ++i) {
+      const QModelIndex index = model->index(i, 0, parent);
+      if (model->rowCount(index) > 0 && (!tree->isExpanded(index) || !walk(index)))
+        return false;
+    }
+    return true;
+  };
+  return walk(QModelIndex());
+}
+
+QString Current(const QTreeView *tree) { return tree->currentIndex().data().toString(); }
+
+// The one node of the tree with this text (invalid when none or several).
+QModelIndex Find(const QTreeView *tree, const QString &text)
+{
+  const QAbstractItemModel *model = tree->model();
+  const QModelIndexList found =
+      model->match(model->index(0, 0), Qt::DisplayRole, text, -1, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.size() == 1 ? found.first() : QModelIndex();
 }
 
 const QByteArray kMixed = "matches:\n"
@@ -95,6 +123,7 @@ private slots:
     else
       dlg = std::make_unique<TfMatches>(nullptr, env.work());
     QCOMPARE(Dump(dlg->Tree), tree);
+    QVERIFY(AllExpanded(dlg->Tree));
     QCOMPARE(dlg->StatusBar->currentMessage(), status);
     QVERIFY(dlg->DoubleClickEnabled());
     QVERIFY(!dlg->PopError->isVisibleTo(dlg.get()));
@@ -114,11 +143,12 @@ private slots:
     QCOMPARE(Dump(dlg.TVImp),
              (QStringList{QDir::toNativeSeparators(env.work("lib/one.yml")), "  :x", "    Ex", "  a','b']",
                           QDir::toNativeSeparators(env.work("lib/two.yml")), "  :w"}));
+    QVERIFY(AllExpanded(dlg.TVImp));
     QCOMPARE(dlg.StatusBar->currentMessage(), QString("Found 3 matches from 2 imported YML files"));
     QCOMPARE(dlg.windowTitle(), QString("Imported matches"));
     // The incremental search of the import dialog selects only nodes without children.
     dlg.EditFind->setText("X");
-    QCOMPARE(dlg.TVImp->currentItem()->text(0), QString("Ex"));
+    QCOMPARE(Current(dlg.TVImp), QString("Ex"));
   }
 
   void emptyTrees_data()
@@ -282,11 +312,11 @@ private slots:
     script.answer(Dialogs::Answer::No);
     TfMatches dlg(nullptr, env.work());
     dlg.EditFind->setText("LETTER");
-    QCOMPARE(dlg.TVFlr->currentItem()->text(0), QString("Last letter"));
+    QCOMPARE(Current(dlg.TVFlr), QString("Last letter"));
     dlg.EditFind->setText("[");
-    QCOMPARE(dlg.TVFlr->currentItem()->text(0), QString("[\":c\",\":d\"]"));
+    QCOMPARE(Current(dlg.TVFlr), QString("[\":c\",\":d\"]"));
     dlg.EditFind->setText(":");  // the first matching node in tree order
-    QCOMPARE(dlg.TVFlr->currentItem()->text(0), QString(":it's"));
+    QCOMPARE(Current(dlg.TVFlr), QString(":it's"));
   }
 
   // The double click opens the file the match came from with the caret on the match's line.
@@ -318,10 +348,12 @@ private slots:
     QTimer::singleShot(0, [&] {
       auto *dlg = qobject_cast<TfMatches *>(QApplication::activeModalWidget());
       QVERIFY(dlg);
-      const QList<QTreeWidgetItem *> found = dlg->TVFlr->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
-      QCOMPARE(found.size(), 1);
-      dlg->TVFlr->setCurrentItem(found.first());
-      emit dlg->TVFlr->itemDoubleClicked(found.first(), 0);
+      const QModelIndex found = Find(dlg->TVFlr, node);
+      QVERIFY(found.isValid());
+      dlg->TVFlr->scrollTo(found);
+      const QPoint at = dlg->TVFlr->visualRect(found).center();
+      QTest::mouseClick(dlg->TVFlr->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(dlg->TVFlr->viewport(), Qt::LeftButton, {}, at);
       done = !dlg->isVisible();
       if (!done)
         dlg->reject();
@@ -347,11 +379,14 @@ private slots:
     env.writeFile(env.work("a.yml"), "imports:\n  - ./lib.yml\n");
     auto w = env.window();
     TfImpMatches dlg(w.get(), env.work());
-    dlg.TVImp->setCurrentItem(dlg.TVImp->topLevelItem(0));
-    emit dlg.TVImp->itemDoubleClicked(dlg.TVImp->topLevelItem(0), 0);
+    const QModelIndex fileNode = dlg.TVImp->model()->index(0, 0);
+    dlg.TVImp->setCurrentIndex(fileNode);
+    emit dlg.TVImp->doubleClicked(fileNode);
     QCOMPARE(w->FrameCount(), 0);
-    dlg.TVImp->setCurrentItem(dlg.TVImp->topLevelItem(0)->child(0));
-    emit dlg.TVImp->itemDoubleClicked(dlg.TVImp->topLevelItem(0)->child(0), 0);
+    const QModelIndex match = dlg.TVImp->model()->index(0, 0, fileNode);
+    QCOMPARE(match.data().toString(), QString(":x"));
+    dlg.TVImp->setCurrentIndex(match);
+    emit dlg.TVImp->doubleClicked(match);
     QCOMPARE(w->FrameCount(), 1);
     QCOMPARE(w->AFrame()->FileName(), QFileInfo(env.work("lib.yml")).absoluteFilePath());
   }
