@@ -333,6 +333,10 @@ public:
     // Notes what a file on disk is now, so that a watch report of this very state asks nothing
     // (a save of our own, the state a reload question was answered for).
     void NoteDiskState(const QString &path);
+    // Before a tab writes its file: when another program changed, replaced or removed the file
+    // since the tab loaded, saved or was asked about it, asks whether to overwrite it. False
+    // when the user says No (nothing is to be written).
+    bool ConfirmOverwriteChanged(const QString &path);
     // --- end of folder-watch reaction ---
 
     // --- match builder (fMainBuilder.cpp) ---

@@ -439,6 +439,10 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
         UpdateUntitledState();
         UpdateCaption();
     } else {
+        // No watch covers a file outside the active folder, and a report may not have been
+        // answered yet: the file's own state says whether another program wrote it meanwhile.
+        if (!ConfirmOverwriteChanged(frame->FileName()))
+            return false;
         WatchPause pause(FDirectoryWatch);
         written = frame->SaveFile(frame->FileName());
         NoteDiskState(frame->FileName());

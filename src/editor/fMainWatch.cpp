@@ -1,6 +1,6 @@
 // The reaction to the watch of the active folder: every report refreshes the file list; a change
 // of the active tab's file offers to reload it, and an open file that was removed or renamed away
-// is warned about.
+// is warned about. A tab's save first checks that no other program wrote its file meanwhile.
 #include "fMain.h"
 
 #include "Dialogs.h"
@@ -44,6 +44,28 @@ void TfMain::NoteDiskState(const QString &path)
 {
     if (!path.isEmpty())
         FKnownStates.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), ReadDiskState(path));
+}
+
+bool TfMain::ConfirmOverwriteChanged(const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const DiskState state = ReadDiskState(path);
+    const auto known = FKnownStates.constFind(key);
+    // A state not known at all is one the tab never saw: the file was removed (the watch
+    // forgets a removed file's state) and perhaps written anew.
+    if (known != FKnownStates.constEnd() && *known == state)
+        return true;
+    const bool gone = state.inode < 0;
+    const QString name = QDir::toNativeSeparators(key);
+    const QString text = gone ? name + QStringLiteral("\r\nhas been removed by another program since it was loaded.\r\n")
+                                    + QStringLiteral("Do you want to save it anyway?")
+                              : name + QStringLiteral("\r\nhas been changed by another program since it was loaded.\r\n")
+                                    + QStringLiteral("Do you want to overwrite it?");
+    return Dialogs::messageBox(gone ? QStringLiteral("File removed") : QStringLiteral("File changed"), text,
+                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+           == Dialogs::Answer::Yes;
 }
 
 void TfMain::MoveWatch()

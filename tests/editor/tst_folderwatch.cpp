@@ -2,7 +2,8 @@
 // tab's file (written in place, replaced by a file renamed over it, saved by another process
 // through the programs' file writer, or renamed in after the old one was renamed away) asks
 // once whether to reload it, however new the file; a background tab's changed file asks when
-// the tab comes to the front; the window's own save asks nothing; an open file removed or
+// the tab comes to the front; the window's own save asks nothing; a save over a file another
+// program changed or removed meanwhile (in a folder no watch covers too) asks first; an open file removed or
 // renamed away is warned about once; a burst of reports of one save asks once. The files are
 // made moments before each test and the clock is the real one, as when a user starts both
 // programs on a folder and saves in one of them at once.
@@ -327,6 +328,116 @@ private slots:
         settle();
         QCOMPARE(messageCaptions(script), QStringList{"File modified"});
         QCOMPARE(w->AFrame()->Memo1->text(), QStringLiteral("matches: []\n# saved\n"));
+    }
+
+    // A tab whose file lies outside the active folder: no watch reports another program's
+    // write, the save itself finds it.
+    void saveAsksWhenChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("written in place, yes") << "inPlace" << true;
+        QTest::newRow("written in place, no") << "inPlace" << false;
+        QTest::newRow("another process's save, yes") << "process" << true;
+        QTest::newRow("another process's save, no") << "process" << false;
+        QTest::newRow("removed, yes") << "remove" << true;
+        QTest::newRow("removed, no") << "remove" << false;
+    }
+    void saveAsksWhenChangedMeanwhile()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("elsewhere"))));
+        const QString file = env->path(QStringLiteral("elsewhere/o.yml"));
+        EditorTestEnv::writeFile(file, "matches:\n  - trigger: \":o\"\n    replace: o\n");
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        QVERIFY(w->OpenFile(file));
+        w->AFrame()->Memo1->append(QStringLiteral("# mine\n"));
+        const QString mine = w->AFrame()->Memo1->text();
+        DialogScript script;
+        const QByteArray theirs = "matches:\n  - trigger: \":theirs\"\n    replace: theirs\n";
+        if (how == QLatin1String("remove"))
+            QVERIFY(QFile::remove(file));
+        else
+            write(how, file, theirs);
+        settle();
+        QVERIFY(script.questions().isEmpty()); // no watch covers the file
+        script.answer(yes ? Answer::Yes : Answer::No);
+        w->actSaveExecute();
+        const bool removed = how == QLatin1String("remove");
+        QCOMPARE(messageCaptions(script), QStringList{removed ? "File removed" : "File changed"});
+        QCOMPARE(script.questions().at(0).text,
+                 QDir::toNativeSeparators(file)
+                     + (removed ? QStringLiteral("\r\nhas been removed by another program since it was loaded.\r\n"
+                                                 "Do you want to save it anyway?")
+                                : QStringLiteral("\r\nhas been changed by another program since it was loaded.\r\n"
+                                                 "Do you want to overwrite it?")));
+        QCOMPARE(w->AFrame()->Memo1->text(), mine);
+        if (yes) {
+            QCOMPARE(EditorTestEnv::readFile(file), mine.toUtf8());
+            QVERIFY(!w->AFrame()->Modified());
+        } else {
+            if (removed)
+                QVERIFY(!QFile::exists(file));
+            else
+                QCOMPARE(EditorTestEnv::readFile(file), theirs);
+            QVERIFY(w->AFrame()->Modified());
+        }
+        // Overwritten, the file is the tab's own again; kept, the next save asks again.
+        if (!yes)
+            script.answer(Answer::No);
+        w->actSaveExecute();
+        QCOMPARE(messageCaptions(script).size(), yes ? 1 : 2);
+        QCOMPARE(w->AFrame()->Modified(), !yes);
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    void ownSavesAskNothing_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("outside the active folder") << "elsewhere";
+        QTest::newRow("in the active folder") << "work";
+    }
+    void ownSavesAskNothing()
+    {
+        QFETCH(QString, folder);
+        QVERIFY(QDir().mkpath(env->path(folder)));
+        const QString file = env->path(folder + QStringLiteral("/own.yml"));
+        EditorTestEnv::writeFile(file, "matches: []\n");
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        QVERIFY(w->OpenFile(file));
+        settle();
+        DialogScript script;
+        for (int i = 0; i < 2; ++i) {
+            w->AFrame()->Memo1->append(QStringLiteral("# mine %1\n").arg(i));
+            w->actSaveExecute();
+            QVERIFY(!w->AFrame()->Modified());
+            QCOMPARE(EditorTestEnv::readFile(file), w->AFrame()->Memo1->text().toUtf8());
+            settle();
+        }
+        QVERIFY(script.questions().isEmpty());
+    }
+
+    void keptChangeSavesWithoutAsking()
+    {
+        // The other program's change was asked about and the tab's text kept: saving it is
+        // what the user chose.
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        w->AFrame()->Memo1->append(QStringLiteral("# mine\n"));
+        DialogScript script;
+        script.answer(Answer::No);
+        writeFromOtherProcess(env->work(QStringLiteral("a.yml")), "matches: []\n# theirs\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
+        w->actSaveExecute();
+        QCOMPARE(messageCaptions(script), QStringList{"File modified"});
+        QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("a.yml"))), w->AFrame()->Memo1->text().toUtf8());
+        QVERIFY(!w->AFrame()->Modified());
+        settle();
+        QCOMPARE(messageCaptions(script), QStringList{"File modified"});
+        QVERIFY(script.unexpected().isEmpty());
     }
 };
 
