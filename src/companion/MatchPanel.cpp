@@ -160,7 +160,7 @@ public:
             FKeys.push_back(m->GetKey(k));
             const IYAMLValuePtr value = m->GetValue(m->GetKey(k));
             if (value && !value->GetComment().empty())
-                FValueComments.emplace_back(m->GetKey(k), value->GetComment());
+                FValueComments.push_back({m->GetKey(k), value->GetComment(), CommentSourceOf(*value)});
         }
     }
     void RestoreTo(const IYAMLMappingPtr &m)
@@ -170,17 +170,20 @@ public:
         if (!FOwn.empty())
             m->SetComment(FOwn);
         // a value written anew keeps the comment that stood on its line
-        for (const auto &[key, comment] : FValueComments) {
+        for (const auto &[key, comment, source] : FValueComments) {
             if (!m->ContainsKey(key))
                 continue;
             const IYAMLValuePtr value = m->GetValue(key);
-            if (value && value->GetComment().empty())
+            if (value && value->GetComment().empty()) {
                 value->SetComment(comment);
+                SetCommentSource(*value, source); // as the user wrote it
+            }
         }
         if (!FPlaces)
             return;
         TYAMLCommentPlacesPtr places = std::make_unique<TYAMLCommentPlaces>();
         places->Before = std::move(FPlaces->Before);
+        places->BeforeApart = FPlaces->BeforeApart;
         TYAMLStrings carry;
         for (const std::string &key : FKeys) {
             if (const TYAMLStrings *lines = FPlaces->LinesBeforeKey(key))
@@ -203,7 +206,11 @@ private:
     std::string FOwn;
     TYAMLCommentPlacesPtr FPlaces;
     std::vector<std::string> FKeys;
-    std::vector<std::pair<std::string, std::string>> FValueComments;
+    struct TValueComment
+    {
+        std::string key, comment, source;
+    };
+    std::vector<TValueComment> FValueComments;
 };
 
 using KeyWriter = std::function<void(const IYAMLMappingPtr &, const IYAMLValuePtr &old)>;

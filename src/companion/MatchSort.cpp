@@ -138,8 +138,52 @@ int CompareMatchItems(const TMatchItem &a, const TMatchItem &b)
     return QString::compare(a.SortKey, b.SortKey, Qt::CaseSensitive);
 }
 
+namespace {
+
+// The comment texts of source lines (bare "#" lines have none).
+TYAMLStrings TextsOf(const TYAMLStrings &lines)
+{
+    TYAMLStrings texts;
+    for (const std::string &line : lines)
+        if (std::string text = CommentTextOf(line); !text.empty())
+            texts.push_back(std::move(text));
+    return texts;
+}
+
+// The reader gives the comment lines above the first match to the list itself. Those right
+// above that match are its own and go with it; lines a blank line parts from it (the file's
+// own header lines) stay at the top.
+void GiveFirstMatchItsLines(const IYAMLSequencePtr &matches)
+{
+    if (matches->GetCount() == 0)
+        return;
+    const IYAMLCollectionPtr list = matches->AsCollection();
+    const TYAMLCommentPlaces *places = list->GetCommentPlaces();
+    if (!places || places->BeforeApart >= places->Before.size())
+        return;
+    const IYAMLValuePtr first = matches->GetItem(0);
+    if (!first || !first->IsMapping())
+        return;
+    const IYAMLCollectionPtr match = first->AsCollection();
+    if (match->HasComments() || (match->GetCommentPlaces() && !match->GetCommentPlaces()->Before.empty()))
+        return;
+    const auto split = places->Before.begin() + std::ptrdiff_t(places->BeforeApart);
+    TYAMLStrings own(split, places->Before.end());
+    TYAMLStrings header(places->Before.begin(), split);
+    const TYAMLStrings ownTexts = TextsOf(own), headerTexts = TextsOf(header);
+    match->SetComments(ownTexts.empty() ? nullptr : &ownTexts);
+    match->CommentPlaces().Before = std::move(own);
+    list->SetComments(headerTexts.empty() ? nullptr : &headerTexts);
+    TYAMLCommentPlaces &rest = list->CommentPlaces();
+    rest.BeforeApart = header.size();
+    rest.Before = std::move(header);
+}
+
+} // namespace
+
 void SortMatches(const IYAMLSequencePtr &matches, const TSortSettings &settings)
 {
+    GiveFirstMatchItsLines(matches);
     const int count = matches->GetCount();
     std::vector<TMatchItem> items;
     items.reserve(size_t(count));

@@ -148,6 +148,8 @@ public:
     QTabWidget *PgCtrlMtch = nullptr;
     QWidget *TabEdit = nullptr, *TabNil = nullptr, *TabSel = nullptr;
     QLabel *PnlTip = nullptr;
+    QPushButton *BtnTipEdit = nullptr;
+    QString FRefusedPath; // the file whose refusal the select page shows
     QPushButton *BtnNilNew = nullptr;
     QToolBar *TBError = nullptr;
     QToolButton *TBtnHide = nullptr;
@@ -253,6 +255,10 @@ public:
     // Hands the selected file to Matchsmith; the outcome is told when it comes (the window
     // stays usable meanwhile, the Edit button waits).
     void EditFile(bool CheckSelected);
+    // Hands a file to Matchsmith (the outcome comes to EditFileDone).
+    void HandOverFile(const QString &path);
+    // Edit under the reason a file was refused.
+    void BtnTipEditClick();
     void EditFileDone(int outcome);
     // match panel: editing, field dialogs, saving and the match commands
     void EditMtchChange();
@@ -260,6 +266,8 @@ public:
     void TabEditShow();
     void BtnTgrsClick();
     void BtnSTClick();
+    // The search-terms dialog; typed (a text typed on the Terms button) starts a new term.
+    void EditTerms(const QString &typed);
     void BtnChoiceClick();
     void BtnRndClick();
     void BtnFormClick();
@@ -294,8 +302,8 @@ public:
     void SetEditMark(bool on);
     // The node texts of the tree, in order (for callers that report them).
     QStringList NodeTexts() const;
-    // The theme menu's handler for one item.
-    void ApplyTheme(int index);
+    // The theme menu's handler for one item (byUser: a failed settings write is told).
+    void ApplyTheme(int index, bool byUser = false);
 
     // sort and search of triggers
     void ConnectSortAndSearch();
@@ -416,6 +424,11 @@ private:
     int FFltrIndex = 0; // the filter the tree shows
     // Loads the file again and selects the node of match index matchIndex (-1: the last node).
     void ReloadAndSelectMatch(int matchIndex);
+    // Right after a save of the shown match: the model holds what was written, so only that
+    // match's nodes are made again and it is shown; false (nothing done) when the tree is not
+    // the whole file's.
+    bool RefreshWrittenMatch(int matchIndex);
+    QString FTreeCategory; // the filter category the tree's nodes were made for, empty: none
     // The match index of the shown node, -1 when none.
     int ShownMatchIndex() const;
     void PgCtrlFileChange(int index);
@@ -458,3 +471,6 @@ QString BackupComment(const QString &activeFolder, const QDateTime &now);
 
 QList<TriggerNode> BuildTriggerNodes(const Orvane::YAML::IYAMLSequencePtr &matches,
                                      const QString &category);
+// The nodes of the matches first to last - 1 alone.
+QList<TriggerNode> BuildTriggerNodes(const Orvane::YAML::IYAMLSequencePtr &matches, const QString &category,
+                                     int first, int last);

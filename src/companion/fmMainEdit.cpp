@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QTextCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -98,6 +100,7 @@ void TfMain::AttachPanelHandlers()
     for (QWidget *w : {static_cast<QWidget *>(EditTgr), static_cast<QWidget *>(EditST), static_cast<QWidget *>(EditFmt),
                        static_cast<QWidget *>(MemoChoice), static_cast<QWidget *>(MemoRnd), static_cast<QWidget *>(MemoForm)})
         w->installEventFilter(this);
+    BtnST->installEventFilter(this);
 }
 
 bool TfMain::eventFilter(QObject *watched, QEvent *event)
@@ -118,6 +121,16 @@ bool TfMain::eventFilter(QObject *watched, QEvent *event)
             to = BtnForm;
         if (to && to->isEnabled())
             to->setFocus();
+    } else if (event->type() == QEvent::KeyPress && watched == BtnST && BtnST->isEnabled()) {
+        // The focus comes to the button from the search-terms box: a text typed there starts a
+        // new term in the dialog instead of being lost (Space stays the button's own key).
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !typed.at(0).isSpace()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            EditTerms(typed);
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -196,8 +209,21 @@ void TfMain::BtnTgrsClick()
 
 void TfMain::BtnSTClick()
 {
+    EditTerms(QString());
+}
+
+void TfMain::EditTerms(const QString &typed)
+{
     auto *dlg = new TfST(this);
     dlg->SetST(EditST->text());
+    if (!typed.isEmpty()) {
+        QTextCursor cursor = dlg->MemoST->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        if (!dlg->MemoST->document()->isEmpty() && !dlg->MemoST->toPlainText().endsWith(QLatin1Char('\n')))
+            cursor.insertText(QStringLiteral("\n"));
+        cursor.insertText(typed);
+        dlg->MemoST->setTextCursor(cursor);
+    }
     if (dlg->exec() == TfST::ResultOK)
         EditST->setText(dlg->GetST());
     delete dlg;
@@ -276,8 +302,61 @@ bool TfMain::ConfirmLeaveMatch(int saveTarget)
     return true;
 }
 
+bool TfMain::RefreshWrittenMatch(int matchIndex)
+{
+    if (matchIndex < 0 || !FJustWritten || FJustWritten != CurrentDoc || !CurrentMatches || FLoadedFile.isEmpty()
+        || SelectedCaption() != FLoadedFile || FJustWrittenPath != QDir(ActiveFlr).filePath(FLoadedFile)
+        || CboBoxFltr->currentIndex() != 0 || FTreeCategory != CboBoxFltr->currentText()
+        || PgCtrlMtch->currentWidget() != TabEdit)
+        return false;
+    // the match's items stand together, in match order
+    const int count = TVTgr->topLevelItemCount();
+    int from = -1, to = -1;
+    for (int i = 0; i < count; ++i) {
+        const int index = TVTgr->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        if (index == matchIndex) {
+            if (from < 0)
+                from = i;
+            to = i + 1;
+        } else if (from >= 0) {
+            break;
+        }
+    }
+    QList<TriggerNode> nodes;
+    try {
+        nodes = BuildTriggerNodes(CurrentMatches, FTreeCategory, matchIndex, matchIndex + 1);
+    } catch (...) {
+        return false;
+    }
+    if (from < 0 || nodes.isEmpty())
+        return false;
+    FJustWritten.reset();
+    FJustWrittenPath.clear();
+    const int old = to - from;
+    {
+        const QSignalBlocker block(TVTgr);
+        for (int k = old - 1; k >= int(nodes.size()); --k)
+            delete TVTgr->takeTopLevelItem(from + k);
+        for (int k = 0; k < int(nodes.size()); ++k) {
+            QTreeWidgetItem *item = k < old ? TVTgr->topLevelItem(from + k) : new QTreeWidgetItem;
+            item->setText(0, nodes.at(k).text);
+            item->setData(0, Qt::UserRole, nodes.at(k).index);
+            if (k >= old)
+                TVTgr->insertTopLevelItem(from + k, item);
+        }
+        TVTgr->setCurrentItem(TVTgr->topLevelItem(from));
+    }
+    TVTgr->scrollToItem(TVTgr->topLevelItem(from));
+    TVTgrClick(nullptr);
+    SetStatusText(2, QStringLiteral("Matches in filter: ") + QString::number(TVTgr->topLevelItemCount()));
+    TBError->hide();
+    return true;
+}
+
 void TfMain::ReloadAndSelectMatch(int matchIndex)
 {
+    if (RefreshWrittenMatch(matchIndex))
+        return;
     LVFileDblClickToNode(nullptr, matchIndex == -1 ? -1 : 0, false);
     if (matchIndex < 0)
         return;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -148,6 +149,8 @@ void TfMain::ShowPageAlone(QWidget *page, const QString &caption)
             PgCtrlMtch->setTabVisible(i, false);
     }
     PgCtrlMtch->setTabText(target, caption);
+    BtnTipEdit->hide();
+    FRefusedPath.clear();
 }
 
 void TfMain::ShowNoFilePage()

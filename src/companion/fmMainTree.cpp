@@ -100,6 +100,11 @@ QList<IYAMLMappingPtr> vars(const IYAMLMappingPtr &m)
 
 QList<TriggerNode> BuildTriggerNodes(const IYAMLSequencePtr &matches, const QString &category)
 {
+    return BuildTriggerNodes(matches, category, 0, matches ? matches->GetCount() : 0);
+}
+
+QList<TriggerNode> BuildTriggerNodes(const IYAMLSequencePtr &matches, const QString &category, int first, int last)
+{
     QList<TriggerNode> nodes;
     if (!matches)
         return nodes;
@@ -108,9 +113,10 @@ QList<TriggerNode> BuildTriggerNodes(const IYAMLSequencePtr &matches, const QStr
     bool active[7];
     for (int c = 0; c < 7; ++c)
         active[c] = all || category == cats.at(c);
-    const int count = matches->GetCount();
-    nodes.reserve(count);
-    for (int i = 0; i < count; ++i) {
+    first = std::max(first, 0);
+    last = std::min(last, matches->GetCount());
+    nodes.reserve(std::max(last - first, 0));
+    for (int i = first; i < last; ++i) {
         const IYAMLMappingPtr m = matches->GetItem(i)->AsMapping();
         // One pass over the match's keys.
         IYAMLValuePtr trigger, regex, triggers, varsValue;
@@ -198,6 +204,7 @@ void TfMain::ClearTree()
 {
     const QSignalBlocker block(TVTgr);
     TVTgr->clear();
+    FTreeCategory.clear();
     FShownNode = -1;
 }
 
@@ -206,6 +213,24 @@ void TfMain::ClearTree()
 
 void TfMain::LVFileDblClick()
 {
+    // Opening a file leaves the shown match: its unsaved edits are asked about first, and
+    // Cancel keeps the file, its edits and the list's selection of it.
+    if (FMtchNotSaved && !ConfirmLeaveMatch()) {
+        for (int i = 0; i < LVFile->count(); ++i) {
+            if (LVFile->item(i)->text() == FLoadedFile) {
+                const QSignalBlocker block(LVFile);
+                LVFile->setCurrentItem(LVFile->item(i));
+                LVFile->item(i)->setSelected(true);
+                break;
+            }
+        }
+        if (!FLoadedFile.isEmpty()) {
+            const QSignalBlocker block(PgCtrlFile);
+            PgCtrlFile->setCurrentWidget(TabTV);
+            FFilePage = PgCtrlFile->currentIndex();
+        }
+        return;
+    }
     {
         const QSignalBlocker block(CboBoxFltr);
         CboBoxFltr->setCurrentIndex(0);
@@ -247,21 +272,25 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     // 4.
     setWindowTitle(QStringLiteral("Matchdash - ") + QFileInfo(path).fileName());
     FLoadedFile = caption;
+    // Right after a save the file holds the bytes the model gave, in the line ends it had: it
+    // is neither checked nor read again.
+    const bool reuse = written && writtenPath == path;
     // A file that cannot be read, or not without loss, is said to be so, not
     // taken for a parser error or loaded with its bytes replaced.
-    if (const matchfile::TLoadCheck check = matchfile::CheckLoadable(path); !check.problem.isEmpty()) {
+    if (const matchfile::TLoadCheck check = reuse ? matchfile::TLoadCheck{} : matchfile::CheckLoadable(path);
+        !check.problem.isEmpty()) {
         ShowLoadProblem(check.readable ? QStringLiteral("File not loaded") : QStringLiteral("Cannot read file"),
                         check.problem);
         return;
     }
-    {
+    if (!reuse) {
         // a save writes the file's own line ends
         QFile file(path);
         FLineEnd = file.open(QIODevice::ReadOnly) ? matchfile::LineEndOf(file.read(1 << 16)) : QByteArrayLiteral("\n");
     }
     try {
         // 5.
-        CurrentDoc = written && writtenPath == path ? written : LoadYAMLFile(QFile::encodeName(path).toStdString());
+        CurrentDoc = reuse ? written : LoadYAMLFile(QFile::encodeName(path).toStdString());
         // 6. no `matches` key
         const IYAMLValuePtr root = CurrentDoc ? CurrentDoc->GetRoot() : nullptr;
         if (!root || !root->IsMapping() || !root->AsMapping()->ContainsKey("matches")) {
@@ -295,6 +324,7 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
                 items << item;
             }
             TVTgr->addTopLevelItems(items);
+            FTreeCategory = CboBoxFltr->currentText();
             TVTgr->setUpdatesEnabled(true);
         } catch (...) {
             TVTgr->setUpdatesEnabled(true);
@@ -333,9 +363,11 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
         // a file the dialect refuses is told in words the user can act on
         const QString advice = matchfile::RefusalAdvice(e.Text(), e.Line(), e.Column());
         ShowParseError(path, advice.isEmpty() ? QString::fromUtf8(e.what()) : advice);
-        if (!advice.isEmpty())
-            PnlTip->setText(QStringLiteral("Matchdash cannot read this file: ") + advice
-                            + QStringLiteral(" (Edit on the YML files tab)"));
+        if (!advice.isEmpty()) {
+            PnlTip->setText(QStringLiteral("Matchdash cannot read this file: ") + advice);
+            FRefusedPath = path;
+            BtnTipEdit->show();
+        }
     } catch (const std::exception &e) {
         ShowParseError(path, QString::fromUtf8(e.what()));
     } catch (...) {
@@ -804,10 +836,22 @@ void TfMain::EditFile(bool CheckSelected)
                                 Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
+    HandOverFile(path);
+}
+
+void TfMain::BtnTipEditClick()
+{
+    if (!FRefusedPath.isEmpty())
+        HandOverFile(FRefusedPath);
+}
+
+void TfMain::HandOverFile(const QString &path)
+{
     if (HandOver()->IsBusy())
         return;
     // 2. to 8.: the hand-over runs on, the window stays usable; Edit waits for its outcome.
     BBFile3Edit->setEnabled(false);
+    BtnTipEdit->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     HandOver()->Start(path);
 }
@@ -816,6 +860,7 @@ void TfMain::EditFileDone(int outcome)
 {
     QApplication::restoreOverrideCursor();
     BBFile3Edit->setEnabled(true);
+    BtnTipEdit->setEnabled(true);
     const QString editor = FHandOver && !FHandOver->Executable.isEmpty() ? FHandOver->Executable
                                                                          : mdpaths::EditorExecutable();
     auto error = [](const QString &caption, const QString &text) {

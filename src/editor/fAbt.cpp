@@ -145,7 +145,8 @@ TfAbt::TfAbt(TfMain *main, QWidget *parent)
         Version->setObjectName(QStringLiteral("Version"));
         Copyright = new QLabel(TabAbt);
         Copyright->setObjectName(QStringLiteral("Copyright"));
-        Comments = new QLabel(QStringLiteral("Freeware editor and utility for Espanso"), TabAbt);
+        Comments = new QLabel(QStringLiteral("Free software editor and utility for Espanso, under the GNU General Public "
+                                               "License version 3 or later"), TabAbt);
         Comments->setObjectName(QStringLiteral("Comments"));
         const QString home = TfMain::HelpPageUrl(QStringLiteral("/"));
         LblURL = new QLabel(QStringLiteral("<a href=\"%1\">Home</a>").arg(home), TabAbt);
@@ -194,6 +195,7 @@ TfAbt::TfAbt(TfMain *main, QWidget *parent)
         iReChkPkg = PopStats->addAction(QStringLiteral("Packages folder"));
         iReChkPkg->setObjectName(QStringLiteral("iReChkPkg"));
         BtnReChk->setMenu(PopStats);
+        Themes::trackHoverAfterMenu(BtnReChk);
         connect(iReChkActive, &QAction::triggered, this, [this] { GetStats(TStatsMode::ActiveFolder); });
         connect(iReChkActivePlus, &QAction::triggered, this, [this] { GetStats(TStatsMode::ActivePlus); });
         connect(iReChkImp, &QAction::triggered, this, [this] { GetStats(TStatsMode::Imports); });

@@ -409,6 +409,7 @@ TfBuilder::TfBuilder(QWidget *parent)
     }
     for (QPushButton *b : {BtnAddFrm, BtnAddCho, BtnAddClp, BtnAddDat, BtnAddEco, BtnAddRan, BtnAddScr, BtnAddShl})
         b->setEnabled(false);
+    UpdateOptionChoices();
     RefreshPreview();
 }
 
@@ -936,8 +937,20 @@ void TfBuilder::TrigKindChange(QRadioButton *button, bool checked)
 
 void TfBuilder::SetWordOptionsEnabled(bool enabled)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{ChkWd, RadWd, RadLt, RadRt, ChkCase, ChkCap})
+    for (QWidget *w : std::initializer_list<QWidget *>{ChkWd, ChkCase, ChkCap})
         w->setEnabled(enabled);
+    UpdateOptionChoices();
+}
+
+void TfBuilder::UpdateOptionChoices()
+{
+    // The kind of word match or force mode is chosen once its option is ticked.
+    const bool word = ChkWd->isEnabled() && ChkWd->isChecked();
+    for (QRadioButton *r : {RadWd, RadLt, RadRt})
+        r->setEnabled(word);
+    const bool force = ChkForce->isEnabled() && ChkForce->isChecked();
+    for (QRadioButton *r : {RadClip, RadKeys})
+        r->setEnabled(force);
 }
 
 void TfBuilder::EditTrigChange()
@@ -1065,6 +1078,7 @@ void TfBuilder::WordChange()
             part = QStringLiteral("    right_word: true") + CRLF;
     }
     FParts[ptWord] = part;
+    UpdateOptionChoices();
     RefreshPreview();
 }
 
@@ -1085,6 +1099,7 @@ void TfBuilder::ForceChange()
             part = QStringLiteral("    force_mode: keys") + CRLF;
     }
     FParts[ptForce] = part;
+    UpdateOptionChoices();
     RefreshPreview();
 }
 
@@ -1371,6 +1386,7 @@ void TfBuilder::BtnNewClick()
     PgCtrlStr->setCurrentWidget(TabLbl);
     PgCtrlVar->setCurrentWidget(TabDat);
     EditTrig->setFocus();
+    UpdateOptionChoices();
     RefreshPreview();
 }
 

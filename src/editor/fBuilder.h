@@ -197,6 +197,7 @@ private:
     void FocusChanged(QWidget *old, QWidget *now);
     void ClearVarPage(QWidget *page);
     void SetWordOptionsEnabled(bool enabled);
+    void UpdateOptionChoices();
     void CenterOnOwner();
 
     std::array<QString, PartCount> FParts;

@@ -243,7 +243,7 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
     const QString ext = QLatin1Char('.') + QFileInfo(AFileName).suffix();
     if (ext == QLatin1String(".yml")) {
         EnableYamlCommands(true);
-        TVFile->refill(); // the loaded text now, not after the refill delay
+        TVFile->refillWhenNeeded(); // the loaded text, without the refill delay, once the tree is shown
     } else {
         const LexerKind kind = lexerKindForExtension(ext);
         if (kind != LexerKind::None)
@@ -656,7 +656,8 @@ void TfMain::EditActionsUpdate()
     actSaveAs->setEnabled(open);
     actClose->setEnabled(open);
     actSaveAll->setEnabled(ModifiedFrameCount() > 0);
-    actCloseAll->setEnabled(FrameCount() > 1);
+    // Close All closes the one open tab too: greyed out with a file open it looked broken.
+    actCloseAll->setEnabled(FrameCount() > 0);
     actUnTabSel->setEnabled(FCurrentEditor && !FCurrentEditor->isReadOnly());
     for (QAction *a : {ecFind, ecFindNext, ecFindPrev, ecGoTo, ecPrint, ecPrnPre})
         if (a)

@@ -102,6 +102,9 @@ using TYAMLStrings = std::vector<std::string>;
 // sequence, and after its last entry. The emitter writes them where they stood.
 struct TYAMLCommentPlaces {
     TYAMLStrings Before;
+    // How many of the Before lines a blank line parts from the node (and from the lines right
+    // above it): a file's own header lines over its first entry, say.
+    std::size_t BeforeApart = 0;
     std::vector<std::pair<std::string, TYAMLStrings>> BeforeKey;
     std::vector<std::pair<const IYAMLValue*, TYAMLStrings>> BeforeItem;
     TYAMLStrings After;
@@ -126,6 +129,12 @@ using TYAMLCommentPlacesPtr = std::unique_ptr<TYAMLCommentPlaces>;
 
 // The comment text of a source comment line: what follows "#", without the blanks around it.
 std::string CommentTextOf(const std::string& line);
+
+// A node's same-line comment as its source wrote it: all after the "#" ("x" of "#x"); empty when
+// it was written as "# " and its text. The emitter writes it so while the comment's text is
+// still what the source said.
+const std::string& CommentSourceOf(const IYAMLValue& value);
+void SetCommentSource(IYAMLValue& value, const std::string& source);
 using TYAMLTagDirectives = std::vector<IYAMLTagDirectivePtr>;
 
 // The parsed form of a node's tag.
@@ -213,6 +222,8 @@ class IYAMLValuePrivate {
 public:
     virtual ~IYAMLValuePrivate() = default;
     virtual void ClearParent() = 0;
+    virtual const std::string& GetCommentSource() const = 0;
+    virtual void SetCommentSource(const std::string& source) = 0;
 };
 
 // The common side of sequences, sets and mappings.

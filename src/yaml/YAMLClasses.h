@@ -39,12 +39,22 @@ public:
 
     // IYAMLValuePrivate
     void ClearParent() override { FParent.reset(); }
+    const std::string& GetCommentSource() const override { return FExtras ? FExtras->CommentSource : NoText(); }
+    void SetCommentSource(const std::string& source) override
+    {
+        if (FExtras || !source.empty())
+            Extras().CommentSource = source;
+    }
 
     // IYAMLValue
-    const std::string& GetComment() const override { return FComment; }
-    void SetComment(const std::string& text) override { FComment = text; }
-    const std::string& GetTag() const override { return FTag; }
-    IYAMLTagInfoPtr GetTagInfo() const override { return FTagInfo; }
+    const std::string& GetComment() const override { return FExtras ? FExtras->Comment : NoText(); }
+    void SetComment(const std::string& text) override
+    {
+        if (FExtras || !text.empty())
+            Extras().Comment = text;
+    }
+    const std::string& GetTag() const override { return FExtras ? FExtras->Tag : NoText(); }
+    IYAMLTagInfoPtr GetTagInfo() const override { return FExtras ? FExtras->TagInfo : nullptr; }
     IYAMLValuePtr GetParent() const override { return FParent.lock(); }
     const std::string& GetRawValue() const override { return FRawValue; }
     TYAMLValueType GetValueType() const override { return FValueType; }
@@ -73,12 +83,25 @@ public:
 protected:
     void ValidateTag();
 
+    // What few nodes carry, kept apart so that a plain node stays small.
+    struct TExtras {
+        std::string Tag;
+        IYAMLTagInfoPtr TagInfo;
+        std::string Comment;
+        std::string CommentSource;
+    };
+    TExtras& Extras()
+    {
+        if (!FExtras)
+            FExtras = std::make_unique<TExtras>();
+        return *FExtras;
+    }
+    static const std::string& NoText();
+
     TYAMLValueType FValueType;
     std::string FRawValue;
-    std::string FTag;
-    IYAMLTagInfoPtr FTagInfo;
     std::weak_ptr<IYAMLValue> FParent;
-    std::string FComment;
+    std::unique_ptr<TExtras> FExtras;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -71,6 +71,10 @@ void TYAMLMapping::AddOrSetPair(const std::string& key, const IYAMLValuePtr& nod
         FPairs[static_cast<size_t>(i)].second = node;
         return;
     }
+    // Most mappings hold a few keys: they grow one pair at a time, larger ones by half, so
+    // that little room stands empty.
+    if (FPairs.size() == FPairs.capacity())
+        FPairs.reserve(FPairs.size() < 4 ? FPairs.size() + 1 : FPairs.size() + FPairs.size() / 2);
     FPairs.emplace_back(key, node);
     if (FIndex) {
         FIndex->emplace(key, static_cast<int>(FPairs.size() - 1));
@@ -163,7 +167,8 @@ void TYAMLMapping::Clear()
     if (FComments)
         FComments->clear();
     FPlaces.reset();
-    FComment.clear();
+    if (FExtras)
+        FExtras->Comment.clear();
 }
 
 const std::string& TYAMLMapping::GetKey(int index) const

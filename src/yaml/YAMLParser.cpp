@@ -215,6 +215,7 @@ struct TYAMLParser::TImpl {
     std::unordered_map<const IYAMLValue*, std::size_t> FAnchorSize;
     TYAMLStrings FPendingComments;
     TYAMLStrings FPendingSource;
+    std::vector<int> FPendingLines; // the line of each pending source line
     bool FIsDocumentLevel = true;
     IYAMLVersionDirectivePtr FYAMLVersion;
     bool FHasYAMLDirective = false;
@@ -298,11 +299,13 @@ struct TYAMLParser::TImpl {
         line += '#';
         line += FCur.Prefix;
         FPendingSource.push_back(std::move(line));
+        FPendingLines.push_back(FCur.Line);
     }
     void DropPending()
     {
         FPendingComments.clear();
         FPendingSource.clear();
+        FPendingLines.clear();
     }
     // Comment lines before a collection are its own (the root's too: the lines at the top of a
     // file stay at its top).
@@ -312,7 +315,19 @@ struct TYAMLParser::TImpl {
             return;
         for (auto& line : FPendingComments)
             c->AddComment(line);
-        c->CommentPlaces().Before = std::move(FPendingSource);
+        // the lines right above the collection's first line, and those a blank line parts
+        std::size_t apart = 0;
+        if (FPendingLines.size() == FPendingSource.size()) {
+            int expected = FCur.Line - 1;
+            apart = FPendingLines.size();
+            while (apart > 0 && FPendingLines[apart - 1] == expected) {
+                --apart;
+                --expected;
+            }
+        }
+        TYAMLCommentPlaces& places = c->CommentPlaces();
+        places.Before = std::move(FPendingSource);
+        places.BeforeApart = apart;
         DropPending();
         FIsDocumentLevel = false;
     }
@@ -335,8 +350,11 @@ struct TYAMLParser::TImpl {
     void TakeSameLineComment(const IYAMLValuePtr& v)
     {
         if (Kind() == K::Comment && FCur.Line == FPrevEndLine) {
-            if (!FCur.Value.empty())
+            if (!FCur.Value.empty()) {
                 v->SetComment(FCur.Value);
+                if (FCur.Prefix != " " + FCur.Value)
+                    SetCommentSource(*v, FCur.Prefix);
+            }
             Next();
         }
     }

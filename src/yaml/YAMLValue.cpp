@@ -96,21 +96,29 @@ thread_local std::vector<IYAMLValuePtr>* tReleaseQueue = nullptr;
 // ---------------------------------------------------------------------------------------------
 // TYAMLValue
 
+const std::string& TYAMLValue::NoText()
+{
+    static const std::string empty;
+    return empty;
+}
+
 TYAMLValue::TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const std::string& tag)
-    : FValueType(valueType), FRawValue(std::move(rawValue)), FTag(tag), FParent(parent)
+    : FValueType(valueType), FRawValue(std::move(rawValue)), FParent(parent)
 {
     if (!tag.empty()) {
-        FTagInfo = TYAMLTagInfoFactory::ParseTag(tag);
+        Extras().Tag = tag;
+        FExtras->TagInfo = TYAMLTagInfoFactory::ParseTag(tag);
         ValidateTag();
     }
 }
 
 TYAMLValue::TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
                        const IYAMLTagInfoPtr& tagInfo)
-    : FValueType(valueType), FRawValue(std::move(rawValue)), FTagInfo(tagInfo), FParent(parent)
+    : FValueType(valueType), FRawValue(std::move(rawValue)), FParent(parent)
 {
     if (tagInfo) {
-        FTag = tagInfo->ToString();
+        Extras().TagInfo = tagInfo;
+        FExtras->Tag = tagInfo->ToString();
         ValidateTag();
     }
 }
@@ -141,10 +149,11 @@ void TYAMLValue::ValidateTag()
     const auto matches = [this](const char* name) {
         const std::string shortName = std::string("!!") + name;
         const std::string longName = std::string("tag:yaml.org,2002:") + name;
-        if (!FTagInfo)
-            return SameText(FTag, shortName);
-        const std::string& resolved = FTagInfo->GetResolvedTag();
-        const std::string& original = FTagInfo->GetOriginalText();
+        const IYAMLTagInfoPtr info = GetTagInfo();
+        if (!info)
+            return SameText(GetTag(), shortName);
+        const std::string& resolved = info->GetResolvedTag();
+        const std::string& original = info->GetOriginalText();
         return SameText(resolved, shortName) || SameText(original, shortName) || SameText(resolved, longName);
     };
     if (matches("str")) {
@@ -287,8 +296,8 @@ std::string TYAMLValue::ToString() const
     case vtAlias: text = "*" + FRawValue; break;
     default: text = "[Unknown]"; break;
     }
-    if (!FTag.empty())
-        return FTag + " " + text;
+    if (!GetTag().empty())
+        return GetTag() + " " + text;
     return text;
 }
 
@@ -300,20 +309,27 @@ bool TYAMLValue::TryGetValue(const std::string& /*key*/, IYAMLValuePtr& value)
 
 void TYAMLValue::SetTag(const std::string& text)
 {
-    FTag = text;
-    FTagInfo = text.empty() ? nullptr : TYAMLTagInfoFactory::ParseTag(text);
+    if (!FExtras && text.empty())
+        return;
+    IYAMLTagInfoPtr info = text.empty() ? nullptr : TYAMLTagInfoFactory::ParseTag(text);
+    Extras().Tag = text;
+    FExtras->TagInfo = std::move(info);
 }
 
 void TYAMLValue::SetTagInfo(const IYAMLTagInfoPtr& info)
 {
-    FTagInfo = info;
-    FTag = info ? info->ToString() : std::string();
+    if (!FExtras && !info)
+        return;
+    Extras().TagInfo = info;
+    FExtras->Tag = info ? info->ToString() : std::string();
 }
 
 void TYAMLValue::ClearTag()
 {
-    FTag.clear();
-    FTagInfo.reset();
+    if (!FExtras)
+        return;
+    FExtras->Tag.clear();
+    FExtras->TagInfo.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -329,7 +345,7 @@ TYAMLStrings& TYAMLCollection::GetComments()
 void TYAMLCollection::SetComments(const TYAMLStrings* lines)
 {
     if (FPlaces)
-        FPlaces->Before.clear();
+        FPlaces->Before.clear(), FPlaces->BeforeApart = 0;
     if (!lines) {
         FComments.reset();
         return;
@@ -340,14 +356,14 @@ void TYAMLCollection::SetComments(const TYAMLStrings* lines)
 void TYAMLCollection::AddComment(const std::string& line)
 {
     if (FPlaces)
-        FPlaces->Before.clear();
+        FPlaces->Before.clear(), FPlaces->BeforeApart = 0;
     GetComments().push_back(line);
 }
 
 void TYAMLCollection::ClearComments()
 {
     if (FPlaces)
-        FPlaces->Before.clear();
+        FPlaces->Before.clear(), FPlaces->BeforeApart = 0;
     FComments.reset();
 }
 
@@ -356,6 +372,19 @@ TYAMLCommentPlaces& TYAMLCollection::CommentPlaces()
     if (!FPlaces)
         FPlaces = std::make_unique<TYAMLCommentPlaces>();
     return *FPlaces;
+}
+
+const std::string& CommentSourceOf(const IYAMLValue& value)
+{
+    static const std::string none;
+    const auto* p = dynamic_cast<const IYAMLValuePrivate*>(&value);
+    return p ? p->GetCommentSource() : none;
+}
+
+void SetCommentSource(IYAMLValue& value, const std::string& source)
+{
+    if (auto* p = dynamic_cast<IYAMLValuePrivate*>(&value))
+        p->SetCommentSource(source);
 }
 
 std::string CommentTextOf(const std::string& line)

@@ -498,6 +498,12 @@ void TYAMLWriterImpl::AppendComment(const IYAMLValue& value, std::string& out) c
     const std::string& comment = value.GetComment();
     if (comment.empty())
         return;
+    // the source's own form while the text is what it said
+    if (const std::string& source = CommentSourceOf(value); !source.empty() && CommentTextOf("#" + source) == comment) {
+        out += " #";
+        AppendSanitizedComment(source, out);
+        return;
+    }
     out += " # ";
     AppendSanitizedComment(comment, out);
 }
@@ -830,7 +836,17 @@ void TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col)
         return;
     if (const TYAMLCommentPlaces* places = c->GetCommentPlaces(); places && !places->Before.empty()
         && SourceMatches(places->Before, c->HasComments() ? &c->GetComments() : nullptr)) {
-        EmitSourceLines(places->Before, col);
+        const std::size_t apart = places->BeforeApart;
+        if (apart == 0 || apart > places->Before.size()) {
+            EmitSourceLines(places->Before, col);
+            return;
+        }
+        // the blank line that parted the first lines from the node stays
+        const auto split = places->Before.begin() + static_cast<std::ptrdiff_t>(apart);
+        EmitSourceLines(TYAMLStrings(places->Before.begin(), split), col);
+        BeginLine(0);
+        EndLine();
+        EmitSourceLines(TYAMLStrings(split, places->Before.end()), col);
         return;
     }
     if (!c->HasComments())

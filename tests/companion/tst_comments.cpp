@@ -113,6 +113,9 @@ private slots:
             << commented << QStringLiteral("replace")
             << QByteArray("matches:\n  # above the match\n  #\n  - trigger: a # on the trigger\n"
                           "    # above replace\n    replace: changed\n    # above label\n    label: c\n");
+        QTest::newRow("same-line comments of an edited match as written")
+            << QByteArray("matches:\n  - trigger: a #x\n    replace: b #  two\n    label: c\n") << QStringLiteral("replace")
+            << QByteArray("matches:\n  - trigger: a #x\n    replace: changed #  two\n    label: c\n");
         QTest::newRow("comment lines of a dropped key go to the next one")
             << QByteArray("matches:\n  - trigger: a\n    replace: b\n    # about the label\n    label: c\n    # about the word\n    word: true\n")
             << QStringLiteral("no label")

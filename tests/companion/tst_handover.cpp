@@ -198,6 +198,45 @@ private slots:
         QVERIFY(w->BBFile3Edit->isEnabled());
     }
 
+    // A file the dialect refuses: the Edit under the reason hands that file to Matchsmith.
+    void refusedFileEdit()
+    {
+        auto w = window(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        mdtest::writeAll(env->match("refused.yml"), "matches:\n  - trigger: :hi\n    replace: Hello, world\n");
+        w->RefillFileList();
+        QVERIFY(mdtest::selectFile(*w, QStringLiteral("refused.yml")));
+        w->LVFileDblClickToNode(nullptr, 0, true);
+        QCOMPARE(w->PgCtrlMtch->currentWidget(), w->TabSel);
+        QVERIFY(w->BtnTipEdit->isVisible());
+        // a Matchsmith of this user that is ready and takes every hand-over
+        QLocalServer fake;
+        QByteArray received;
+        QVERIFY(fake.listen(SingleInstance::defaultServerName()));
+        connect(&fake, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket *s = fake.nextPendingConnection();
+            connect(s, &QLocalSocket::readyRead, s, [s, &received] {
+                received += s->readAll();
+                s->write(Frames::encodeReply(1));
+            });
+        });
+        // the selection moved on meanwhile: the refused file is the one handed over
+        QVERIFY(mdtest::selectFile(*w, QStringLiteral("a.yml")));
+        DialogScript script;
+        TEditorHandOver *h = w->HandOver();
+        QSignalSpy done(h, &TEditorHandOver::finished);
+        w->BtnTipEdit->click();
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done.at(0).at(0).value<TEditorHandOver::Outcome>(), TEditorHandOver::Outcome::Accepted);
+        QVERIFY(script.questions().isEmpty());
+        QVERIFY(received.contains(CopyData::encodeRecord(
+            CopyData::OpenFileRecord, CopyData::textBytes(CopyData::handOverText(env->match("refused.yml"), QString())))));
+        QVERIFY(w->BtnTipEdit->isEnabled());
+        // another page shown: the command goes with the reason
+        w->LVFileDblClickToNode(nullptr, 0, true);
+        QVERIFY(!w->BtnTipEdit->isVisible());
+    }
+
     void noFileSelected()
     {
         auto w = window(QStringLiteral("a.yml"));

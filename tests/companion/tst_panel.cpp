@@ -5,6 +5,7 @@
 #include "MdTestUtil.h"
 #include "MatchFile.h"
 #include "fmChgOpts.h"
+#include "fmFields.h"
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -93,6 +94,75 @@ private slots:
         f.w->LVFileClick();
         QVERIFY(!f.w->TBError->isVisible());
         QCOMPARE(f.w->windowTitle(), QStringLiteral("Matchdash"));
+    }
+
+    // The focus goes from the search-terms box to the Terms button; a text typed there starts a
+    // new term in the dialog (the first key opens it), Space stays the button's own key.
+    void termsButtonKeepsTypedText()
+    {
+        mdtest::WindowOnFile f(QStringLiteral("panel/kinds.yml"));
+        f.select(0);
+        f.w->EditST->setText(QStringLiteral("greeting"));
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        f.w->EditST->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), f.w->BtnST);
+
+        QString shown;
+        mdtest::ModalAnswer<TfST> typed([&](TfST *d) {
+            QTest::keyClicks(d->MemoST, QStringLiteral(" b"));
+            shown = d->MemoST->toPlainText();
+            d->BtnOK->click();
+        });
+        QTest::keyClick(f.w->BtnST, 'a');
+        QVERIFY(typed.seen());
+        QCOMPARE(shown, QStringLiteral("greeting\na b"));
+        QCOMPARE(f.w->EditST->text(), QStringLiteral("greeting,\"a b\""));
+
+        mdtest::ModalAnswer<TfST> space([&](TfST *d) {
+            shown = d->MemoST->toPlainText();
+            d->BtnCancel->click();
+        });
+        QTest::keyClick(f.w->BtnST, Qt::Key_Space);
+        QVERIFY(space.seen());
+        QCOMPARE(shown, QStringLiteral("greeting\na b"));
+        QCOMPARE(f.w->EditST->text(), QStringLiteral("greeting,\"a b\""));
+    }
+
+    // Leaving the match for another file with unsaved edits: Cancel keeps the file, the
+    // edits and the list's selection; on the way to the file list too.
+    void otherFileCancelKeepsEdits()
+    {
+        mdtest::WindowOnFile f(QStringLiteral("panel/kinds.yml"));
+        mdtest::writeAll(f.env.match(QStringLiteral("other.yml")), "matches:\n  - trigger: o\n    replace: O\n");
+        f.w->RefillFileList();
+        QVERIFY(mdtest::selectFile(*f.w, QStringLiteral("test.yml")));
+        f.select(2);
+        const int nodes = f.w->TVTgr->topLevelItemCount();
+        f.w->EditLbl->setText(QStringLiteral("my label"));
+        QVERIFY(f.w->FMtchNotSaved);
+        const QByteArray disk = mdtest::readAll(f.path);
+        {
+            mdtest::ModalAnswer<TfChgOpts> cancel([](TfChgOpts *d) { d->BtnCancel->click(); });
+            f.w->PgCtrlFile->setCurrentWidget(f.w->TabFile);
+            QVERIFY(cancel.seen());
+        }
+        QCOMPARE(f.w->PgCtrlFile->currentWidget(), f.w->TabTV);
+        {
+            mdtest::ModalAnswer<TfChgOpts> cancel([](TfChgOpts *d) { d->BtnCancel->click(); });
+            QVERIFY(mdtest::selectFile(*f.w, QStringLiteral("other.yml")));
+            f.w->LVFileDblClick();
+            QVERIFY(cancel.seen());
+        }
+        QCOMPARE(f.w->FLoadedFile, QStringLiteral("test.yml"));
+        QCOMPARE(f.w->LVFile->currentItem()->text(), QStringLiteral("test.yml"));
+        QCOMPARE(f.w->TVTgr->topLevelItemCount(), nodes);
+        QCOMPARE(f.currentNode(), 2);
+        QCOMPARE(f.w->EditLbl->text(), QStringLiteral("my label"));
+        QVERIFY(f.w->FMtchNotSaved);
+        QVERIFY(mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("Matchdash - test.yml"));
+        QCOMPARE(mdtest::readAll(f.path), disk);
     }
 
     // After a rename of the shown file the page caption follows, the change mark kept.

@@ -222,6 +222,38 @@ private slots:
         QCOMPARE(mdtest::readAll(f.path), once);
     }
 
+    // A comment line right above a match goes with it, the first match's too; the file's
+    // leading lines and the lines a blank line parts from the first match stay at the top.
+    void sortCommentsTravel()
+    {
+        Clock::FixedTime fixed(FixedNow);
+        Fixture f(QStringLiteral("sort/comments.yml"));
+        f.w->iSortFileClick();
+        const QByteArray written = mdtest::readAll(f.path);
+        QByteArrayList lines = written.split('\n');
+        QVERIFY(lines.at(2).startsWith("# Saved with Matchdash version "));
+        QVERIFY(lines.at(3).startsWith("# Saved at "));
+        QCOMPARE(lines.at(4), QByteArray("---"));
+        lines.remove(2, 3);
+        QCOMPARE(lines.join('\n'), QByteArray("# yaml-language-server: $schema=https://example.org/espanso/match.schema.json\n"
+                                              "# My office matches\n"
+                                              "matches:\n"
+                                              "  # ===== kept at the top =====\n"
+                                              "\n"
+                                              "  # about alpha\n"
+                                              "  - trigger: ':alpha'\n"
+                                              "    replace: A\n"
+                                              "  - trigger: ':mike'\n"
+                                              "    # inside mike\n"
+                                              "    replace: M #x\n"
+                                              "  # about zulu\n"
+                                              "  - trigger: ':zulu'\n"
+                                              "    replace: Z\n"));
+        // and a second sort gives the same bytes
+        f.w->iSortFileClick();
+        QCOMPARE(mdtest::readAll(f.path), written);
+    }
+
     void sortKeepsValueKinds()
     {
         Clock::FixedTime fixed(FixedNow);

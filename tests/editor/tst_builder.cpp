@@ -162,15 +162,15 @@ private slots:
             << QStringList{"EditTrig=x", "ChkWd"} << "  - trigger: 'x'\n    word: true\n";
         QTest::newRow("left word") << QStringList{"EditTrig=x", "ChkWd", "RadLt"}
                                    << "  - trigger: 'x'\n    left_word: true\n";
-        QTest::newRow("right word chosen first") << QStringList{"EditTrig=x", "RadRt", "ChkWd"}
-                                                 << "  - trigger: 'x'\n    right_word: true\n";
+        QTest::newRow("right word") << QStringList{"EditTrig=x", "ChkWd", "RadRt"}
+                                    << "  - trigger: 'x'\n    right_word: true\n";
         QTest::newRow("word unchecked again") << QStringList{"EditTrig=x", "ChkWd", "ChkWd"} << "  - trigger: 'x'\n";
         QTest::newRow("case options")
             << QStringList{"EditTrig=x", "ChkCap", "ChkCase"}
             << "  - trigger: 'x'\n    propagate_case: true\n    uppercase_style: capitalize_words\n";
         QTest::newRow("force keys") << QStringList{"EditTrig=x", "ChkForce", "RadKeys"}
                                     << "  - trigger: 'x'\n    force_mode: keys\n";
-        QTest::newRow("force clipboard") << QStringList{"EditTrig=x", "RadClip", "ChkForce"}
+        QTest::newRow("force clipboard") << QStringList{"EditTrig=x", "ChkForce", "RadClip"}
                                          << "  - trigger: 'x'\n    force_mode: clipboard\n";
         QTest::newRow("force mode without a kind") << QStringList{"EditTrig=x", "ChkForce"} << "  - trigger: 'x'\n";
         QTest::newRow("all options in the part order")
@@ -369,6 +369,27 @@ private slots:
 
     // Switching the trigger kind empties the trigger; Regex clears and disables the word and case
     // options and leaves the search terms in the build; Single and Multi enable them again.
+    // The word-match and force-mode kinds are greyed out until their option is ticked.
+    void optionKindsFollowTheirTick()
+    {
+        TfBuilder *b = open();
+        const auto enabled = [b] {
+            QStringList on;
+            for (QRadioButton *r : {b->RadWd, b->RadLt, b->RadRt, b->RadClip, b->RadKeys})
+                if (r->isEnabled())
+                    on << r->objectName();
+            return on;
+        };
+        QCOMPARE(enabled(), QStringList());
+        step(b, QStringLiteral("ChkWd"));
+        QCOMPARE(enabled(), (QStringList{"RadWd", "RadLt", "RadRt"}));
+        step(b, QStringLiteral("ChkForce"));
+        QCOMPARE(enabled(), (QStringList{"RadWd", "RadLt", "RadRt", "RadClip", "RadKeys"}));
+        step(b, QStringLiteral("ChkWd"));
+        step(b, QStringLiteral("ChkForce"));
+        QCOMPARE(enabled(), QStringList());
+    }
+
     void triggerKind_data()
     {
         QTest::addColumn<QString>("kind");
@@ -390,9 +411,11 @@ private slots:
         QCOMPARE(b->EditTrig->text(), QString());
         QCOMPARE(b->PartText(TfBuilder::ptTrigger), QString());
         QCOMPARE(b->EditTrig->placeholderText(), placeholder);
-        for (QWidget *w : std::initializer_list<QWidget *>{b->ChkWd, b->RadWd, b->RadLt, b->RadRt, b->ChkCase,
-                                                          b->ChkCap})
+        for (QWidget *w : std::initializer_list<QWidget *>{b->ChkWd, b->ChkCase, b->ChkCap})
             QCOMPARE(w->isEnabled(), optionsEnabled);
+        // The word-match kinds follow their option.
+        for (QWidget *w : std::initializer_list<QWidget *>{b->RadWd, b->RadLt, b->RadRt})
+            QCOMPARE(w->isEnabled(), optionsEnabled && b->ChkWd->isChecked());
         if (optionsEnabled) {
             QVERIFY(b->RadWd->isChecked());
             QVERIFY(b->ChkWd->isEnabled());

@@ -688,6 +688,9 @@ private slots:
                  caption == QLatin1String("No matches found")
                      ? QStringLiteral("Using the currently selected options\r\nno matches found in package folders")
                      : QStringLiteral("The packages folder was not detected\r\nSelect manually from Packages menu"));
+        // Nothing found informs; a packages folder that is not there is an error.
+        QCOMPARE(script.questions().at(0).kind,
+                 caption == QLatin1String("No matches found") ? Dialogs::Kind::Information : Dialogs::Kind::Error);
         QCOMPARE(w->FrameCount(), 0);
         QCOMPARE(!w->TBError->isHidden(), errorPane);
     }

@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "Dialogs.h"
+#include "Glyphs.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 #include "fProps.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -22,6 +24,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QMenu>
 #include <QToolButton>
 
 using Dialogs::Answer;
@@ -138,6 +141,26 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // The Copy button of the Paths page is drawn as hovered only while the pointer is over it,
+    // also after its menu closed with the pointer elsewhere.
+    void copyButtonNotHoveredAfterMenu()
+    {
+        auto w = env->window();
+        TfProps dlg(w.get());
+        dlg.TabPathsTag = 1;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QToolButton *b = dlg.BtnCopy;
+        QVERIFY(b && b->menu());
+        for (const bool over : {false, true}) {
+            QCursor::setPos(over ? b->mapToGlobal(b->rect().center()) : dlg.mapToGlobal(QPoint(dlg.width() / 2, 5)));
+            b->setAttribute(Qt::WA_UnderMouse, !over);
+            emit b->menu()->aboutToHide();
+            QApplication::processEvents();
+            QCOMPARE(b->testAttribute(Qt::WA_UnderMouse), over);
+        }
+    }
+
     void emptyIniShowsDefaultsAndWritesNothing()
     {
         EditorTestEnv::writeFile(env->ini(), QByteArray());
@@ -153,8 +176,13 @@ private slots:
         QVERIFY(dlg.ChkLnBg->isChecked() && dlg.ChkHints->isChecked() && dlg.ChkPath->isChecked());
         QVERIFY(!dlg.ChkLastSet->isChecked() && !dlg.ChkZoom->isChecked());
         QCOMPARE(dlg.ComboWdWrap->currentText(), QStringLiteral("Wrap at window edge"));
-        QCOMPARE(dlg.SampleText(), QStringLiteral("Sample - Consolas 11 point size"));
+        // The stored default "Consolas" (a Windows font): the sample and the list show the family
+        // that stands in for it here, and nothing is written.
+        const QString standIn = Glyphs::mapFontName(QStringLiteral("Consolas"));
+        QCOMPARE(dlg.SampleText(), QStringLiteral("Sample - %1 11 point size").arg(standIn));
         QCOMPARE(dlg.MemoSample->toPlainText(), dlg.SampleText());
+        QVERIFY(dlg.LBFont->currentItem());
+        QCOMPARE(dlg.LBFont->currentItem()->text(), standIn);
         QVERIFY(dlg.ChkStyleDef->isChecked());
         QCOMPARE(dlg.ChkStyleDef->text(), QStringLiteral("Use default style    "));
         QVERIFY(dlg.RadUp00->isChecked());
@@ -251,7 +279,10 @@ private slots:
         else if (auto *list = qobject_cast<QListWidget *>(c)) {
             const auto found = list->findItems(value, Qt::MatchFixedString);
             QVERIFY(!found.isEmpty());
-            list->setCurrentItem(found.first());
+            // A click, as the user picks it (also when it is the family already shown).
+            list->scrollToItem(found.first());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+            QCOMPARE(list->currentItem(), found.first());
         }
         // Written at once, before any button.
         for (const QString &kv : keys) {
@@ -275,7 +306,10 @@ private slots:
         dlg.ChkStyleDef->click();
         QVERIFY(dlg.ChkStyleDef->isChecked());
         QCOMPARE(dlg.EditFontSize->value(), 11);
-        QCOMPARE(dlg.SampleText(), QStringLiteral("Sample - Consolas 11 point size"));
+        QCOMPARE(dlg.SampleText(),
+                 QStringLiteral("Sample - %1 11 point size").arg(Glyphs::mapFontName(QStringLiteral("Consolas"))));
+        QCOMPARE(dlg.LBFont->currentItem() ? dlg.LBFont->currentItem()->text() : QString(),
+                 Glyphs::mapFontName(QStringLiteral("Consolas")));
         QCOMPARE(key(QStringLiteral("ComponentProps"), QStringLiteral("EditorFontName")), QStringLiteral("Consolas"));
         QCOMPARE(key(QStringLiteral("ComponentProps"), QStringLiteral("EditorFontSize")), QStringLiteral("11"));
         // The default style cannot be unticked.

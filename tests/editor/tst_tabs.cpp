@@ -250,6 +250,21 @@ private slots:
         QVERIFY(script.unexpected().isEmpty());
     }
 
+    // Close All is there while any tab is open, the one file tab too, and closes it.
+    void closeAllWithOneTab()
+    {
+        auto w = env->window();
+        QVERIFY(!w->actCloseAll->isEnabled());
+        EditorTestEnv::writeFile(env->work(QStringLiteral("one.yml")), "x: 1\n");
+        QVERIFY(w->OpenFile(env->work(QStringLiteral("one.yml"))));
+        QVERIFY(w->actCloseAll->isEnabled());
+        DialogScript script;
+        w->actCloseAll->trigger();
+        QCOMPARE(w->FrameCount(), 0);
+        QVERIFY(!w->actCloseAll->isEnabled());
+        QVERIFY(script.questions().isEmpty());
+    }
+
     // Tabs a, b*, c*, d with c active: the close commands of the tab pop-up.
     void closeSeveral_data()
     {

@@ -1,6 +1,8 @@
 #include "Dialogs.h"
+#include "Themes.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -169,6 +171,53 @@ private slots:
         QTest::newRow("cancel") << Buttons::OKCancel << "Cancel" << QStringList({"OK", "Cancel"}) << Answer::Cancel;
         QTest::newRow("escape on yes/no") << Buttons::YesNo << "<escape>" << QStringList({"&Yes", "&No"})
                                           << Answer::No;
+    }
+
+    // A real box follows the theme: in a dark theme it is drawn dark, as the main window is.
+    void messageBoxFollowsTheTheme_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<bool>("active"); // whether the program has an active window
+        QTest::newRow("dark") << 7 << true; // Material Dark
+        QTest::newRow("light") << 8 << true; // Material Light
+        QTest::newRow("dark after light") << -1 << true;
+        QTest::newRow("dark, no active window") << 7 << false;
+    }
+    void messageBoxFollowsTheTheme()
+    {
+        QFETCH(int, theme);
+        QFETCH(bool, active);
+        if (theme < 0) {
+            Themes::apply(8);
+            theme = 17; // Windows 10 Dark
+        }
+        const bool dark = Themes::apply(theme);
+        QMainWindow main;
+        if (active) {
+            main.setGeometry(100, 100, 400, 300);
+            main.show();
+            QApplication::setActiveWindow(&main);
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+        }
+        QColor window, text, pixel;
+        QTimer::singleShot(0, [&]() {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            window = box->palette().color(QPalette::Window);
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                text = label->palette().color(label->foregroundRole());
+            // What the user sees: a corner of the box, away from the icon and the text.
+            const QImage shot = box->grab().toImage();
+            pixel = shot.pixelColor(shot.width() - 3, 3);
+            box->reject();
+        });
+        messageBox("File modified", "An open file has been modified", Kind::Confirmation, Buttons::YesNo);
+        Themes::apply(Themes::NativeIndex);
+        QVERIFY(window.isValid() && text.isValid() && pixel.isValid());
+        QCOMPARE(window.lightness() < 128, dark);
+        QCOMPARE(pixel.lightness() < 128, dark);
+        QCOMPARE(text.lightness() > 128, dark);
     }
 
     void realMessageBox()

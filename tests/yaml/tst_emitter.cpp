@@ -582,6 +582,9 @@ void TestEmitter::commentLinesStayWhereTheyStood_data()
     QTest::newRow("after the last entry and before a later key")
         << QByteArray("matches:\n  - trigger: a\n    replace: b\n# about the imports\nimports:\n  - x.yml\n# the end\n")
         << QByteArray();
+    QTest::newRow("same-line comments as written")
+        << QByteArray("matches:\n  - trigger: a #x\n    replace: b #  two blanks\n    label: l # plain\n    word: true #\tx\n")
+        << QByteArray();
     QTest::newRow("block scalar header comment")
         << QByteArray("matches:\n  - trigger: a\n    replace: |- # two lines\n      one\n      two\n") << QByteArray();
     QTest::newRow("deep line after a block scalar")
@@ -621,6 +624,12 @@ void TestEmitter::changedCommentTextsWin()
     QCOMPARE(B(doc->ToYAMLString()), Crlf({"matches:", "  - trigger: a", "  # new text", "  - trigger: b"}));
     match->ClearComments();
     QCOMPARE(B(doc->ToYAMLString()), Crlf({"matches:", "  - trigger: a", "  - trigger: b"}));
+    // a same-line comment: as written until its text changes
+    const IYAMLDocumentPtr inl = LoadYAMLString("a: 1 #x\n");
+    MatchdashOptions(inl);
+    QCOMPARE(B(inl->ToYAMLString()), Crlf({"a: 1 #x"}));
+    inl->GetRoot()->GetValue("a")->SetComment("y");
+    QCOMPARE(B(inl->ToYAMLString()), Crlf({"a: 1 # y"}));
 }
 
 void TestEmitter::markersAndDirectives()

@@ -1,0 +1,150 @@
+// A 10 MB match file as Matchdash writes it (header, leading comments, 60,000 matches of every
+// kind the panel edits, comments above some of them):
+// - the whole press of Save on one match (rebuild, emit, write, the reload and the tree filled
+//   again, the match shown) against LoadYAMLFile of the same file (target: at most 2);
+// - the heap a loaded document holds (malloc's in-use bytes before and after LoadYAMLFile) per
+//   byte of the file (target: at most 6), and the same for the window's whole load.
+#include "MdBench.h"
+#include "Metadata.h"
+#include "fError.h"
+#include "fmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+std::string MatchFileText(std::size_t target)
+{
+    std::string s = "# yaml-language-server: $schema=https://example.org/espanso/match.schema.json\n"
+                    "# Saved with Matchdash version 2.1.0.0\n# Saved at 2026-01-01 00:00:00\n"
+                    "matches:\n";
+    for (int i = 0; s.size() < target; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 10 == 0)
+            s += "  # group " + n + "\n";
+        switch (i % 6) {
+        case 0:
+            s += "  - trigger: ':sig" + n + "'\n    replace: |-\n      Kind regards,\n      Jane Doe " + n
+                 + "\n      Example Ltd.\n    label: Signature " + n + "\n";
+            break;
+        case 1:
+            s += "  - trigger: ':d" + n + "'\n    replace: '{{mydate}}'\n    vars:\n      - name: mydate\n"
+                 "        type: date\n        params:\n          format: '%d.%m.%Y'\n";
+            break;
+        case 2:
+            s += "  - trigger: ':addr" + n + "'\n    replace: '12 Example Street, Springfield " + n
+                 + "'\n    word: true\n    propagate_case: true\n";
+            break;
+        case 3:
+            s += "  - triggers:\n      - ':hello" + n + "'\n      - ':hi" + n + "'\n    replace: Hello there\n";
+            break;
+        case 4:
+            s += "  - regex: ':r(?P<num>\\\\d+)x" + n + "'\n    replace: 'Number {{num}}'\n";
+            break;
+        default:
+            s += "  - trigger: ':f" + n + "'\n    form: 'Hi [[name]], see you at [[time]]'\n"
+                 "    search_terms:\n      - greeting\n      - form\n";
+            break;
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    Bench::PrepareMatchdashHome(home);
+
+    const QString folder = home.filePath(QStringLiteral("match"));
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(QStringLiteral("bench.yml"));
+    const std::string text = MatchFileText(10u * 1024 * 1024);
+    {
+        QFile f(target);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
+            return 1;
+    }
+    metadata::WriteFiles({QStringLiteral("bench.yml")}, QDir(folder).filePath(metadata::FileName));
+    const std::string nativePath = QFile::encodeName(target).toStdString();
+
+    // Memory of a loaded document: the generated file, and the largest file of the hub sample.
+    auto heapOfLoad = [](const std::string &path) {
+        const std::size_t before = HeapInUse();
+        auto doc = Orvane::YAML::LoadYAMLFile(path);
+        return HeapInUse() - before;
+    };
+    const std::size_t docBytes = heapOfLoad(nativePath);
+    qint64 hubSize = -1;
+    const QString hub = Bench::LargestHubSample(&hubSize);
+    const std::size_t hubBytes = hub.isEmpty() ? 0 : heapOfLoad(QFile::encodeName(hub).toStdString());
+
+    TfError viewer(TErrorViewerProgram::Matchdash);
+    TfMain w;
+    w.WriteSleep = [](int) {};
+    w.ActiveFlr = folder;
+    w.RefillFileList();
+    if (!Bench::SelectListedFile(w, QStringLiteral("bench.yml")))
+        return 1;
+    const std::size_t beforeForm = HeapInUse();
+    w.LVFileDblClickToNode(nullptr, 0, true);
+    const std::size_t formBytes = HeapInUse() - beforeForm;
+    const int nodes = w.TVTgr->topLevelItemCount();
+    if (nodes == 0)
+        return 1;
+
+    const int rounds = 5;
+    qint64 bestPress = -1, bestLib = -1;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        auto doc = Orvane::YAML::LoadYAMLFile(nativePath);
+        const qint64 lib = t.nsecsElapsed();
+        doc.reset();
+        // one match of the middle, edited as the user does, then Save
+        w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(nodes / 2 + r));
+        w.MemoRepl->setPlainText(QStringLiteral("Changed in round %1").arg(r));
+        t.restart();
+        if (!w.BBMtch3SaveClickToNode(nullptr, 0, false))
+            return 1;
+        const qint64 press = t.nsecsElapsed();
+        if (w.TVTgr->topLevelItemCount() != nodes)
+            return 1;
+        bestLib = bestLib < 0 ? lib : qMin(bestLib, lib);
+        bestPress = bestPress < 0 ? press : qMin(bestPress, press);
+    }
+    std::printf("file: %zu bytes, %d matches\n", text.size(), nodes);
+    std::printf("LoadYAMLFile: %.1f ms; whole Save press of one match (with its reload): %.1f ms\n", bestLib / 1e6,
+                bestPress / 1e6);
+    std::printf("ratio (Save press / LoadYAMLFile): %.2f (target: at most 2)\n",
+                double(bestPress) / double(qMax<qint64>(1, bestLib)));
+    std::printf("loaded document: %.2f bytes of heap per byte of the file (target: at most 6)\n",
+                double(docBytes) / double(text.size()));
+    if (hubSize > 0)
+        std::printf("loaded document of %s (%lld bytes): %.2f bytes of heap per byte of the file\n",
+                    qPrintable(QFileInfo(hub).fileName()), static_cast<long long>(hubSize),
+                    double(hubBytes) / double(hubSize));
+    std::printf("window's whole load (document, tree, panel): %.2f bytes of heap per byte of the file\n",
+                double(formBytes) / double(text.size()));
+    return 0;
+}
