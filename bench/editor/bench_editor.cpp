@@ -109,8 +109,11 @@ int main(int argc, char **argv)
         window->show();
         QApplication::processEvents();
 
+        // The unwrapped open takes some tens of milliseconds: more runs keep its median steady
+        // on a loaded machine.
+        const int openRuns = wrap ? runs : 3 * runs;
         std::vector<double> open, bare;
-        for (int i = 0; i < runs; ++i) {
+        for (int i = 0; i < openRuns; ++i) {
             open.push_back(timeMs([&] {
                 TfEdit *f = window->OpenFile(big);
                 showAndStyle(f->Memo1);

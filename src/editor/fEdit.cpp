@@ -30,6 +30,25 @@ QString fileError(const QString &what, const QString &fileName, const QString &r
     return QStringLiteral("%1 \"%2\": %3").arg(what, QDir::toNativeSeparators(fileName), reason);
 }
 
+// Bytes that decode to themselves: no byte-order mark and valid UTF-8 (the text of most files).
+bool isPlainUtf8(const QByteArray &bytes)
+{
+    const QByteArrayView v(bytes);
+    return !v.startsWith("\xEF\xBB\xBF") && !v.startsWith("\xFF\xFE") && !v.startsWith("\xFE\xFF") && v.isValidUtf8();
+}
+
+// The line breaks new lines take: CR LF when the text has one, CR alone when it has no LF, else
+// LF. (Most files hold no CR at all: one scan decides for them.)
+template <typename Text, typename Char, typename Pair>
+QsciScintilla::EolMode eolModeOf(const Text &text, Char cr, Char lf, const Pair &crlf)
+{
+    const qsizetype firstCr = text.indexOf(cr);
+    return firstCr < 0                         ? QsciScintilla::EolUnix
+           : text.indexOf(crlf, firstCr) >= 0 ? QsciScintilla::EolWindows
+           : !text.contains(lf)                ? QsciScintilla::EolMac
+                                               : QsciScintilla::EolUnix;
+}
+
 } // namespace
 
 TfEdit::TfEdit(TfMain *owner, int untitledNumber)
@@ -162,15 +181,18 @@ void TfEdit::LoadFile(const QString &AFileName)
         throw EFileError(fileError(tr("Cannot read file"), AFileName, file.errorString()).toStdString());
     file.close();
 
+    // A file in UTF-8 without a signature goes to the memo as its bytes; any other is decoded.
+    const bool plainUtf8 = isPlainUtf8(bytes);
+    TDecodedText decoded;
+    if (!plainUtf8)
+        decoded = DecodeTextFile(bytes);
     // The memo ends a text at a NUL byte: such a file (an executable, an
     // image) is refused whole rather than shown cut and saved cut.
-    const TDecodedText decoded = DecodeTextFile(bytes);
-    if (decoded.binary)
+    if (plainUtf8 ? bytes.contains('\0') : decoded.binary)
         throw EFileError(fileError(tr("Cannot open file"), AFileName,
                                    tr("It holds a NUL byte, so it is not a text file"))
                              .toStdString());
-    FEncoding = decoded.encoding;
-    const QString &text = decoded.text;
+    FEncoding = plainUtf8 ? TTextEncoding::Utf8 : decoded.encoding;
     // Wrapping and colouring pass over every line before the end of the
     // text can be shown: a very large file is shown unwrapped, as plain text.
     const bool large = bytes.size() > LargeFileBytes;
@@ -179,13 +201,13 @@ void TfEdit::LoadFile(const QString &AFileName)
         Memo1->setWrap(SyntaxMemo::Wrap::None);
     Memo1->setPlainOnly(large);
     // New lines typed into the text take the file's own line breaks.
-    // (Most files hold no CR at all: one scan decides for them.)
-    const qsizetype firstCr = text.indexOf(QLatin1Char('\r'));
-    Memo1->setEolMode(firstCr < 0                               ? QsciScintilla::EolUnix
-                      : text.indexOf(CRLF, firstCr) >= 0        ? QsciScintilla::EolWindows
-                      : !text.contains(QLatin1Char('\n'))      ? QsciScintilla::EolMac
-                                                                : QsciScintilla::EolUnix);
-    Memo1->setText(text);
+    if (plainUtf8) {
+        Memo1->setEolMode(eolModeOf(bytes, '\r', '\n', QByteArrayView("\r\n")));
+        Memo1->setUtf8Text(bytes);
+    } else {
+        Memo1->setEolMode(eolModeOf(decoded.text, QLatin1Char('\r'), QLatin1Char('\n'), CRLF));
+        Memo1->setText(decoded.text);
+    }
     Memo1->setModified(false);
     FFileName = QFileInfo(AFileName).absoluteFilePath();
     RefreshTitle();

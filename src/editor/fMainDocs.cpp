@@ -243,7 +243,7 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
     const QString ext = QLatin1Char('.') + QFileInfo(AFileName).suffix();
     if (ext == QLatin1String(".yml")) {
         EnableYamlCommands(true);
-        TVFile->refill(); // the loaded text now, not after the refill delay
+        TVFile->refillWhenNeeded(); // the loaded text, without the refill delay, once the tree is shown
     } else {
         const LexerKind kind = lexerKindForExtension(ext);
         if (kind != LexerKind::None)

@@ -34,6 +34,7 @@ void TfMain::UnbindTriggerTree()
 
 int TfMain::TriggerNodeCount() const
 {
+    TVFile->ensureFilled();
     return TVFile->topLevelItemCount();
 }
 
@@ -72,6 +73,7 @@ void TfMain::EditTVFindChange()
 
     const QLocale locale;
     const QString search = locale.toLower(EditTVFind->text().trimmed());
+    TVFile->ensureFilled();
     TVFile->clearSelection();
     if (!search.isEmpty()) {
         // The first eight characters of a node ("trigger:" and the like) are not searched.

@@ -242,10 +242,16 @@ void SyntaxMemo::applyMargins()
                   long(m_lineNumbersEvery ? SC_MARGIN_NUMBER : SC_MARGIN_RTEXT));
     const int digits = int(QString::number(std::max(1, lines())).size());
     setMarginWidth(kLineNumberMargin, QString(std::max(3, digits + 1), QLatin1Char('9')));
-    if (m_lineNumbersEvery)
-        SendScintilla(SCI_MARGINTEXTCLEARALL);
-    else
+    if (m_lineNumbersEvery) {
+        // Clearing the margin texts reports a change for every line of the text: done only
+        // when texts of the every-fifth look were set.
+        if (m_marginTextsSet) {
+            SendScintilla(SCI_MARGINTEXTCLEARALL);
+            m_marginTextsSet = false;
+        }
+    } else {
         updateEveryFifthNumbers();
+    }
 }
 
 void SyntaxMemo::updateEveryFifthNumbers()
@@ -256,6 +262,7 @@ void SyntaxMemo::updateEveryFifthNumbers()
     const int onScreen = int(SendScintilla(SCI_LINESONSCREEN)) + 2;
     const int last = std::min(lines() - 1, int(SendScintilla(SCI_DOCLINEFROMVISIBLE,
                                                             SendScintilla(SCI_GETFIRSTVISIBLELINE) + onScreen)));
+    m_marginTextsSet = true;
     for (int l = first; l <= last; ++l) {
         const QByteArray t = lineNumberText(l + 1).toUtf8();
         SendScintilla(SCI_MARGINSETTEXT, (unsigned long)l, t.constData());
@@ -365,6 +372,17 @@ void SyntaxMemo::setPlainOnly(bool on)
     m_plainOnly = on;
     if (on && analyzer() != LexerKind::None)
         setAnalyzer(LexerKind::None, analyzerIsDark());
+}
+
+void SyntaxMemo::setUtf8Text(const QByteArray &utf8)
+{
+    const bool ro = isReadOnly();
+    if (ro)
+        setReadOnly(false);
+    SendScintilla(SCI_SETTEXT, 0UL, utf8.constData());
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    if (ro)
+        setReadOnly(true);
 }
 
 void SyntaxMemo::setAnalyzer(LexerKind kind, bool dark)
@@ -533,6 +551,9 @@ void SyntaxMemo::foldAllRanges()
 
 void SyntaxMemo::unfoldAllRanges()
 {
+    // Expanding every fold first styles the whole text: done only when a fold is contracted.
+    if (SendScintilla(SCI_GETALLLINESVISIBLE) && SendScintilla(SCI_CONTRACTEDFOLDNEXT, 0UL) < 0)
+        return;
     SendScintilla(SCI_FOLDALL, (unsigned long)SC_FOLDACTION_EXPAND);
 }
 

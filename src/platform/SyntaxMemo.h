@@ -109,6 +109,9 @@ public:
     // before its end could be shown).
     void setPlainOnly(bool on);
     bool plainOnly() const { return m_plainOnly; }
+    // Replaces the text, as setText() does (also in a read-only memo, the undo list emptied), with
+    // UTF-8 bytes taken as they are: no decoded copy of a large text. The bytes hold no NUL.
+    void setUtf8Text(const QByteArray &utf8);
     // The right margin line, shown at a column (from 1; values below 1 hide).
     void setRightMargin(bool show, int column);
     bool rightMarginShown() const { return m_rightMarginShown; }
@@ -292,6 +295,7 @@ private:
     int m_zoomPercent = 100;
     bool m_showLineNumbers = true;
     bool m_lineNumbersEvery = true;
+    bool m_marginTextsSet = false; // margin texts of the every-fifth line numbers are in the text
     Wrap m_wrap = Wrap::None;
     bool m_plainOnly = false;
     bool m_rightMarginShown = false;

@@ -77,7 +77,11 @@ SyntaxTreeView::SyntaxTreeView(QWidget *parent) : QTreeWidget(parent)
     m_refillTimer = new QTimer(this);
     m_refillTimer->setSingleShot(true);
     m_refillTimer->setInterval(250);
-    connect(m_refillTimer, &QTimer::timeout, this, &SyntaxTreeView::refill);
+    connect(m_refillTimer, &QTimer::timeout, this, &SyntaxTreeView::refillIfShown);
+    m_soonTimer = new QTimer(this);
+    m_soonTimer->setSingleShot(true);
+    m_soonTimer->setInterval(0);
+    connect(m_soonTimer, &QTimer::timeout, this, &SyntaxTreeView::refillIfShown);
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { nodeClicked(item); });
     connect(this, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item) { nodeDoubleClicked(item); });
@@ -90,12 +94,17 @@ void SyntaxTreeView::bindMemo(SyntaxMemo *memo)
     disconnect(m_textConn);
     disconnect(m_caretConn);
     m_refillTimer->stop();
+    m_soonTimer->stop();
+    m_stale = false;
     m_memo = memo;
     if (!memo)
         return;
     m_textConn = connect(memo, &QsciScintilla::textChanged, this, &SyntaxTreeView::memoTextChanged);
     m_caretConn = connect(memo, &SyntaxMemo::caretPosChanged, this, &SyntaxTreeView::memoCaretMoved);
-    refill();
+    if (isVisible())
+        refill();
+    else
+        m_stale = true;
 }
 
 void SyntaxTreeView::showPlaceholder(const QString &text)
@@ -144,13 +153,54 @@ void SyntaxTreeView::setSortedByName(bool on)
         sortItems(0, Qt::AscendingOrder);
     } else {
         setSortingEnabled(false);
-        refill();
+        refillIfShown();
     }
+}
+
+void SyntaxTreeView::refillWhenNeeded()
+{
+    m_refillTimer->stop();
+    if (!m_memo)
+        return;
+    if (isVisible()) {
+        m_soonTimer->start();
+    } else {
+        m_soonTimer->stop();
+        m_stale = true;
+    }
+}
+
+void SyntaxTreeView::ensureFilled()
+{
+    if (refillPending())
+        refill();
+}
+
+bool SyntaxTreeView::refillPending() const
+{
+    return m_memo && (m_stale || m_refillTimer->isActive() || m_soonTimer->isActive());
+}
+
+void SyntaxTreeView::refillIfShown()
+{
+    if (isVisible())
+        refill();
+    else if (m_memo)
+        m_stale = true;
+}
+
+void SyntaxTreeView::showEvent(QShowEvent *event)
+{
+    QTreeWidget::showEvent(event);
+    if (m_stale)
+        refill();
 }
 
 void SyntaxTreeView::refill()
 {
     m_refillTimer->stop();
+    m_soonTimer->stop();
+    m_stale = false;
     if (!m_memo)
         return;
     QVector<Block> blocks;
@@ -293,15 +343,19 @@ QVector<SyntaxTreeView::Block> SyntaxTreeView::yamlBlocks(const char *utf8, qsiz
 
 void SyntaxTreeView::memoTextChanged()
 {
-    if (m_autoSync)
+    if (!m_autoSync)
+        return;
+    if (isVisible())
         m_refillTimer->start();
+    else
+        m_stale = true;
 }
 
 void SyntaxTreeView::memoCaretMoved(int line, int column)
 {
     Q_UNUSED(line);
     Q_UNUSED(column);
-    if (m_autoSync && !m_refillTimer->isActive())
+    if (m_autoSync && !refillPending())
         selectNodeForCaret();
 }
 

@@ -7,7 +7,9 @@
 // remembers the line. Other analyzers, and a memo without one, find no blocks.
 //
 // While synchronised automatically the tree refills itself shortly after the memo's text changes
-// and keeps the node of the block under the caret selected. A click on a node moves the memo's
+// and keeps the node of the block under the caret selected. A hidden tree does no such work: it
+// notes that it is out of date and reads the text when it is shown (or asked for its nodes
+// through ensureFilled()). A click on a node moves the memo's
 // caret to the start of its line; a double click does so and gives the memo the focus.
 //
 // Placeholders are single nodes that stand for no block (no line, not selectable).
@@ -66,6 +68,14 @@ public:
 
     // Reads the bound memo's text again now (also cancels a pending refill).
     void refill();
+    // Reads the bound memo's text once it is needed: at the next turn of the event loop while
+    // the tree is shown, when it is next shown otherwise.
+    void refillWhenNeeded();
+    // Completes a pending refill now, so that the nodes are those of the memo's text (the one way
+    // to read the tree right after its memo changed). Does nothing when the tree is up to date.
+    void ensureFilled();
+    // True while the nodes wait for a refill (requested, delayed after a text change, or hidden).
+    bool refillPending() const;
 
     // The 0-based line a node stands for; -1 for a placeholder or no node.
     static int nodeLine(const QTreeWidgetItem *item);
@@ -88,7 +98,11 @@ signals:
     // The tree was refilled from the memo.
     void refilled();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void refillIfShown();
     void memoTextChanged();
     void memoCaretMoved(int line, int column);
     void nodeClicked(QTreeWidgetItem *item);
@@ -97,7 +111,9 @@ private:
 
     QPointer<SyntaxMemo> m_memo;
     QMetaObject::Connection m_textConn, m_caretConn;
-    QTimer *m_refillTimer = nullptr;
+    QTimer *m_refillTimer = nullptr; // the delay after a text change
+    QTimer *m_soonTimer = nullptr;   // the next turn of the event loop
+    bool m_stale = false;            // the text changed while the tree was hidden
     bool m_autoSync = true;
     bool m_sortedByName = false;
     ItemPainter m_painter = ItemPainter::Plain;

@@ -170,6 +170,7 @@ private slots:
         QCOMPARE(matchCount(text), matches);
 
         QCOMPARE(w->TVFile->memo(), frame->Memo1);
+        w->TVFile->ensureFilled(); // the tree as it is shown (it fills once it is needed)
         QVERIFY(!w->TVFile->showsPlaceholder());
         QCOMPARE(w->TriggerNodeCount(), blockStartLines(text));
         QCOMPARE(w->TriggerNodeCount(), matches);

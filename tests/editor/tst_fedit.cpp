@@ -50,6 +50,10 @@ private slots:
         QTest::newRow("empty") << QByteArray() << QString();
         QTest::newRow("utf-16 with byte-order mark") << QByteArray("\xFF\xFEh\0i\0", 6) << QStringLiteral("hi");
         QTest::newRow("line breaks as they are") << QByteArray("a\r\nb\nc") << QStringLiteral("a\r\nb\nc");
+        QTest::newRow("utf-8 above U+FFFF, lone CR")
+            << QByteArray("e: \xF0\x9F\x98\x80\rx: \xE2\x82\xAC") << QStringLiteral("e: \U0001F600\rx: \u20AC");
+        QTest::newRow("utf-8 cut inside a character is windows-1252")
+            << QByteArray("a: \xF0\x9F\x98") << QStringLiteral("a: \u00F0\u0178\u02DC");
     }
     void loadDecodes()
     {
@@ -65,6 +69,40 @@ private slots:
         QCOMPARE(f->FileName(), QFileInfo(file).absoluteFilePath());
         QCOMPARE(f->Title(), QStringLiteral("in.yml"));
         QCOMPARE(win->PgCtrlEdit->tabText(win->PgCtrlEdit->indexOf(f)), QStringLiteral("in.yml"));
+        // A read-only tab loads the same text, with nothing to undo.
+        TfEdit *r = newTab();
+        r->Memo1->setReadOnly(true);
+        r->LoadFile(file);
+        QCOMPARE(r->Memo1->text(), text);
+        QVERIFY(r->Memo1->isReadOnly());
+        QVERIFY(!r->Memo1->isUndoAvailable());
+    }
+
+    // New lines take the file's own line breaks, whichever way the file was decoded.
+    void loadTakesTheLineBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("mode");
+        const int lf = QsciScintilla::EolUnix, crlf = QsciScintilla::EolWindows, cr = QsciScintilla::EolMac;
+        QTest::newRow("LF") << QByteArray("a: 1\nb: 2\n") << lf;
+        QTest::newRow("CR LF") << QByteArray("a: 1\r\nb: 2\r\n") << crlf;
+        QTest::newRow("CR") << QByteArray("a: 1\rb: 2\r") << cr;
+        QTest::newRow("a CR LF after a lone CR") << QByteArray("a\rb\r\nc\n") << crlf;
+        QTest::newRow("a lone CR among LF") << QByteArray("a\rb\nc\n") << lf;
+        QTest::newRow("no break") << QByteArray("a: 1") << lf;
+        QTest::newRow("windows-1252, CR LF") << QByteArray("caf\xE9\r\n") << crlf;
+        QTest::newRow("windows-1252, CR") << QByteArray("caf\xE9\r") << cr;
+        QTest::newRow("signature, CR LF") << QByteArray("\xEF\xBB\xBFa\r\n") << crlf;
+    }
+    void loadTakesTheLineBreaks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, mode);
+        const QString file = env->work(QStringLiteral("eol.yml"));
+        EditorTestEnv::writeFile(file, bytes);
+        TfEdit *f = newTab();
+        f->LoadFile(file);
+        QCOMPARE(int(f->Memo1->eolMode()), mode);
     }
 
     void signatureNeverFallsBack()

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTabWidget>
 
 namespace {
@@ -17,8 +18,10 @@ namespace {
 const QString NoYml = QStringLiteral("Open a YML file to see triggers");
 const QString NoTriggers = QStringLiteral("No triggers in current file");
 
+// The tree fills once it is needed: the helpers read it as it is shown.
 QStringList nodes(const TfMain *w)
 {
+    w->TVFile->ensureFilled();
     QStringList out;
     for (int i = 0; i < w->TVFile->topLevelItemCount(); ++i)
         out << w->TVFile->topLevelItem(i)->text(0);
@@ -27,6 +30,7 @@ QStringList nodes(const TfMain *w)
 
 QString selectedNode(const TfMain *w)
 {
+    w->TVFile->ensureFilled();
     const auto sel = w->TVFile->selectedItems();
     return sel.isEmpty() ? QString() : sel.first()->text(0);
 }
@@ -151,6 +155,50 @@ private slots:
         QCOMPARE(w->AFrame(), m);
         QCOMPARE(w->TVFile->memo(), m->Memo1);
         QCOMPARE(w->TriggerNodeCount(), 5);
+    }
+
+    // Opened while another page shows, the tree reads nothing until its page shows; opened on
+    // the page, it fills after the text is shown and nothing runs after that. A tab closed
+    // before its tree was read leaves nothing to run.
+    void fillsWhenItsPageShows()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        QSignalSpy refilled(w->TVFile, &SyntaxTreeView::refilled);
+        w->PgCtrlFile->setCurrentIndex(0);
+        TfEdit *m = w->OpenFile(env->work(QStringLiteral("m.yml")));
+        QVERIFY(m);
+        refilled.clear();
+        QTest::qWait(400); // longer than the refill delay after a text change
+        QCOMPARE(refilled.count(), 0);
+        QVERIFY(w->TVFile->refillPending());
+        w->PgCtrlFile->setCurrentIndex(1);
+        QVERIFY(!w->TVFile->refillPending());
+        QCOMPARE(w->TVFile->topLevelItemCount(), 4);
+        QCOMPARE(w->TVFile->topLevelItem(0)->text(0), QStringLiteral("trigger: \":zeta\""));
+
+        refilled.clear();
+        TfEdit *again = w->OpenFile(env->work(QStringLiteral("upper.YML")));
+        QVERIFY(again);
+        w->OpenFile(env->work(QStringLiteral("empty.yml")));
+        QVERIFY(w->TVFile->refillPending());
+        QTRY_VERIFY(!w->TVFile->refillPending());
+        QCOMPARE(nodes(w.get()), QStringList{NoTriggers});
+        const int fills = refilled.count();
+        QTest::qWait(400);
+        QCOMPARE(refilled.count(), fills);
+
+        w->PgCtrlFile->setCurrentIndex(0);
+        w->PgCtrlEdit->setCurrentIndex(w->PgCtrlEdit->indexOf(m));
+        QVERIFY(w->TVFile->refillPending());
+        {
+            Dialogs::DialogScript script;
+            w->actCloseAllExecute();
+        }
+        QCOMPARE(w->FrameCount(), 0);
+        QVERIFY(!w->TVFile->refillPending());
+        w->PgCtrlFile->setCurrentIndex(1);
+        QCOMPARE(nodes(w.get()), QStringList{NoYml});
     }
 
     void caretAndClick()

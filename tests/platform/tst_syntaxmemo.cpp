@@ -161,6 +161,35 @@ private slots:
         s.memo.setLineNumbersEvery(true);
         QCOMPARE(int(sci(s.memo, Sci::SCI_GETMARGINTYPEN, 0)), int(Sci::SC_MARGIN_NUMBER));
         QCOMPARE(s.memo.lineNumberText(2), QStringLiteral("2"));
+        // Back to every line, the texts of the every-fifth look are gone, also after new text.
+        QCOMPARE(marginText(0), QString());
+        QCOMPARE(marginText(4), QString());
+        s.memo.setText(text + text);
+        s.settle();
+        QCOMPARE(marginText(9), QString());
+    }
+
+    // Unfolding every range of a text with no fold closed leaves the styling to what is shown;
+    // with a fold closed, every line shows again.
+    void unfoldAllStylesOnlyWhenFolded()
+    {
+        ShownMemo s;
+        s.memo.setAnalyzer(LexerKind::Yaml, false);
+        s.memo.setWrap(SyntaxMemo::Wrap::None);
+        QString text = QStringLiteral("matches:\n");
+        for (int i = 0; i < 3000; ++i)
+            text += QStringLiteral("  - trigger: \":t%1\"\n    replace: text %1\n").arg(i);
+        s.memo.setText(text);
+        s.settle();
+        const long length = sci(s.memo, Sci::SCI_GETLENGTH, 0);
+        s.memo.unfoldAllRanges();
+        QVERIFY(sci(s.memo, Sci::SCI_GETENDSTYLED, 0) < length / 2);
+        QCOMPARE(s.memo.hiddenLineCount(), 0);
+        s.memo.foldAllRanges();
+        QVERIFY(s.memo.hiddenLineCount() > 0);
+        s.memo.unfoldAllRanges();
+        QCOMPARE(s.memo.hiddenLineCount(), 0);
+        QVERIFY(s.memo.SendScintilla(Sci::SCI_GETFOLDEXPANDED, 0UL) != 0);
     }
 
     // A long line wraps at the window edge or, earlier, at the right margin.

@@ -166,6 +166,56 @@ private slots:
         QCOMPARE(p.nodes(), QStringList{"trigger: ':new'"});
     }
 
+    // A hidden tree reads nothing: it fills when it is shown or asked through ensureFilled(), and
+    // leaves no work behind once filled; unbinding drops what was pending.
+    void fillsOnceNeeded()
+    {
+        Pane p(QString::fromLatin1(Sample));
+        QCOMPARE(p.tree->topLevelItemCount(), 5);
+        QSignalSpy refilled(p.tree, &SyntaxTreeView::refilled);
+        p.tree->hide();
+        p.memo->setText(QStringLiteral("matches:\n  - trigger: ':one'\n    replace: 1\n"));
+        QVERIFY(p.tree->refillPending());
+        QTest::qWait(50); // longer than the refill delay
+        QCOMPARE(refilled.count(), 0);
+        QCOMPARE(p.nodes().size(), 5);
+        p.tree->show();
+        QCOMPARE(refilled.count(), 1);
+        QCOMPARE(p.nodes(), QStringList{"trigger: ':one'"});
+        QVERIFY(!p.tree->refillPending());
+
+        // Asked while hidden: the nodes of the text now; a second ask reads nothing.
+        p.tree->hide();
+        p.memo->setText(QString::fromLatin1(Sample));
+        p.tree->refillWhenNeeded();
+        QVERIFY(p.tree->refillPending());
+        p.tree->ensureFilled();
+        QCOMPARE(p.nodes().size(), 5);
+        QCOMPARE(refilled.count(), 2);
+        p.tree->ensureFilled();
+        QCOMPARE(refilled.count(), 2);
+
+        // Shown: the refill runs at the next turn of the event loop, then nothing more.
+        p.tree->show();
+        p.memo->setText(QStringLiteral("matches:\n"));
+        p.tree->refillWhenNeeded();
+        QCOMPARE(p.nodes().size(), 5);
+        QTRY_COMPARE(refilled.count(), 3);
+        QVERIFY(p.nodes().isEmpty());
+        QVERIFY(!p.tree->refillPending());
+        QTest::qWait(50);
+        QCOMPARE(refilled.count(), 3);
+
+        // Unbound before it ran: nothing runs.
+        p.memo->setText(QString::fromLatin1(Sample));
+        p.tree->refillWhenNeeded();
+        p.tree->bindMemo(nullptr);
+        QVERIFY(!p.tree->refillPending());
+        QTest::qWait(50);
+        QCOMPARE(refilled.count(), 3);
+        QVERIFY(p.nodes().isEmpty());
+    }
+
     void followsTheCaret_data()
     {
         QTest::addColumn<int>("line");
