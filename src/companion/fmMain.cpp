@@ -1045,14 +1045,11 @@ void TfMain::SaveSettings()
     }
     ini.writeString(SecProps, QStringLiteral("ActiveFolder"), ActiveFlr);
     ini.eraseSection(QStringLiteral("Favorites"));
-    if (!ini.updateFile())
-        Dialogs::messageBox(QStringLiteral("Matchdash"),
-                            QStringLiteral("The settings could not be written to ")
-                                + QDir::toNativeSeparators(SettingsPath()) + QStringLiteral("\r\n") + ini.errorString(),
-                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
-    // The favourites write their section themselves.
-    if (emFav)
-        emFav->save();
+    const bool written = UpdateSettingsFile(ini, QStringLiteral("Matchdash"));
+    // The favourites write their section themselves (a failure is told once).
+    QString why;
+    if (emFav && !emFav->save(&why) && written)
+        TellSettingsUnwritten(QStringLiteral("Matchdash"), SettingsPath(), why);
 }
 
 void TfMain::iAppClick()
@@ -1060,10 +1057,10 @@ void TfMain::iAppClick()
     auto *item = qobject_cast<QAction *>(sender());
     if (!item)
         return;
-    ApplyTheme(item->data().toInt());
+    ApplyTheme(item->data().toInt(), true);
 }
 
-void TfMain::ApplyTheme(int index)
+void TfMain::ApplyTheme(int index, bool byUser)
 {
     if (!Themes::isValidIndex(index))
         index = 0;
@@ -1071,7 +1068,11 @@ void TfMain::ApplyTheme(int index)
     Themes::apply(index);
     IniFile ini(SettingsPath());
     ini.writeInteger(SecProps, QStringLiteral("AppTheme"), index);
-    ini.updateFile();
+    // At the start a settings file that cannot be written is no news.
+    if (byUser)
+        UpdateSettingsFile(ini, QStringLiteral("Matchdash"));
+    else
+        ini.updateFile();
 }
 
 void TfMain::AddMRUFlrEntry(const QString &folder)

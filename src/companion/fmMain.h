@@ -299,8 +299,8 @@ public:
     void SetEditMark(bool on);
     // The node texts of the tree, in order (for callers that report them).
     QStringList NodeTexts() const;
-    // The theme menu's handler for one item.
-    void ApplyTheme(int index);
+    // The theme menu's handler for one item (byUser: a failed settings write is told).
+    void ApplyTheme(int index, bool byUser = false);
 
     // sort and search of triggers
     void ConnectSortAndSearch();

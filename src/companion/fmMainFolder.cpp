@@ -180,7 +180,7 @@ void TfMain::iFlrSelClick(QObject *Sender)
             emDirMnuDirectory.clear();
             ini.deleteKey(SecProps, QStringLiteral("PkgFolder"));
         }
-        ini.updateFile();
+        UpdateSettingsFile(ini, QStringLiteral("Matchdash"));
     }
     // 7.
     MoveWatch();
@@ -203,7 +203,7 @@ void TfMain::NewFlr(QObject *Sender)
         IniFile ini(SettingsPath());
         ini.writeString(SecProps, QStringLiteral("ActiveFolder"), ActiveFlr);
         SetStatusText(0, QStringLiteral("Active folder: ") + QDir::toNativeSeparators(ActiveFlr));
-        ini.updateFile();
+        UpdateSettingsFile(ini, QStringLiteral("Matchdash"));
     }
     // 3.
     ShowNoFilePage();

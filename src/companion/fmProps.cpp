@@ -417,7 +417,7 @@ void TfProps::RadUpValueChanged()
         ini.writeDate(SecUpdate, QStringLiteral("LastDate"), today);
         LblChkDat->setText(props::NextCheckText(n, today));
     }
-    ini.updateFile();
+    UpdateSettingsFile(ini, QStringLiteral("Matchdash"));
 }
 
 QString TfProps::UpdateHost()
@@ -551,7 +551,9 @@ void TfProps::BtnSaveSortClick()
         ini.writeInteger(SecSort, matchsort::PositionKeys()[size_t(k)], index);
     }
     ini.writeBool(SecSort, QStringLiteral("SortTypes"), !ChkSortAll->isChecked());
-    ini.updateFile();
+    // Not written: the dialog stays, with the order the user chose.
+    if (!UpdateSettingsFile(ini, QStringLiteral("Matchdash")))
+        return;
     accept();
 }
 
@@ -573,7 +575,7 @@ void TfProps::WriteConvertKey(const QString &key, bool value)
 {
     IniFile ini(IniPath());
     ini.writeBool(SecConvert, key, value);
-    ini.updateFile();
+    UpdateSettingsFile(ini, QStringLiteral("Matchdash"));
 }
 
 void TfProps::ChkCvSortClick() { WriteConvertKey(QStringLiteral("Sort"), ChkCvSort->isChecked()); }

@@ -67,5 +67,5 @@ void TfUsrAdv::ChkHideClick()
 {
     IniFile ini(mdpaths::SettingsFile());
     ini.writeBool(QStringLiteral("ComponentProps"), QStringLiteral("ShowStartAdvice"), !ChkHide->isChecked());
-    ini.updateFile();
+    UpdateSettingsFile(ini, QStringLiteral("Matchdash"));
 }

@@ -195,6 +195,7 @@ TfAbt::TfAbt(TfMain *main, QWidget *parent)
         iReChkPkg = PopStats->addAction(QStringLiteral("Packages folder"));
         iReChkPkg->setObjectName(QStringLiteral("iReChkPkg"));
         BtnReChk->setMenu(PopStats);
+        Themes::trackHoverAfterMenu(BtnReChk);
         connect(iReChkActive, &QAction::triggered, this, [this] { GetStats(TStatsMode::ActiveFolder); });
         connect(iReChkActivePlus, &QAction::triggered, this, [this] { GetStats(TStatsMode::ActivePlus); });
         connect(iReChkImp, &QAction::triggered, this, [this] { GetStats(TStatsMode::Imports); });

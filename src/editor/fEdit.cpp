@@ -216,7 +216,7 @@ void TfEdit::LoadFile(const QString &AFileName)
     UpdateMainCaption(AFileName);
     if (FMain) {
         QStringList notes;
-        if (FEncoding == TTextEncoding::Cp1252)
+        if (IsCp1252(FEncoding))
             notes << NotUtf8Notice(QFileInfo(AFileName).fileName());
         if (unwrapped)
             notes << LargeFileNotice(QFileInfo(AFileName).fileName(), bytes.size());
@@ -267,8 +267,7 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
         }
     }
 
-    // The text as it stands, UTF-8 without signature; a failed write leaves
-    // the old file whole.
+    // A failed write leaves the old file whole.
     // In the encoding the file was read in, so that unchanged bytes stay as
     // they were; a text that encoding cannot hold is saved as UTF-8 only
     // when the user agrees.
@@ -283,7 +282,8 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
                                 Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
             != Dialogs::Answer::Yes)
             return false;
-        encoding = TTextEncoding::Utf8;
+        // A signature the file had stays.
+        encoding = encoding == TTextEncoding::Cp1252Signature ? TTextEncoding::Utf8Signature : TTextEncoding::Utf8;
         bytes = EncodeText(Memo1->text(), encoding);
     }
     try {

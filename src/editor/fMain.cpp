@@ -542,11 +542,7 @@ void TfMain::SaveSettings()
         WindowState::save(this, ini);
     else
         WindowState::save(this, WindowStatePath());
-    if (!ini.updateFile())
-        Dialogs::messageBox(QStringLiteral("Matchsmith"),
-                            QStringLiteral("The settings could not be written to ") + nativePath(FIniPath)
-                                + CRLF + ini.errorString(),
-                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    WriteSettings(ini);
 }
 
 void TfMain::FormDestroy()

@@ -270,7 +270,13 @@ public:
     int EspansoPathTimeoutMs = 4000;
     bool PackagesSearchRunning() const { return FPathRun != nullptr; }
     // Makes the folder in ActiveFlr the active folder: list, setting, status bar, watch.
-    void NewFlr();
+    // False when the setting could not be written (the user has been told).
+    bool NewFlr();
+    // Writes the settings a user's command changed; a failure is told (unless
+    // tell is false: it was told already in the same command).
+    bool WriteSettings(IniFile &ini, bool tell = true);
+    // One key of the program's section, written at once; a failure is told.
+    bool WriteSetting(const QString &key, const QString &value);
     void miFlrDefClick();
     void miFlrCfgClick();
     void miFlrPorClick(QAction *Sender);    // miFlrPorDef or miFlrPorCfg

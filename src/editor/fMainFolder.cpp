@@ -172,20 +172,34 @@ void TfMain::ApplyPackagesFolder(IniFile &ini, const QString &folder)
 
 // ---- A. the stored folder becomes the active folder ----------------------------------------
 
-void TfMain::NewFlr()
+bool TfMain::NewFlr()
 {
+    bool written = true;
     LVFile->clear();
     LVInsFiles(ActiveFlr + QLatin1Char('/'));
     {
         IniFile ini(FIniPath);
         ini.writeString(CP, KeyActive, ActiveFlr);
-        ini.updateFile();
+        written = WriteSettings(ini);
         StatusPanels[1]->setText(QStringLiteral("YML file count = %1").arg(LVFile->count()));
         StatusPanels[0]->setText(QStringLiteral("Active folder = ")
                                  + QDir::toNativeSeparators(ini.readString(CP, KeyActive, installMatch())));
     }
     ShowNoYmlFilesNote();
     MoveWatch();
+    return written;
+}
+
+bool TfMain::WriteSettings(IniFile &ini, bool tell)
+{
+    return tell ? UpdateSettingsFile(ini, QStringLiteral("Matchsmith")) : ini.updateFile();
+}
+
+bool TfMain::WriteSetting(const QString &key, const QString &value)
+{
+    IniFile ini(FIniPath);
+    ini.writeString(CP, key, value);
+    return WriteSettings(ini);
 }
 
 // ---- B, C. the install layout ---------------------------------------------------------------
@@ -193,14 +207,14 @@ void TfMain::NewFlr()
 void TfMain::miFlrDefClick()
 {
     ActiveFlr = cleanFolder(installMatch());
-    NewFlr();
+    const bool written = NewFlr();
     LayoutChecked(miFlrDef);
     IniFile ini(FIniPath);
     emDirMnu.Tag = 0;
     ini.writeBool(CP, KeyPortable, false);
     const bool packages = isDir(installPackages());
     ApplyPackagesFolder(ini, packages ? installPackages() : QString());
-    ini.updateFile();
+    WriteSettings(ini, written);
     if (!packages)
         warn(QStringLiteral("Subfolder not found"),
              QStringLiteral("Default folder set as active folder\r\nMatching packages folder not found"));
@@ -212,14 +226,14 @@ void TfMain::miFlrCfgClick()
     if (!isDir(installConfig()))
         QDir().mkdir(installConfig());
     ActiveFlr = cleanFolder(installConfig());
-    NewFlr();
+    const bool written = NewFlr();
     LayoutChecked(miFlrCfg);
     IniFile ini(FIniPath);
     emDirMnu.Tag = 0;
     ini.writeBool(CP, KeyPortable, false);
     const bool packages = isDir(installPackages());
     ApplyPackagesFolder(ini, packages ? installPackages() : QString());
-    ini.updateFile();
+    WriteSettings(ini, written);
     if (!packages)
         warn(QStringLiteral("Subfolder not found"),
              QStringLiteral("Config folder set as active folder\r\nMatching packages folder not found"));
@@ -245,7 +259,7 @@ void TfMain::miFlrPorClick(QAction *Sender)
         return;
     }
     ActiveFlr = cleanFolder(Sender == miFlrPorCfg ? toolDir + QStringLiteral(".espanso/config") : match);
-    NewFlr();
+    const bool written = NewFlr();
     LayoutChecked(Sender);
     const QString packages = toolDir + QStringLiteral(".espanso/match/packages");
     IniFile ini(FIniPath);
@@ -266,7 +280,7 @@ void TfMain::miFlrPorClick(QAction *Sender)
         warn(QStringLiteral("Subfolder not found"),
              QStringLiteral("Portable Espanso folder set active\r\nMatching packages folder not found"));
     }
-    ini.updateFile();
+    WriteSettings(ini, written);
     AddMRUFlrEntry(ActiveFlr);
 }
 
@@ -301,7 +315,7 @@ void TfMain::miFlrSelClick()
         emDirMnu.Tag = 0;
         ini.writeBool(CP, KeyPortable, false);
         ApplyPackagesFolder(ini, isDir(installPackages()) ? installPackages() : QString());
-        ini.updateFile();
+        WriteSettings(ini);
     }
     LayoutChecked(nullptr);
     StatusPanels[1]->setText(QStringLiteral("YML file count = %1").arg(LVFile->count()));
@@ -431,7 +445,7 @@ void TfMain::miFlrPkgSelClick()
         }
         ApplyPackagesFolder(ini, folder);
     }
-    ini.updateFile();
+    WriteSettings(ini);
 }
 
 void TfMain::miPkgReloadClick()

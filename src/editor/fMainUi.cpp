@@ -4,6 +4,7 @@
 
 #include "fError.h"
 #include "fMainIcons.h"
+#include "Themes.h"
 #include "mnuHdrItm.h"
 
 #include <QAction>
@@ -95,14 +96,7 @@ QToolButton *dropButton(QToolBar *bar, const QString &name, const QString &capti
     auto *b = makeButton(bar, name, caption, glyph, hint, true);
     b->setMenu(menu);
     b->setPopupMode(QToolButton::InstantPopup);
-    // The pointer may have left the button while its menu was open, without the button being
-    // told: it would stay drawn as hovered. Ask where the pointer is once the menu closes.
-    QObject::connect(menu, &QMenu::aboutToHide, b, [b] {
-        QMetaObject::invokeMethod(b, [b] {
-            b->setAttribute(Qt::WA_UnderMouse, b->rect().contains(b->mapFromGlobal(QCursor::pos())));
-            b->update();
-        }, Qt::QueuedConnection);
-    });
+    Themes::trackHoverAfterMenu(b);
     return b;
 }
 

@@ -78,7 +78,7 @@ void TfMain::ApplyTheme(int index)
 void TfMain::iThemeClick(int index)
 {
     ApplyTheme(index);
-    Ini::writeInteger(FIniPath, CP, QStringLiteral("AppTheme"), ThemeIndex);
+    WriteSetting(QStringLiteral("AppTheme"), QString::number(ThemeIndex));
     if (AFrame())
         AFrame()->setFocus();
 }
@@ -134,7 +134,7 @@ void TfMain::iWrapClick(QAction *item)
     ini.writeBool(CP, QStringLiteral("WordWrapLines"), wrap != SyntaxMemo::Wrap::None);
     if (wrap != SyntaxMemo::Wrap::None)
         ini.writeBool(CP, QStringLiteral("WrapToWindow"), wrap == SyntaxMemo::Wrap::Window);
-    ini.updateFile();
+    WriteSettings(ini);
 }
 
 // ---- toolbar looks ------------------------------------------------------------
@@ -143,28 +143,28 @@ void TfMain::iHideClick()
 {
     iHide->setChecked(true);
     ApplyToolbarLooks();
-    Ini::writeBool(FIniPath, CP, QStringLiteral("TBCaptions"), false);
+    WriteSetting(QStringLiteral("TBCaptions"), QStringLiteral("0"));
 }
 
 void TfMain::iShowClick()
 {
     iShow->setChecked(true);
     ApplyToolbarLooks();
-    Ini::writeBool(FIniPath, CP, QStringLiteral("TBCaptions"), true);
+    WriteSetting(QStringLiteral("TBCaptions"), QStringLiteral("1"));
 }
 
 void TfMain::iSmlClick()
 {
     iSml->setChecked(true);
     ApplyToolbarLooks();
-    Ini::writeBool(FIniPath, CP, QStringLiteral("TBStdIcons"), false);
+    WriteSetting(QStringLiteral("TBStdIcons"), QStringLiteral("0"));
 }
 
 void TfMain::iStdClick()
 {
     iStd->setChecked(true);
     ApplyToolbarLooks();
-    Ini::writeBool(FIniPath, CP, QStringLiteral("TBStdIcons"), true);
+    WriteSetting(QStringLiteral("TBStdIcons"), QStringLiteral("1"));
 }
 
 int TfMain::ToolbarHeight() const

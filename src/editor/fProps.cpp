@@ -358,6 +358,7 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
         iCopySub = PopCopy->addAction(QStringLiteral("Copy all paths plus subfolders"));
         iCopySub->setObjectName(QStringLiteral("iCopySub"));
         BtnCopy->setMenu(PopCopy);
+        Themes::trackHoverAfterMenu(BtnCopy);
         connect(iCopySel, &QAction::triggered, this, &TfProps::iCopySelClick);
         connect(iCopyAll, &QAction::triggered, this, &TfProps::iCopyAllClick);
         connect(iCopySub, &QAction::triggered, this, &TfProps::iCopySubClick);
@@ -562,7 +563,7 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
     connect(ComboWdWrap, &QComboBox::currentIndexChanged, this, &TfProps::ComboWdWrapChange);
     auto boolKey = [this](QCheckBox *c, const QString &key) {
         connect(c, &QCheckBox::toggled, this, [this, key](bool on) {
-            WriteKey([this, key, on] { return Ini::writeBool(FIni, CP, key, on); });
+            WriteKey([key, on](IniFile &ini) { ini.writeBool(CP, key, on); });
         });
     };
     boolKey(ChkLastSet, QStringLiteral("LoadLastSet"));
@@ -572,13 +573,13 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
     boolKey(ChkZoom, QStringLiteral("SaveZoom"));
     boolKey(ChkPath, QStringLiteral("ShowPath"));
     connect(EditRtMargin, &QSpinBox::valueChanged, this, [this](int v) {
-        WriteKey([this, v] { return Ini::writeInteger(FIni, CP, QStringLiteral("RtMarginPos"), v); });
+        WriteKey([v](IniFile &ini) { ini.writeInteger(CP, QStringLiteral("RtMarginPos"), v); });
     });
     connect(EditTabSp, &QSpinBox::valueChanged, this, [this](int v) {
-        WriteKey([this, v] { return Ini::writeString(FIni, CP, QStringLiteral("TabSize"), QString::number(v)); });
+        WriteKey([v](IniFile &ini) { ini.writeString(CP, QStringLiteral("TabSize"), QString::number(v)); });
     });
     connect(EditIndentSp, &QSpinBox::valueChanged, this, [this](int v) {
-        WriteKey([this, v] { return Ini::writeInteger(FIni, CP, QStringLiteral("IndentSize"), v); });
+        WriteKey([v](IniFile &ini) { ini.writeInteger(CP, QStringLiteral("IndentSize"), v); });
     });
     connect(LBFont, &QListWidget::currentRowChanged, this, &TfProps::LBFontClick);
     // A click on the family shown for a missing stored font picks it too.
@@ -594,12 +595,11 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
 
 TfProps::~TfProps() = default;
 
-void TfProps::WriteKey(const std::function<bool()> &write)
+void TfProps::WriteKey(const std::function<void(IniFile &)> &change)
 {
-    if (!write())
-        Dialogs::messageBox(QStringLiteral("Matchsmith"),
-                            QStringLiteral("The setting could not be written to ") + native(FIni),
-                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    IniFile ini(FIni);
+    change(ini);
+    UpdateSettingsFile(ini, QStringLiteral("Matchsmith"));
 }
 
 void TfProps::showEvent(QShowEvent *event)
@@ -790,25 +790,21 @@ void TfProps::FormShow()
 void TfProps::ComboLnNumChange()
 {
     const int i = ComboLnNum->currentIndex();
-    WriteKey([this, i] {
-        IniFile ini(FIni);
+    WriteKey([i](IniFile &ini) {
         ini.writeBool(CP, QStringLiteral("ShowLineNum"), i != 0);
         if (i == 1)
             ini.writeBool(CP, QStringLiteral("LineNumEvery"), true);
         else if (i == 2)
             ini.writeBool(CP, QStringLiteral("LineNumEvery"), false);
-        return ini.updateFile();
     });
 }
 
 void TfProps::ComboWdWrapChange()
 {
     const int i = ComboWdWrap->currentIndex();
-    WriteKey([this, i] {
-        IniFile ini(FIni);
+    WriteKey([i](IniFile &ini) {
         ini.writeBool(CP, QStringLiteral("WordWrapLines"), i != 0);
         ini.writeBool(CP, QStringLiteral("WrapToWindow"), i == 2);
-        return ini.updateFile();
     });
 }
 
@@ -818,11 +814,9 @@ void TfProps::LBFontClick()
     if (!item)
         return;
     SetSample(item->text(), EditFontSize->value());
-    WriteKey([this] {
-        IniFile ini(FIni);
+    WriteKey([this](IniFile &ini) {
         ini.writeString(CP, QStringLiteral("EditorFontName"), SampleFontName);
         ini.writeString(CP, QStringLiteral("EditorFontSize"), QString::number(EditFontSize->value()));
-        return ini.updateFile();
     });
     QSignalBlocker block(ChkStyleDef);
     ChkStyleDef->setChecked(SampleIsDefault());
@@ -831,9 +825,7 @@ void TfProps::LBFontClick()
 void TfProps::EditFontSizeChange()
 {
     SetSample(SampleFontName, EditFontSize->value());
-    WriteKey([this] {
-        return Ini::writeString(FIni, CP, QStringLiteral("EditorFontSize"), QString::number(SampleFontSize));
-    });
+    WriteKey([this](IniFile &ini) { ini.writeString(CP, QStringLiteral("EditorFontSize"), QString::number(SampleFontSize)); });
     // The tick follows the font and size alone.
     QSignalBlocker block(ChkStyleDef);
     ChkStyleDef->setChecked(SampleIsDefault());
@@ -855,11 +847,9 @@ void TfProps::ChkStyleDefClick()
         SelectFontItem(QStringLiteral("Consolas"));
     }
     SetSample(QStringLiteral("Consolas"), 11);
-    WriteKey([this] {
-        IniFile ini(FIni);
+    WriteKey([](IniFile &ini) {
         ini.writeString(CP, QStringLiteral("EditorFontName"), QStringLiteral("Consolas"));
         ini.writeString(CP, QStringLiteral("EditorFontSize"), QStringLiteral("11"));
-        return ini.updateFile();
     });
 }
 
@@ -950,17 +940,13 @@ void TfProps::RadUpValueChanged(QRadioButton *radio)
 {
     const int interval = radio == RadUp03 ? 3 : radio == RadUp07 ? 7 : radio == RadUp28 ? 28 : 0;
     const QDate today = Clock::today();
-    WriteKey([this, interval, today] {
-        IniFile ini(FIni);
+    WriteKey([interval, today](IniFile &ini) {
         if (interval == 0) {
-            if (!ini.sectionExists(QStringLiteral("Update")))
-                return true;
             ini.eraseSection(QStringLiteral("Update"));
         } else {
             ini.writeInteger(QStringLiteral("Update"), QStringLiteral("CheckInterval"), interval);
             ini.writeDate(QStringLiteral("Update"), QStringLiteral("LastDate"), today);
         }
-        return ini.updateFile();
     });
     LblChkDat->setText(PropsText::NextCheckText(interval, today));
 }
@@ -1056,8 +1042,7 @@ void TfProps::BtnSavePropsClick()
             FMain->UpdateCaption();
         (wrap == 0 ? FMain->iWrapNo : wrap == 1 ? FMain->iWrapRt : FMain->iWrapWin)->setChecked(true);
     }
-    WriteKey([this] {
-        IniFile ini(FIni);
+    WriteKey([this](IniFile &ini) {
         const QString y = QStringLiteral("Yaml");
         const QStringList keys = {QStringLiteral("SortSingle"), QStringLiteral("SortBasic"), QStringLiteral("SortMulti"),
                                   QStringLiteral("SortRegex")};
@@ -1072,7 +1057,6 @@ void TfProps::BtnSavePropsClick()
         ini.writeBool(c, QStringLiteral("Case"), ChkCvCase->isChecked());
         ini.writeBool(c, QStringLiteral("DeDup"), ChkCvDup->isChecked());
         ini.writeBool(c, QStringLiteral("LnSep"), ChkCvLn->isChecked());
-        return ini.updateFile();
     });
     if (FMain && FMain->AFrame()) {
         SyntaxMemo *m = FMain->AFrame()->Memo1;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class IniFile;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -147,7 +148,7 @@ protected:
 private:
     void ShowPage(QToolButton *button, QWidget *page);
     void SwapItems(int a, int b);
-    void WriteKey(const std::function<bool()> &write);
+    void WriteKey(const std::function<void(IniFile &)> &change);
     void SetSample(const QString &name, int size);
     bool SampleIsDefault() const;
     // Selects the font of that name in LBFont, or the family that stands in for it here.

@@ -55,13 +55,19 @@ QStringList IniMenuStorage::load() const
     return read(IniFile(m_fileName), m_section);
 }
 
-bool IniMenuStorage::save(const QStringList &entries) const
+bool IniMenuStorage::save(const QStringList &entries, QString *error) const
 {
-    if (m_fileName.isEmpty())
+    if (m_fileName.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No settings file is set");
         return false;
+    }
     IniFile ini(m_fileName);
     write(ini, m_section, entries);
-    return ini.updateFile();
+    const bool ok = ini.updateFile();
+    if (error)
+        *error = ini.errorString();
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -82,9 +88,9 @@ void Favorites::load()
     emit changed();
 }
 
-bool Favorites::save() const
+bool Favorites::save(QString *error) const
 {
-    return m_storage.save(m_items);
+    return m_storage.save(m_items, error);
 }
 
 void Favorites::setItems(const QStringList &items)

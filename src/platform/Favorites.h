@@ -41,8 +41,9 @@ public:
     // an empty list.
     QStringList load() const;
     // Replaces the section by the entries (nothing is written for an empty list) and writes the
-    // file back. False when the file could not be written (it is then left as it was).
-    bool save(const QStringList &entries) const;
+    // file back. False when the file could not be written (it is then left as it was), with
+    // the reason in *error when given.
+    bool save(const QStringList &entries, QString *error = nullptr) const;
 
     // The same on an ini object the caller writes back itself.
     static QStringList read(const IniFile &ini, const QString &section);
@@ -65,8 +66,8 @@ public:
 
     // Loads the list from the storage (and rebuilds the menu).
     void load();
-    // Writes the list through the storage.
-    bool save() const;
+    // Writes the list through the storage (false, with the reason in *error, when it failed).
+    bool save(QString *error = nullptr) const;
 
     QStringList items() const { return m_items; }
     int count() const { return int(m_items.size()); }

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "Dialogs.h"
 #include "FilePaths.h"
 #include "FileWriter.h"
 
@@ -274,44 +275,63 @@ QStringList sectionKeys(const QString &file, const QString &section)
 
 namespace {
 template <typename F>
-bool change(const QString &file, F f)
+bool change(const QString &file, F f, QString *error)
 {
     IniFile ini(file);
-    if (!ini.loadOk())
-        return false; // never overwrite a file that could not be read
-    f(ini);
-    return ini.updateFile();
+    if (ini.loadOk())
+        f(ini);
+    // A file that could not be read is refused here, never overwritten.
+    const bool ok = ini.updateFile();
+    if (error)
+        *error = ini.errorString();
+    return ok;
 }
 } // namespace
 
-bool writeString(const QString &file, const QString &section, const QString &key, const QString &value)
+bool writeString(const QString &file, const QString &section, const QString &key, const QString &value, QString *error)
 {
-    return change(file, [&](IniFile &i) { i.writeString(section, key, value); });
+    return change(file, [&](IniFile &i) { i.writeString(section, key, value); }, error);
 }
 
-bool writeInteger(const QString &file, const QString &section, const QString &key, int value)
+bool writeInteger(const QString &file, const QString &section, const QString &key, int value, QString *error)
 {
-    return change(file, [&](IniFile &i) { i.writeInteger(section, key, value); });
+    return change(file, [&](IniFile &i) { i.writeInteger(section, key, value); }, error);
 }
 
-bool writeBool(const QString &file, const QString &section, const QString &key, bool value)
+bool writeBool(const QString &file, const QString &section, const QString &key, bool value, QString *error)
 {
-    return change(file, [&](IniFile &i) { i.writeBool(section, key, value); });
+    return change(file, [&](IniFile &i) { i.writeBool(section, key, value); }, error);
 }
 
-bool writeDate(const QString &file, const QString &section, const QString &key, const QDate &value)
+bool writeDate(const QString &file, const QString &section, const QString &key, const QDate &value, QString *error)
 {
-    return change(file, [&](IniFile &i) { i.writeDate(section, key, value); });
+    return change(file, [&](IniFile &i) { i.writeDate(section, key, value); }, error);
 }
 
-bool deleteKey(const QString &file, const QString &section, const QString &key)
+bool deleteKey(const QString &file, const QString &section, const QString &key, QString *error)
 {
-    return change(file, [&](IniFile &i) { i.deleteKey(section, key); });
+    return change(file, [&](IniFile &i) { i.deleteKey(section, key); }, error);
 }
 
-bool eraseSection(const QString &file, const QString &section)
+bool eraseSection(const QString &file, const QString &section, QString *error)
 {
-    return change(file, [&](IniFile &i) { i.eraseSection(section); });
+    return change(file, [&](IniFile &i) { i.eraseSection(section); }, error);
 }
 
 } // namespace Ini
+
+bool UpdateSettingsFile(IniFile &ini, const QString &caption)
+{
+    if (ini.updateFile())
+        return true;
+    TellSettingsUnwritten(caption, ini.fileName(), ini.errorString());
+    return false;
+}
+
+void TellSettingsUnwritten(const QString &caption, const QString &fileName, const QString &reason)
+{
+    Dialogs::messageBox(caption,
+                        QStringLiteral("The settings could not be written to ") + QDir::toNativeSeparators(fileName)
+                            + QStringLiteral("\r\n") + reason,
+                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
+}

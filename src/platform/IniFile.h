@@ -86,8 +86,16 @@ private:
     QString m_error;
 };
 
+// Writes ini back (updateFile()); when that fails the user is told in an error
+// box under caption: "The settings could not be written to <file>" and the
+// system's reason. For the writes a user's action makes.
+bool UpdateSettingsFile(IniFile &ini, const QString &caption);
+// The same box for a write that failed elsewhere.
+void TellSettingsUnwritten(const QString &caption, const QString &fileName, const QString &reason);
+
 // One-shot access: each call opens the file afresh; each write is written back
-// at once (the write functions return false when the file could not be written).
+// at once (the write functions return false when the file could not be written,
+// with the reason in *error when given).
 namespace Ini {
 QString readString(const QString &file, const QString &section, const QString &key, const QString &def = QString());
 int readInteger(const QString &file, const QString &section, const QString &key, int def);
@@ -97,10 +105,14 @@ bool valueExists(const QString &file, const QString &section, const QString &key
 bool sectionExists(const QString &file, const QString &section);
 QStringList sectionKeys(const QString &file, const QString &section);
 
-bool writeString(const QString &file, const QString &section, const QString &key, const QString &value);
-bool writeInteger(const QString &file, const QString &section, const QString &key, int value);
-bool writeBool(const QString &file, const QString &section, const QString &key, bool value);
-bool writeDate(const QString &file, const QString &section, const QString &key, const QDate &value);
-bool deleteKey(const QString &file, const QString &section, const QString &key);
-bool eraseSection(const QString &file, const QString &section);
+bool writeString(const QString &file, const QString &section, const QString &key, const QString &value,
+                 QString *error = nullptr);
+bool writeInteger(const QString &file, const QString &section, const QString &key, int value,
+                  QString *error = nullptr);
+bool writeBool(const QString &file, const QString &section, const QString &key, bool value,
+               QString *error = nullptr);
+bool writeDate(const QString &file, const QString &section, const QString &key, const QDate &value,
+               QString *error = nullptr);
+bool deleteKey(const QString &file, const QString &section, const QString &key, QString *error = nullptr);
+bool eraseSection(const QString &file, const QString &section, QString *error = nullptr);
 } // namespace Ini

@@ -24,8 +24,15 @@ TDecodedText DecodeTextFile(const QByteArray &bytes)
     TDecodedText out;
     const QByteArrayView v(bytes);
     if (v.startsWith("\xEF\xBB\xBF")) {
+        // A signature says UTF-8, but bytes that are none are read as they are
+        // without one: turned into U+FFFD they would not come back on a save.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         out.encoding = TTextEncoding::Utf8Signature;
-        out.text = decodeWith(QStringDecoder::Utf8, v.sliced(3));
+        out.text = utf8(v.sliced(3));
+        if (utf8.hasError()) {
+            out.encoding = TTextEncoding::Cp1252Signature;
+            out.text = DecodeCp1252(bytes.sliced(3));
+        }
     } else if (v.startsWith("\xFF\xFE")) {
         out.encoding = TTextEncoding::Utf16LE;
         out.text = decodeWith(QStringDecoder::Utf16LE, v.sliced(2));
@@ -71,9 +78,10 @@ QByteArray EncodeText(const QString &text, TTextEncoding encoding, bool *ok)
         }
         return out;
     }
-    case TTextEncoding::Cp1252: {
-        QByteArray out;
-        out.reserve(text.size());
+    case TTextEncoding::Cp1252:
+    case TTextEncoding::Cp1252Signature: {
+        QByteArray out(encoding == TTextEncoding::Cp1252Signature ? "\xEF\xBB\xBF" : "");
+        out.reserve(out.size() + text.size());
         for (const QChar c : text) {
             const char16_t u = c.unicode();
             if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
@@ -110,8 +118,15 @@ QString EncodingName(TTextEncoding encoding)
         return QStringLiteral("UTF-16 BE");
     case TTextEncoding::Cp1252:
         return QStringLiteral("Windows-1252");
+    case TTextEncoding::Cp1252Signature:
+        return QStringLiteral("Windows-1252 after a UTF-8 signature");
     }
     return QString();
+}
+
+bool IsCp1252(TTextEncoding encoding)
+{
+    return encoding == TTextEncoding::Cp1252 || encoding == TTextEncoding::Cp1252Signature;
 }
 
 QString DecodeCp1252(const QByteArray &bytes)

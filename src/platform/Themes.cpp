@@ -2,6 +2,9 @@
 #include "Glyphs.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QToolButton>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -521,6 +524,22 @@ Notifier *notifier()
     if (!n)
         n = new Notifier(qApp);
     return n;
+}
+
+void trackHoverAfterMenu(QToolButton *button)
+{
+    if (!button || !button->menu())
+        return;
+    QObject::connect(button->menu(), &QMenu::aboutToHide, button, [button] {
+        QMetaObject::invokeMethod(button, [button] {
+            const bool over = button->isVisible() && button->rect().contains(button->mapFromGlobal(QCursor::pos()));
+            if (button->testAttribute(Qt::WA_UnderMouse) != over) {
+                button->setAttribute(Qt::WA_UnderMouse, over);
+                // The style sheet's :hover is resolved when painting from the state above.
+                button->update();
+            }
+        }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace Themes

@@ -38,6 +38,8 @@
 #include <QPalette>
 #include <QString>
 
+class QToolButton;
+
 namespace Themes {
 
 constexpr int Count = 19;
@@ -148,5 +150,10 @@ signals:
     void themeApplied(int index, bool dark);
 };
 Notifier *notifier();
+
+// A tool button whose menu drops down: once the menu closes, the button is drawn as hovered
+// only when the pointer is really over it. The pointer may leave the button while the menu
+// is open without the button being told (some window managers), and it stayed highlighted.
+void trackHoverAfterMenu(QToolButton *button);
 
 } // namespace Themes

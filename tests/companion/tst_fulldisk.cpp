@@ -4,6 +4,9 @@
 #include "../common/FullDisk.h"
 #include "MdTestUtil.h"
 #include "Metadata.h"
+#include "fmProps.h"
+
+#include <QPushButton>
 
 class TstFullDisk : public QObject
 {
@@ -12,8 +15,10 @@ class TstFullDisk : public QObject
 private slots:
     void writerOnFullDisk_data()
     {
+        // settings: written as the window closes; sort settings, theme: written
+        // at once by the user's command.
         fulldisk::addRows({QStringLiteral("match save"), QStringLiteral("new file"), QStringLiteral("metadata"),
-                           QStringLiteral("settings")});
+                           QStringLiteral("settings"), QStringLiteral("sort settings"), QStringLiteral("theme")});
     }
     void writerOnFullDisk()
     {
@@ -25,7 +30,9 @@ private slots:
         env.matchFolder = disk.folder();
         const QString path = env.copyFixture(QStringLiteral("save/five.yml"), QStringLiteral("test.yml"));
         metadata::WriteFiles({QStringLiteral("test.yml")}, env.match(metadata::FileName));
-        if (writer == QLatin1String("settings")) {
+        const bool settings = writer == QLatin1String("settings") || writer == QLatin1String("sort settings")
+                              || writer == QLatin1String("theme");
+        if (settings) {
             const QString ini = disk.path(QStringLiteral("Matchdash.ini"));
             QFile::copy(env.settings, ini);
             env.settings = ini;
@@ -39,6 +46,11 @@ private slots:
         QCOMPARE(w->ActiveFlr, disk.folder());
         const QByteArray old = mdtest::readAll(path);
         const QByteArray oldMeta = mdtest::readAll(env.match(metadata::FileName));
+        std::unique_ptr<TfProps> props;
+        if (writer == QLatin1String("sort settings")) {
+            props = std::make_unique<TfProps>(w.get());
+            props->show();
+        }
         const QByteArray oldIni = mdtest::readAll(env.settings);
         disk.fill();
 
@@ -67,10 +79,21 @@ private slots:
             }
             QCOMPARE(mdtest::readAll(env.match(metadata::FileName)), oldMeta);
             return;
-        } else {
+        } else if (writer == QLatin1String("settings")) {
             script.answer(Dialogs::Answer::OK);
             w->close();
-            expected = QStringLiteral("The settings could not be written");
+            expected = QStringLiteral("The settings could not be written to ") + QDir::toNativeSeparators(env.settings);
+        } else {
+            script.answer(Dialogs::Answer::OK);
+            if (props)
+                props->BtnSaveSort->click();
+            else
+                w->findChild<QAction *>(QStringLiteral("iApp1"))->trigger();
+            QCOMPARE(script.questions().size(), 1);
+            expected = QStringLiteral("The settings could not be written to ") + QDir::toNativeSeparators(env.settings);
+            // The sort order stays on the screen, to save again or give up.
+            if (props)
+                QVERIFY(props->isVisible());
         }
         QTRY_VERIFY(!script.questions().isEmpty());
         const Dialogs::Question error = script.questions().constLast();

@@ -39,6 +39,11 @@ private slots:
                                         << " is not valid UTF-8 (byte 0xe9 at offset 43): Matchdash reads and writes "
                                            "UTF-8 only, so it does not load the file; open it in Matchsmith, which "
                                            "keeps its encoding";
+        QTest::newRow("signature and one stray byte")
+            << "file" << QByteArray("\xEF\xBB\xBFmatches:\n  - trigger: \":a\"\n    replace: caf\xE9\n") << "File not loaded"
+            << " is not valid UTF-8 (byte 0xe9 at offset 46): Matchdash reads and writes "
+               "UTF-8 only, so it does not load the file; open it in Matchsmith, which "
+               "keeps its encoding";
         QTest::newRow("NUL byte") << "file" << QByteArray("matches:\n  - trigger: a\0b\n", 26) << "File not loaded"
                                   << " is not a text file: it holds a NUL byte at offset 23";
         QTest::newRow("replaced by a folder") << "folder" << QByteArray() << "Cannot read file" << ": it is a folder";

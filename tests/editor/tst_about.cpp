@@ -8,6 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QToolButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -123,6 +126,26 @@ private slots:
         QCOMPARE(dlg.Comments->text(), QStringLiteral("Free software editor and utility for Espanso, under the GNU "
                                                       "General Public License version 3 or later"));
         QVERIFY(!dlg.Comments->text().contains(QStringLiteral("Freeware")));
+    }
+
+    // The Recheck button is drawn as hovered only while the pointer is over it, also after its
+    // menu closed with the pointer elsewhere.
+    void recheckButtonNotHoveredAfterMenu()
+    {
+        auto w = env->window();
+        TfAbt dlg(w.get());
+        dlg.PgCtrlAbt->setCurrentIndex(1);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QToolButton *b = dlg.BtnReChk;
+        QVERIFY(b && b->menu());
+        for (const bool over : {false, true}) {
+            QCursor::setPos(over ? b->mapToGlobal(b->rect().center()) : dlg.mapToGlobal(QPoint(dlg.width() / 2, 5)));
+            b->setAttribute(Qt::WA_UnderMouse, !over);
+            emit b->menu()->aboutToHide();
+            QApplication::processEvents();
+            QCOMPARE(b->testAttribute(Qt::WA_UnderMouse), over);
+        }
     }
 
     void emptyFolderCountsNothing()

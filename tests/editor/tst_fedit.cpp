@@ -105,17 +105,21 @@ private slots:
         QCOMPARE(int(f->Memo1->eolMode()), mode);
     }
 
-    void signatureNeverFallsBack()
+    void signatureBeforeBytesThatAreNoUtf8()
     {
-        // Invalid bytes after a UTF-8 signature stay UTF-8 (replacement
-        // characters), never Windows-1252.
+        // Invalid bytes after a UTF-8 signature are read as Windows-1252, as
+        // without one (replacement characters would not come back on a save);
+        // the signature stays in front.
         const QString file = env->work(QStringLiteral("bom.yml"));
-        EditorTestEnv::writeFile(file, QByteArray("\xEF\xBB\xBF" "caf\xE9"));
+        const QByteArray bytes("\xEF\xBB\xBF" "caf\xE9");
+        EditorTestEnv::writeFile(file, bytes);
         TfEdit *f = newTab();
         f->LoadFile(file);
-        QVERIFY(!f->Memo1->text().contains(QChar(0x00E9)));
-        QVERIFY(f->Memo1->text().startsWith(QStringLiteral("caf")));
-        QVERIFY(f->Memo1->text().contains(QChar::ReplacementCharacter));
+        QCOMPARE(f->Memo1->text(), QStringLiteral("caf\u00E9"));
+        QVERIFY(!f->Memo1->text().contains(QChar::ReplacementCharacter));
+        QCOMPARE(f->Encoding(), TTextEncoding::Cp1252Signature);
+        QVERIFY(f->SaveFile(file, true));
+        QCOMPARE(EditorTestEnv::readFile(file), bytes);
     }
 
     void recentListGetsTheFullPath()

@@ -7,8 +7,10 @@
 #include "../common/FullDisk.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
+#include "fProps.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTabWidget>
 
 using Dialogs::Answer;
@@ -54,8 +56,11 @@ private slots:
 
     void writerOnFullDisk_data()
     {
+        // settings: written as the window closes; settings dialog, theme, word
+        // wrap: written at once by the user's command.
         fulldisk::addRows({QStringLiteral("save"), QStringLiteral("save as"), QStringLiteral("converter"),
-                           QStringLiteral("settings")});
+                           QStringLiteral("settings"), QStringLiteral("settings dialog"), QStringLiteral("theme"),
+                           QStringLiteral("word wrap")});
     }
     void writerOnFullDisk()
     {
@@ -65,20 +70,27 @@ private slots:
         const QByteArray old = fileText(20);
         EditorTestEnv::writeFile(target, old);
         QString ini = env->ini();
-        if (writer == QLatin1String("settings")) {
+        const bool settings = writer.startsWith(QLatin1String("settings")) || writer == QLatin1String("theme")
+                              || writer == QLatin1String("word wrap");
+        if (settings) {
             ini = disk.path(QStringLiteral("Matchsmith.ini"));
             QFile::copy(env->ini(), ini);
         }
         auto w = std::make_unique<TfMain>(ini, QStringList{QStringLiteral("Matchsmith")});
         w->show();
         TfEdit *tab = nullptr;
-        if (writer == QLatin1String("save") || writer == QLatin1String("settings"))
+        if (writer == QLatin1String("save") || settings)
             tab = w->OpenFile(target);
         else if (writer == QLatin1String("save as"))
             tab = w->actNewFileExecute();
         const QString edited = QString::fromUtf8(fileText(400)) + QStringLiteral("# edited\n");
         if (tab)
             tab->Memo1->setText(edited);
+        std::unique_ptr<TfProps> props;
+        if (writer == QLatin1String("settings dialog")) {
+            props = std::make_unique<TfProps>(w.get());
+            props->show();
+        }
         const QByteArray oldIni = EditorTestEnv::readFile(ini);
         disk.fill();
 
@@ -98,13 +110,23 @@ private slots:
             script.answer(Answer::OK).path(src).path(target).answer(Answer::Yes).answer(Answer::OK);
             runQueued(w->findChild<QAction *>(QStringLiteral("miCvAtx")));
             expected = QStringLiteral("Cannot create file");
-        } else {
+        } else if (writer == QLatin1String("settings")) {
             // The unsaved tab is kept by the close question; the settings are
             // written as the window closes.
             tab->Memo1->setModified(false);
             script.answer(Answer::OK);
             w->close();
-            expected = QStringLiteral("The settings could not be written");
+            expected = QStringLiteral("The settings could not be written to ") + QDir::toNativeSeparators(ini);
+        } else {
+            script.answer(Answer::OK);
+            if (writer == QLatin1String("settings dialog"))
+                props->findChild<QPushButton *>(QStringLiteral("BtnSaveGen"))->click();
+            else if (writer == QLatin1String("theme"))
+                w->findChild<QAction *>(QStringLiteral("iTheme1"))->trigger();
+            else
+                w->iWrapNo->trigger();
+            QCOMPARE(script.questions().size(), 1);
+            expected = QStringLiteral("The settings could not be written to ") + QDir::toNativeSeparators(ini);
         }
         QTRY_VERIFY(!script.questions().isEmpty());
         const Dialogs::Question error = script.questions().constLast();

@@ -64,6 +64,10 @@ private slots:
         QTest::newRow("utf-8 with one stray byte")
             << "file" << QByteArray("a: caf\xC3\xA9\nb: \xFF\n") << true << QStringLiteral("a: caf\u00C3\u00A9\nb: \u00FF\n")
             << int(TTextEncoding::Cp1252) << QByteArray("\xE9!");
+        QTest::newRow("utf-8 with signature and one stray byte")
+            << "file" << QByteArray("\xEF\xBB\xBF" "a: caf\xC3\xA9\nb: \xFF\n") << true
+            << QStringLiteral("a: caf\u00C3\u00A9\nb: \u00FF\n") << int(TTextEncoding::Cp1252Signature)
+            << QByteArray("\xE9!");
         QTest::newRow("windows-1252 with unassigned bytes")
             << "file" << QByteArray("q: \x93hi\x94 \x81\x8D\n") << true
             << QStringLiteral("q: \u201Chi\u201D \u0081\u008D\n") << int(TTextEncoding::Cp1252) << QByteArray("\xE9!");
@@ -127,7 +131,7 @@ private slots:
         QVERIFY(f);
         QCOMPARE(f->Memo1->text(), text);
         QCOMPARE(int(f->Encoding()), encoding);
-        const bool notUtf8 = encoding == int(TTextEncoding::Cp1252);
+        const bool notUtf8 = IsCp1252(TTextEncoding(encoding));
         QCOMPARE(win->StatusBar->currentMessage(), notUtf8 ? TfEdit::NotUtf8Notice(QStringLiteral("in.yml")) : QString());
         // Saved unchanged: the same bytes.
         win->actSaveExecute();
@@ -145,14 +149,19 @@ private slots:
     void textItsEncodingCannotHold_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes: UTF-8") << int(Answer::Yes);
-        QTest::newRow("no: nothing written") << int(Answer::No);
+        QTest::addColumn<QByteArray>("signature"); // in front of the file, kept by a save as UTF-8
+        QTest::newRow("yes: UTF-8") << int(Answer::Yes) << QByteArray();
+        QTest::newRow("no: nothing written") << int(Answer::No) << QByteArray();
+        QTest::newRow("signature, yes: UTF-8 with it") << int(Answer::Yes) << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("signature, no: nothing written") << int(Answer::No) << QByteArray("\xEF\xBB\xBF");
     }
     void textItsEncodingCannotHold()
     {
         QFETCH(int, answer);
+        QFETCH(QByteArray, signature);
+        const bool withSignature = !signature.isEmpty();
         const QString path = env->work(QStringLiteral("in.yml"));
-        const QByteArray bytes("a: caf\xE9\n");
+        const QByteArray bytes = signature + QByteArray("a: caf\xE9\n");
         EditorTestEnv::writeFile(path, bytes);
         TfEdit *f = win->OpenFile(path);
         f->Memo1->append(QStringLiteral("b: \u65E5\n"));
@@ -162,15 +171,17 @@ private slots:
         QCOMPARE(script.questions().size(), 1);
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Confirm save"));
         QCOMPARE(script.questions().at(0).text,
-                 QStringLiteral("in.yml was read as Windows-1252, which cannot hold every character of the text.\r\n"
-                                "Do you want to save it as UTF-8?"));
+                 QStringLiteral("in.yml was read as %1, which cannot hold every character of the text.\r\n"
+                                "Do you want to save it as UTF-8?")
+                     .arg(withSignature ? QStringLiteral("Windows-1252 after a UTF-8 signature")
+                                  : QStringLiteral("Windows-1252")));
         if (Answer(answer) == Answer::Yes) {
-            QCOMPARE(EditorTestEnv::readFile(path), QByteArray("a: caf\xC3\xA9\nb: \xE6\x97\xA5\n"));
-            QCOMPARE(f->Encoding(), TTextEncoding::Utf8);
+            QCOMPARE(EditorTestEnv::readFile(path), signature + QByteArray("a: caf\xC3\xA9\nb: \xE6\x97\xA5\n"));
+            QCOMPARE(f->Encoding(), withSignature ? TTextEncoding::Utf8Signature : TTextEncoding::Utf8);
             QVERIFY(!f->Modified());
         } else {
             QCOMPARE(EditorTestEnv::readFile(path), bytes);
-            QCOMPARE(f->Encoding(), TTextEncoding::Cp1252);
+            QCOMPARE(f->Encoding(), withSignature ? TTextEncoding::Cp1252Signature : TTextEncoding::Cp1252);
             QVERIFY(f->Modified());
         }
     }

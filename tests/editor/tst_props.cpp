@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -23,6 +24,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QMenu>
 #include <QToolButton>
 
 using Dialogs::Answer;
@@ -137,6 +139,26 @@ private slots:
         QVERIFY(modal);
         QCOMPARE(caption, QStringLiteral("Settings"));
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The Copy button of the Paths page is drawn as hovered only while the pointer is over it,
+    // also after its menu closed with the pointer elsewhere.
+    void copyButtonNotHoveredAfterMenu()
+    {
+        auto w = env->window();
+        TfProps dlg(w.get());
+        dlg.TabPathsTag = 1;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QToolButton *b = dlg.BtnCopy;
+        QVERIFY(b && b->menu());
+        for (const bool over : {false, true}) {
+            QCursor::setPos(over ? b->mapToGlobal(b->rect().center()) : dlg.mapToGlobal(QPoint(dlg.width() / 2, 5)));
+            b->setAttribute(Qt::WA_UnderMouse, !over);
+            emit b->menu()->aboutToHide();
+            QApplication::processEvents();
+            QCOMPARE(b->testAttribute(Qt::WA_UnderMouse), over);
+        }
     }
 
     void emptyIniShowsDefaultsAndWritesNothing()

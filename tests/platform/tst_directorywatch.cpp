@@ -35,7 +35,7 @@ public:
     {
         connect(w, &DirectoryWatch::notify, this, [this](DirectoryWatch::Action a, const QString &n) {
             reports.append({a, n});
-            onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+            onGuiThread = onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         });
     }
     QList<Report> reports;
