@@ -708,6 +708,7 @@ void TfMain::BuildLeftPanel()
     TVFile->setObjectName(QStringLiteral("TVFile"));
     TVFile->setToolTip(tr("Double click to show trigger"));
     TVFile->setEmptyText(tr("No triggers in current file"));
+    TVFile->setPlainOnlyText(tr("Triggers not listed: the file is too large"));
     TVFile->showPlaceholder(tr("Open a YML file to see triggers"));
     TVFile->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TVFile, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
