@@ -101,7 +101,7 @@ int main(int argc, char **argv)
         if (!fresh())
             return 1;
         t.restart();
-        matchsort::SortMatches(CurrentDoc->GetRoot()->GetValue("matches")->AsSequence(),
+        matchsort::SortMatches(w.FLoaded.Doc->GetRoot()->GetValue("matches")->AsSequence(),
                                matchsort::ReadSortSettings(mdpaths::SettingsFile()));
         const qint64 sortAlone = t.nsecsElapsed();
         w.SaveYamlDocument(target);

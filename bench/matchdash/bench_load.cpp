@@ -46,10 +46,7 @@ int main(int argc, char **argv)
         doc.reset();
         // Both start from nothing loaded: the previous round's tree and document go untimed.
         w.TVTgr->clear();
-        CurrentVar.reset();
-        CurrentMatch.reset();
-        CurrentMatches.reset();
-        CurrentDoc.reset();
+        w.FLoaded.Clear();
         t.restart();
         w.LVFileDblClickToNode(nullptr, 0, true);
         const qint64 form = t.nsecsElapsed();
@@ -60,7 +57,7 @@ int main(int argc, char **argv)
     // Where the time goes: the node texts alone, on the loaded sequence.
     QElapsedTimer t;
     t.start();
-    const QList<TriggerNode> built = BuildTriggerNodes(CurrentMatches, FilterCategories().at(0));
+    const QList<TriggerNode> built = BuildTriggerNodes(w.FLoaded.Matches, FilterCategories().at(0));
     std::printf("node texts alone: %.1f ms (%d)\n", t.nsecsElapsed() / 1e6, int(built.size()));
     std::printf("file: %s (%lld bytes, %d nodes)\n", qPrintable(fi.fileName()), static_cast<long long>(size), nodes);
     std::printf("LoadYAMLFile alone: %.1f ms; Matchdash load until the tree is filled: %.1f ms\n", bestLib / 1e6,

@@ -56,10 +56,6 @@
 
 using namespace Orvane::YAML;
 
-IYAMLDocumentPtr CurrentDoc;
-IYAMLSequencePtr CurrentMatches;
-IYAMLMappingPtr CurrentMatch;
-IYAMLMappingPtr CurrentVar;
 QStringList RecentFolders;
 
 namespace {
@@ -987,10 +983,7 @@ void TfMain::FormDestroy()
         delete watch;
     }
     RecentFolders.clear();
-    CurrentVar.reset();
-    CurrentMatch.reset();
-    CurrentMatches.reset();
-    CurrentDoc.reset();
+    FLoaded.Clear();
 }
 
 void TfMain::BBMain10ExitClick()

@@ -1,6 +1,7 @@
 // Matchdash's main window: file list, trigger tree and match panel.
 #pragma once
 
+#include "LoadedFile.h"
 #include "MatchFile.h"
 #include "YAML.h"
 
@@ -40,11 +41,6 @@ class QTreeWidgetItem;
 class QGroupBox;
 class TPopError;
 
-// The loaded file's references, shared by the match commands; each load replaces them.
-extern Orvane::YAML::IYAMLDocumentPtr CurrentDoc;
-extern Orvane::YAML::IYAMLSequencePtr CurrentMatches;
-extern Orvane::YAML::IYAMLMappingPtr CurrentMatch;
-extern Orvane::YAML::IYAMLMappingPtr CurrentVar;
 // Recent folders, newest first, at most nine.
 extern QStringList RecentFolders;
 
@@ -81,9 +77,10 @@ public:
     TEditorHandOver *HandOver();
     // The packages folder (only kept; written as PkgFolder).
     QString emDirMnuDirectory;
-    // The file shown in the tree (its list caption), empty when none, and its line end.
+    // The file shown in the tree (its list caption), empty when none, and what was loaded of
+    // it: document, matches, the shown match and the line end saves write.
     QString FLoadedFile;
-    QByteArray FLineEnd = QByteArrayLiteral("\n");
+    TLoadedFile FLoaded;
     // The document a save has just written, for the reload that follows it.
     Orvane::YAML::IYAMLDocumentPtr FJustWritten;
     QString FJustWrittenPath;

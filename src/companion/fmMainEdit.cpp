@@ -290,7 +290,7 @@ bool TfMain::ConfirmLeaveMatch(int saveTarget)
     if (result != TfChgOpts::ResultYes)
         return false;
     // Nothing shown that could be saved (another file was clicked): nothing to save, go on.
-    if (FLoadedFile.isEmpty() || !CurrentDoc || (!FMtchNewMode && ShownMatchIndex() < 0)) {
+    if (FLoadedFile.isEmpty() || !FLoaded.Doc || (!FMtchNewMode && ShownMatchIndex() < 0)) {
         FMtchNotSaved = false;
         FMtchChg = false;
         return true;
@@ -304,7 +304,7 @@ bool TfMain::ConfirmLeaveMatch(int saveTarget)
 
 bool TfMain::RefreshWrittenMatch(int matchIndex)
 {
-    if (matchIndex < 0 || !FJustWritten || FJustWritten != CurrentDoc || !CurrentMatches || FLoadedFile.isEmpty()
+    if (matchIndex < 0 || !FJustWritten || FJustWritten != FLoaded.Doc || !FLoaded.Matches || FLoadedFile.isEmpty()
         || SelectedCaption() != FLoadedFile || FJustWrittenPath != QDir(ActiveFlr).filePath(FLoadedFile)
         || CboBoxFltr->currentIndex() != 0 || FTreeCategory != CboBoxFltr->currentText()
         || PgCtrlMtch->currentWidget() != TabEdit)
@@ -324,7 +324,7 @@ bool TfMain::RefreshWrittenMatch(int matchIndex)
     }
     QList<TriggerNode> nodes;
     try {
-        nodes = BuildTriggerNodes(CurrentMatches, FTreeCategory, matchIndex, matchIndex + 1);
+        nodes = BuildTriggerNodes(FLoaded.Matches, FTreeCategory, matchIndex, matchIndex + 1);
     } catch (...) {
         return false;
     }
@@ -430,15 +430,9 @@ void TfMain::SaveYamlDocument(const QString &path, bool addToMetadata)
     // The watch is stopped during the write and drops everything that happened meanwhile, so no
     // report of this write will come: the path is not recorded in FModifiedFiles, where it would
     // swallow the next change another program makes to the file.
-    const IYAMLEmitOptionsPtr options = CurrentDoc->GetOptions();
-    options->SetEncoding(TYAMLEncoding::UTF8);
-    options->SetIndentSize(2);
-    options->SetBlockScalarStyle(bssLiteral);
-    options->SetBlockChompingIndicator(bciKeep);
     StopWatch();
     try {
-        const QByteArray bytes = matchfile::HeaderedBytes(CurrentDoc->ToYAMLString(), VersionInfo::self().productVersion(),
-                                                          Clock::now(), FLineEnd);
+        const QByteArray bytes = FLoaded.SaveBytes(VersionInfo::self().productVersion(), Clock::now());
         matchfile::RunInAttempts([&] { WriteBytes(path, bytes); }, WriteSleep);
     } catch (...) {
         StartWatch();
@@ -501,7 +495,7 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
         return false;
     }
     const QString caption = FLoadedFile;
-    if (caption.isEmpty() || !CurrentDoc) {
+    if (caption.isEmpty() || !FLoaded.Doc) {
         Dialogs::messageBox(QStringLiteral("Match not saved"), QStringLiteral("No match file is loaded"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return false;
@@ -510,38 +504,16 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
     const bool newMode = FMtchNewMode;
     int matchIndex = -1;
     try {
-        IYAMLMappingPtr target;
-        if (newMode) {
-            // A new match is appended to `matches` in the model, wherever that key stands.
-            if (!CurrentMatches) {
-                const IYAMLValuePtr root = CurrentDoc->GetRoot();
-                if (!root || !root->IsMapping())
-                    throw std::runtime_error("The file holds no matches section");
-                CurrentMatches = root->AsMapping()->AddOrSetSequence("matches", std::string());
-            }
-            target = CurrentMatches->AddMapping(std::string());
-            matchIndex = CurrentMatches->GetCount() - 1;
-        } else {
+        if (!newMode) {
             matchIndex = ShownMatchIndex();
-            if (matchIndex < 0 || !CurrentMatches || matchIndex >= CurrentMatches->GetCount())
+            if (matchIndex < 0)
                 throw std::runtime_error("No match is selected");
-            target = CurrentMatches->GetItem(matchIndex)->AsMapping();
         }
-        CurrentMatch = target;
-        RebuildMatch(PanelValues(), target);
+        matchIndex = FLoaded.PutMatch(PanelValues(), newMode ? -1 : matchIndex);
         SaveYamlDocument(path);
     } catch (const std::exception &e) {
         // The model must not hold what the disk does not: read the file again, keep the panel.
-        try {
-            CurrentDoc = LoadYAMLFile(QFile::encodeName(path).toStdString());
-            const IYAMLValuePtr root = CurrentDoc ? CurrentDoc->GetRoot() : nullptr;
-            const IYAMLValuePtr matches = (root && root->IsMapping() && root->AsMapping()->ContainsKey("matches"))
-                                              ? root->GetValue("matches")
-                                              : nullptr;
-            CurrentMatches = (matches && matches->IsSequence()) ? matches->AsSequence() : nullptr;
-            CurrentMatch.reset();
-        } catch (...) {
-        }
+        FLoaded.Reload(path);
         Dialogs::messageBox(QStringLiteral("Error saving"), QStringLiteral("Error saving: ") + QString::fromUtf8(e.what()),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return false;
@@ -557,7 +529,7 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
             FFltrIndex = 0;
         }
         // the model holds what was written: the reload does not read it again
-        FJustWritten = CurrentDoc;
+        FJustWritten = FLoaded.Doc;
         FJustWrittenPath = path;
         ReloadAndSelectMatch(newMode ? -1 : matchIndex);
     }
@@ -684,7 +656,7 @@ void TfMain::CloneMatch()
 void TfMain::BBMtch1DelClick()
 {
     QTreeWidgetItem *item = TVTgr->currentItem();
-    if (!item || FMtchNewMode || !CurrentMatches || !CurrentDoc)
+    if (!item || FMtchNewMode || !FLoaded.Matches || !FLoaded.Doc)
         return;
     const QString text = item->text(0);
     const qsizetype close = text.indexOf(QLatin1String("] "));
@@ -705,26 +677,8 @@ void TfMain::BBMtch1DelClick()
     const int matchIndex = item->data(0, Qt::UserRole).toInt();
     const QString path = QDir(ActiveFlr).filePath(FLoadedFile);
     try {
-        // The item leaves the sequence in the model: `matches` is rebuilt in its place with
-        // the other items, and the file is written as a save writes it.
-        const IYAMLMappingPtr root = CurrentDoc->GetRoot()->AsMapping();
-        std::vector<IYAMLValuePtr> items;
-        for (int i = 0; i < CurrentMatches->GetCount(); ++i) {
-            if (i != matchIndex)
-                items.push_back(CurrentMatches->GetItem(i));
-        }
-        // the sequence's own comment lines stay with it
-        const TYAMLStrings comments = CurrentMatches->HasComments() ? CurrentMatches->GetComments() : TYAMLStrings();
-        TYAMLCommentPlacesPtr places = CurrentMatches->TakeCommentPlaces();
-        const std::string own = CurrentMatches->GetComment();
-        CurrentMatches = root->AddOrSetSequence("matches", std::string());
-        for (const IYAMLValuePtr &m : items)
-            CurrentMatches->AddValue(m);
-        if (!comments.empty())
-            CurrentMatches->SetComments(&comments);
-        CurrentMatches->SetCommentPlaces(std::move(places));
-        CurrentMatches->SetComment(own);
-        CurrentMatch.reset();
+        // The item leaves the sequence in the model, and the file is written as a save writes it.
+        FLoaded.RemoveMatch(matchIndex);
         // the metadata file is not touched by a deletion
         SaveYamlDocument(path, false);
     } catch (const std::exception &e) {
@@ -753,7 +707,7 @@ void TfMain::BBMtch1DelClick()
         }
         TVTgr->scrollToItem(target);
         TVTgrClick(nullptr);
-    } else if (CurrentDoc) {
+    } else if (FLoaded.Doc) {
         PgCtrlFile->setCurrentWidget(TabTV);
         ShowPageAlone(TabNil, QStringLiteral("Empty match file"));
         SetStatusText(2, QStringLiteral("Matches in filter: 0"));

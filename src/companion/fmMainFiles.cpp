@@ -395,10 +395,7 @@ void TfMain::BBFile2DelClick()
             if (FLoadedFile == caption) {
                 FLoadedFile.clear();
                 ClearTree();
-                CurrentVar.reset();
-                CurrentMatch.reset();
-                CurrentMatches.reset();
-                CurrentDoc.reset();
+                FLoaded.Clear();
             }
             try {
                 metadata::RemoveName(caption, metadata::PathInFolder(ActiveFlr));

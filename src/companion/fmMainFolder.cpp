@@ -109,10 +109,7 @@ void TfMain::ForgetLoadedFile()
     // The tree and the panel belong to a file of the old folder (or to a file that is gone): a
     // later save must not write that document into another file.
     ClearTree();
-    CurrentVar.reset();
-    CurrentMatch.reset();
-    CurrentMatches.reset();
-    CurrentDoc.reset();
+    FLoaded.Clear();
     FLoadedFile.clear();
     FMtchNotSaved = false;
     FMtchChg = false;

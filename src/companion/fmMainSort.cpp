@@ -69,7 +69,7 @@ void TfMain::iSortFileClick()
 {
     // 1. Only the file the tree shows is sorted, and only when it is the one selected.
     const QString selected = SelectedCaption();
-    if (selected.isEmpty() || FLoadedFile.isEmpty() || selected != FLoadedFile || !CurrentDoc) {
+    if (selected.isEmpty() || FLoadedFile.isEmpty() || selected != FLoadedFile || !FLoaded.Doc) {
         Dialogs::messageBox(QStringLiteral("No file selected"), QStringLiteral("Please load a file for match sorting"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
@@ -90,20 +90,20 @@ void TfMain::iSortFileClick()
             FMtchNotSaved = false;
         }
     }
-    if (!CurrentDoc)
+    if (!FLoaded.Doc)
         return; // a failed save above read the file again and left nothing to sort
     const QString path = QDir(ActiveFlr).filePath(FLoadedFile);
     try {
         // 3. - 7.
         const matchsort::TSortSettings settings = matchsort::ReadSortSettings(SettingsPath());
-        const IYAMLValuePtr root = CurrentDoc->GetRoot();
+        const IYAMLValuePtr root = FLoaded.Doc->GetRoot();
         if (!root || !root->IsMapping())
             throw std::runtime_error("Value is not a mapping : ");
         const IYAMLValuePtr matches = root->GetValue("matches");
         if (!matches)
             throw std::runtime_error("Value is not a sequence");
-        CurrentMatches = matches->AsSequence();
-        matchsort::SortMatches(CurrentMatches, settings);
+        FLoaded.Matches = matches->AsSequence();
+        matchsort::SortMatches(FLoaded.Matches, settings);
     } catch (...) {
         Application::showException(std::current_exception());
         return;
@@ -220,7 +220,7 @@ void TfMain::OpenSearchHit(const QString &caption)
         }
         LVFileDblClickToNode(nullptr, 0, false);
         // A load that failed or was turned down shows no nodes: nothing more to pick.
-        if (FLoadedFile != caption || !CurrentMatches || TVTgr->topLevelItemCount() == 0) {
+        if (FLoadedFile != caption || !FLoaded.Matches || TVTgr->topLevelItemCount() == 0) {
             reselect();
             return;
         }
@@ -229,9 +229,9 @@ void TfMain::OpenSearchHit(const QString &caption)
         int target = 0;
         for (int i = 0; i < TVTgr->topLevelItemCount(); ++i) {
             const int index = TVTgr->topLevelItem(i)->data(0, Qt::UserRole).toInt();
-            if (index < 0 || index >= CurrentMatches->GetCount())
+            if (index < 0 || index >= FLoaded.Matches->GetCount())
                 continue;
-            const IYAMLValuePtr item = CurrentMatches->GetItem(index);
+            const IYAMLValuePtr item = FLoaded.Matches->GetItem(index);
             if (!item || !item->IsMapping())
                 continue;
             const QStringList triggers = triggersearch::MatchTriggers(item->AsMapping());

@@ -245,11 +245,9 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     // previous file. Right after a save the model holds what was written: it is not read again.
     const IYAMLDocumentPtr written = std::exchange(FJustWritten, nullptr);
     const QString writtenPath = std::exchange(FJustWrittenPath, QString());
+    const QByteArray writtenLineEnd = FLoaded.LineEnd;
     ClearTree();
-    CurrentVar.reset();
-    CurrentMatch.reset();
-    CurrentMatches.reset();
-    CurrentDoc.reset();
+    FLoaded.Clear();
     FLoadedFile.clear();
     const QString caption = SelectedCaption();
     if (caption.isEmpty())
@@ -283,16 +281,14 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
                         check.problem);
         return;
     }
-    if (!reuse) {
-        // a save writes the file's own line ends
-        QFile file(path);
-        FLineEnd = file.open(QIODevice::ReadOnly) ? matchfile::LineEndOf(file.read(1 << 16)) : QByteArrayLiteral("\n");
-    }
     try {
-        // 5.
-        CurrentDoc = reuse ? written : LoadYAMLFile(QFile::encodeName(path).toStdString());
+        // 5. (a save writes the file's own line ends)
+        if (reuse)
+            FLoaded.Adopt(written, writtenLineEnd);
+        else
+            FLoaded.Load(path);
         // 6. no `matches` key
-        const IYAMLValuePtr root = CurrentDoc ? CurrentDoc->GetRoot() : nullptr;
+        const IYAMLValuePtr root = FLoaded.Doc ? FLoaded.Doc->GetRoot() : nullptr;
         if (!root || !root->IsMapping() || !root->AsMapping()->ContainsKey("matches")) {
             ShowPageAlone(TabSel, QStringLiteral("No matches"));
             PnlTip->setText(QStringLiteral("No matches section found in current YML file - select another file or create a new file"));
@@ -312,8 +308,8 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
         FTreeHandlerAttached = false;
         QList<TriggerNode> nodes;
         try {
-            CurrentMatches = matches->AsSequence();
-            nodes = BuildTriggerNodes(CurrentMatches, CboBoxFltr->currentText());
+            FLoaded.Matches = matches->AsSequence();
+            nodes = BuildTriggerNodes(FLoaded.Matches, CboBoxFltr->currentText());
             const QSignalBlocker block(TVTgr);
             TVTgr->setUpdatesEnabled(false);
             QList<QTreeWidgetItem *> items;
@@ -377,7 +373,7 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
 
 void TfMain::ShowLoadProblem(const QString &caption, const QString &problem)
 {
-    CurrentDoc.reset();
+    FLoaded.Clear();
     TBError->hide();
     ShowPageAlone(TabSel, caption);
     PnlTip->setText(problem);
@@ -628,11 +624,11 @@ void TfMain::TVTgrClick(QObject *Sender)
     FMtchNewMode = false;
     // 3.
     QTreeWidgetItem *item = TVTgr->currentItem();
-    if (!item || !CurrentMatches)
+    if (!item || !FLoaded.Matches)
         return;
     // 4.
     const int index = item->data(0, Qt::UserRole).toInt();
-    CurrentMatch = CurrentMatches->GetItem(index)->AsMapping();
+    FLoaded.Match = FLoaded.Matches->GetItem(index)->AsMapping();
     FShownNode = TVTgr->indexOfTopLevelItem(item);
     const int editPage = PgCtrlMtch->indexOf(TabEdit);
     ShowPageAlone(TabEdit, PgCtrlMtch->tabText(editPage));
@@ -649,7 +645,7 @@ void TfMain::TVTgrClick(QObject *Sender)
     if (!FTabOnlyMode) {
         // the tab of the match's first variable the tabs show, else the clipboard tab
         QWidget *tab = TabClip;
-        for (const IYAMLMappingPtr &var : vars(CurrentMatch)) {
+        for (const IYAMLMappingPtr &var : vars(FLoaded.Match)) {
             const QString type = text(var, "type");
             tab = type == QLatin1String("clipboard") ? TabClip
                 : type == QLatin1String("date")      ? TabDate
@@ -677,7 +673,7 @@ void TfMain::TVTgrClick(QObject *Sender)
 
 void TfMain::FillPanel()
 {
-    const IYAMLMappingPtr m = CurrentMatch;
+    const IYAMLMappingPtr m = FLoaded.Match;
     // 5. the trigger key: the last present of trigger, regex, triggers wins
     bool anyTrigger = false;
     for (const char *key : {"trigger", "regex"}) {
@@ -771,7 +767,7 @@ void TfMain::FillPanel()
     };
     // Reading a var changes nothing in the document: missing params and args are read as empty.
     for (const IYAMLMappingPtr &var : vars(m)) {
-        CurrentVar = var;
+        FLoaded.Var = var;
         const QString type = text(var, "type");
         const IYAMLMappingPtr params = mapping(var, "params");
         if (type == QLatin1String("clipboard")) {

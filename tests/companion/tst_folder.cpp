@@ -152,7 +152,7 @@ private slots:
         if (how == 0) {
             // the file of the old folder is no longer loaded: a save cannot reach the new folder
             QVERIFY(f.w->FLoadedFile.isEmpty());
-            QVERIFY(!CurrentDoc);
+            QVERIFY(!f.w->FLoaded.Doc);
             QCOMPARE(f.nodes(), 0);
             QCOMPARE(f.w->windowTitle(), QStringLiteral("Matchdash"));
         }
@@ -566,7 +566,7 @@ private slots:
         QCOMPARE(f.w->PnlTip->text(), QStringLiteral("< Double click a file from the YML files tab"));
         QVERIFY(f.w->StatusText(2).isEmpty());
         QVERIFY(f.w->FLoadedFile.isEmpty());
-        QVERIFY(!CurrentDoc);
+        QVERIFY(!f.w->FLoaded.Doc);
         // shown once
         QVERIFY(f.settle(QStringLiteral("zz.yml")));
         QCOMPARE(script.questions().size(), 1);

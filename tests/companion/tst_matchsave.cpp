@@ -199,7 +199,7 @@ private slots:
         QVERIFY(mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
         QVERIFY(!f.w->FModifiedFiles.contains(f.path));
         // the model holds what the disk holds
-        QCOMPARE(QString::fromStdString(CurrentMatches->GetItem(1)->AsMapping()->GetString("trigger")), QStringLiteral(":b"));
+        QCOMPARE(QString::fromStdString(f.w->FLoaded.Matches->GetItem(1)->AsMapping()->GetString("trigger")), QStringLiteral(":b"));
     }
 
     // Every hub file Matchdash reads: one match saved unchanged, the same matches read back.

@@ -82,7 +82,7 @@ private slots:
         w.LVFileDblClick();
         if (caption.isEmpty()) {
             QVERIFY(script.questions().isEmpty());
-            QVERIFY(CurrentDoc);
+            QVERIFY(w.FLoaded.Doc);
             QCOMPARE(w.TVTgr->topLevelItemCount(), 1);
             QCOMPARE(w.EditTgr->text(), QStringLiteral(":a"));
             return;
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(mdtest::currentMatchCaption(w), caption);
         QCOMPARE(w.PnlTip->text(), expected);
         QVERIFY(!w.TBError->isVisible());
-        QVERIFY(!CurrentDoc);
+        QVERIFY(!w.FLoaded.Doc);
         QCOMPARE(w.TVTgr->topLevelItemCount(), 0);
         if (make == QLatin1String("file"))
             QCOMPARE(mdtest::readAll(path), bytes);

@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(script.questions().first().text, QStringLiteral("Error saving: disk full"));
         QCOMPARE(mdtest::readAll(f.path), before);
         QCOMPARE(f.w->NodeTexts().value(0), QStringLiteral("[plain] :zeta"));
-        QCOMPARE(triggersearch::MatchTriggers(CurrentMatches->GetItem(0)->AsMapping()).value(0), QStringLiteral(":zeta"));
+        QCOMPARE(triggersearch::MatchTriggers(f.w->FLoaded.Matches->GetItem(0)->AsMapping()).value(0), QStringLiteral(":zeta"));
     }
 
     // `matches` that is no sequence raises before anything is written.

@@ -115,7 +115,7 @@ private slots:
         TfMain w;
         w.show();
         QVERIFY(mdtest::openFile(w, QStringLiteral("kinds.yml")));
-        const QString before = QString::fromStdString(CurrentDoc->ToYAMLString());
+        const QString before = QString::fromStdString(w.FLoaded.Doc->ToYAMLString());
         // the user's selection fills the panel (visit another node first, so nothing is left over)
         w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(node == 7 ? 5 : 7));
         w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(node));
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(!w.FMtchNotSaved);
         QVERIFY(!w.BBMtch3Save->isEnabled());
         // viewing changes nothing in the document
-        QCOMPARE(QString::fromStdString(CurrentDoc->ToYAMLString()), before);
+        QCOMPARE(QString::fromStdString(w.FLoaded.Doc->ToYAMLString()), before);
     }
 
     void viewingAddsNothingToTheDocument()
@@ -157,15 +157,15 @@ private slots:
         TfMain w;
         w.show();
         QVERIFY(mdtest::openFile(w, QStringLiteral("noparams.yml")));
-        const std::string before = CurrentDoc->ToYAMLString();
+        const std::string before = w.FLoaded.Doc->ToYAMLString();
         QVERIFY(w.SldrDate->isChecked());
         QCOMPARE(w.EditDate->text(), QStringLiteral("time"));
         QCOMPARE(w.EditFmt->text(), QString());
         w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(1));
         QCOMPARE(w.PgCtrlVar->currentWidget(), w.TabScript);
         QCOMPARE(w.EditLang->text(), QString());
-        QCOMPARE(CurrentDoc->ToYAMLString(), before);
-        const IYAMLMappingPtr var = CurrentMatches->GetItem(0)->AsMapping()->GetSequence("vars")->GetMapping(0);
+        QCOMPARE(w.FLoaded.Doc->ToYAMLString(), before);
+        const IYAMLMappingPtr var = w.FLoaded.Matches->GetItem(0)->AsMapping()->GetSequence("vars")->GetMapping(0);
         QVERIFY(!var->ContainsKey("params"));
     }
 
@@ -212,11 +212,11 @@ private slots:
             QCOMPARE(w.PnlTip->text(), tip);
         QCOMPARE(w.StatusText(2), status);
         QCOMPARE(w.TVTgr->topLevelItemCount(), 0);
-        QVERIFY(!CurrentMatch);
+        QVERIFY(!w.FLoaded.Match);
         QCOMPARE(w.windowTitle(), QStringLiteral("Matchdash - ") + file);
         QCOMPARE(w.TBError->isVisible(), errorPane);
         if (errorPane) {
-            QVERIFY(!CurrentDoc);
+            QVERIFY(!w.FLoaded.Doc);
             const QString path = env.match(file);
             const QString text = viewer->ErrorText();
             QVERIFY2(text.startsWith(QStringLiteral("YAML parser error on loading file:\r\n") + path
@@ -228,7 +228,7 @@ private slots:
             QVERIFY(mdtest::openFile(w, QStringLiteral("kinds.yml")));
             QVERIFY(!w.TBError->isVisible());
         } else {
-            QVERIFY(CurrentDoc);
+            QVERIFY(w.FLoaded.Doc);
         }
     }
 
@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(memo, QStringLiteral("File not created or modified with Matchdash:\nforeign.yml\nClick OK to open the file with Matchdash\n"
                                       "Click Edit to open the file with Matchsmith\nClick Cancel to go back and select another file"));
         QCOMPARE(w.TVTgr->topLevelItemCount(), loads ? 8 : 0);
-        QCOMPARE(bool(CurrentDoc), loads);
+        QCOMPARE(bool(w.FLoaded.Doc), loads);
         if (button == TfYmlExt::ResultCancel)
             QCOMPARE(w.PgCtrlFile->currentWidget(), w.TabFile);
         if (loads)
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(mdtest::selectFile(w, QStringLiteral("kinds.yml")));
         w.LVFileDblClickToNode(nullptr, target, false);
         QCOMPARE(w.TVTgr->indexOfTopLevelItem(w.TVTgr->currentItem()), selected);
-        QCOMPARE(CurrentMatch, CurrentMatches->GetItem(w.TVTgr->currentItem()->data(0, Qt::UserRole).toInt())->AsMapping());
+        QCOMPARE(w.FLoaded.Match, w.FLoaded.Matches->GetItem(w.TVTgr->currentItem()->data(0, Qt::UserRole).toInt())->AsMapping());
     }
 
     void findBox_data()
@@ -332,7 +332,7 @@ private slots:
         QTreeWidgetItem *item = w.TVTgr->currentItem();
         QCOMPARE(item ? item->text(0) : QString(), found);
         if (item) // the selection acts as the user's: the panel shows the found match
-            QCOMPARE(CurrentMatch, CurrentMatches->GetItem(item->data(0, Qt::UserRole).toInt())->AsMapping());
+            QCOMPARE(w.FLoaded.Match, w.FLoaded.Matches->GetItem(item->data(0, Qt::UserRole).toInt())->AsMapping());
     }
 
     void singleClickOnAnotherFile()
