@@ -52,7 +52,7 @@ QString CsvRefusal(const QString &path, QString *caption)
     if (lines.size() < at + 2 || !lines.at(at).startsWith(savedWith)
         || !lines.at(at + 1).startsWith(QLatin1String("# Saved at "))) {
         *caption = QStringLiteral("File not valid for conversion");
-        return QStringLiteral("File must be created or modified with Matchdash\r\nSelected file does not have an Matchdash header");
+        return QStringLiteral("File must be created or modified with Matchdash\r\nSelected file does not have a Matchdash header");
     }
     for (const QString &line : std::as_const(lines)) {
         if (line.contains(QLatin1String("matches:")))

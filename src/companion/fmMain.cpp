@@ -258,6 +258,7 @@ void TfMain::BuildMainBar()
         b->setMenu(menu);
         b->setPopupMode(QToolButton::InstantPopup);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        Themes::trackHoverAfterMenu(b);
         BBMain->addWidget(b);
         return b;
     };
@@ -540,8 +541,10 @@ QWidget *TfMain::BuildRight()
     BBMtch3Save = namedAction(this, QStringLiteral("Save"), "BBMtch3Save");
     BBMtch3Save->setIcon(il->icon(13));
     BBMtch->addActions({BBMtch0New, BBMtch1Del, BBMtch2Clone, BBMtch3Save});
-    if (auto *b = qobject_cast<QToolButton *>(BBMtch->widgetForAction(BBMtch0New)))
+    if (auto *b = qobject_cast<QToolButton *>(BBMtch->widgetForAction(BBMtch0New))) {
         b->setPopupMode(QToolButton::InstantPopup);
+        Themes::trackHoverAfterMenu(b);
+    }
     editLayout->addWidget(BBMtch);
 
     ScrollBox = named(new QScrollArea(TabEdit), "ScrollBox");

@@ -129,10 +129,6 @@ void TfMain::iActivBakClick()
                                 Dialogs::Kind::Warning, Dialogs::Buttons::YesNo, Dialogs::Answer::No)
             != Dialogs::Answer::Yes)
             return;
-        if (!QFile::remove(archive)) {
-            Application::showError(QStringLiteral("Cannot replace ") + QDir::toNativeSeparators(archive));
-            return;
-        }
     }
     // 3.
     const bool recurse = Dialogs::messageBox(QStringLiteral("Confirm folder level"),
@@ -145,7 +141,9 @@ void TfMain::iActivBakClick()
         zip.setFileName(archive);
         zip.setBaseDirectory(ActiveFlr);
         zip.setStoreOptions(recurse ? Zipper::StoreOptions::Recurse : Zipper::StoreOptions::None);
-        zip.open();
+        // A new archive, not one added to the old: the old one is replaced only
+        // once the new one is written whole.
+        zip.open(Zipper::OpenMode::Replace);
         // 4.
         added = zip.addFiles(QStringLiteral("*.yml"));
         if (added == 0) {

@@ -170,9 +170,14 @@ qint32 TfMain::SecondStart(const QStringList &args)
     const QString file = args.at(0);
     if (!QFileInfo(file).isFile()) {
         // The other process has ended by the time the user reads this: the message is ours.
-        QMetaObject::invokeMethod(this, [file] {
-            showError(QStringLiteral("File not found"),
-                      QStringLiteral("The file to open was not found:\r\n") + QDir::toNativeSeparators(file));
+        // A folder or a dangling link is there but no file: say which, as a first start does.
+        const QString problem = CommandLineFileProblem(file);
+        QMetaObject::invokeMethod(this, [file, problem] {
+            if (!problem.isEmpty())
+                showError(QStringLiteral("Matchsmith"), problem);
+            else
+                showError(QStringLiteral("File not found"),
+                          QStringLiteral("The file to open was not found:\r\n") + QDir::toNativeSeparators(file));
         }, Qt::QueuedConnection);
         return 0;
     }

@@ -708,6 +708,7 @@ void TfMain::BuildLeftPanel()
     TVFile->setObjectName(QStringLiteral("TVFile"));
     TVFile->setToolTip(tr("Double click to show trigger"));
     TVFile->setEmptyText(tr("No triggers in current file"));
+    TVFile->setPlainOnlyText(tr("Triggers not listed: the file is too large"));
     TVFile->showPlaceholder(tr("Open a YML file to see triggers"));
     TVFile->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TVFile, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
@@ -872,7 +873,12 @@ void TfMain::BuildStatusBar()
     for (int i = 0; i < 3; ++i) {
         auto *l = new QLabel(StatusBar);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        l->setFixedWidth(widths[i]);
+        // The caret panel grows with its text ("Caret at 12345:67 Read only"), which would
+        // otherwise be cut off at both ends.
+        if (i == 2)
+            l->setMinimumWidth(widths[i]);
+        else
+            l->setFixedWidth(widths[i]);
         l->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         l->setFrameShape(QFrame::StyledPanel);
         l->setFrameShadow(QFrame::Sunken);

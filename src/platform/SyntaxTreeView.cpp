@@ -226,8 +226,9 @@ void SyntaxTreeView::refill()
         m_lines.append(b.line);
     }
     addTopLevelItems(items);
-    if (items.isEmpty() && !m_emptyText.isEmpty())
-        addPlaceholder(m_emptyText);
+    const QString &none = m_memo->plainOnly() && !m_plainOnlyText.isEmpty() ? m_plainOnlyText : m_emptyText;
+    if (items.isEmpty() && !none.isEmpty())
+        addPlaceholder(none);
     if (m_sortedByName) {
         setSortingEnabled(true);
         sortItems(0, Qt::AscendingOrder);

@@ -53,6 +53,9 @@ public:
     // The placeholder a refill leaves when the memo holds no block (none when empty).
     void setEmptyText(const QString &text) { m_emptyText = text; }
     QString emptyText() const { return m_emptyText; }
+    // The placeholder a refill leaves instead when the memo shows its text as plain text only
+    // (a very large file): its blocks are not read, which is no sign that it holds none.
+    void setPlainOnlyText(const QString &text) { m_plainOnlyText = text; }
     // True when the tree holds exactly one node and it is a placeholder.
     bool showsPlaceholder() const;
 
@@ -119,4 +122,5 @@ private:
     ItemPainter m_painter = ItemPainter::Plain;
     QVector<int> m_lines; // block start lines in file order
     QString m_emptyText;
+    QString m_plainOnlyText;
 };

@@ -60,7 +60,7 @@ void Zipper::fail(const QString &what) const
     throw ZipError(what.toStdString());
 }
 
-void Zipper::open()
+void Zipper::open(OpenMode mode)
 {
     discard();
     if (m_fileName.isEmpty())
@@ -73,7 +73,9 @@ void Zipper::open()
     if (parent.exists() && !parent.isDir())
         fail(QStringLiteral("Cannot open zip archive \"%1\": \"%2\" is not a folder")
                  .arg(native(m_fileName), native(parent.filePath())));
-    if (fi.exists()) {
+    // Replace reads nothing: the old archive stays on disk until close() has
+    // written the new one whole.
+    if (fi.exists() && (mode == OpenMode::Add || !fi.isFile())) {
         QFile f(m_fileName);
         if (!fi.isFile() || !f.open(QIODevice::ReadOnly))
             fail(QStringLiteral("Cannot open zip archive \"%1\": %2")

@@ -38,9 +38,14 @@ public:
     void setStoreOptions(StoreOptions options) { m_storeOptions = options; }
     StoreOptions storeOptions() const { return m_storeOptions; }
 
+    // Add: the members of an archive already there are kept. Replace: the new
+    // archive starts empty and takes the old one's place only when close()
+    // has written it whole, so a failed write leaves the old archive as it was.
+    enum class OpenMode { Add, Replace };
+
     // Opens the archive named by setFileName(), creating it when it does not
     // exist. Throws ZipError (no name, not a zip archive, cannot be read).
-    void open();
+    void open(OpenMode mode = OpenMode::Add);
     bool isOpen() const { return m_archive != nullptr; }
 
     // Adds the files of the base folder whose names match mask (wildcards

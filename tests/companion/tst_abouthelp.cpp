@@ -6,7 +6,10 @@
 #include "fmAbout.h"
 #include "fmUsrAdv.h"
 
+#include <QCursor>
 #include <QDesktopServices>
+#include <QMenu>
+#include <QToolButton>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -235,6 +238,34 @@ private slots:
         QCOMPARE(Ini::readInteger(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("AppTheme"), -1), index);
         QCOMPARE(Themes::current(), index);
         w.iApp[0]->trigger();
+    }
+
+    // A drop-down button of the window is drawn as hovered only while the pointer is over it,
+    // also after its menu closed with the pointer elsewhere.
+    void dropDownNotHoveredAfterMenu_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Theme") << QStringLiteral("BBMainTheme");
+        QTest::newRow("Sort") << QStringLiteral("BBMainSort");
+        QTest::newRow("Help") << QStringLiteral("BBMainHelp");
+    }
+    void dropDownNotHoveredAfterMenu()
+    {
+        QFETCH(QString, button);
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *b = w.findChild<QToolButton *>(button);
+        QVERIFY(b && b->menu());
+        for (const bool over : {false, true}) {
+            QCursor::setPos(over ? b->mapToGlobal(b->rect().center()) : w.mapToGlobal(QPoint(w.width() / 2, w.height() - 5)));
+            b->setAttribute(Qt::WA_UnderMouse, !over);
+            emit b->menu()->aboutToHide();
+            QApplication::processEvents();
+            QCOMPARE(b->testAttribute(Qt::WA_UnderMouse), over);
+        }
     }
 
     // ---- backup -------------------------------------------------------------------------------

@@ -174,7 +174,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
-        const QString invalid = "File must be created or modified with Matchdash\r\nSelected file does not have an Matchdash header";
+        const QString invalid = "File must be created or modified with Matchdash\r\nSelected file does not have a Matchdash header";
         QTest::newRow("converter output, no header") << QByteArray("\xEF\xBB\xBFmatches:\r\n  - trigger: \"a\"\r\n")
                                                      << "File not valid for conversion" << invalid;
         QTest::newRow("first header line only") << QByteArray("# Saved with Matchdash version 2.1.0.0\r\n")

@@ -2,6 +2,7 @@
 // match file, the metadata file and the settings file. The error is shown,
 // the old file keeps its bytes, and the panel keeps the edit.
 #include "../common/FullDisk.h"
+#include "Clock.h"
 #include "MdTestUtil.h"
 #include "Metadata.h"
 #include "fmProps.h"
@@ -110,6 +111,43 @@ private slots:
             QVERIFY(w->FMtchNotSaved);
             QVERIFY(mdtest::currentMatchCaption(*w).endsWith(QLatin1Char('*')));
         }
+    }
+
+    // A backup of the same name replaced on a Yes: the old archive stays whole
+    // until the new one is written, so a full disk keeps it.
+    void backupOnFullDisk_data() { fulldisk::addRows(); }
+    void backupOnFullDisk()
+    {
+        FULLDISK_OPEN(disk);
+        mdtest::Env env(false);
+        env.noAdvice();
+        env.matchFolder = disk.folder();
+        env.copyFixture(QStringLiteral("save/five.yml"), QStringLiteral("test.yml"));
+        Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("ActiveFolder"), disk.folder());
+        Clock::FixedTime fixed(QDateTime(QDate(2026, 5, 20), QTime(9, 30, 15)));
+        TfMain w;
+        const QString archive = disk.path(QStringLiteral("espanso_backup_260520_093015.zip"));
+        {
+            Dialogs::DialogScript script;
+            script.path(disk.folder()).answer(Dialogs::Answer::No).answer(Dialogs::Answer::No);
+            w.iActivBakClick();
+            QVERIFY(script.unexpected().isEmpty());
+        }
+        const QByteArray old = mdtest::readAll(archive);
+        QVERIFY(!old.isEmpty());
+        QVERIFY(mdtest::writeAll(disk.path(QStringLiteral("new.yml")), "matches:\n"));
+        disk.fill();
+
+        Dialogs::DialogScript script;
+        script.path(disk.folder()).answer(Dialogs::Answer::Yes).answer(Dialogs::Answer::No).answer(Dialogs::Answer::OK);
+        w.iActivBakClick();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 4);
+        const Dialogs::Question error = script.questions().constLast();
+        QCOMPARE(error.kind, Dialogs::Kind::Error);
+        QVERIFY2(error.text.contains(QDir::toNativeSeparators(archive)), qPrintable(error.text));
+        QVERIFY2(error.text.contains(QStringLiteral("No space left on device")), qPrintable(error.text));
+        QCOMPARE(mdtest::readAll(archive), old);
     }
 };
 

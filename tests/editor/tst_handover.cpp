@@ -250,6 +250,36 @@ private slots:
         QCOMPARE(w->FrameCount(), 1);
     }
 
+    void secondStartNoFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << QStringLiteral("folder.yml") << QStringLiteral("it is a folder, not a file");
+        QTest::newRow("dangling link") << QStringLiteral("dangling.yml")
+                                       << QStringLiteral("it is a link to a file that does not exist");
+    }
+    void secondStartNoFile()
+    {
+        // A path that is there but is no file is not called missing.
+        QDir().mkpath(env->work(QStringLiteral("folder.yml")));
+        QFile::link(env->work(QStringLiteral("nowhere/x.yml")), env->work(QStringLiteral("dangling.yml")));
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        auto w = shownWindow();
+        QVERIFY(w);
+        DialogScript script;
+        script.answer(Answer::OK);
+        const QString path = env->work(name);
+        QCOMPARE(w->SecondStart({path}), 0);
+        QTRY_COMPARE(script.questions().size(), 1);
+        const Dialogs::Question q = script.questions().at(0);
+        QCOMPARE(q.kind, Dialogs::Kind::Error);
+        QVERIFY2(q.text.contains(QDir::toNativeSeparators(path)), qPrintable(q.text));
+        QVERIFY2(q.text.contains(reason), qPrintable(q.text));
+        QVERIFY2(!q.text.contains(QStringLiteral("not found")), qPrintable(q.text));
+        QCOMPARE(w->FrameCount(), 0);
+    }
+
     void droppedFiles()
     {
         // Three paths, one of them a folder, one far longer than the old limit of 260.

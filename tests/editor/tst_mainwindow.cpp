@@ -194,6 +194,20 @@ private slots:
         QCOMPARE(w->StatusPanelText(0), QStringLiteral("Active folder = ") + env->work());
         QCOMPARE(w->StatusPanelText(1), QStringLiteral("YML file count = 0"));
         QCOMPARE(w->StatusPanelText(2), QStringLiteral("Version ") + w->ProductVersion());
+        // A caret far down a read-only tab: the caret panel shows its whole text.
+        QByteArray lines;
+        for (int i = 0; i < 20000; ++i)
+            lines += "# a comment line that is long enough to set the caret in a far column\n";
+        EditorTestEnv::writeFile(env->work(QStringLiteral("long.yml")), lines);
+        TfEdit *f = w->OpenFile(env->work(QStringLiteral("long.yml")));
+        QVERIFY(f);
+        f->Memo1->setReadOnly(true);
+        f->Memo1->setCaret(19999, 60);
+        w->UpdateStatusBar(f->Memo1);
+        QCOMPARE(w->StatusPanelText(2), QStringLiteral("Caret at 20000:61 Read only"));
+        QApplication::processEvents();
+        QLabel *caret = w->StatusPanels[2];
+        QVERIFY(caret->contentsRect().width() >= caret->fontMetrics().horizontalAdvance(caret->text()));
         QVERIFY(!w->TBError->isVisible());
         QVERIFY(!w->PnlUp->isVisible());
         QCOMPARE(w->TBtnLog->toolTip(), QStringLiteral("Open Espanso log as read-only"));

@@ -5,6 +5,7 @@
 
 #include "Dialogs.h"
 #include "SyntaxMemo.h"
+#include "SyntaxTreeView.h"
 #include "fEdit.h"
 
 #include <QStatusBar>
@@ -203,6 +204,11 @@ private slots:
         QCOMPARE(f->Memo1->analyzer(), LexerKind::None);
         QCOMPARE(win->StatusBar->currentMessage(), TfEdit::LargeFileNotice(QStringLiteral("big.yml"), bytes.size()));
         QCOMPARE(f->Memo1->text().toUtf8(), bytes);
+        // Its triggers are not listed, and the Triggers page says so rather than that it holds none.
+        win->PgCtrlFile->setCurrentIndex(1);
+        win->TVFile->ensureFilled();
+        QCOMPARE(win->TVFile->topLevelItemCount(), 1);
+        QCOMPARE(win->TVFile->topLevelItem(0)->text(0), QStringLiteral("Triggers not listed: the file is too large"));
         // A save keeps it plain and writes the same bytes.
         win->actSaveExecute();
         QCOMPARE(f->Memo1->analyzer(), LexerKind::None);
