@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "MatchPanel.h"
 #include "MdPaths.h"
 #include "Metadata.h"
 #include "fError.h"
@@ -24,6 +25,26 @@
 #include <memory>
 
 namespace mdtest {
+
+// The panel's values for a plain match as the panel shows it unchanged.
+inline TMatchPanelValues plain(const QString &trigger, const QString &replace)
+{
+    TMatchPanelValues v;
+    v.TriggerKey = QStringLiteral("trigger");
+    v.Trigger = trigger;
+    v.ReplaceKey = QStringLiteral("replace");
+    v.Replace = replace;
+    return v;
+}
+
+// The lines of a file's bytes, without the empty piece after a final line break.
+inline QByteArrayList lines(const QByteArray &bytes)
+{
+    QByteArrayList out = bytes.split('\n');
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
 
 inline QByteArray readAll(const QString &path)
 {

@@ -27,24 +27,8 @@ QByteArray emitted(const IYAMLDocumentPtr &doc)
     return text;
 }
 
-// The panel's values for a plain match as the panel shows it unchanged.
-TMatchPanelValues plain(const QString &trigger, const QString &replace)
-{
-    TMatchPanelValues v;
-    v.TriggerKey = QStringLiteral("trigger");
-    v.Trigger = trigger;
-    v.ReplaceKey = QStringLiteral("replace");
-    v.Replace = replace;
-    return v;
-}
-
-QByteArrayList lines(const QByteArray &bytes)
-{
-    QByteArrayList out = bytes.split('\n');
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
-    return out;
-}
+using mdtest::lines;
+using mdtest::plain;
 
 QByteArray joined(const QByteArrayList &l)
 {

@@ -13,23 +13,8 @@ namespace {
 
 const QDateTime FixedNow(QDate(2026, 3, 4), QTime(5, 6, 7));
 
-TMatchPanelValues plain(const QString &trigger, const QString &replace)
-{
-    TMatchPanelValues v;
-    v.TriggerKey = QStringLiteral("trigger");
-    v.Trigger = trigger;
-    v.ReplaceKey = QStringLiteral("replace");
-    v.Replace = replace;
-    return v;
-}
-
-QByteArrayList lines(const QByteArray &bytes)
-{
-    QByteArrayList out = bytes.split('\n');
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
-    return out;
-}
+using mdtest::lines;
+using mdtest::plain;
 
 QByteArray joined(const QByteArrayList &l, const QByteArray &lineEnd = "\n")
 {
