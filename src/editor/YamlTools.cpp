@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "YamlNode.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -153,6 +154,13 @@ QStringList SplitLines(const QString &text) {
 
 bool HasMatchesLine(const QString &text) {
   return text.contains(QLatin1String("matches:"));
+}
+
+bool FileHasMatchesLine(const QString &fileName) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly))
+    return true;
+  return HasMatchesLine(QString::fromUtf8(f.readAll()));
 }
 
 QString JoinLines(const QStringList &lines) {

@@ -16,6 +16,8 @@ namespace YamlTools {
 QStringList SplitLines(const QString &text);
 // True when a line of the text contains "matches:".
 bool HasMatchesLine(const QString &text);
+// The same for a file as saved. A file that cannot be read passes: its load reports why.
+bool FileHasMatchesLine(const QString &fileName);
 // Lines joined, every line followed by LF.
 QString JoinLines(const QStringList &lines);
 

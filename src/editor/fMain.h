@@ -519,6 +519,7 @@ protected:
     void ConnectConvertCommands(); // fMainConvert.cpp: the Convert menu
     void ConnectTemplateCommands(); // fMainTempl.cpp: match skeletons and templates
     void ConnectYamlTools();       // fMainYaml.cpp: the Yaml button's tools
+    static void ShowNoMatchesSection(); // fMainYaml.cpp: the tools' message for a file without one
     void ConnectSearchCommands();  // fMainSearch.cpp: find, replace, go to line, print
     void ConnectHelpCommands();    // fMainHelp.cpp: help menu, settings, about, update check
     void ConnectViewCommands();    // fMainView.cpp: moving lines, folding, the right panel

@@ -16,26 +16,6 @@
 #include <QListWidget>
 #include <QToolButton>
 
-namespace {
-
-void ShowNoMatchesSection()
-{
-    Dialogs::messageBox(QStringLiteral("No matches section"), QStringLiteral("No matches section found in current file"),
-                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
-}
-
-// False when the file as saved has no "matches:" line; a file that cannot be read passes, its load
-// tells why.
-bool SavedFileHasMatches(const QString &fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return true;
-    return YamlTools::HasMatchesLine(QString::fromUtf8(f.readAll()));
-}
-
-} // namespace
-
 void TfMain::ConnectReportCommands()
 {
     connect(iReOrder, &QAction::triggered, this, [this] { iReOrderClick(); });
@@ -53,7 +33,7 @@ void TfMain::iReOrderClick()
     TfEdit *frame = AFrame();
     if (!frame || frame->FileName().isEmpty())
         return;
-    if (!SavedFileHasMatches(frame->FileName())) {
+    if (!YamlTools::FileHasMatchesLine(frame->FileName())) {
         ShowNoMatchesSection();
         return;
     }
@@ -79,7 +59,7 @@ void TfMain::miCvCsvClick()
             break;
         }
     }
-    if (!SavedFileHasMatches(frame->FileName())) {
+    if (!YamlTools::FileHasMatchesLine(frame->FileName())) {
         ShowNoMatchesSection();
         return;
     }

@@ -18,23 +18,13 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void ShowNoMatchesSection()
+} // namespace
+
+void TfMain::ShowNoMatchesSection()
 {
     Dialogs::messageBox(QStringLiteral("No matches section"), QStringLiteral("No matches section found in current file"),
                         Dialogs::Kind::Error, Dialogs::Buttons::OK);
 }
-
-// False when the file as saved has no "matches:" line. A file that cannot be read passes: its
-// load reports why.
-bool SavedFileHasMatches(const QString &fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return true;
-    return YamlTools::HasMatchesLine(QString::fromUtf8(f.readAll()));
-}
-
-} // namespace
 
 void TfMain::ConnectYamlTools()
 {
@@ -84,7 +74,7 @@ void TfMain::iAllMatchClick(QAction *item)
     const bool word = item == iAllWord;
     const QString path = frame->FileName();
     HideErrorPane();
-    if (!SavedFileHasMatches(path)) {
+    if (!YamlTools::FileHasMatchesLine(path)) {
         ShowNoMatchesSection();
         return;
     }
