@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Glyphs.h"
 #include "IniFile.h"
+#include "ListMoves.h"
 #include "Links.h"
 #include "MatchSort.h"
 #include "MdPaths.h"
@@ -513,30 +514,15 @@ void TfProps::ListBoxSortClick()
     RefreshUpDown();
 }
 
-void TfProps::SwapItems(int Index1, int Index2)
-{
-    const QString a = ListBoxSort->item(Index1)->text();
-    ListBoxSort->item(Index1)->setText(ListBoxSort->item(Index2)->text());
-    ListBoxSort->item(Index2)->setText(a);
-}
-
 void TfProps::BtnUpClick()
 {
-    const int row = ListBoxSort->currentRow();
-    if (row > 0) {
-        SwapItems(row, row - 1);
-        ListBoxSort->setCurrentRow(row - 1);
-    }
+    ListMoves::MoveCurrent(ListBoxSort, -1);
     RefreshUpDown();
 }
 
 void TfProps::BtnDwnClick()
 {
-    const int row = ListBoxSort->currentRow();
-    if (row >= 0 && row < ListBoxSort->count() - 1) {
-        SwapItems(row, row + 1);
-        ListBoxSort->setCurrentRow(row + 1);
-    }
+    ListMoves::MoveCurrent(ListBoxSort, 1);
     RefreshUpDown();
 }
 

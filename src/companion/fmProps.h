@@ -68,7 +68,6 @@ public:
     static QString UpdateHost();
 
     void RefreshUpDown();
-    void SwapItems(int Index1, int Index2);
 
 public slots:
     void FormShow();

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Glyphs.h"
 #include "IniFile.h"
+#include "ListMoves.h"
 #include "SyntaxMemo.h"
 #include "Themes.h"
 #include "SysRoutines.h"
@@ -987,30 +988,15 @@ void TfProps::RefreshUpDown()
     BtnDwn->setEnabled(row >= 0 && row < ListBoxYml->count() - 1);
 }
 
-void TfProps::SwapItems(int a, int b)
-{
-    const QString t = ListBoxYml->item(a)->text();
-    ListBoxYml->item(a)->setText(ListBoxYml->item(b)->text());
-    ListBoxYml->item(b)->setText(t);
-}
-
 void TfProps::BtnUpClick()
 {
-    const int row = ListBoxYml->currentRow();
-    if (row > 0) {
-        SwapItems(row, row - 1);
-        ListBoxYml->setCurrentRow(row - 1);
-    }
+    ListMoves::MoveCurrent(ListBoxYml, -1);
     RefreshUpDown();
 }
 
 void TfProps::BtnDwnClick()
 {
-    const int row = ListBoxYml->currentRow();
-    if (row >= 0 && row < ListBoxYml->count() - 1) {
-        SwapItems(row, row + 1);
-        ListBoxYml->setCurrentRow(row + 1);
-    }
+    ListMoves::MoveCurrent(ListBoxYml, 1);
     RefreshUpDown();
 }
 

@@ -147,7 +147,6 @@ protected:
 
 private:
     void ShowPage(QToolButton *button, QWidget *page);
-    void SwapItems(int a, int b);
     void WriteKey(const std::function<void(IniFile &)> &change);
     void SetSample(const QString &name, int size);
     bool SampleIsDefault() const;
