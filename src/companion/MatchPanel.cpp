@@ -226,7 +226,7 @@ void rewrite(const IYAMLMappingPtr &m, const std::vector<std::pair<std::string, 
     m->Clear();
     std::set<std::string> done;
     for (const auto &[key, value] : pairs) {
-        auto it = std::find_if(shown.begin(), shown.end(), [&](const auto &s) { return s.first == key; });
+        auto it = std::find_if(shown.begin(), shown.end(), [&, &key = key](const auto &s) { return s.first == key; });
         if (it == shown.end()) {
             m->AddOrSetValue(key, value);
         } else if (!done.count(key)) {
@@ -462,8 +462,8 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
     std::vector<std::pair<std::string, IYAMLValuePtr>> ordered;
     for (const auto &[key, value] : oldPairs) {
         Q_UNUSED(value)
-        const auto it = std::find_if(afterRebuild.begin(), afterRebuild.end(), [&](const auto &w) { return w.first == key; });
-        if (it != afterRebuild.end() && std::none_of(ordered.begin(), ordered.end(), [&](const auto &o) { return o.first == key; }))
+        const auto it = std::find_if(afterRebuild.begin(), afterRebuild.end(), [&, &key = key](const auto &w) { return w.first == key; });
+        if (it != afterRebuild.end() && std::none_of(ordered.begin(), ordered.end(), [&, &key = key](const auto &o) { return o.first == key; }))
             ordered.push_back(*it);
     }
     for (const auto &w : afterRebuild) {
