@@ -2,16 +2,11 @@
 // the user picks.
 #pragma once
 
-#include <QDialog>
+#include "MatchFileDialog.h"
+
 #include <QString>
 
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class QWidget;
-class TPopError;
-
-class TfCvCsv : public QDialog
+class TfCvCsv : public TMatchFileDialog
 {
     Q_OBJECT
 public:
@@ -20,10 +15,7 @@ public:
     // The full path of the match file to export; set before showing.
     QString FileName;
 
-    QPushButton *BtnCvCsv = nullptr, *BtnClose = nullptr;
-    QStatusBar *StatusBar = nullptr;
-    QWidget *PnlError = nullptr;
-    TPopError *PopError = nullptr;
+    QPushButton *BtnCvCsv = nullptr;
     QPlainTextEdit *MemoCvCsv = nullptr;
 
     // The CSV written by the last export ("" when none was written).

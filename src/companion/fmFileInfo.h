@@ -1,16 +1,11 @@
 // Matchdash's "YML file information": text and match statistics of the file selected in the list.
 #pragma once
 
-#include <QDialog>
+#include "MatchFileDialog.h"
+
 #include <QString>
 
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class QWidget;
-class TPopError;
-
-class TfFileInfo : public QDialog
+class TfFileInfo : public TMatchFileDialog
 {
     Q_OBJECT
 public:
@@ -20,10 +15,7 @@ public:
     void SetFile(const QString &caption, const QString &path);
 
     QPlainTextEdit *MemoInfo = nullptr;
-    QPushButton *BtnCopy = nullptr, *BtnClose = nullptr;
-    QStatusBar *StatusBar = nullptr;
-    QWidget *PnlError = nullptr;
-    TPopError *PopError = nullptr;
+    QPushButton *BtnCopy = nullptr;
 
 public slots:
     void FormShow();

@@ -295,20 +295,18 @@ QByteArray IndentSequences(const QByteArray &emitted, const QByteArray &head)
   return out;
 }
 
-TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QString &fileName)
+TResult ReOrderDocuments(const std::vector<TYamlDocument *> &docs, const QList<int> &order, const QString &fileName)
 {
   TResult r;
-  TYamlNode *root = doc.Root();
-  if (!root || !root->IsMapping() || !root->Contains("matches")) {
-    r.Outcome = TOutcome::NoMatchesSection;
-    return r;
-  }
-  QStringList listed;
-  for (int n : order)
-    listed << KeysOf(n);
-  TYamlNode *matches = root->Value("matches");
-  if (matches->IsSequence()) {
-    for (int i = 0; i < matches->Count(); ++i) {
+  // Every document is checked before any is changed.
+  bool any = false;
+  for (TYamlDocument *doc : docs) {
+    TYamlNode *root = doc->Root();
+    if (!root || !root->IsMapping() || !root->Contains("matches"))
+      continue;
+    any = true;
+    const TYamlNode *matches = root->Value("matches");
+    for (int i = 0; matches->IsSequence() && i < matches->Count(); ++i) {
       if (!matches->Item(i)->IsMapping()) {
         r.Outcome = TOutcome::NotAMapping;
         r.Line = matches->Item(i)->Line();
@@ -316,32 +314,57 @@ TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QStri
         return r;
       }
     }
-    std::vector<std::string> listedUtf8;
-    for (const QString &key : listed)
+  }
+  if (!any) {
+    r.Outcome = TOutcome::NoMatchesSection;
+    return r;
+  }
+  std::vector<std::string> listedUtf8;
+  for (int n : order)
+    for (const QString &key : KeysOf(n))
       listedUtf8.push_back(key.toStdString());
-    for (int i = 0; i < matches->Count(); ++i)
+  for (TYamlDocument *doc : docs) {
+    TYamlNode *root = doc->Root();
+    if (!root || !root->IsMapping() || !root->Contains("matches"))
+      continue;
+    TYamlNode *matches = root->Value("matches");
+    for (int i = 0; matches->IsSequence() && i < matches->Count(); ++i)
       ReOrderMatch(matches->Item(i)->Target(), listedUtf8);
   }
   TYamlEmitOptions options;
   options.Indent = 2;
   options.LineWidth = -1;
   options.Unicode = true;
-  const QByteArray emitted = doc.EmitUtf8(options);
-  QStringList head{QStringLiteral("# Top-level keys reordered for all matches in file:"),
-                   QStringLiteral("# ") + fileName,
-                   QStringLiteral("# After review of this copy update original file"),
-                   QStringLiteral("# PLEASE NOTE THE FOLLOWING:"),
-                   QStringLiteral("# Layout of multi-line scalars may have changed"),
-                   QStringLiteral("# Comments preceded by # have been excluded")};
-  if (!emitted.startsWith("---"))
-    head << QStringLiteral("---");
-  const QByteArray headUtf8 = (head.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-  QByteArray text = IndentSequences(emitted, headUtf8);
-  // Should the layout rules ever misread a text, the emitter's own layout is written instead.
-  if (doc.Root() && NeedsCheck(doc.Root()) && !ReadsAs(text.mid(headUtf8.size()), doc))
-    text = headUtf8 + emitted;
+  QByteArray text;
+  for (size_t d = 0; d < docs.size(); ++d) {
+    const QByteArray emitted = docs[d]->EmitUtf8(options);
+    if (d == 0) {
+      QStringList head{QStringLiteral("# Top-level keys reordered for all matches in file:"),
+                       QStringLiteral("# ") + fileName,
+                       QStringLiteral("# After review of this copy update original file"),
+                       QStringLiteral("# PLEASE NOTE THE FOLLOWING:"),
+                       QStringLiteral("# Layout of multi-line scalars may have changed"),
+                       QStringLiteral("# Comments preceded by # have been excluded")};
+      if (!emitted.startsWith("---"))
+        head << QStringLiteral("---");
+      text = (head.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    } else if (!emitted.startsWith("---") && !text.endsWith("...\n")) {
+      text += "---\n";  // a document after the first always starts with its marker
+    }
+    const qsizetype at = text.size();
+    QByteArray laidOut = IndentSequences(emitted, text);
+    // Should the layout rules ever misread a text, the emitter's own layout is written instead.
+    if (docs[d]->Root() && NeedsCheck(docs[d]->Root()) && !ReadsAs(laidOut.mid(at), *docs[d]))
+      laidOut = text + emitted;
+    text = std::move(laidOut);
+  }
   r.Text = QString::fromUtf8(text);
   return r;
+}
+
+TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QString &fileName)
+{
+  return ReOrderDocuments({&doc}, order, fileName);
 }
 
 }  // namespace ReOrder

@@ -5,13 +5,16 @@
 // scalar that is not literal is written double-quoted, the same text); root sections before and
 // after `matches` stay where they were. Block matches get the listed keys right after their first
 // key that is not listed, followed by their other keys in their old order; single-line (flow)
-// matches get them at their end. A match with none of the listed keys is left as it is.
+// matches get them at their end. A match with none of the listed keys is left as it is. A file of
+// several documents keeps every one of them.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class TYamlDocument;
 
@@ -39,6 +42,10 @@ struct TResult {
 // Moves the keys of the entries numbered in order (top first) in every match of doc and returns
 // the whole text with its header; fileName is named in the header. doc is changed.
 TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QString &fileName);
+// The same over every document of a file, in their order: one header, then each document
+// (those without `matches` as they are). NoMatchesSection when none has `matches`; NotAMapping
+// names the first item that is not a mapping, and then no document is changed.
+TResult ReOrderDocuments(const std::vector<TYamlDocument *> &docs, const QList<int> &order, const QString &fileName);
 
 // Block sequences that the emitter writes at the column of their key are indented two columns
 // deeper, with every line of their items; an empty line goes before every item of the root's

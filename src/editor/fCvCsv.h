@@ -1,16 +1,11 @@
 // "Convert to CSV": exports the matches of a match file as a CSV file in a folder the user picks.
 #pragma once
 
-#include <QDialog>
+#include "MatchFileDialog.h"
+
 #include <QString>
 
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class QWidget;
-class TPopError;
-
-class TfCvCsv : public QDialog {
+class TfCvCsv : public TMatchFileDialog {
   Q_OBJECT
 public:
   explicit TfCvCsv(QWidget *parent = nullptr);
@@ -19,10 +14,7 @@ public:
   QString FileName() const { return FFileName; }
   void SetFileName(const QString &name) { FFileName = name; }
 
-  QPushButton *BtnCvCsv, *BtnClose;
-  QStatusBar *StatusBar;
-  QWidget *PnlError;
-  TPopError *PopError;
+  QPushButton *BtnCvCsv;
   QPlainTextEdit *MemoCvCsv;
 
   // The CSV written by the last export ("" when none was written).

@@ -1,16 +1,11 @@
 // "YML file information": text and match facts of one YML file, with Copy.
 #pragma once
 
-#include <QDialog>
+#include "MatchFileDialog.h"
+
 #include <QString>
 
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class QWidget;
-class TPopError;
-
-class TfFileInfo : public QDialog {
+class TfFileInfo : public TMatchFileDialog {
   Q_OBJECT
 public:
   explicit TfFileInfo(QWidget *parent = nullptr);
@@ -21,10 +16,7 @@ public:
   // file (no selected row, a placeholder row).
   void SetFile(const QString &displayName, const QString &path);
 
-  QPushButton *BtnCopy, *BtnClose;
-  QStatusBar *StatusBar;
-  QWidget *PnlError;
-  TPopError *PopError;
+  QPushButton *BtnCopy;
   QPlainTextEdit *MemoInfo;
 
 public slots:

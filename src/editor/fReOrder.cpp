@@ -148,15 +148,18 @@ void TfReOrder::ReportError(const QString &entry) {
 void TfReOrder::BtnReOrderClick() {
   PopError->hide();
   const QString path = QDir::toNativeSeparators(FFileName);
-  std::unique_ptr<TYamlDocument> doc;
+  std::vector<std::unique_ptr<TYamlDocument>> docs;
   try {
-    doc = TYamlDocument::LoadFromFile(FFileName);
+    docs = TYamlDocument::LoadStreamFromFile(FFileName);
   } catch (const std::exception &e) {
     ReportError(QStringLiteral("YAML parser error on loading file:") + kCrLf + path + kCrLf +
                 QStringLiteral("Error message with line and column number:") + kCrLf + QString::fromUtf8(e.what()));
     return;
   }
-  const ReOrder::TResult r = ReOrder::ReOrderDocument(*doc, Order(), path);
+  std::vector<TYamlDocument *> all;
+  for (const auto &doc : docs)
+    all.push_back(doc.get());
+  const ReOrder::TResult r = ReOrder::ReOrderDocuments(all, Order(), path);
   switch (r.Outcome) {
   case ReOrder::TOutcome::NoMatchesSection:
     Dialogs::messageBox(QStringLiteral("No matches section"), QStringLiteral("No matches section found in current file"),

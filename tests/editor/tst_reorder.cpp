@@ -20,6 +20,26 @@
 namespace {
 const QList<int> kDefault{1, 2, 3, 4, 5, 6, 7};
 
+QString Fixture(const QString &name) { return QStringLiteral(MS_FIXTURES_DIR "/reorder/") + name; }
+
+// tests/fixtures/reorder/several-documents.yml re-ordered in the default order.
+const QString kSeveralReordered = QStringLiteral("matches:\n\n"
+                                                "  - trigger: \":a\"\n"
+                                                "    label: \"First\"\n"
+                                                "    replace: \"one\"\n"
+                                                "---\n"
+                                                "imports:\n"
+                                                "  - other.yml\n"
+                                                "---\n"
+                                                "matches:\n\n"
+                                                "  - trigger: \":b\"\n"
+                                                "    label: \"Second\"\n"
+                                                "    replace: |\n"
+                                                "      two\n"
+                                                "        lines\n"
+                                                "    word: true\n"
+                                                "...\n");
+
 QString Head(const QString &file)
 {
   return "# Top-level keys reordered for all matches in file:\n# " + file +
@@ -251,6 +271,32 @@ private slots:
     QVERIFY(files > 100);
   }
 
+  // A file of several documents keeps every one, each re-ordered; one without matches as it is.
+  void severalDocuments()
+  {
+    auto docs = TYamlDocument::LoadStreamFromFile(Fixture("several-documents.yml"));
+    std::vector<TYamlDocument *> all;
+    for (const auto &d : docs)
+      all.push_back(d.get());
+    const ReOrder::TResult r = ReOrder::ReOrderDocuments(all, kDefault, "F");
+    QCOMPARE(r.Outcome, ReOrder::TOutcome::Done);
+    QCOMPARE(r.Text, Head("F") + kSeveralReordered);
+    const auto back = TYamlDocument::LoadStreamFromBytes(r.Text.toUtf8());
+    QCOMPARE(int(back.size()), 3);
+    QCOMPARE(Canon(back[1]->Root(), false), Canon(TYamlDocument::LoadFromBytes("imports:\n  - other.yml\n")->Root(), false));
+    // No document with matches; a match item that is not a mapping in a later document.
+    auto none = TYamlDocument::LoadStreamFromBytes("imports: [a.yml]\n---\nx: 1\n");
+    QCOMPARE(ReOrder::ReOrderDocuments({none[0].get(), none[1].get()}, kDefault, "F").Outcome,
+             ReOrder::TOutcome::NoMatchesSection);
+    auto bad = TYamlDocument::LoadStreamFromBytes("matches:\n  - trigger: a\n    replace: b\n---\nmatches:\n  - text\n");
+    const ReOrder::TResult failed = ReOrder::ReOrderDocuments({bad[0].get(), bad[1].get()}, kDefault, "F");
+    QCOMPARE(failed.Outcome, ReOrder::TOutcome::NotAMapping);
+    QCOMPARE(failed.Line, 6);
+    QCOMPARE(failed.Column, 5);
+    // Nothing was changed before the refusal.
+    QCOMPARE(bad[0]->Root()->Value("matches")->Item(0)->Value("replace")->ScalarStyle(), TYamlScalarStyle::Plain);
+  }
+
   // The dialog on the real main window.
   void dialog()
   {
@@ -312,6 +358,8 @@ private slots:
     QTest::newRow("parser error") << QByteArray("matches:\n  - trigger: [a\n") << "YAML parser error on loading file:\r\n";
     QTest::newRow("item not a mapping") << QByteArray("matches:\n  - plain text\n")
                                         << "YAML error on reordering keys in file:\r\n";
+    QTest::newRow("item not a mapping, later document")
+        << QByteArray("matches: []\n---\nmatches:\n  - plain text\n") << "YAML error on reordering keys in file:\r\n";
   }
   void dialogErrors()
   {
@@ -341,6 +389,32 @@ private slots:
     w->iReOrder->trigger();
     QVERIFY(checked);
     QCOMPARE(w->FrameCount(), 1);
+  }
+
+  // The result tab of a file of several documents holds them all.
+  void dialogSeveralDocuments()
+  {
+    EditorTestEnv env;
+    env.writeIni();
+    QFile fixture(Fixture("several-documents.yml"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray text = fixture.readAll();
+    env.writeFile(env.work("several.yml"), text);
+    auto w = env.window();
+    w->show();
+    QVERIFY(w->OpenFile(env.work("several.yml")));
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+      auto *dlg = qobject_cast<TfReOrder *>(QApplication::activeModalWidget());
+      QVERIFY(dlg);
+      QTest::mouseClick(dlg->BtnReOrder, Qt::LeftButton);
+      checked = true;
+    });
+    w->iReOrder->trigger();
+    QVERIFY(checked);
+    QCOMPARE(w->FrameCount(), 2);
+    QCOMPARE(w->AFrame()->Memo1->text(), Head(QDir::toNativeSeparators(env.work("several.yml"))) + kSeveralReordered);
+    QCOMPARE(env.readFile(env.work("several.yml")), text);
   }
 
   void noMatchesLine()

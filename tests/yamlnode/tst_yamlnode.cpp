@@ -86,6 +86,10 @@ private slots:
   void aliasExpansionBounded();
   void streams_data();
   void streams();
+  void wholeStreams_data();
+  void wholeStreams();
+  void wholeStreamErrors_data();
+  void wholeStreamErrors();
   void emptyFilesLoad_data();
   void emptyFilesLoad();
   void wrongKindNamesOperation_data();
@@ -435,6 +439,57 @@ void TestYamlNode::streams() {
     QCOMPARE(doc->Root()->Text(), QString());
   else
     QCOMPARE(doc->Root()->Key(0)->Text(), firstKey);
+}
+
+// Every document of a stream built, each on its own, with the places of the whole text.
+void TestYamlNode::wholeStreams_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QStringList>("firstKeys");  // "" for a scalar root
+  QTest::addColumn<QList<int>>("lines");       // of each root
+  QTest::newRow("empty") << QByteArray() << QStringList{""} << QList<int>{0};  // a root made, not read
+  QTest::newRow("one document") << QByteArray("a: 1\n") << QStringList{"a"} << QList<int>{1};
+  QTest::newRow("three documents") << QByteArray("a: 1\n---\nb: 2\n--- \nc: [3]\n") << QStringList{"a", "b", "c"}
+                                   << QList<int>{1, 3, 5};
+  QTest::newRow("end markers, comments") << QByteArray("# one\na: 1\n...\n---\n# two\nb: x\n...\n")
+                                         << QStringList{"a", "b"} << QList<int>{2, 6};
+  QTest::newRow("an empty document between") << QByteArray("a: 1\n---\n---\nc: 3\n") << QStringList{"a", "", "c"}
+                                             << QList<int>{1, 3, 4};
+}
+
+void TestYamlNode::wholeStreams() {
+  QFETCH(QByteArray, text);
+  QFETCH(QStringList, firstKeys);
+  QFETCH(QList<int>, lines);
+  const auto docs = TYamlDocument::LoadStreamFromBytes(text);
+  QCOMPARE(int(docs.size()), int(firstKeys.size()));
+  for (size_t i = 0; i < docs.size(); ++i) {
+    const TYamlNode *root = docs[i]->Root();
+    QVERIFY(root);
+    QCOMPARE(root->IsMapping() ? root->Key(0)->Text() : QString(), firstKeys.at(qsizetype(i)));
+    QCOMPARE(root->Line(), lines.at(qsizetype(i)));
+  }
+  // The first document is the one an ordinary load builds.
+  const auto first = TYamlDocument::LoadFromBytes(text);
+  QCOMPARE(first->Emit(), docs.front()->Emit());
+}
+
+void TestYamlNode::wholeStreamErrors_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("error in a later document") << QByteArray("a: 1\n---\nb: [x\n") << "(4:1) ";
+  QTest::newRow("alias of an earlier document's anchor") << QByteArray("a: &x 1\n---\nb: *x\n")
+                                                         << "(3:4) found undefined alias *x";
+}
+
+void TestYamlNode::wholeStreamErrors() {
+  QFETCH(QByteArray, text);
+  QFETCH(QString, message);
+  try {
+    TYamlDocument::LoadStreamFromBytes(text);
+    QFAIL("loaded");
+  } catch (const EYamlParserError &e) {
+    QVERIFY2(e.Message().startsWith(message), qPrintable(e.Message()));
+  }
 }
 
 // Files as they are on disk: an empty file's bytes have no address; both load as an empty document.

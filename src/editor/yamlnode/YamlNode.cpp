@@ -127,7 +127,9 @@ EYamlParserError::EYamlParserError(int line, int column, const QString &problem)
 
 class TYamlLoader {
 public:
-  TYamlLoader(TYamlDocument &doc, QByteArrayView bytes) : FDoc(doc), FBytes(bytes) {
+  // more: when given, every document after the first is built into a document of its own there.
+  TYamlLoader(TYamlDocument &doc, QByteArrayView bytes, std::vector<std::unique_ptr<TYamlDocument>> *more = nullptr)
+      : FFirst(doc), FDocRef(&doc), FMore(more), FBytes(bytes) {
     if (!yaml_parser_initialize(&FParser))
       throw EYamlError(QStringLiteral("Cannot initialise the YAML parser"));
     // The bytes of an empty file may have no address at all; libyaml asserts on a null input.
@@ -154,9 +156,9 @@ public:
       }
       yaml_event_delete(&event);
     }
-    if (!FDoc.FRoot) {  // no document in the stream
-      FDoc.FRoot = FDoc.NewNode(TYamlNodeKind::Scalar);
-      FDoc.FRoot->FStyle = int(TYamlScalarStyle::Plain);
+    if (!FFirst.FRoot) {  // no document in the stream
+      FFirst.FRoot = FFirst.NewNode(TYamlNodeKind::Scalar);
+      FFirst.FRoot->FStyle = int(TYamlScalarStyle::Plain);
     }
   }
 
@@ -206,14 +208,19 @@ private:
     case YAML_STREAM_END_EVENT:
       return true;
     case YAML_DOCUMENT_START_EVENT:
-      ++FDoc.FDocumentCount;
-      FBuilding = FDoc.FDocumentCount == 1;
+      ++FFirst.FDocumentCount;
+      if (FMore && FFirst.FDocumentCount > 1) {
+        FMore->push_back(std::make_unique<TYamlDocument>());
+        FDocRef = FMore->back().get();
+        FDocRef->FDocumentCount = 1;
+      }
+      FBuilding = FFirst.FDocumentCount == 1 || FMore;
       if (FBuilding)
-        FDoc.FStartImplicit = event.data.document_start.implicit != 0;
+        FDocRef->FStartImplicit = event.data.document_start.implicit != 0;
       break;
     case YAML_DOCUMENT_END_EVENT:
       if (FBuilding)
-        FDoc.FEndImplicit = event.data.document_end.implicit != 0;
+        FDocRef->FEndImplicit = event.data.document_end.implicit != 0;
       FBuilding = false;
       FAnchors.clear();
       FLaterAnchors.clear();
@@ -252,7 +259,7 @@ private:
       FExpansion = SaturatingAdd(FExpansion, it->second.Size);
       if (FExpansion > TYamlDocument::MaxAliasExpansion)
         Fail(event, QStringLiteral("aliases expand to more than %1 nodes").arg(TYamlDocument::MaxAliasExpansion));
-      TYamlNode *node = FDoc.NewNode(TYamlNodeKind::Alias);
+      TYamlNode *node = FDocRef->NewNode(TYamlNodeKind::Alias);
       SetMark(node, event);
       node->FAnchor = it->first;
       node->FTarget = it->second.Node;
@@ -264,16 +271,16 @@ private:
     const yaml_char_t *tag = nullptr;
     TYamlNode *node = nullptr;
     if (event.type == YAML_SCALAR_EVENT) {
-      node = FDoc.NewNode(TYamlNodeKind::Scalar);
+      node = FDocRef->NewNode(TYamlNodeKind::Scalar);
       node->FStyle = int(event.data.scalar.style);
-      node->FText = FDoc.Store(reinterpret_cast<const char *>(event.data.scalar.value), event.data.scalar.length);
+      node->FText = FDocRef->Store(reinterpret_cast<const char *>(event.data.scalar.value), event.data.scalar.length);
       anchor = event.data.scalar.anchor;
       tag = event.data.scalar.tag;
     } else {
       if (int(FStack.size()) >= TYamlDocument::MaxDepth)
         Fail(event, QStringLiteral("collections are nested deeper than %1 levels").arg(TYamlDocument::MaxDepth));
       const bool isSequence = event.type == YAML_SEQUENCE_START_EVENT;
-      node = FDoc.NewNode(isSequence ? TYamlNodeKind::Sequence : TYamlNodeKind::Mapping);
+      node = FDocRef->NewNode(isSequence ? TYamlNodeKind::Sequence : TYamlNodeKind::Mapping);
       if (isSequence) {
         node->FStyle = int(event.data.sequence_start.style);
         anchor = event.data.sequence_start.anchor;
@@ -287,11 +294,11 @@ private:
     SetMark(node, event);
     if (tag) {
       const std::string_view t = ViewOf(tag);
-      node->FTag = FDoc.Store(t.data(), t.size());
+      node->FTag = FDocRef->Store(t.data(), t.size());
     }
     if (anchor) {
       const std::string_view a = ViewOf(anchor);
-      node->FAnchor = FDoc.Store(a.data(), a.size());
+      node->FAnchor = FDocRef->Store(a.data(), a.size());
       FAnchors[node->FAnchor] = TAnchor{node, 1, event.type != YAML_SCALAR_EVENT};
     }
     if (event.type == YAML_SCALAR_EVENT) {
@@ -321,7 +328,7 @@ private:
 
   void Attach(TYamlNode *node, unsigned long long size) {
     if (FStack.empty()) {
-      FDoc.FRoot = node;
+      FDocRef->FRoot = node;
       return;
     }
     TFrame &parent = FStack.back();
@@ -364,7 +371,9 @@ private:
       FLaterAnchors.insert(std::string(ViewOf(anchor)));
   }
 
-  TYamlDocument &FDoc;
+  TYamlDocument &FFirst;
+  TYamlDocument *FDocRef;  // the document being built
+  std::vector<std::unique_ptr<TYamlDocument>> *FMore;
   QByteArrayView FBytes;
   yaml_parser_t FParser;
   bool FBuilding = false;
@@ -632,19 +641,38 @@ std::unique_ptr<TYamlDocument> TYamlDocument::LoadFromBytes(QByteArrayView bytes
   return doc;
 }
 
+static QByteArray ReadFileBytes(const QString &fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EYamlError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw EYamlError(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
+  return bytes;
+}
+
+std::vector<std::unique_ptr<TYamlDocument>> TYamlDocument::LoadStreamFromBytes(QByteArrayView bytes) {
+  std::vector<std::unique_ptr<TYamlDocument>> docs;
+  docs.push_back(std::make_unique<TYamlDocument>());
+  std::vector<std::unique_ptr<TYamlDocument>> more;
+  TYamlLoader loader(*docs.front(), bytes, &more);
+  loader.Run();
+  for (auto &d : more)
+    docs.push_back(std::move(d));
+  return docs;
+}
+
+std::vector<std::unique_ptr<TYamlDocument>> TYamlDocument::LoadStreamFromFile(const QString &fileName) {
+  return LoadStreamFromBytes(ReadFileBytes(fileName));
+}
+
 std::unique_ptr<TYamlDocument> TYamlDocument::LoadFromText(const QString &text) {
   const QByteArray utf8 = text.toUtf8();
   return LoadFromBytes(utf8);
 }
 
 std::unique_ptr<TYamlDocument> TYamlDocument::LoadFromFile(const QString &fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EYamlError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw EYamlError(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
-  return LoadFromBytes(bytes);
+  return LoadFromBytes(ReadFileBytes(fileName));
 }
 
 void TYamlDocument::SetRoot(TYamlNode *root) {

@@ -21,7 +21,7 @@
 //
 // Streams: a text may hold several documents. The whole stream is parsed (an error in any document
 // fails the load), the first document is built into the tree, and DocumentCount() tells how many
-// documents the stream holds. An empty stream gives a root that is an empty plain scalar.
+// documents the stream holds; LoadStream... builds every document. An empty stream gives a root that is an empty plain scalar.
 //
 // Memory: nodes and texts live in blocks of the document; blocks of destroyed documents are kept
 // (up to 16 MB per thread) for the next load, since a folder scan loads file after file.
@@ -169,6 +169,10 @@ public:
   static std::unique_ptr<TYamlDocument> LoadFromFile(const QString &fileName);
   static std::unique_ptr<TYamlDocument> LoadFromText(const QString &text);
   static std::unique_ptr<TYamlDocument> LoadFromBytes(QByteArrayView bytes);
+  // Every document of the stream, each built into a document of its own (in their order; at
+  // least one). Errors as the loads above.
+  static std::vector<std::unique_ptr<TYamlDocument>> LoadStreamFromFile(const QString &fileName);
+  static std::vector<std::unique_ptr<TYamlDocument>> LoadStreamFromBytes(QByteArrayView bytes);
 
   // The root of the first document; a document made with the constructor has none (nullptr)
   // until SetRoot.

@@ -1,0 +1,175 @@
+// The frame of the one-file dialogs; see the header.
+#include "MatchFileDialog.h"
+
+#include "CsvExport.h"
+#include "Dialogs.h"
+#include "FileInfoReport.h"
+#include "FileWriter.h"
+#include "SysRoutines.h"
+#include "fError.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kStatusError = QStringLiteral("YAML parser error encountered in current file");
+}  // namespace
+
+QString CsvDialogText() {
+  return QStringList{QStringLiteral("This function will create a standard CSV"),
+                     QStringLiteral("file with the following fields:"), QStringLiteral("* Trigger"),
+                     QStringLiteral("* Replacement text"), QStringLiteral("* Label"), QStringLiteral("* Word trigger"),
+                     QStringLiteral("* Case propagation")}
+      .join(QLatin1Char('\n'));
+}
+
+TMatchFileDialog::TMatchFileDialog(QWidget *parent, const TFrame &frame)
+    : QDialog(parent, frame.Flags), FEntryEndsWithBreak(frame.EntryEndsWithBreak) {
+  setObjectName(frame.ObjectName);
+  setWindowTitle(frame.Title);
+  setWindowIcon(frame.Icon);
+  if (frame.Modal)
+    setModal(true);
+
+  Memo = new QPlainTextEdit(this);
+  Memo->setObjectName(frame.MemoName);
+  Memo->setReadOnly(true);
+
+  BtnAction = new QPushButton(frame.ActionCaption, this);
+  BtnAction->setObjectName(frame.ActionName);
+  if (!frame.ActionTip.isEmpty())
+    BtnAction->setToolTip(frame.ActionTip);
+  BtnClose = new QPushButton(QStringLiteral("Cl&ose"), this);
+  BtnClose->setObjectName(QStringLiteral("BtnClose"));
+  BtnAction->setAutoDefault(false);
+  BtnClose->setAutoDefault(false);
+
+  PnlError = new QWidget(this);
+  PnlError->setObjectName(QStringLiteral("PnlError"));
+  PopError = new TPopError(PnlError);
+  auto *pnl = new QHBoxLayout(PnlError);
+  pnl->setContentsMargins(0, 0, 0, 0);
+  pnl->addWidget(PopError);
+  pnl->addStretch(1);
+  pnl->addWidget(BtnAction);
+  pnl->addWidget(BtnClose);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(Memo, 1);
+  layout->addWidget(PnlError);
+  layout->addWidget(StatusBar);
+  setFixedSize(frame.Size);
+}
+
+void TMatchFileDialog::ShowCurrentFile(const QString &name) {
+  StatusBar->showMessage(QStringLiteral("Current file: ") + name);
+}
+
+void TMatchFileDialog::ReportLoadError(const QString &name, const QString &message) {
+  if (TfError *viewer = PopError->PopupForm()) {
+    const QString entry = YamlErrorEntry(TYamlErrorHeading::Loading, name, message, false);
+    viewer->SetErrorText(FEntryEndsWithBreak ? entry + kCrLf : entry);
+    viewer->SetStatusMsg(kStatusError);
+  }
+  StatusBar->showMessage(kStatusError);
+  PopError->show();
+}
+
+QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReader &read, bool *shown) {
+  if (shown)
+    *shown = false;
+  PopError->hide();
+  QByteArray bytes;
+  try {
+    bytes = CsvExport::CsvBytes(read(file, nullptr));
+  } catch (const std::exception &e) {
+    ReportLoadError(QDir::toNativeSeparators(file), QString::fromUtf8(e.what()));
+    return QString();
+  }
+  hide();
+  const QString folder = Dialogs::selectFolder(QStringLiteral("Select destination folder for CSV file"),
+                                               QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+  if (folder.isEmpty()) {
+    reject();
+    return QString();
+  }
+  const QString csv = QDir::toNativeSeparators(CsvExport::CsvPath(folder, file));
+  if (QFileInfo::exists(csv) &&
+      Dialogs::messageBox(QStringLiteral("Confirm replace"),
+                          QStringLiteral("A CSV file of this name exists:") + kCrLf + csv + kCrLf +
+                              QStringLiteral("Do you want to replace it?"),
+                          Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
+    reject();
+    return QString();
+  }
+  const QString error = FileWriter::TryWriteFile(csv, bytes);
+  if (!error.isEmpty()) {
+    Dialogs::messageBox(QStringLiteral("CSV file not created"), error, Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    reject();
+    return QString();
+  }
+  accept();
+  if (Dialogs::messageBox(QStringLiteral("CSV file created"),
+                          QStringLiteral("CSV file created from match file:") + kCrLf + csv + kCrLf +
+                              QStringLiteral("Do you want to open the folder now?"),
+                          Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes) {
+    const bool ok = ShowInExplorer(csv);
+    if (shown)
+      *shown = ok;
+  }
+  return csv;
+}
+
+void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, const TMatchRecordReader &read,
+                                    const QString &noFileText, bool statusOnMissing) {
+  PopError->hide();
+  Memo->clear();
+  if (path.isEmpty()) {
+    Memo->setPlainText(noFileText);
+    return;
+  }
+  // A file that went away since its name was listed is said so.
+  const QFileInfo info(path);
+  QFile f(path);
+  if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+    Memo->setPlainText(QStringLiteral("Error - unable to get file information") + QLatin1Char('\n') +
+                       QStringLiteral("File not found: ") + QDir::toNativeSeparators(path));
+    if (statusOnMissing)
+      ShowCurrentFile(name);
+    return;
+  }
+  const QByteArray bytes = f.readAll();
+  FileInfoReport::TFileFacts facts;
+  facts.Name = name;
+  facts.Path = QDir::toNativeSeparators(path);
+  facts.Created = info.birthTime();
+  facts.Modified = info.lastModified();
+  facts.Size = info.size();
+  TMatchRecords records;
+  try {
+    records = read(path, &bytes);
+  } catch (const std::exception &e) {
+    ReportLoadError(name, QString::fromUtf8(e.what()));
+    return;
+  }
+  const QStringList lines =
+      FileInfoReport::ReportLines(facts, FileInfoReport::TextFacts(bytes), FileInfoReport::MatchFacts(records));
+  Memo->setPlainText(lines.join(QLatin1Char('\n')));
+  ShowCurrentFile(name);
+}
+
+void TMatchFileDialog::CopyText() { QGuiApplication::clipboard()->setText(Memo->toPlainText()); }
