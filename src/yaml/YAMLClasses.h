@@ -21,16 +21,22 @@ class TYAMLSet;
 class TYAMLMapping;
 
 // ---------------------------------------------------------------------------------------------
-// Scalars and the node base
+// The node base and scalars
 
+// What every node has: kind, parent, tag and comments. The scalar text lives in TYAMLScalar
+// only, so a collection does not carry an empty string.
 class TYAMLValue : public virtual IYAMLValue, public IYAMLValuePrivate, public std::enable_shared_from_this<TYAMLValue> {
+protected:
+    // The tag is kept as given; a scalar checks it against its text (TYAMLScalar).
+    TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, const std::string& rawValue, const std::string& tag);
+    TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, const std::string& rawValue,
+               const IYAMLTagInfoPtr& tagInfo);
+
 public:
-    // Runs the tag check when a tag is given: "!!str", "!!int", "!!float", "!!bool", "!!timestamp"
-    // and "!!null" fix the kind (and raise Exception for a text that does not fit).
-    TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const std::string& tag);
-    TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const IYAMLTagInfoPtr& tagInfo);
     ~TYAMLValue() override = default;
 
+    // A scalar. Runs the tag check when a tag is given: "!!str", "!!int", "!!float", "!!bool",
+    // "!!timestamp" and "!!null" fix the kind (and raise Exception for a text that does not fit).
     static std::shared_ptr<TYAMLValue> Create(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
                                               const std::string& tag = std::string());
     static std::shared_ptr<TYAMLValue> Create(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
@@ -56,7 +62,7 @@ public:
     const std::string& GetTag() const override { return FExtras ? FExtras->Tag : NoText(); }
     IYAMLTagInfoPtr GetTagInfo() const override { return FExtras ? FExtras->TagInfo : nullptr; }
     IYAMLValuePtr GetParent() const override { return FParent.lock(); }
-    const std::string& GetRawValue() const override { return FRawValue; }
+    const std::string& GetRawValue() const override { return NoText(); }
     TYAMLValueType GetValueType() const override { return FValueType; }
     IYAMLValuePtr GetValue(const std::string& key) override;
     int GetCount() const override { return 0; }
@@ -81,8 +87,6 @@ public:
     virtual IYAMLValuePtr GetNode(int index);
 
 protected:
-    void ValidateTag();
-
     // What few nodes carry, kept apart so that a plain node stays small.
     struct TExtras {
         std::string Tag;
@@ -99,9 +103,21 @@ protected:
     static const std::string& NoText();
 
     TYAMLValueType FValueType;
-    std::string FRawValue;
     std::weak_ptr<IYAMLValue> FParent;
     std::unique_ptr<TExtras> FExtras;
+};
+
+class TYAMLScalar final : public TYAMLValue {
+public:
+    TYAMLScalar(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const std::string& tag);
+    TYAMLScalar(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const IYAMLTagInfoPtr& tagInfo);
+
+    const std::string& GetRawValue() const override { return FRawValue; }
+
+private:
+    void ValidateTag();
+
+    std::string FRawValue;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -102,45 +102,62 @@ const std::string& TYAMLValue::NoText()
     return empty;
 }
 
-TYAMLValue::TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const std::string& tag)
-    : FValueType(valueType), FRawValue(std::move(rawValue)), FParent(parent)
+TYAMLValue::TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, const std::string& /*rawValue*/,
+                       const std::string& tag)
+    : FValueType(valueType), FParent(parent)
 {
     if (!tag.empty()) {
         Extras().Tag = tag;
         FExtras->TagInfo = TYAMLTagInfoFactory::ParseTag(tag);
-        ValidateTag();
     }
 }
 
-TYAMLValue::TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
+TYAMLValue::TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, const std::string& /*rawValue*/,
                        const IYAMLTagInfoPtr& tagInfo)
-    : FValueType(valueType), FRawValue(std::move(rawValue)), FParent(parent)
+    : FValueType(valueType), FParent(parent)
 {
     if (tagInfo) {
         Extras().TagInfo = tagInfo;
         FExtras->Tag = tagInfo->ToString();
-        ValidateTag();
     }
 }
 
 std::shared_ptr<TYAMLValue> TYAMLValue::Create(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
                                                const std::string& tag)
 {
-    return std::make_shared<TYAMLValue>(parent, valueType, std::move(rawValue), tag);
+    return std::make_shared<TYAMLScalar>(parent, valueType, std::move(rawValue), tag);
 }
 
 std::shared_ptr<TYAMLValue> TYAMLValue::Create(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
                                                const IYAMLTagInfoPtr& tagInfo)
 {
-    return std::make_shared<TYAMLValue>(parent, valueType, std::move(rawValue), tagInfo);
+    return std::make_shared<TYAMLScalar>(parent, valueType, std::move(rawValue), tagInfo);
 }
 
 std::shared_ptr<TYAMLValue> TYAMLValue::CreateNull()
 {
-    return std::make_shared<TYAMLValue>(nullptr, vtNull, std::string(), std::string());
+    return std::make_shared<TYAMLScalar>(nullptr, vtNull, std::string(), std::string());
 }
 
-void TYAMLValue::ValidateTag()
+// ---------------------------------------------------------------------------------------------
+// TYAMLScalar
+
+TYAMLScalar::TYAMLScalar(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const std::string& tag)
+    : TYAMLValue(parent, valueType, rawValue, tag), FRawValue(std::move(rawValue))
+{
+    if (!tag.empty())
+        ValidateTag();
+}
+
+TYAMLScalar::TYAMLScalar(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
+                         const IYAMLTagInfoPtr& tagInfo)
+    : TYAMLValue(parent, valueType, rawValue, tagInfo), FRawValue(std::move(rawValue))
+{
+    if (tagInfo)
+        ValidateTag();
+}
+
+void TYAMLScalar::ValidateTag()
 {
     // A collection keeps its kind whatever its tag says: a sequence that claimed to be a
     // string would be written as an empty scalar and lose its items.
@@ -204,26 +221,26 @@ bool TYAMLValue::AsBoolean() const
 {
     if (FValueType != vtBoolean)
         throw Exception("Value is not a boolean");
-    return SameText(FRawValue, "true") || SameText(FRawValue, "yes") || SameText(FRawValue, "on");
+    return SameText(GetRawValue(), "true") || SameText(GetRawValue(), "yes") || SameText(GetRawValue(), "on");
 }
 
 std::int64_t TYAMLValue::AsInteger() const
 {
     if (FValueType != vtInteger)
         throw Exception("Value is not an integer");
-    return ConvertInteger(FRawValue);
+    return ConvertInteger(GetRawValue());
 }
 
 double TYAMLValue::AsFloat() const
 {
     if (FValueType != vtFloat)
         throw Exception("Value is not a float");
-    const std::string_view t = TrimView(FRawValue);
+    const std::string_view t = TrimView(GetRawValue());
     double v = 0;
     if (IsFloatSpecial(t, v))
         return v;
     if (!TryStrToFloat(t, v))
-        throw EConvertError("'" + FRawValue + "' is not a valid floating point value");
+        throw EConvertError("'" + GetRawValue() + "' is not a valid floating point value");
     return v;
 }
 
@@ -231,19 +248,19 @@ TCurrency TYAMLValue::AsCurrency() const
 {
     if (FValueType != vtFloat)
         throw Exception("Value is not a float");
-    const std::string_view t = TrimView(FRawValue);
+    const std::string_view t = TrimView(GetRawValue());
     double special = 0;
     if (IsFloatSpecial(t, special))
         return TCurrency(0);
     TCurrency v;
     if (!TryStrToCurrency(t, v))
-        throw EConvertError("'" + FRawValue + "' is not a valid currency value");
+        throw EConvertError("'" + GetRawValue() + "' is not a valid currency value");
     return v;
 }
 
 const std::string& TYAMLValue::AsString() const
 {
-    return FValueType == vtNull ? kEmpty : FRawValue;
+    return FValueType == vtNull ? kEmpty : GetRawValue();
 }
 
 IYAMLSequencePtr TYAMLValue::AsSequence()
@@ -270,14 +287,14 @@ TDateTime TYAMLValue::AsLocalDateTime() const
 {
     if (FValueType != vtTimestamp)
         throw Exception("Value is not a timestamp");
-    return ParseISO8601(FRawValue, false);
+    return ParseISO8601(GetRawValue(), false);
 }
 
 TDateTime TYAMLValue::AsUTCDateTime() const
 {
     if (FValueType != vtTimestamp)
         throw Exception("Value is not a timestamp");
-    return ParseISO8601(FRawValue, true);
+    return ParseISO8601(GetRawValue(), true);
 }
 
 std::string TYAMLValue::ToString() const
@@ -289,11 +306,11 @@ std::string TYAMLValue::ToString() const
     case vtInteger:
     case vtFloat:
     case vtString:
-    case vtTimestamp: text = FRawValue; break;
+    case vtTimestamp: text = GetRawValue(); break;
     case vtSequence: text = "[Sequence]"; break;
     case vtMapping: text = "[Mapping]"; break;
     case vtSet: text = "[Set]"; break;
-    case vtAlias: text = "*" + FRawValue; break;
+    case vtAlias: text = "*" + GetRawValue(); break;
     default: text = "[Unknown]"; break;
     }
     if (!GetTag().empty())
