@@ -59,10 +59,10 @@ inline std::string Diff(const IYAMLValuePtr& a, const IYAMLValuePtr& b, const st
     }
     if (a->IsSequence() || a->IsSet()) {
         auto x = std::dynamic_pointer_cast<TYAMLSequence>(a), y = std::dynamic_pointer_cast<TYAMLSequence>(b);
-        if (!x || !y || x->Items().size() != y->Items().size())
+        if (!x || !y || x->GetCount() != y->GetCount())
             return path + ": item count";
-        for (std::size_t i = 0; i < x->Items().size(); ++i) {
-            auto d = Diff(x->Items()[i], y->Items()[i], path + "[" + std::to_string(i) + "]", budget);
+        for (int i = 0; i < x->GetCount(); ++i) {
+            auto d = Diff(x->GetItem(i), y->GetItem(i), path + "[" + std::to_string(i) + "]", budget);
             if (!d.empty())
                 return d;
         }

@@ -2,6 +2,8 @@
 //
 // Every node is handed out as a std::shared_ptr to one of the interfaces below; a node's link to
 // its parent is a weak reference, so it reads null once the parent is gone. Texts are UTF-8.
+// A collection read from a text makes the node of a plain scalar when it is first asked for, so
+// even reading one document from two threads at once needs a lock.
 #pragma once
 
 #include "YAMLExceptions.h"

@@ -2,8 +2,10 @@
 // its options, version and tag directives.
 //
 // Nodes are made through the static Create functions and held as std::shared_ptr; a node keeps a
-// weak link to the parent it was made for. The collections release their children without deep
-// recursion, so a tree of any depth is freed safely.
+// weak link to the parent it was made for. A collection holds a plain scalar it read (no tag, no
+// comment) by value and makes its node on first request; from then on that node is the entry.
+// The collections release their children without deep recursion, so a tree of any depth is freed
+// safely.
 #pragma once
 
 #include "YAML.h"
@@ -120,6 +122,101 @@ private:
     std::string FRawValue;
 };
 
+// A scalar held by value inside a collection, seen as a node for the length of one call (the
+// emitter, the typed getters): no parent, no tag, no comment, and the text stays where it is.
+class TYAMLScalarView final : public TYAMLValue {
+public:
+    TYAMLScalarView(TYAMLValueType valueType, const std::string& text)
+        : TYAMLValue(nullptr, valueType, NoText(), NoText()), FText(text)
+    {
+    }
+    const std::string& GetRawValue() const override { return FText; }
+
+private:
+    const std::string& FText;
+};
+
+// One entry of a collection: a node, or a plain scalar held by value (kind and text) until its
+// node is asked for. The collection of millions of short values then holds no node per value.
+class TYAMLEntry {
+public:
+    explicit TYAMLEntry(IYAMLValuePtr node) noexcept : FIsNode(true) { new (&FNode) IYAMLValuePtr(std::move(node)); }
+    TYAMLEntry(TYAMLValueType valueType, std::string text) noexcept : FType(valueType), FIsNode(false)
+    {
+        new (&FText) std::string(std::move(text));
+    }
+    TYAMLEntry(TYAMLEntry&& other) noexcept { ConstructFrom(std::move(other)); }
+    TYAMLEntry(const TYAMLEntry& other) : FType(other.FType), FIsNode(other.FIsNode)
+    {
+        if (FIsNode)
+            new (&FNode) IYAMLValuePtr(other.FNode);
+        else
+            new (&FText) std::string(other.FText);
+    }
+    TYAMLEntry& operator=(TYAMLEntry&& other) noexcept
+    {
+        if (this != &other) {
+            Destroy();
+            ConstructFrom(std::move(other));
+        }
+        return *this;
+    }
+    TYAMLEntry& operator=(const TYAMLEntry& other)
+    {
+        if (this != &other)
+            *this = TYAMLEntry(other);
+        return *this;
+    }
+    ~TYAMLEntry() { Destroy(); }
+
+    bool HasNode() const { return FIsNode; }
+    // The node of a node entry (null for a value entry).
+    const IYAMLValuePtr& Node() const { return FIsNode ? FNode : NoNode(); }
+    TYAMLValueType Type() const { return FIsNode ? (FNode ? FNode->GetValueType() : vtNull) : FType; }
+    // The raw text: the value's, or the node's.
+    const std::string& Text() const { return FIsNode ? (FNode ? FNode->GetRawValue() : EmptyText()) : FText; }
+    // The node, made on the first call for a value entry, with owner as its parent.
+    const IYAMLValuePtr& MakeNode(const IYAMLValuePtr& owner);
+    // Moves a node entry's node out (for the release of a tree); a value entry answers null.
+    IYAMLValuePtr TakeNode() noexcept { return FIsNode ? std::move(FNode) : IYAMLValuePtr(); }
+    // Calls f with the entry as a node: its own, or a view of the value for the length of the call.
+    template <typename F>
+    decltype(auto) WithNode(F&& f) const
+    {
+        if (FIsNode && FNode)
+            return f(static_cast<const IYAMLValue&>(*FNode));
+        const TYAMLScalarView view(FIsNode ? vtNull : FType, FIsNode ? EmptyText() : FText);
+        return f(static_cast<const IYAMLValue&>(view));
+    }
+
+private:
+    static const IYAMLValuePtr& NoNode();
+    static const std::string& EmptyText();
+    void Destroy() noexcept
+    {
+        if (FIsNode)
+            FNode.~IYAMLValuePtr();
+        else
+            FText.~basic_string();
+    }
+    void ConstructFrom(TYAMLEntry&& other) noexcept
+    {
+        FType = other.FType;
+        FIsNode = other.FIsNode;
+        if (FIsNode)
+            new (&FNode) IYAMLValuePtr(std::move(other.FNode));
+        else
+            new (&FText) std::string(std::move(other.FText));
+    }
+
+    union {
+        IYAMLValuePtr FNode;
+        std::string FText;
+    };
+    TYAMLValueType FType = vtNull;
+    bool FIsNode = false;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Collections
 
@@ -127,24 +224,48 @@ class TYAMLCollection : public TYAMLValue, public virtual IYAMLCollection {
 public:
     using TYAMLValue::TYAMLValue;
 
-    bool HasComments() const override { return FComments && !FComments->empty(); }
+    bool HasComments() const override { return FMore && !FMore->Comments.empty(); }
     TYAMLStrings& GetComments() override;
     void SetComments(const TYAMLStrings* lines) override;
     void AddComment(const std::string& line) override;
     void ClearComments() override;
-    const TYAMLCommentPlaces* GetCommentPlaces() const override { return FPlaces.get(); }
+    const TYAMLCommentPlaces* GetCommentPlaces() const override { return FMore ? FMore->Places.get() : nullptr; }
     TYAMLCommentPlaces& CommentPlaces() override;
-    TYAMLCommentPlacesPtr TakeCommentPlaces() override { return std::move(FPlaces); }
-    void SetCommentPlaces(TYAMLCommentPlacesPtr places) override { FPlaces = std::move(places); }
+    TYAMLCommentPlacesPtr TakeCommentPlaces() override { return FMore ? std::move(FMore->Places) : nullptr; }
+    void SetCommentPlaces(TYAMLCommentPlacesPtr places) override
+    {
+        if (FMore || places)
+            More().Places = std::move(places);
+    }
     IYAMLSequencePtr Query(const std::string& path) override;
     bool QuerySingle(const std::string& path, IYAMLValuePtr& value) override;
 
 protected:
     // Hands the children over for release; deep trees are freed by a loop, not by recursion.
     static void ReleaseChildren(std::vector<IYAMLValuePtr>& children) noexcept;
+    static void ReleaseEntries(std::vector<TYAMLEntry>& entries) noexcept;
 
-    std::unique_ptr<TYAMLStrings> FComments;
-    TYAMLCommentPlacesPtr FPlaces;
+    // What few collections carry (comment lines, their places, a large mapping's key index), in a
+    // block made on first need, so that a plain collection stays small.
+    struct TMore {
+        TYAMLStrings Comments;
+        TYAMLCommentPlacesPtr Places;
+        std::unique_ptr<std::unordered_map<std::string, int>> Index; // key to place in the pairs
+    };
+    TMore& More()
+    {
+        if (!FMore)
+            FMore = std::make_unique<TMore>();
+        return *FMore;
+    }
+    // Drops the source form of the comment texts (the lines before the collection).
+    void DropBeforeLines()
+    {
+        if (FMore && FMore->Places)
+            FMore->Places->Before.clear(), FMore->Places->BeforeApart = 0;
+    }
+
+    std::unique_ptr<TMore> FMore;
 };
 
 class TYAMLSequence : public TYAMLCollection, public virtual IYAMLSequence {
@@ -159,7 +280,11 @@ public:
     virtual TYAMLValueType ClassValueType() const { return vtSequence; }
 
     // The items, read directly by the emitter.
-    const std::vector<IYAMLValuePtr>& Items() const { return FItems; }
+    const std::vector<TYAMLEntry>& Entries() const { return FItems; }
+    // Appends an entry as the reader made it (a set refuses a member it holds).
+    virtual void AddEntry(TYAMLEntry entry);
+    // Gives back the room the items do not use.
+    void ShrinkToFit() { FItems.shrink_to_fit(); }
 
     // IYAMLValue / IYAMLCollection
     int GetCount() const override { return static_cast<int>(FItems.size()); }
@@ -226,13 +351,13 @@ public:
 
 protected:
     void Guard(int index) const;
-    IYAMLValuePtr GuardedItem(int index) const;
+    const TYAMLEntry& GuardedEntry(int index) const;
     IYAMLValuePtr Self();
     template <typename TagT>
     IYAMLValuePtr AddScalar(TYAMLValueType type, std::string text, const TagT& tag);
     void Replace(int index, TYAMLValueType type, std::string text);
 
-    std::vector<IYAMLValuePtr> FItems;
+    std::vector<TYAMLEntry> FItems;
 };
 
 class TYAMLSet final : public TYAMLSequence, public virtual IYAMLSet {
@@ -250,6 +375,7 @@ public:
     using TYAMLSequence::AddValue;
     // A null node is ignored; a member whose text the set holds (case ignored) is refused.
     void AddValue(const IYAMLValuePtr& value) override;
+    void AddEntry(TYAMLEntry entry) override;
 
 private:
     std::unordered_set<std::string> FValues; // members' texts, ASCII case folded
@@ -265,10 +391,14 @@ public:
     static std::shared_ptr<TYAMLMapping> Create(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo);
 
     // Keys and nodes in key order, read directly by the emitter.
-    using TPair = std::pair<std::string, IYAMLValuePtr>;
+    using TPair = std::pair<std::string, TYAMLEntry>;
     const std::vector<TPair>& Pairs() const { return FPairs; }
-    // The node of a key, null when missing (no node is made).
-    IYAMLValuePtr Find(const std::string& key) const;
+    // The node of a key (made for a value entry), null when missing.
+    IYAMLValuePtr Find(const std::string& key);
+    // Adds or replaces a key's entry as the reader made it.
+    void AddOrSetEntry(const std::string& key, TYAMLEntry entry);
+    // Gives back the room the pairs do not use.
+    void ShrinkToFit() { FPairs.shrink_to_fit(); }
 
     // IYAMLMappingPrivate
     void AddOrSetPair(const std::string& key, const IYAMLValuePtr& node) override;
@@ -342,11 +472,11 @@ private:
     IYAMLValuePtr Self();
     template <typename TagT>
     IYAMLValuePtr SetScalar(const std::string& key, TYAMLValueType type, std::string text, const TagT& tag);
-    IYAMLValuePtr GetOrAdd(const std::string& key, TYAMLValueType kind);
+    const TYAMLEntry& GetOrAdd(const std::string& key, TYAMLValueType kind);
+    void SetPlain(const std::string& key, TYAMLValueType type, std::string text);
 
+    // The key index (in the block of extras) is built once a mapping grows beyond a few keys.
     std::vector<TPair> FPairs;
-    // Key to place in FPairs; built once a mapping grows beyond a few keys.
-    std::unique_ptr<std::unordered_map<std::string, int>> FIndex;
 };
 
 // ---------------------------------------------------------------------------------------------

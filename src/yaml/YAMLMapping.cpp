@@ -21,14 +21,25 @@ TYAMLMapping::TYAMLMapping(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& t
 {
 }
 
-TYAMLMapping::~TYAMLMapping()
+namespace {
+// Hands the pairs' collections to the release loop and empties the pairs.
+void ReleasePairs(std::vector<TYAMLMapping::TPair>& pairs, void (*release)(std::vector<IYAMLValuePtr>&) noexcept) noexcept
 {
     std::vector<IYAMLValuePtr> children;
-    children.reserve(FPairs.size());
-    for (auto& pair : FPairs)
-        children.push_back(std::move(pair.second));
-    FPairs.clear();
-    ReleaseChildren(children);
+    for (auto& pair : pairs)
+        if (pair.second.HasNode() && pair.second.Node() && pair.second.Node()->GetCount() > 0) {
+            if (children.empty())
+                children.reserve(pairs.size());
+            children.push_back(pair.second.TakeNode());
+        }
+    pairs.clear();
+    release(children);
+}
+} // namespace
+
+TYAMLMapping::~TYAMLMapping()
+{
+    ReleasePairs(FPairs, &ReleaseChildren);
 }
 
 std::shared_ptr<TYAMLMapping> TYAMLMapping::Create(const IYAMLValuePtr& parent, const std::string& tag)
@@ -48,9 +59,9 @@ IYAMLValuePtr TYAMLMapping::Self()
 
 int TYAMLMapping::IndexOf(const std::string& key) const
 {
-    if (FIndex) {
-        const auto it = FIndex->find(key);
-        return it == FIndex->end() ? -1 : it->second;
+    if (FMore && FMore->Index) {
+        const auto it = FMore->Index->find(key);
+        return it == FMore->Index->end() ? -1 : it->second;
     }
     for (size_t i = 0; i < FPairs.size(); ++i)
         if (FPairs[i].first == key)
@@ -58,31 +69,37 @@ int TYAMLMapping::IndexOf(const std::string& key) const
     return -1;
 }
 
-IYAMLValuePtr TYAMLMapping::Find(const std::string& key) const
+IYAMLValuePtr TYAMLMapping::Find(const std::string& key)
 {
     const int i = IndexOf(key);
-    return i < 0 ? nullptr : FPairs[static_cast<size_t>(i)].second;
+    return i < 0 ? nullptr : FPairs[static_cast<size_t>(i)].second.MakeNode(Self());
 }
 
 void TYAMLMapping::AddOrSetPair(const std::string& key, const IYAMLValuePtr& node)
 {
+    AddOrSetEntry(key, TYAMLEntry(node));
+}
+
+void TYAMLMapping::AddOrSetEntry(const std::string& key, TYAMLEntry entry)
+{
     const int i = IndexOf(key);
     if (i >= 0) {
-        FPairs[static_cast<size_t>(i)].second = node;
+        FPairs[static_cast<size_t>(i)].second = std::move(entry);
         return;
     }
     // Most mappings hold a few keys: they grow one pair at a time, larger ones by half, so
     // that little room stands empty.
     if (FPairs.size() == FPairs.capacity())
         FPairs.reserve(FPairs.size() < 4 ? FPairs.size() + 1 : FPairs.size() + FPairs.size() / 2);
-    FPairs.emplace_back(key, node);
-    if (FIndex) {
-        FIndex->emplace(key, static_cast<int>(FPairs.size() - 1));
+    FPairs.emplace_back(key, std::move(entry));
+    if (FMore && FMore->Index) {
+        FMore->Index->emplace(key, static_cast<int>(FPairs.size() - 1));
     } else if (FPairs.size() > kIndexThreshold) {
-        FIndex = std::make_unique<std::unordered_map<std::string, int>>();
-        FIndex->reserve(FPairs.size() * 2);
+        auto& index = More().Index;
+        index = std::make_unique<std::unordered_map<std::string, int>>();
+        index->reserve(FPairs.size() * 2);
         for (size_t n = 0; n < FPairs.size(); ++n)
-            FIndex->emplace(FPairs[n].first, static_cast<int>(n));
+            index->emplace(FPairs[n].first, static_cast<int>(n));
     }
 }
 
@@ -125,7 +142,7 @@ IYAMLValuePtr TYAMLMapping::GetValue(const std::string& key)
 {
     const int i = IndexOf(key);
     if (i >= 0)
-        return FPairs[static_cast<size_t>(i)].second;
+        return FPairs[static_cast<size_t>(i)].second.MakeNode(Self());
     return TYAMLValue::Create(Self(), vtNull, std::string());
 }
 
@@ -133,7 +150,7 @@ bool TYAMLMapping::TryGetValue(const std::string& key, IYAMLValuePtr& value)
 {
     const int i = IndexOf(key);
     if (i >= 0) {
-        value = FPairs[static_cast<size_t>(i)].second;
+        value = FPairs[static_cast<size_t>(i)].second.MakeNode(Self());
         return true;
     }
     value = TYAMLValue::CreateNull();
@@ -157,16 +174,8 @@ IYAMLCollectionPtr TYAMLMapping::AsCollection()
 
 void TYAMLMapping::Clear()
 {
-    std::vector<IYAMLValuePtr> children;
-    children.reserve(FPairs.size());
-    for (auto& pair : FPairs)
-        children.push_back(std::move(pair.second));
-    FPairs.clear();
-    FIndex.reset();
-    ReleaseChildren(children);
-    if (FComments)
-        FComments->clear();
-    FPlaces.reset();
+    ReleasePairs(FPairs, &ReleaseChildren);
+    FMore.reset();
     if (FExtras)
         FExtras->Comment.clear();
 }
@@ -179,11 +188,11 @@ const std::string& TYAMLMapping::GetKey(int index) const
     return FPairs[static_cast<size_t>(index)].first;
 }
 
-IYAMLValuePtr TYAMLMapping::GetOrAdd(const std::string& key, TYAMLValueType kind)
+const TYAMLEntry& TYAMLMapping::GetOrAdd(const std::string& key, TYAMLValueType kind)
 {
-    IYAMLValuePtr node;
-    if (TryGetValue(key, node))
-        return node;
+    int i = IndexOf(key);
+    if (i >= 0)
+        return FPairs[static_cast<size_t>(i)].second;
     switch (kind) {
     case vtString: AddOrSetValue(key, std::string()); break;
     case vtInteger: AddOrSetValue(key, std::int64_t(0)); break;
@@ -194,18 +203,33 @@ IYAMLValuePtr TYAMLMapping::GetOrAdd(const std::string& key, TYAMLValueType kind
     case vtMapping: AddOrSetMapping(key, std::string()); break;
     default: break;
     }
-    return Find(key);
+    i = IndexOf(key);
+    if (i < 0) { // a kind with no default: a null entry, as a missing key reads
+        static const TYAMLEntry none(vtNull, std::string());
+        return none;
+    }
+    return FPairs[static_cast<size_t>(i)].second;
 }
 
-std::string TYAMLMapping::GetString(const std::string& key) { return GetOrAdd(key, vtString)->AsString(); }
-std::int32_t TYAMLMapping::GetInteger(const std::string& key) { return static_cast<std::int32_t>(GetOrAdd(key, vtInteger)->AsInteger()); }
-std::int64_t TYAMLMapping::GetInt64(const std::string& key) { return GetOrAdd(key, vtInteger)->AsInteger(); }
-std::uint64_t TYAMLMapping::GetUInt64(const std::string& key) { return static_cast<std::uint64_t>(GetOrAdd(key, vtInteger)->AsInteger()); }
-double TYAMLMapping::GetFloat(const std::string& key) { return GetOrAdd(key, vtFloat)->AsFloat(); }
+// The typed getters read a value entry where it stands: no node is made for it.
+std::string TYAMLMapping::GetString(const std::string& key)
+{
+    return GetOrAdd(key, vtString).WithNode([](const IYAMLValue& v) { return v.AsString(); });
+}
+std::int32_t TYAMLMapping::GetInteger(const std::string& key) { return static_cast<std::int32_t>(GetInt64(key)); }
+std::int64_t TYAMLMapping::GetInt64(const std::string& key)
+{
+    return GetOrAdd(key, vtInteger).WithNode([](const IYAMLValue& v) { return v.AsInteger(); });
+}
+std::uint64_t TYAMLMapping::GetUInt64(const std::string& key) { return static_cast<std::uint64_t>(GetInt64(key)); }
+double TYAMLMapping::GetFloat(const std::string& key)
+{
+    return GetOrAdd(key, vtFloat).WithNode([](const IYAMLValue& v) { return v.AsFloat(); });
+}
 
 TCurrency TYAMLMapping::GetCurrency(const std::string& key)
 {
-    const double v = GetOrAdd(key, vtFloat)->AsFloat();
+    const double v = GetFloat(key);
     const double scaled = std::round(v * 10000.0);
     // NaN, infinities and amounts beyond the currency range have no amount: 0.
     if (!(std::fabs(scaled) < 9.2233720368547758e18))
@@ -213,11 +237,33 @@ TCurrency TYAMLMapping::GetCurrency(const std::string& key)
     return TCurrency(static_cast<std::int64_t>(scaled));
 }
 
-TDateTime TYAMLMapping::GetLocalDateTime(const std::string& key) { return GetOrAdd(key, vtTimestamp)->AsLocalDateTime(); }
-TDateTime TYAMLMapping::GetUTCDateTime(const std::string& key) { return GetOrAdd(key, vtTimestamp)->AsUTCDateTime(); }
-bool TYAMLMapping::GetBoolean(const std::string& key) { return GetOrAdd(key, vtBoolean)->AsBoolean(); }
-IYAMLSequencePtr TYAMLMapping::GetSequence(const std::string& key) { return GetOrAdd(key, vtSequence)->AsSequence(); }
-IYAMLMappingPtr TYAMLMapping::GetMapping(const std::string& key) { return GetOrAdd(key, vtMapping)->AsMapping(); }
+TDateTime TYAMLMapping::GetLocalDateTime(const std::string& key)
+{
+    return GetOrAdd(key, vtTimestamp).WithNode([](const IYAMLValue& v) { return v.AsLocalDateTime(); });
+}
+TDateTime TYAMLMapping::GetUTCDateTime(const std::string& key)
+{
+    return GetOrAdd(key, vtTimestamp).WithNode([](const IYAMLValue& v) { return v.AsUTCDateTime(); });
+}
+bool TYAMLMapping::GetBoolean(const std::string& key)
+{
+    return GetOrAdd(key, vtBoolean).WithNode([](const IYAMLValue& v) { return v.AsBoolean(); });
+}
+IYAMLSequencePtr TYAMLMapping::GetSequence(const std::string& key)
+{
+    GetOrAdd(key, vtSequence);
+    return Find(key)->AsSequence();
+}
+IYAMLMappingPtr TYAMLMapping::GetMapping(const std::string& key)
+{
+    GetOrAdd(key, vtMapping);
+    return Find(key)->AsMapping();
+}
+
+void TYAMLMapping::SetPlain(const std::string& key, TYAMLValueType type, std::string text)
+{
+    AddOrSetEntry(key, TYAMLEntry(type, std::move(text)));
+}
 
 template <typename TagT>
 IYAMLValuePtr TYAMLMapping::SetScalar(const std::string& key, TYAMLValueType type, std::string text, const TagT& tag)
@@ -227,17 +273,18 @@ IYAMLValuePtr TYAMLMapping::SetScalar(const std::string& key, TYAMLValueType typ
     return node;
 }
 
-void TYAMLMapping::AddOrSetValue(const std::string& key, const std::string& value) { SetScalar(key, vtString, value, std::string()); }
-void TYAMLMapping::AddOrSetValue(const std::string& key, std::int32_t value) { SetScalar(key, vtInteger, std::to_string(value), std::string()); }
-void TYAMLMapping::AddOrSetValue(const std::string& key, std::int64_t value) { SetScalar(key, vtInteger, std::to_string(value), std::string()); }
-void TYAMLMapping::AddOrSetValue(const std::string& key, std::uint64_t value) { SetScalar(key, vtInteger, std::to_string(value), std::string()); }
-void TYAMLMapping::AddOrSetValue(const std::string& key, double value) { SetScalar(key, vtFloat, FloatToYAMLText(value), std::string()); }
-void TYAMLMapping::AddOrSetValue(const std::string& key, TCurrency value) { SetScalar(key, vtFloat, CurrencyToYAMLText(value), std::string()); }
+// The untagged setters hand no node back: the value is held as it is.
+void TYAMLMapping::AddOrSetValue(const std::string& key, const std::string& value) { SetPlain(key, vtString, value); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, std::int32_t value) { SetPlain(key, vtInteger, std::to_string(value)); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, std::int64_t value) { SetPlain(key, vtInteger, std::to_string(value)); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, std::uint64_t value) { SetPlain(key, vtInteger, std::to_string(value)); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, double value) { SetPlain(key, vtFloat, FloatToYAMLText(value)); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, TCurrency value) { SetPlain(key, vtFloat, CurrencyToYAMLText(value)); }
 void TYAMLMapping::AddOrSetValue(const std::string& key, TDateTime value)
 {
     SetScalar(key, vtTimestamp, FormatISO8601(value, true), std::string("!!timestamp"));
 }
-void TYAMLMapping::AddOrSetValue(const std::string& key, bool value) { SetScalar(key, vtBoolean, value ? "true" : "false", std::string()); }
+void TYAMLMapping::AddOrSetValue(const std::string& key, bool value) { SetPlain(key, vtBoolean, value ? "true" : "false"); }
 void TYAMLMapping::AddOrSetValue(const std::string& key, const IYAMLValuePtr& value)
 {
     if (!value)

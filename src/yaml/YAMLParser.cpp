@@ -339,14 +339,20 @@ struct TYAMLParser::TImpl {
         map->CommentPlaces().BeforeKey.emplace_back(key, std::move(FPendingSource));
         DropPending();
     }
-    // Comment lines before a scalar item of a sequence stand before that item.
-    void GiveItemComments(const std::shared_ptr<TYAMLSequence>& seq, const IYAMLValuePtr& item)
+    // Comment lines before a scalar item of a sequence stand before that item (which then needs
+    // a node of its own, for the place to name it).
+    void GiveItemComments(const std::shared_ptr<TYAMLSequence>& seq, const IYAMLValuePtr& self, TYAMLEntry& item)
     {
-        if (FPendingSource.empty() || !item || !item->IsScalar())
+        if (FPendingSource.empty() || !IsScalarKind(item.Type()))
             return;
-        seq->CommentPlaces().BeforeItem.emplace_back(item.get(), std::move(FPendingSource));
+        seq->CommentPlaces().BeforeItem.emplace_back(item.MakeNode(self).get(), std::move(FPendingSource));
         DropPending();
     }
+    // A same-line comment follows the token just read.
+    bool SameLineCommentFollows() const { return Kind() == K::Comment && FCur.Line == FPrevEndLine; }
+    static bool IsScalarKind(TYAMLValueType t) { return t != vtSequence && t != vtMapping && t != vtSet && t != vtAlias; }
+    // The node of an entry, made with parent as its parent for a value entry.
+    static IYAMLValuePtr NodeOf(TYAMLEntry entry, const IYAMLValuePtr& parent) { return entry.MakeNode(parent); }
     void TakeSameLineComment(const IYAMLValuePtr& v)
     {
         if (Kind() == K::Comment && FCur.Line == FPrevEndLine) {
@@ -362,6 +368,14 @@ struct TYAMLParser::TImpl {
     {
         Count(1);
         return Located(FCur.Line, FCur.Column, [&]() { return TYAMLValue::Create(parent, vtNull, std::string(), tag); });
+    }
+    // An empty value: held by value unless it carries a tag.
+    TYAMLEntry NullEntry(const IYAMLValuePtr& parent, const std::string& tag)
+    {
+        if (!tag.empty())
+            return TYAMLEntry(MakeNull(parent, tag));
+        Count(1);
+        return TYAMLEntry(vtNull, std::string());
     }
 
     // Runs a node constructor; its own errors (a tag check) become a parse
@@ -382,6 +396,12 @@ struct TYAMLParser::TImpl {
 
     IYAMLValuePtr ParseValue(const IYAMLValuePtr& parent, const std::string& tag, const TCtx& ctx)
     {
+        return NodeOf(ParseEntry(parent, tag, ctx), parent);
+    }
+
+    // A value as a collection holds it: a plain scalar by value, anything else as its node.
+    TYAMLEntry ParseEntry(const IYAMLValuePtr& parent, const std::string& tag, const TCtx& ctx)
+    {
         TDepthGuard guard(*this);
         for (;;) {
             if (Kind() == K::NewLine || Kind() == K::Indent) {
@@ -397,7 +417,7 @@ struct TYAMLParser::TImpl {
             const bool fits = FCur.IndentLevel >= ctx.MinIndent
                 || (Kind() == K::SequenceItem && FCur.IndentLevel >= ctx.SeqMin);
             if (!fits)
-                return MakeNull(parent, tag);
+                return NullEntry(parent, tag);
         }
         switch (Kind()) {
         case K::Eof:
@@ -405,11 +425,11 @@ struct TYAMLParser::TImpl {
         case K::DocEnd:
             if (ctx.InFlow)
                 Error(std::string("Unexpected token in value context : ") + TokenKindName(Kind()));
-            return MakeNull(parent, tag);
+            return NullEntry(parent, tag);
         case K::Value:
         case K::QuotedString:
             if (PeekKind() == K::Colon)
-                return ParseBlockMapping(parent, tag, ctx.InFlow);
+                return TYAMLEntry(ParseBlockMapping(parent, tag, ctx.InFlow));
             return ParseScalar(parent, tag);
         case K::Literal:
         case K::Folded:
@@ -417,27 +437,27 @@ struct TYAMLParser::TImpl {
         case K::SequenceItem:
             if (ctx.InFlow)
                 break;
-            return ParseBlockSequence(parent, tag, false);
+            return TYAMLEntry(ParseBlockSequence(parent, tag, false));
         case K::SetItem:
             if (ctx.InFlow)
                 break;
             if (PeekKind() == K::NewLine)
                 Error("complex keys in non flow format are not currently supported");
-            return ParseBlockSequence(parent, tag, true);
+            return TYAMLEntry(ParseBlockSequence(parent, tag, true));
         case K::LBracket:
-            return ParseFlowSequence(parent, tag);
+            return TYAMLEntry(ParseFlowSequence(parent, tag));
         case K::LBrace:
-            return ParseFlowMapping(parent, tag);
+            return TYAMLEntry(ParseFlowMapping(parent, tag));
         case K::RBracket:
             Error("Unexpected closing bracket \"]\" - no matching opening bracket");
         case K::RBrace:
             Error("Unexpected closing brace \"}\" - no matching opening brace");
         case K::Anchor:
-            return ParseAnchored(parent, tag, ctx);
+            return TYAMLEntry(ParseAnchored(parent, tag, ctx));
         case K::Alias:
-            return ParseAlias();
+            return TYAMLEntry(ParseAlias());
         case K::Tag:
-            return ParseTagged(parent, tag, ctx);
+            return TYAMLEntry(ParseTagged(parent, tag, ctx));
         default:
             break;
         }
@@ -467,15 +487,13 @@ struct TYAMLParser::TImpl {
             ctx.SeqMin = FCur.IndentLevel;
             Next();
             Expect(K::Colon);
-            IYAMLValuePtr value;
-            if (inFlow && (Kind() == K::Comma || Kind() == K::RBracket || Kind() == K::RBrace) && !FJSONMode)
-                value = MakeNull(self, std::string());
-            else
-                value = ParseValue(self, std::string(), ctx);
-            if (key == "<<" && !quoted && Merge(map, value)) {
+            TYAMLEntry value = inFlow && (Kind() == K::Comma || Kind() == K::RBracket || Kind() == K::RBrace) && !FJSONMode
+                ? NullEntry(self, std::string())
+                : ParseEntry(self, std::string(), ctx);
+            if (key == "<<" && !quoted && value.HasNode() && Merge(map, value.Node())) {
                 // merged
             } else {
-                map->AddOrSetPair(key, value);
+                map->AddOrSetEntry(key, std::move(value));
             }
             if (inFlow)
                 break;
@@ -487,6 +505,7 @@ struct TYAMLParser::TImpl {
                 continue;
             break;
         }
+        map->ShrinkToFit();
         return map;
     }
 
@@ -528,16 +547,17 @@ struct TYAMLParser::TImpl {
             ctx.MinIndent = level + 1;
             ctx.SeqMin = level + 1;
             Next();
-            IYAMLValuePtr item = ParseValue(self, std::string(), ctx);
+            TYAMLEntry item = ParseEntry(self, std::string(), ctx);
             // a set's members are texts: a collection there is a complex key
-            if (isSet && !item->IsScalar())
+            if (isSet && !IsScalarKind(item.Type()))
                 Error("complex keys in non flow format are not currently supported");
-            GiveItemComments(seq, item);
-            seq->AddValue(item);
+            GiveItemComments(seq, self, item);
+            seq->AddEntry(std::move(item));
             SkipNewLinesAndComments();
             Accept(K::Indent);
             SkipNewLinesAndComments();
         }
+        seq->ShrinkToFit();
         return seq;
     }
 
@@ -580,7 +600,7 @@ struct TYAMLParser::TImpl {
                     Error("Unexpected end of file in flow sequence (missing \"]\")");
                 if (FJSONMode && (Kind() == K::Value || Kind() == K::QuotedString) && PeekKind() == K::Colon)
                     Error("Invalid syntax: object key-value pairs are not allowed in JSON arrays");
-                seq->AddValue(ParseValue(self, std::string(), FlowCtx()));
+                seq->AddEntry(ParseEntry(self, std::string(), FlowCtx()));
                 SkipNewLinesAndComments();
                 if (Kind() == K::Comma) {
                     Next();
@@ -602,6 +622,7 @@ struct TYAMLParser::TImpl {
             }
         }
         Next(); // "]"
+        seq->ShrinkToFit();
         TakeSameLineComment(seq);
         if (!parent)
             CheckAfterRootFlow(true);
@@ -630,15 +651,13 @@ struct TYAMLParser::TImpl {
                 SkipNewLinesAndComments();
                 Expect(K::Colon);
                 SkipNewLinesAndComments();
-                IYAMLValuePtr value;
-                if (!FJSONMode && (Kind() == K::Comma || Kind() == K::RBrace))
-                    value = MakeNull(self, std::string());
-                else {
+                if (!FJSONMode && (Kind() == K::Comma || Kind() == K::RBrace)) {
+                    map->AddOrSetEntry(key, NullEntry(self, std::string()));
+                } else {
                     if (Kind() == K::Eof)
                         Error("Unexpected end of file in flow mapping (missing \"}\")");
-                    value = ParseValue(self, std::string(), FlowCtx());
+                    map->AddOrSetEntry(key, ParseEntry(self, std::string(), FlowCtx()));
                 }
-                map->AddOrSetPair(key, value);
                 SkipNewLinesAndComments();
                 if (Kind() == K::Comma) {
                     Next();
@@ -653,30 +672,36 @@ struct TYAMLParser::TImpl {
                 Error("Expected \",\" or \"}\" in flow mapping");
         }
         Next(); // "}"
+        map->ShrinkToFit();
         TakeSameLineComment(map);
         if (!parent)
             CheckAfterRootFlow(false);
         return map;
     }
 
-    IYAMLValuePtr ParseScalar(const IYAMLValuePtr& parent, const std::string& tag)
+    // A scalar with no tag and no comment is held by value; the others get their node.
+    TYAMLEntry ParseScalar(const IYAMLValuePtr& parent, const std::string& tag)
     {
         if (Kind() == K::Literal || Kind() == K::Folded) {
             Count(1);
+            if (tag.empty() && FCur.Prefix.empty()) {
+                TYAMLEntry v(vtString, std::move(FCur.Value));
+                Next();
+                return v;
+            }
             auto v = Located(FCur.Line, FCur.Column,
                 [&]() { return TYAMLValue::Create(parent, vtString, std::move(FCur.Value), tag); });
             if (!FCur.Prefix.empty())
                 v->SetComment(FCur.Prefix); // the comment of its header line
             Next();
-            return v;
+            return TYAMLEntry(std::move(v));
         }
         if (Kind() == K::QuotedString) {
             Count(1);
-            auto v = Located(FCur.Line, FCur.Column,
-                [&]() { return TYAMLValue::Create(parent, vtString, std::move(FCur.Value), tag); });
+            const int line = FCur.Line, column = FCur.Column;
+            std::string text = std::move(FCur.Value);
             Next();
-            TakeSameLineComment(v);
-            return v;
+            return ScalarEntry(parent, vtString, std::move(text), tag, line, column);
         }
         if (Kind() != K::Value)
             Error("Expected scalar value");
@@ -721,9 +746,19 @@ struct TYAMLParser::TImpl {
                 Error("Invalid characters in unquoted string: \"" + text + "\"");
         }
         Count(1);
+        return ScalarEntry(parent, type, std::move(text), tag, line, column);
+    }
+
+    // A scalar just read (its token passed): by value, or a node when it has a tag or a
+    // same-line comment follows.
+    TYAMLEntry ScalarEntry(const IYAMLValuePtr& parent, TYAMLValueType type, std::string text, const std::string& tag,
+                           int line, int column)
+    {
+        if (tag.empty() && !SameLineCommentFollows())
+            return TYAMLEntry(type, std::move(text));
         auto v = Located(line, column, [&]() { return TYAMLValue::Create(parent, type, std::move(text), tag); });
         TakeSameLineComment(v);
-        return v;
+        return TYAMLEntry(std::move(v));
     }
 
     IYAMLValuePtr ParseAnchored(const IYAMLValuePtr& parent, const std::string& tag, const TCtx& ctx)

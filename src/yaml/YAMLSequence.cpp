@@ -31,7 +31,7 @@ TYAMLSequence::TYAMLSequence(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr&
 
 TYAMLSequence::~TYAMLSequence()
 {
-    ReleaseChildren(FItems);
+    ReleaseEntries(FItems);
 }
 
 std::shared_ptr<TYAMLSequence> TYAMLSequence::Create(const IYAMLValuePtr& parent, const std::string& tag)
@@ -66,9 +66,8 @@ IYAMLCollectionPtr TYAMLSequence::AsCollection()
 
 void TYAMLSequence::Clear()
 {
-    ReleaseChildren(FItems);
-    FComments.reset();
-    FPlaces.reset();
+    ReleaseEntries(FItems);
+    FMore.reset();
 }
 
 void TYAMLSequence::Guard(int index) const
@@ -77,7 +76,7 @@ void TYAMLSequence::Guard(int index) const
         throw EArgumentOutOfRangeException("Index > " + std::to_string(FItems.size()));
 }
 
-IYAMLValuePtr TYAMLSequence::GuardedItem(int index) const
+const TYAMLEntry& TYAMLSequence::GuardedEntry(int index) const
 {
     Guard(index);
     return FItems[static_cast<size_t>(index)];
@@ -87,25 +86,55 @@ IYAMLValuePtr TYAMLSequence::GetItem(int index)
 {
     if (index < 0 || index >= static_cast<int>(FItems.size()))
         return TYAMLValue::Create(Self(), vtNull, std::string());
-    return FItems[static_cast<size_t>(index)];
+    return FItems[static_cast<size_t>(index)].MakeNode(Self());
 }
 
-std::string TYAMLSequence::GetString(int index) { return GuardedItem(index)->AsString(); }
-std::int32_t TYAMLSequence::GetInteger(int index) { return static_cast<std::int32_t>(GuardedItem(index)->AsInteger()); }
-std::int64_t TYAMLSequence::GetInt64(int index) { return GuardedItem(index)->AsInteger(); }
-std::uint64_t TYAMLSequence::GetUInt64(int index) { return static_cast<std::uint64_t>(GuardedItem(index)->AsInteger()); }
-double TYAMLSequence::GetFloat(int index) { return GuardedItem(index)->AsFloat(); }
-TCurrency TYAMLSequence::GetCurrency(int index) { return GuardedItem(index)->AsCurrency(); }
-TDateTime TYAMLSequence::GetLocalDateTime(int index) { return GuardedItem(index)->AsLocalDateTime(); }
-TDateTime TYAMLSequence::GetUTCDateTime(int index) { return GuardedItem(index)->AsUTCDateTime(); }
-bool TYAMLSequence::GetBoolean(int index) { return GuardedItem(index)->AsBoolean(); }
-IYAMLSequencePtr TYAMLSequence::GetSequence(int index) { return GuardedItem(index)->AsSequence(); }
-IYAMLMappingPtr TYAMLSequence::GetMapping(int index) { return GuardedItem(index)->AsMapping(); }
+// The typed getters read a value entry where it stands: no node is made for it.
+std::string TYAMLSequence::GetString(int index)
+{
+    return GuardedEntry(index).WithNode([](const IYAMLValue& v) { return v.AsString(); });
+}
+std::int32_t TYAMLSequence::GetInteger(int index) { return static_cast<std::int32_t>(GetInt64(index)); }
+std::int64_t TYAMLSequence::GetInt64(int index)
+{
+    return GuardedEntry(index).WithNode([](const IYAMLValue& v) { return v.AsInteger(); });
+}
+std::uint64_t TYAMLSequence::GetUInt64(int index) { return static_cast<std::uint64_t>(GetInt64(index)); }
+double TYAMLSequence::GetFloat(int index)
+{
+    return GuardedEntry(index).WithNode([](const IYAMLValue& v) { return v.AsFloat(); });
+}
+TCurrency TYAMLSequence::GetCurrency(int index)
+{
+    return GuardedEntry(index).WithNode([](const IYAMLValue& v) { return v.AsCurrency(); });
+}
+TDateTime TYAMLSequence::GetLocalDateTime(int index)
+{
+    return GuardedEntry(index).WithNode([](const IYAMLValue& v) { return v.AsLocalDateTime(); });
+}
+TDateTime TYAMLSequence::GetUTCDateTime(int index)
+{
+    return GuardedEntry(index).WithNode([](const IYAMLValue& v) { return v.AsUTCDateTime(); });
+}
+bool TYAMLSequence::GetBoolean(int index)
+{
+    return GuardedEntry(index).WithNode([](const IYAMLValue& v) { return v.AsBoolean(); });
+}
+IYAMLSequencePtr TYAMLSequence::GetSequence(int index)
+{
+    Guard(index);
+    return GetItem(index)->AsSequence();
+}
+IYAMLMappingPtr TYAMLSequence::GetMapping(int index)
+{
+    Guard(index);
+    return GetItem(index)->AsMapping();
+}
 
 void TYAMLSequence::Replace(int index, TYAMLValueType type, std::string text)
 {
     Guard(index);
-    FItems[static_cast<size_t>(index)] = TYAMLValue::Create(Self(), type, std::move(text));
+    FItems[static_cast<size_t>(index)] = TYAMLEntry(type, std::move(text));
 }
 
 void TYAMLSequence::SetString(int index, const std::string& value) { Replace(index, vtString, value); }
@@ -123,14 +152,21 @@ void TYAMLSequence::SetValue(int index, const IYAMLValuePtr& value)
     Guard(index);
     if (!value)
         throw EArgumentNilException("cannot add nil to sequence");
-    FItems[static_cast<size_t>(index)] = value;
+    FItems[static_cast<size_t>(index)] = TYAMLEntry(value);
 }
 
 void TYAMLSequence::AddValue(const IYAMLValuePtr& value)
 {
     if (!value)
         throw EArgumentNilException("cannot add nil to sequence");
-    FItems.push_back(value);
+    FItems.emplace_back(value);
+}
+
+void TYAMLSequence::AddEntry(TYAMLEntry entry)
+{
+    if (entry.HasNode() && !entry.Node())
+        throw EArgumentNilException("cannot add nil to sequence");
+    FItems.push_back(std::move(entry));
 }
 
 template <typename TagT>
@@ -243,7 +279,19 @@ void TYAMLSet::AddValue(const IYAMLValuePtr& value)
         return;
     if (!FValues.insert(FoldCase(value->AsString())).second)
         return;
-    FItems.push_back(value);
+    FItems.emplace_back(value);
+}
+
+void TYAMLSet::AddEntry(TYAMLEntry entry)
+{
+    if (entry.HasNode()) {
+        AddValue(entry.Node());
+        return;
+    }
+    const std::string& text = entry.Type() == vtNull ? std::string() : entry.Text();
+    if (!FValues.insert(FoldCase(text)).second)
+        return;
+    FItems.push_back(std::move(entry));
 }
 
 } // namespace Orvane::YAML

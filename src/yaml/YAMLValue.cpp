@@ -140,6 +140,31 @@ std::shared_ptr<TYAMLValue> TYAMLValue::CreateNull()
 }
 
 // ---------------------------------------------------------------------------------------------
+// TYAMLEntry
+
+const IYAMLValuePtr& TYAMLEntry::NoNode()
+{
+    static const IYAMLValuePtr none;
+    return none;
+}
+
+const std::string& TYAMLEntry::EmptyText()
+{
+    return kEmpty;
+}
+
+const IYAMLValuePtr& TYAMLEntry::MakeNode(const IYAMLValuePtr& owner)
+{
+    if (!FIsNode) {
+        IYAMLValuePtr node = TYAMLValue::Create(owner, FType, std::move(FText));
+        FText.~basic_string();
+        new (&FNode) IYAMLValuePtr(std::move(node));
+        FIsNode = true;
+    }
+    return FNode;
+}
+
+// ---------------------------------------------------------------------------------------------
 // TYAMLScalar
 
 TYAMLScalar::TYAMLScalar(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue, const std::string& tag)
@@ -354,41 +379,39 @@ void TYAMLValue::ClearTag()
 
 TYAMLStrings& TYAMLCollection::GetComments()
 {
-    if (!FComments)
-        FComments = std::make_unique<TYAMLStrings>();
-    return *FComments;
+    return More().Comments;
 }
 
 void TYAMLCollection::SetComments(const TYAMLStrings* lines)
 {
-    if (FPlaces)
-        FPlaces->Before.clear(), FPlaces->BeforeApart = 0;
+    DropBeforeLines();
     if (!lines) {
-        FComments.reset();
+        if (FMore)
+            TYAMLStrings().swap(FMore->Comments);
         return;
     }
-    GetComments() = *lines;
+    More().Comments = *lines;
 }
 
 void TYAMLCollection::AddComment(const std::string& line)
 {
-    if (FPlaces)
-        FPlaces->Before.clear(), FPlaces->BeforeApart = 0;
-    GetComments().push_back(line);
+    DropBeforeLines();
+    More().Comments.push_back(line);
 }
 
 void TYAMLCollection::ClearComments()
 {
-    if (FPlaces)
-        FPlaces->Before.clear(), FPlaces->BeforeApart = 0;
-    FComments.reset();
+    DropBeforeLines();
+    if (FMore)
+        TYAMLStrings().swap(FMore->Comments);
 }
 
 TYAMLCommentPlaces& TYAMLCollection::CommentPlaces()
 {
-    if (!FPlaces)
-        FPlaces = std::make_unique<TYAMLCommentPlaces>();
-    return *FPlaces;
+    TMore& more = More();
+    if (!more.Places)
+        more.Places = std::make_unique<TYAMLCommentPlaces>();
+    return *more.Places;
 }
 
 const std::string& CommentSourceOf(const IYAMLValue& value)
@@ -427,6 +450,19 @@ bool TYAMLCollection::QuerySingle(const std::string& path, IYAMLValuePtr& value)
 {
     value.reset();
     return TYAMLPathProcessor::QuerySingle(IYAMLValuePtr(shared_from_this()), path, value);
+}
+
+void TYAMLCollection::ReleaseEntries(std::vector<TYAMLEntry>& entries) noexcept
+{
+    std::vector<IYAMLValuePtr> children;
+    for (auto& entry : entries)
+        if (entry.HasNode() && entry.Node() && entry.Node()->GetCount() > 0) {
+            if (children.empty())
+                children.reserve(entries.size());
+            children.push_back(entry.TakeNode());
+        }
+    entries.clear();
+    ReleaseChildren(children);
 }
 
 void TYAMLCollection::ReleaseChildren(std::vector<IYAMLValuePtr>& children) noexcept

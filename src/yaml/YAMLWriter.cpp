@@ -114,12 +114,26 @@ void AppendSanitizedComment(std::string_view text, std::string& out)
         out.push_back(c == '\r' || c == '\n' ? ' ' : c);
 }
 
+// Calls f with an entry as a node. A value entry is lent as a view that lives for the call
+// only (a pointer that owns nothing): nothing the emitter keeps outlives the call.
+template <typename F>
+void WithEntryNode(const TYAMLEntry& entry, F&& f)
+{
+    if (entry.HasNode()) {
+        f(entry.Node());
+        return;
+    }
+    const TYAMLScalarView view(entry.Type(), entry.Text());
+    const IYAMLValuePtr lent(IYAMLValuePtr(), const_cast<TYAMLScalarView*>(&view));
+    f(lent);
+}
+
 template <typename F>
 void ForEachPair(const IYAMLValuePtr& value, F&& f)
 {
     if (const auto* m = dynamic_cast<const TYAMLMapping*>(value.get())) {
         for (const auto& pair : m->Pairs())
-            f(pair.first, pair.second);
+            WithEntryNode(pair.second, [&](const IYAMLValuePtr& v) { f(pair.first, v); });
         return;
     }
     const IYAMLMappingPtr mapping = value->AsMapping();
@@ -134,8 +148,8 @@ template <typename F>
 void ForEachItem(const IYAMLValuePtr& value, F&& f)
 {
     if (const auto* s = dynamic_cast<const TYAMLSequence*>(value.get())) {
-        for (const auto& item : s->Items())
-            f(item);
+        for (const auto& item : s->Entries())
+            WithEntryNode(item, f);
         return;
     }
     IYAMLSequencePtr sequence = value->IsSet() ? std::static_pointer_cast<IYAMLSequence>(value->AsSet()) : value->AsSequence();

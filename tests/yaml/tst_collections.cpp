@@ -69,6 +69,13 @@ private slots:
     void mappingClear();
     void getKeyOutOfRange();
     void currencyOfSpecialFloats();
+
+    // Scalars read from a text, held by value until their node is asked for
+    void readValueHeldInPlace_data();
+    void readValueHeldInPlace();
+    void nodeMadeOnceAndKept();
+    void typedGettersReadInPlace();
+    void setReadFromTextRefusesCaseDuplicates();
 };
 
 void TestCollections::itemOutsideRangeIsLooseNull()
@@ -647,6 +654,104 @@ void TestCollections::currencyOfSpecialFloats()
     QCOMPARE(qint64(m->GetCurrency("inf").Value), qint64(0));
     QCOMPARE(qint64(m->GetCurrency("huge").Value), qint64(0));
     QCOMPARE(qint64(m->GetCurrency("ok").Value), qint64(22500));
+}
+
+namespace {
+IYAMLValuePtr RootOf(const std::string& text) { return LoadYAMLString(text)->GetRoot(); }
+const TYAMLMapping& MappingOf(const IYAMLValuePtr& v) { return dynamic_cast<const TYAMLMapping&>(*v); }
+} // namespace
+
+void TestCollections::readValueHeldInPlace_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("node"); // whether the first key's value has a node of its own
+    QTest::newRow("plain") << QByteArray("k: v\n") << false;
+    QTest::newRow("quoted") << QByteArray("k: 'v w'\n") << false;
+    QTest::newRow("number") << QByteArray("k: 12\n") << false;
+    QTest::newRow("block") << QByteArray("k: |\n  line\n") << false;
+    QTest::newRow("empty") << QByteArray("k:\nl: x\n") << false;
+    QTest::newRow("flow") << QByteArray("{k: v, l: w}\n") << false;
+    QTest::newRow("tagged") << QByteArray("k: !!str 12\n") << true;
+    QTest::newRow("same-line comment") << QByteArray("k: v # note\n") << true;
+    QTest::newRow("quoted, same-line comment") << QByteArray("k: 'v' # note\n") << true;
+    QTest::newRow("block header comment") << QByteArray("k: | # note\n  line\n") << true;
+    QTest::newRow("anchored") << QByteArray("k: &a v\nl: *a\n") << true;
+    QTest::newRow("collection") << QByteArray("k: [a]\n") << true;
+}
+
+void TestCollections::readValueHeldInPlace()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, node);
+    const IYAMLValuePtr root = RootOf(S(text));
+    const TYAMLMapping& m = MappingOf(root);
+    QCOMPARE(B(m.Pairs().at(0).first), QByteArray("k"));
+    QCOMPARE(m.Pairs().at(0).second.HasNode(), node);
+}
+
+void TestCollections::nodeMadeOnceAndKept()
+{
+    const IYAMLValuePtr root = RootOf("k: v\nlist:\n  - a\n  # before b\n  - b\n");
+    const IYAMLMappingPtr m = root->AsMapping();
+    const IYAMLValuePtr first = m->GetValue("k");
+    IYAMLValuePtr again;
+    QVERIFY(m->TryGetValue("k", again));
+    QCOMPARE(again.get(), first.get());
+    QCOMPARE(dynamic_cast<TYAMLMapping&>(*root).Find("k").get(), first.get());
+    QCOMPARE(first->GetParent().get(), root.get());
+    QCOMPARE(B(first->AsString()), QByteArray("v"));
+
+    const IYAMLSequencePtr list = m->GetSequence("list");
+    const auto& entries = dynamic_cast<const TYAMLSequence&>(*list).Entries();
+    QVERIFY(!entries.at(0).HasNode());
+    QVERIFY(entries.at(1).HasNode()); // the comment line above it names its node
+    const IYAMLValuePtr a = list->GetItem(0);
+    QCOMPARE(list->GetItem(0).get(), a.get());
+    QCOMPARE(a->GetParent().get(), dynamic_cast<IYAMLValue*>(list.get()));
+
+    // what is done to a node made on request stays with the document
+    first->SetComment("later");
+    a->SetTag("!!str");
+    const std::string out = WriteDocumentToString(std::make_shared<TYAMLDocument>(root, nullptr, nullptr));
+    QVERIFY2(out.find("k: v # later") != std::string::npos, out.c_str());
+    QVERIFY2(out.find("- !!str a") != std::string::npos, out.c_str());
+    QVERIFY2(out.find("# before b") != std::string::npos, out.c_str());
+}
+
+void TestCollections::typedGettersReadInPlace()
+{
+    const IYAMLValuePtr root = RootOf("n: 12\nf: 1.5\nb: yes\nt: 2024-01-02\ns: text\nitems: [3, x, 0.25]\n");
+    const IYAMLMappingPtr m = root->AsMapping();
+    QCOMPARE(m->GetInteger("n"), 12);
+    QCOMPARE(m->GetFloat("f"), 1.5);
+    QVERIFY(m->GetBoolean("b"));
+    QCOMPARE(m->GetUTCDateTime("t"), EncodeDateTime(2024, 1, 2));
+    QCOMPARE(B(m->GetString("s")), QByteArray("text"));
+    QCOMPARE(MessageOf([&] { m->GetInteger("s"); }), QByteArray("Value is not an integer"));
+    const IYAMLSequencePtr items = m->GetSequence("items");
+    QCOMPARE(items->GetInteger(0), 3);
+    QCOMPARE(B(items->GetString(1)), QByteArray("x"));
+    QCOMPARE(qint64(items->GetCurrency(2).Value), qint64(2500));
+    QCOMPARE(MessageOf([&] { items->GetBoolean(1); }), QByteArray("Value is not a boolean"));
+    // reading made no node for them
+    for (const auto& [key, entry] : MappingOf(root).Pairs())
+        QVERIFY2(entry.HasNode() == (key == "items"), key.c_str());
+    for (const auto& entry : dynamic_cast<const TYAMLSequence&>(*items).Entries())
+        QVERIFY(!entry.HasNode());
+    // a missing key is added with the kind's default, as before
+    QCOMPARE(B(m->GetString("new")), QByteArray(""));
+    QVERIFY(m->ContainsKey("new"));
+}
+
+void TestCollections::setReadFromTextRefusesCaseDuplicates()
+{
+    const IYAMLValuePtr root = RootOf("--- !!set\n? Apple\n? apple\n? b\n?\n");
+    QVERIFY(root->IsSet());
+    const IYAMLSetPtr set = root->AsSet();
+    QCOMPARE(set->GetCount(), 3);
+    QCOMPARE(B(set->GetString(0)), QByteArray("Apple"));
+    QCOMPARE(B(set->GetString(1)), QByteArray("b"));
+    QVERIFY(set->GetItem(2)->IsNull());
 }
 
 QTEST_APPLESS_MAIN(TestCollections)

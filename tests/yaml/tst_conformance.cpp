@@ -59,15 +59,17 @@ json ToJson(const IYAMLValuePtr& v, int depth = 0)
     }
     case vtSequence: {
         json a = json::array();
-        for (const auto& item : std::dynamic_pointer_cast<TYAMLSequence>(v)->Items())
-            a.push_back(ToJson(item, depth + 1));
+        const auto s = std::dynamic_pointer_cast<TYAMLSequence>(v);
+        for (int i = 0; i < s->GetCount(); ++i)
+            a.push_back(ToJson(s->GetItem(i), depth + 1));
         return a;
     }
     case vtSet: {
         // a set reads as YAML's mapping of members to nulls
         json o = json::object();
-        for (const auto& item : std::dynamic_pointer_cast<TYAMLSequence>(v)->Items())
-            o[item->AsString()] = nullptr;
+        const auto s = std::dynamic_pointer_cast<TYAMLSequence>(v);
+        for (int i = 0; i < s->GetCount(); ++i)
+            o[s->GetItem(i)->AsString()] = nullptr;
         return o;
     }
     default: return v->GetRawValue();

@@ -98,12 +98,14 @@ TNodePtr FromLibrary(const IYAMLValuePtr& v)
             n->Set(m->GetKey(i), FromLibrary(m->GetValue(m->GetKey(i))));
     } else if (v->IsSequence()) {
         n->Kind = TNode::Sequence;
-        for (const auto& item : std::dynamic_pointer_cast<TYAMLSequence>(v)->Items())
-            n->Items.push_back(FromLibrary(item));
+        const auto s = std::dynamic_pointer_cast<TYAMLSequence>(v);
+        for (int i = 0; i < s->GetCount(); ++i)
+            n->Items.push_back(FromLibrary(s->GetItem(i)));
     } else if (v->IsSet()) {
         n->Kind = TNode::Mapping;
-        for (const auto& item : std::dynamic_pointer_cast<TYAMLSequence>(v)->Items())
-            n->Set(item->AsString(), std::make_shared<TNode>());
+        const auto s = std::dynamic_pointer_cast<TYAMLSequence>(v);
+        for (int i = 0; i < s->GetCount(); ++i)
+            n->Set(s->GetItem(i)->AsString(), std::make_shared<TNode>());
     } else {
         n->Text = v->GetRawValue();
     }

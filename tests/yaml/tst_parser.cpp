@@ -35,8 +35,8 @@ QString Dump(const IYAMLValuePtr& v)
     case vtSet: {
         auto s = std::dynamic_pointer_cast<TYAMLSequence>(v);
         QStringList parts;
-        for (const auto& item : s->Items())
-            parts << Dump(item);
+        for (int i = 0; i < s->GetCount(); ++i)
+            parts << Dump(s->GetItem(i));
         return tag + (v->IsSet() ? "set[" : "[") + parts.join(", ") + "]";
     }
     default: return "?";
