@@ -258,6 +258,15 @@ protected:
             FMore = std::make_unique<TMore>();
         return *FMore;
     }
+    // Empties the block: the comment list object stays (a caller may hold it), the rest goes.
+    void ClearMore()
+    {
+        if (!FMore)
+            return;
+        FMore->Comments.clear();
+        FMore->Places.reset();
+        FMore->Index.reset();
+    }
     // Drops the source form of the comment texts (the lines before the collection).
     void DropBeforeLines()
     {

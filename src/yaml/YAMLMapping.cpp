@@ -175,7 +175,7 @@ IYAMLCollectionPtr TYAMLMapping::AsCollection()
 void TYAMLMapping::Clear()
 {
     ReleasePairs(FPairs, &ReleaseChildren);
-    FMore.reset();
+    ClearMore();
     if (FExtras)
         FExtras->Comment.clear();
 }

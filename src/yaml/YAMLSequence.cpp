@@ -67,7 +67,7 @@ IYAMLCollectionPtr TYAMLSequence::AsCollection()
 void TYAMLSequence::Clear()
 {
     ReleaseEntries(FItems);
-    FMore.reset();
+    ClearMore();
 }
 
 void TYAMLSequence::Guard(int index) const
