@@ -243,7 +243,23 @@ public:
 protected:
     // Hands the children over for release; deep trees are freed by a loop, not by recursion.
     static void ReleaseChildren(std::vector<IYAMLValuePtr>& children) noexcept;
-    static void ReleaseEntries(std::vector<TYAMLEntry>& entries) noexcept;
+    // Empties a list of entries (entryOf names the entry of an element), handing its collections
+    // over for release.
+    template <typename T, typename EntryOf>
+    static void ReleaseEntries(std::vector<T>& list, EntryOf entryOf) noexcept
+    {
+        std::vector<IYAMLValuePtr> children;
+        for (auto& element : list) {
+            TYAMLEntry& entry = entryOf(element);
+            if (entry.HasNode() && entry.Node() && entry.Node()->GetCount() > 0) {
+                if (children.empty())
+                    children.reserve(list.size());
+                children.push_back(entry.TakeNode());
+            }
+        }
+        list.clear();
+        ReleaseChildren(children);
+    }
 
     // What few collections carry (comment lines, their places, a large mapping's key index), in a
     // block made on first need, so that a plain collection stays small.

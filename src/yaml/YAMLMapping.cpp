@@ -21,25 +21,9 @@ TYAMLMapping::TYAMLMapping(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& t
 {
 }
 
-namespace {
-// Hands the pairs' collections to the release loop and empties the pairs.
-void ReleasePairs(std::vector<TYAMLMapping::TPair>& pairs, void (*release)(std::vector<IYAMLValuePtr>&) noexcept) noexcept
-{
-    std::vector<IYAMLValuePtr> children;
-    for (auto& pair : pairs)
-        if (pair.second.HasNode() && pair.second.Node() && pair.second.Node()->GetCount() > 0) {
-            if (children.empty())
-                children.reserve(pairs.size());
-            children.push_back(pair.second.TakeNode());
-        }
-    pairs.clear();
-    release(children);
-}
-} // namespace
-
 TYAMLMapping::~TYAMLMapping()
 {
-    ReleasePairs(FPairs, &ReleaseChildren);
+    ReleaseEntries(FPairs, [](TPair& p) -> TYAMLEntry& { return p.second; });
 }
 
 std::shared_ptr<TYAMLMapping> TYAMLMapping::Create(const IYAMLValuePtr& parent, const std::string& tag)
@@ -174,7 +158,7 @@ IYAMLCollectionPtr TYAMLMapping::AsCollection()
 
 void TYAMLMapping::Clear()
 {
-    ReleasePairs(FPairs, &ReleaseChildren);
+    ReleaseEntries(FPairs, [](TPair& p) -> TYAMLEntry& { return p.second; });
     ClearMore();
     if (FExtras)
         FExtras->Comment.clear();

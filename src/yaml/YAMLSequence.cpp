@@ -31,7 +31,7 @@ TYAMLSequence::TYAMLSequence(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr&
 
 TYAMLSequence::~TYAMLSequence()
 {
-    ReleaseEntries(FItems);
+    ReleaseEntries(FItems, [](TYAMLEntry& e) -> TYAMLEntry& { return e; });
 }
 
 std::shared_ptr<TYAMLSequence> TYAMLSequence::Create(const IYAMLValuePtr& parent, const std::string& tag)
@@ -66,7 +66,7 @@ IYAMLCollectionPtr TYAMLSequence::AsCollection()
 
 void TYAMLSequence::Clear()
 {
-    ReleaseEntries(FItems);
+    ReleaseEntries(FItems, [](TYAMLEntry& e) -> TYAMLEntry& { return e; });
     ClearMore();
 }
 

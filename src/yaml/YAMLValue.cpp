@@ -452,19 +452,6 @@ bool TYAMLCollection::QuerySingle(const std::string& path, IYAMLValuePtr& value)
     return TYAMLPathProcessor::QuerySingle(IYAMLValuePtr(shared_from_this()), path, value);
 }
 
-void TYAMLCollection::ReleaseEntries(std::vector<TYAMLEntry>& entries) noexcept
-{
-    std::vector<IYAMLValuePtr> children;
-    for (auto& entry : entries)
-        if (entry.HasNode() && entry.Node() && entry.Node()->GetCount() > 0) {
-            if (children.empty())
-                children.reserve(entries.size());
-            children.push_back(entry.TakeNode());
-        }
-    entries.clear();
-    ReleaseChildren(children);
-}
-
 void TYAMLCollection::ReleaseChildren(std::vector<IYAMLValuePtr>& children) noexcept
 {
     if (children.empty())
