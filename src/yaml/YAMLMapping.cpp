@@ -175,7 +175,11 @@ IYAMLCollectionPtr TYAMLMapping::AsCollection()
 void TYAMLMapping::Clear()
 {
     ReleasePairs(FPairs, &ReleaseChildren);
-    FMore.reset();
+    if (FMore) {
+        FMore->Comments.clear(); // the list object stays, empty: a caller may hold it
+        FMore->Places.reset();
+        FMore->Index.reset();
+    }
     if (FExtras)
         FExtras->Comment.clear();
 }
