@@ -651,6 +651,8 @@ void TfMain::CloneMatch()
     FShownNode = -1;
     BBMtch3Save->setEnabled(true);
     FMtchNotSaved = false;
+    // the clone has no old keys to keep: its options are written as the panel shows them
+    FWordChanged = FForceChanged = FCaseChanged = true;
 }
 
 void TfMain::BBMtch1DelClick()

@@ -53,6 +53,13 @@ QString text(const IYAMLMappingPtr &m, const char *key)
     return (v && v->IsScalar()) ? qs(v->AsString()) : QString();
 }
 
+// Whether an option's text is the boolean true as Espanso reads it: true, True or TRUE (a key
+// merged in from an anchor holds "True").
+bool isTrue(const QString &t)
+{
+    return t == QLatin1String("true") || t == QLatin1String("True") || t == QLatin1String("TRUE");
+}
+
 IYAMLMappingPtr mapping(const IYAMLMappingPtr &m, const char *key)
 {
     if (!has(m, key))
@@ -726,7 +733,7 @@ void TfMain::FillPanel()
         {"word", RadWdAll}, {"left_word", RadWdLt}, {"right_word", RadWdRt}};
     for (const auto &[key, radio] : words) {
         if (has(m, key)) {
-            if (text(m, key) == QLatin1String("true"))
+            if (isTrue(text(m, key)))
                 wordRadio = radio;
             break;
         }
@@ -747,7 +754,7 @@ void TfMain::FillPanel()
         RadKeys->setChecked(forceRadio == RadKeys);
     }
 
-    SetSwitch(SldrCase, text(m, "propagate_case") == QLatin1String("true"));
+    SetSwitch(SldrCase, isTrue(text(m, "propagate_case")));
     ChkCaps->setChecked(text(m, "uppercase_style") == QLatin1String("capitalize_words"));
 
     // 6. the variable tabs

@@ -381,6 +381,7 @@ protected:
     template <typename TagT>
     IYAMLValuePtr AddScalar(TYAMLValueType type, std::string text, const TagT& tag);
     void Replace(int index, TYAMLValueType type, std::string text);
+    void KeepLinesBefore(const IYAMLValue* old, int index);
 
     std::vector<TYAMLEntry> FItems;
 };

@@ -134,7 +134,30 @@ IYAMLMappingPtr TYAMLSequence::GetMapping(int index)
 void TYAMLSequence::Replace(int index, TYAMLValueType type, std::string text)
 {
     Guard(index);
+    const IYAMLValuePtr old = FItems[static_cast<size_t>(index)].TakeNode();
     FItems[static_cast<size_t>(index)] = TYAMLEntry(type, std::move(text));
+    KeepLinesBefore(old.get(), index);
+}
+
+// The comment lines that stood before a replaced item stand before the item now in its place.
+// Their place names the old node, whose address a node made later (for any item) may take: it
+// is named anew, or dropped when the new item is a collection, which carries its own lines.
+void TYAMLSequence::KeepLinesBefore(const IYAMLValue* old, int index)
+{
+    if (!old || !FMore || !FMore->Places)
+        return;
+    auto& places = FMore->Places->BeforeItem;
+    for (auto it = places.begin(); it != places.end(); ++it) {
+        if (it->first != old)
+            continue;
+        TYAMLEntry& entry = FItems[static_cast<size_t>(index)];
+        const TYAMLValueType t = entry.Type();
+        if (t == vtSequence || t == vtMapping || t == vtSet)
+            places.erase(it);
+        else
+            it->first = entry.MakeNode(Self()).get();
+        return;
+    }
 }
 
 void TYAMLSequence::SetString(int index, const std::string& value) { Replace(index, vtString, value); }
@@ -152,7 +175,9 @@ void TYAMLSequence::SetValue(int index, const IYAMLValuePtr& value)
     Guard(index);
     if (!value)
         throw EArgumentNilException("cannot add nil to sequence");
+    const IYAMLValuePtr old = FItems[static_cast<size_t>(index)].TakeNode();
     FItems[static_cast<size_t>(index)] = TYAMLEntry(value);
+    KeepLinesBefore(old.get(), index);
 }
 
 void TYAMLSequence::AddValue(const IYAMLValuePtr& value)

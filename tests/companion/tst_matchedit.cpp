@@ -229,6 +229,41 @@ private slots:
         QCOMPARE(f.currentNode(), 5);
     }
 
+    // A clone keeps the options of its match: word boundary, force mode and case.
+    void cloneKeepsOptions_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QStringList>("options"); // key=value, as the clone is saved
+        QTest::newRow("every option") << QStringLiteral("switches/options.yml") << 1
+                                      << QStringList{"word=true", "force_mode=keys", "propagate_case=true",
+                                                     "uppercase_style=capitalize_words"};
+        QTest::newRow("written True") << QStringLiteral("switches/merged.yml") << 2
+                                      << QStringList{"left_word=true", "propagate_case=true"};
+        QTest::newRow("none") << QStringLiteral("switches/options.yml") << 0 << QStringList();
+    }
+
+    void cloneKeepsOptions()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, node);
+        QFETCH(QStringList, options);
+        Fixture f(file);
+        f.select(node);
+        const int before = matchCount(f.path);
+        f.w->BBMtch2Clone->trigger();
+        f.w->BBMtch3Save->trigger();
+        QCOMPARE(matchCount(f.path), before + 1);
+        const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(f.path).toStdString());
+        const IYAMLMappingPtr m = doc->GetRoot()->GetValue("matches")->AsSequence()->GetMapping(before);
+        QStringList saved;
+        for (const char *key : {"word", "left_word", "right_word", "force_mode", "propagate_case", "uppercase_style"}) {
+            if (m->ContainsKey(key))
+                saved << QString::fromLatin1(key) + QLatin1Char('=') + QString::fromStdString(m->GetString(key));
+        }
+        QCOMPARE(saved, options);
+    }
+
     void deleteMatch_data()
     {
         QTest::addColumn<QString>("file");

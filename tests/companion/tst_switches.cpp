@@ -334,6 +334,35 @@ private slots:
         QVERIFY(f.w->MemoChoice->toPlainText().isEmpty());
     }
 
+    // An option is on for each spelling of true Espanso reads, a key merged in from an anchor
+    // included, and showing it changes nothing to save; any other text leaves it off.
+    void trueSpellingsSwitchOn_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("wordRadio"); // empty: the word switch off
+        QTest::addColumn<bool>("caseOn");
+        QTest::newRow("true") << 0 << S("RadWdAll") << true;
+        QTest::newRow("merged from an anchor") << 1 << S("RadWdAll") << true;
+        QTest::newRow("True and TRUE") << 2 << S("RadWdLt") << true;
+        QTest::newRow("other texts") << 3 << QString() << false;
+    }
+
+    void trueSpellingsSwitchOn()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, wordRadio);
+        QFETCH(bool, caseOn);
+        mdtest::WindowOnFile f(QStringLiteral("switches/merged.yml"));
+        f.select(node == 0 ? 3 : 0); // another match first: what is shown is this match's own
+        f.select(node);
+        QCOMPARE(f.w->SldrWord->isChecked(), !wordRadio.isEmpty());
+        for (QRadioButton *r : {f.w->RadWdAll, f.w->RadWdLt, f.w->RadWdRt})
+            QCOMPARE(r->isChecked(), r->objectName() == wordRadio);
+        QCOMPARE(f.w->SldrCase->isChecked(), caseOn);
+        QVERIFY(!f.w->FMtchNotSaved);
+        QVERIFY(!f.w->BBMtch3Save->isEnabled());
+    }
+
     // Turning a variable switch on with nothing filled in changes nothing to save.
     void emptyVarSwitchMarksNothing_data()
     {

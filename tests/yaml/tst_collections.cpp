@@ -76,6 +76,8 @@ private slots:
     void nodeMadeOnceAndKept();
     void typedGettersReadInPlace();
     void setReadFromTextRefusesCaseDuplicates();
+    void replacedItemKeepsLinesBefore_data();
+    void replacedItemKeepsLinesBefore();
 };
 
 void TestCollections::itemOutsideRangeIsLooseNull()
@@ -752,6 +754,45 @@ void TestCollections::setReadFromTextRefusesCaseDuplicates()
     QCOMPARE(B(set->GetString(0)), QByteArray("Apple"));
     QCOMPARE(B(set->GetString(1)), QByteArray("b"));
     QVERIFY(set->GetItem(2)->IsNull());
+}
+
+void TestCollections::replacedItemKeepsLinesBefore_data()
+{
+    QTest::addColumn<QByteArray>("op");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("SetString") << QByteArray("string") << QByteArray("l:\r\n  - a\r\n  # before b\r\n  - B\r\n  - c\r\n");
+    QTest::newRow("SetInteger") << QByteArray("int") << QByteArray("l:\r\n  - a\r\n  # before b\r\n  - 7\r\n  - c\r\n");
+    QTest::newRow("SetValue, a scalar") << QByteArray("scalar") << QByteArray("l:\r\n  - a\r\n  # before b\r\n  - B\r\n  - c\r\n");
+    QTest::newRow("SetValue, a mapping") << QByteArray("mapping") << QByteArray("l:\r\n  - a\r\n  - k: v\r\n  - c\r\n");
+}
+
+void TestCollections::replacedItemKeepsLinesBefore()
+{
+    QFETCH(QByteArray, op);
+    QFETCH(QByteArray, expected);
+    const IYAMLValuePtr root = RootOf("l:\n  - a\n  # before b\n  - b\n  - c\n");
+    const IYAMLSequencePtr list = root->AsMapping()->GetSequence("l");
+    if (op == "string") {
+        list->SetString(1, "B");
+    } else if (op == "int") {
+        list->SetInteger(1, 7);
+    } else if (op == "scalar") {
+        list->SetValue(1, TYAMLValue::Create(list, vtString, "B"));
+    } else {
+        const auto m = TYAMLMapping::Create(list);
+        m->AddOrSetValue("k", std::string("v"));
+        list->SetValue(1, m);
+    }
+    // nodes made now for the other items may take the address the replaced node had
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < list->GetCount(); ++i)
+            list->GetItem(i);
+    const TYAMLCommentPlaces* places = list->GetCommentPlaces();
+    QVERIFY(places);
+    for (const auto& place : places->BeforeItem)
+        QCOMPARE(place.first, list->GetItem(1).get());
+    const std::string out = WriteDocumentToString(std::make_shared<TYAMLDocument>(root, nullptr, nullptr));
+    QCOMPARE(B(out), expected);
 }
 
 QTEST_APPLESS_MAIN(TestCollections)
