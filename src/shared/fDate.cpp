@@ -263,17 +263,17 @@ void TfDate::FormShow() {
   UrlDate->setText(link(DateHelpUrl(), QStringLiteral("DateTime help")));
 }
 
-void TfDate::InsertSpec(QListWidget *list, const QList<TDateSpecifier> &specs, QListWidgetItem *item) {
+void TfDate::InsertSpecifier(QListWidget *list, const QList<TDateSpecifier> &specifiers, QListWidgetItem *item) {
   const int index = item ? list->row(item) : -1;
-  if (index < 0 || index >= specs.size())
+  if (index < 0 || index >= specifiers.size())
     return;
   QTextCursor c = MemoStr->textCursor();
-  c.insertText(specs.at(index).Specifier);  // replaces the selection, else inserts at the cursor
+  c.insertText(specifiers.at(index).Specifier);  // replaces the selection, else inserts at the cursor
   MemoStr->setTextCursor(c);
 }
 
-void TfDate::LBDateClick(QListWidgetItem *item) { InsertSpec(LBDate, FDate, item); }
-void TfDate::LBTimeClick(QListWidgetItem *item) { InsertSpec(LBTime, FTime, item); }
+void TfDate::LBDateClick(QListWidgetItem *item) { InsertSpecifier(LBDate, FDate, item); }
+void TfDate::LBTimeClick(QListWidgetItem *item) { InsertSpecifier(LBTime, FTime, item); }
 
 void TfDate::MemoStrChange() {
   // One reading of the clock for the whole preview, so its parts agree.

@@ -67,7 +67,7 @@ protected:
   void showEvent(QShowEvent *event) override;
 
 private:
-  void InsertSpec(QListWidget *list, const QList<TDateSpecifier> &specs, QListWidgetItem *item);
+  void InsertSpecifier(QListWidget *list, const QList<TDateSpecifier> &specifiers, QListWidgetItem *item);
   TDateProgram FProgram;
   QList<TDateSpecifier> FDate;
   QList<TDateSpecifier> FTime;
