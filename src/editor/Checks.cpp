@@ -156,13 +156,8 @@ Qt::WindowFlags CheckDialogFlags() {
 
 TCheckDialogFrame BuildCheckDialogFrame(QDialog *dialog, QWidget *memo, int width, int height) {
   TCheckDialogFrame f;
-  f.PnlError = new QWidget(dialog);
-  f.PnlError->setObjectName(QStringLiteral("PnlError"));
-  f.PopError = new TPopError(f.PnlError);
-  auto *pnl = new QHBoxLayout(f.PnlError);
-  pnl->setContentsMargins(0, 0, 0, 0);
-  pnl->addWidget(f.PopError);
-  pnl->addStretch(1);
+  QHBoxLayout *strip = nullptr;
+  f.PopError = MakeErrorStrip(dialog, f.PnlError, strip);
 
   f.BtnChk = new QPushButton(QStringLiteral("&Check"), dialog);
   f.BtnChk->setObjectName(QStringLiteral("BtnChk"));

@@ -137,13 +137,8 @@ TMatchListDialog::TMatchListDialog(TfMain *main, TMatchDialogKind kind, const QS
   BtnClose = new QPushButton(QStringLiteral("Close"), this);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));
   BtnClose->setAutoDefault(false);
-  PnlError = new QWidget(this);
-  PnlError->setObjectName(QStringLiteral("PnlError"));
-  PopError = new TPopError(PnlError);
-  auto *pnl = new QHBoxLayout(PnlError);
-  pnl->setContentsMargins(0, 0, 0, 0);
-  pnl->addWidget(PopError);
-  pnl->addStretch(1);
+  QHBoxLayout *pnl = nullptr;
+  PopError = MakeErrorStrip(this, PnlError, pnl);
   pnl->addWidget(BtnClose);
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));

@@ -57,13 +57,8 @@ TfReOrder::TfReOrder(TfMain *main, QWidget *parent) : QDialog(parent, CheckDialo
   BtnReOrder = makeButton("BtnReOrder", QStringLiteral("&Reorder"));
   BtnClose = makeButton("BtnClose", QStringLiteral("&Close"));
 
-  PnlError = new QWidget(this);
-  PnlError->setObjectName(QStringLiteral("PnlError"));
-  PopError = new TPopError(PnlError);
-  auto *pnl = new QHBoxLayout(PnlError);
-  pnl->setContentsMargins(0, 0, 0, 0);
-  pnl->addWidget(PopError);
-  pnl->addStretch(1);
+  QHBoxLayout *pnl = nullptr;
+  PopError = MakeErrorStrip(this, PnlError, pnl);
 
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));

@@ -54,13 +54,8 @@ TMatchFileDialog::TMatchFileDialog(QWidget *parent, const TFrame &frame)
   BtnAction->setAutoDefault(false);
   BtnClose->setAutoDefault(false);
 
-  PnlError = new QWidget(this);
-  PnlError->setObjectName(QStringLiteral("PnlError"));
-  PopError = new TPopError(PnlError);
-  auto *pnl = new QHBoxLayout(PnlError);
-  pnl->setContentsMargins(0, 0, 0, 0);
-  pnl->addWidget(PopError);
-  pnl->addStretch(1);
+  QHBoxLayout *pnl = nullptr;
+  PopError = MakeErrorStrip(this, PnlError, pnl);
   pnl->addWidget(BtnAction);
   pnl->addWidget(BtnClose);
 

@@ -284,6 +284,17 @@ QStringList ScanYamlFiles(const QStringList &paths, TYamlErrorHeading heading,
 // ---------------------------------------------------------------------------------------------
 // Box
 
+TPopError *MakeErrorStrip(QWidget *parent, QWidget *&strip, QHBoxLayout *&row) {
+  strip = new QWidget(parent);
+  strip->setObjectName(QStringLiteral("PnlError"));
+  auto *box = new TPopError(strip);
+  row = new QHBoxLayout(strip);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(box);
+  row->addStretch(1);
+  return box;
+}
+
 TPopError::TPopError(QWidget *parent) : QPushButton(QStringLiteral("YAML parser error !"), parent) {
   setObjectName(QStringLiteral("PopError"));
   setAutoDefault(false);

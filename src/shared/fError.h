@@ -146,6 +146,8 @@ QStringList ScanYamlFiles(const QStringList &paths, TYamlErrorHeading heading,
 // ---------------------------------------------------------------------------------------------
 // The box "YAML parser error !" (white bold on orange-red) of an error pane or a dialog; a click
 // drops its viewer down under it.
+class QHBoxLayout;
+
 class TPopError : public QPushButton {
   Q_OBJECT
 public:
@@ -160,3 +162,8 @@ public slots:
 private:
   QPointer<TfError> FPopupForm;
 };
+
+// The strip of a dialog's bottom row that holds the box: a widget named "PnlError" (made as
+// strip) with the box on its left and a stretch; a dialog adds its buttons to row after it.
+// Answers the box.
+TPopError *MakeErrorStrip(QWidget *parent, QWidget *&strip, QHBoxLayout *&row);

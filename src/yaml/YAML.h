@@ -58,6 +58,10 @@ enum TYAMLValueType {
     vtAlias
 };
 
+// Sequences, sets and mappings hold entries; every other kind but an alias is a scalar.
+constexpr bool IsCollectionType(TYAMLValueType t) { return t == vtSequence || t == vtMapping || t == vtSet; }
+constexpr bool IsScalarType(TYAMLValueType t) { return !IsCollectionType(t) && t != vtAlias; }
+
 enum TYAMLTagType { ytStandard, ytGlobal, ytLocal, ytCustom, ytVerbatim, ytUnresolved };
 
 enum TYAMLOutputFormat { yofBlock, yofFlow, yofMixed };
@@ -187,11 +191,7 @@ public:
     bool IsSequence() const { return GetValueType() == vtSequence; }
     bool IsMapping() const { return GetValueType() == vtMapping; }
     bool IsSet() const { return GetValueType() == vtSet; }
-    bool IsScalar() const
-    {
-        const TYAMLValueType t = GetValueType();
-        return t != vtSequence && t != vtMapping && t != vtSet && t != vtAlias;
-    }
+    bool IsScalar() const { return IsScalarType(GetValueType()); }
     bool IsAlias() const { return GetValueType() == vtAlias; }
     bool IsTimestamp() const { return GetValueType() == vtTimestamp; }
     bool IsNumeric() const

@@ -146,13 +146,7 @@ public:
         new (&FText) std::string(std::move(text));
     }
     TYAMLEntry(TYAMLEntry&& other) noexcept { ConstructFrom(std::move(other)); }
-    TYAMLEntry(const TYAMLEntry& other) : FType(other.FType), FIsNode(other.FIsNode)
-    {
-        if (FIsNode)
-            new (&FNode) IYAMLValuePtr(other.FNode);
-        else
-            new (&FText) std::string(other.FText);
-    }
+    TYAMLEntry(const TYAMLEntry&) = delete;
     TYAMLEntry& operator=(TYAMLEntry&& other) noexcept
     {
         if (this != &other) {
@@ -161,12 +155,7 @@ public:
         }
         return *this;
     }
-    TYAMLEntry& operator=(const TYAMLEntry& other)
-    {
-        if (this != &other)
-            *this = TYAMLEntry(other);
-        return *this;
-    }
+    TYAMLEntry& operator=(const TYAMLEntry&) = delete;
     ~TYAMLEntry() { Destroy(); }
 
     bool HasNode() const { return FIsNode; }
@@ -498,7 +487,7 @@ private:
     IYAMLValuePtr Self();
     template <typename TagT>
     IYAMLValuePtr SetScalar(const std::string& key, TYAMLValueType type, std::string text, const TagT& tag);
-    const TYAMLEntry& GetOrAdd(const std::string& key, TYAMLValueType kind);
+    TYAMLEntry& GetOrAdd(const std::string& key, TYAMLValueType kind);
     void SetPlain(const std::string& key, TYAMLValueType type, std::string text);
 
     // The key index (in the block of extras) is built once a mapping grows beyond a few keys.

@@ -172,9 +172,9 @@ const std::string& TYAMLMapping::GetKey(int index) const
     return FPairs[static_cast<size_t>(index)].first;
 }
 
-const TYAMLEntry& TYAMLMapping::GetOrAdd(const std::string& key, TYAMLValueType kind)
+TYAMLEntry& TYAMLMapping::GetOrAdd(const std::string& key, TYAMLValueType kind)
 {
-    int i = IndexOf(key);
+    const int i = IndexOf(key);
     if (i >= 0)
         return FPairs[static_cast<size_t>(i)].second;
     switch (kind) {
@@ -185,14 +185,9 @@ const TYAMLEntry& TYAMLMapping::GetOrAdd(const std::string& key, TYAMLValueType 
     case vtBoolean: AddOrSetValue(key, false); break;
     case vtSequence: AddOrSetSequence(key, std::string()); break;
     case vtMapping: AddOrSetMapping(key, std::string()); break;
-    default: break;
+    default: SetPlain(key, vtNull, std::string()); break;
     }
-    i = IndexOf(key);
-    if (i < 0) { // a kind with no default: a null entry, as a missing key reads
-        static const TYAMLEntry none(vtNull, std::string());
-        return none;
-    }
-    return FPairs[static_cast<size_t>(i)].second;
+    return FPairs.back().second; // a new key goes to the end
 }
 
 // The typed getters read a value entry where it stands: no node is made for it.
@@ -235,13 +230,11 @@ bool TYAMLMapping::GetBoolean(const std::string& key)
 }
 IYAMLSequencePtr TYAMLMapping::GetSequence(const std::string& key)
 {
-    GetOrAdd(key, vtSequence);
-    return Find(key)->AsSequence();
+    return GetOrAdd(key, vtSequence).MakeNode(Self())->AsSequence();
 }
 IYAMLMappingPtr TYAMLMapping::GetMapping(const std::string& key)
 {
-    GetOrAdd(key, vtMapping);
-    return Find(key)->AsMapping();
+    return GetOrAdd(key, vtMapping).MakeNode(Self())->AsMapping();
 }
 
 void TYAMLMapping::SetPlain(const std::string& key, TYAMLValueType type, std::string text)

@@ -343,14 +343,13 @@ struct TYAMLParser::TImpl {
     // a node of its own, for the place to name it).
     void GiveItemComments(const std::shared_ptr<TYAMLSequence>& seq, const IYAMLValuePtr& self, TYAMLEntry& item)
     {
-        if (FPendingSource.empty() || !IsScalarKind(item.Type()))
+        if (FPendingSource.empty() || !IsScalarType(item.Type()))
             return;
         seq->CommentPlaces().BeforeItem.emplace_back(item.MakeNode(self).get(), std::move(FPendingSource));
         DropPending();
     }
     // A same-line comment follows the token just read.
     bool SameLineCommentFollows() const { return Kind() == K::Comment && FCur.Line == FPrevEndLine; }
-    static bool IsScalarKind(TYAMLValueType t) { return t != vtSequence && t != vtMapping && t != vtSet && t != vtAlias; }
     // The node of an entry, made with parent as its parent for a value entry.
     static IYAMLValuePtr NodeOf(TYAMLEntry entry, const IYAMLValuePtr& parent) { return entry.MakeNode(parent); }
     void TakeSameLineComment(const IYAMLValuePtr& v)
@@ -549,7 +548,7 @@ struct TYAMLParser::TImpl {
             Next();
             TYAMLEntry item = ParseEntry(self, std::string(), ctx);
             // a set's members are texts: a collection there is a complex key
-            if (isSet && !IsScalarKind(item.Type()))
+            if (isSet && !IsScalarType(item.Type()))
                 Error("complex keys in non flow format are not currently supported");
             GiveItemComments(seq, self, item);
             seq->AddEntry(std::move(item));

@@ -151,8 +151,7 @@ void TYAMLSequence::KeepLinesBefore(const IYAMLValue* old, int index)
         if (it->first != old)
             continue;
         TYAMLEntry& entry = FItems[static_cast<size_t>(index)];
-        const TYAMLValueType t = entry.Type();
-        if (t == vtSequence || t == vtMapping || t == vtSet)
+        if (IsCollectionType(entry.Type()))
             places.erase(it);
         else
             it->first = entry.MakeNode(Self()).get();
@@ -313,8 +312,7 @@ void TYAMLSet::AddEntry(TYAMLEntry entry)
         AddValue(entry.Node());
         return;
     }
-    const std::string& text = entry.Type() == vtNull ? std::string() : entry.Text();
-    if (!FValues.insert(FoldCase(text)).second)
+    if (!FValues.insert(entry.WithNode([](const IYAMLValue& v) { return FoldCase(v.AsString()); })).second)
         return;
     FItems.push_back(std::move(entry));
 }

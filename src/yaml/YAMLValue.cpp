@@ -13,8 +13,6 @@ namespace Orvane::YAML {
 namespace {
 const std::string kEmpty;
 
-bool IsCollectionKind(TYAMLValueType t) { return t == vtSequence || t == vtMapping || t == vtSet; }
-
 bool IsFloatSpecial(std::string_view t, double& value)
 {
     if (SameText(t, ".nan") || SameText(t, "nan")) {
@@ -186,7 +184,7 @@ void TYAMLScalar::ValidateTag()
 {
     // A collection keeps its kind whatever its tag says: a sequence that claimed to be a
     // string would be written as an empty scalar and lose its items.
-    if (IsCollectionKind(FValueType))
+    if (IsCollectionType(FValueType))
         return;
     const auto matches = [this](const char* name) {
         const std::string shortName = std::string("!!") + name;

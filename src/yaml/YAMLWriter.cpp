@@ -14,8 +14,6 @@ namespace {
 // Nesting beyond this depth is refused (the reader refuses it too) instead of exhausting the stack.
 constexpr int kMaxDepth = 2000;
 
-bool IsCollection(TYAMLValueType t) { return t == vtSequence || t == vtMapping || t == vtSet; }
-
 // Length in characters: the smallest length a reader may count, so the share of suspicious
 // characters is never underestimated.
 size_t CharLength(std::string_view s)
@@ -123,8 +121,8 @@ void WithEntryNode(const TYAMLEntry& entry, F&& f)
         f(entry.Node());
         return;
     }
-    const TYAMLScalarView view(entry.Type(), entry.Text());
-    const IYAMLValuePtr lent(IYAMLValuePtr(), const_cast<TYAMLScalarView*>(&view));
+    TYAMLScalarView view(entry.Type(), entry.Text());
+    const IYAMLValuePtr lent(IYAMLValuePtr(), &view);
     f(lent);
 }
 
@@ -653,7 +651,7 @@ void TYAMLWriterImpl::AppendFlow(const IYAMLValuePtr& value, std::string& out, i
             AppendQuoted(key, out);
             out += ": ";
             AppendTagPrefix(*v, out);
-            if (IsCollection(v->GetValueType()))
+            if (IsCollectionType(v->GetValueType()))
                 AppendFlow(v, out, depth + 1);
             else
                 AppendScalar(*v, out, true);
@@ -672,7 +670,7 @@ void TYAMLWriterImpl::AppendFlow(const IYAMLValuePtr& value, std::string& out, i
             out += ", ";
         first = false;
         AppendTagPrefix(*v, out);
-        if (IsCollection(v->GetValueType()))
+        if (IsCollectionType(v->GetValueType()))
             AppendFlow(v, out, depth + 1);
         else
             AppendScalar(*v, out, true);
@@ -748,7 +746,7 @@ void TYAMLWriterImpl::EmitValue(const IYAMLValuePtr& value, int col)
         return;
     }
     const TYAMLValueType t = value->GetValueType();
-    if (IsCollection(t)) {
+    if (IsCollectionType(t)) {
         BeginLine(col);
         if (AppendEmptyTagged(*value, FLine)) {
             EndLine();
@@ -984,7 +982,7 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                 return;
             }
             const TYAMLValueType t = item->GetValueType();
-            if (IsCollection(t)) {
+            if (IsCollectionType(t)) {
                 BeginLine(col);
                 FLine += "- ";
                 if (AppendEmptyTagged(*item, FLine)) {
@@ -1081,7 +1079,7 @@ void TYAMLWriterImpl::EmitSet(const IYAMLValuePtr& set, int col)
         const int next = col + FIndentSize;
         ForEachItem(set, [&](const IYAMLValuePtr& member) {
             BeginLine(col);
-            if (member && IsCollection(member->GetValueType())) {
+            if (member && IsCollectionType(member->GetValueType())) {
                 FLine.push_back('?');
                 EndLine();
                 EmitValue(member, next);
