@@ -610,12 +610,14 @@ void TYAMLLexer::ReadHexEscape(int digits, std::string& out)
 void TYAMLLexer::ReadDoubleQuoted(std::string& out)
 {
     IInputReader& r = *FReader;
+    // a quote that never closes is reported where it opened
+    const int line = r.Line(), column = r.Column();
     r.Advance(); // the opening quote
     out.clear();
     std::size_t keep = 0; // text up to here came from escapes and is never trimmed
     for (;;) {
         if (r.AtEnd())
-            Fail("Unterminated quoted string");
+            FailAt("Unterminated quoted string", line, column);
         const char c = r.Cur();
         if (c == '"') {
             r.Advance();
@@ -624,7 +626,7 @@ void TYAMLLexer::ReadDoubleQuoted(std::string& out)
         if (c == '\\') {
             r.Advance();
             if (r.AtEnd())
-                Fail("Unterminated quoted string");
+                FailAt("Unterminated quoted string", line, column);
             const char e = r.Cur();
             if (IsBreak(e)) {
                 if (FJSONMode)
@@ -679,11 +681,12 @@ void TYAMLLexer::ReadDoubleQuoted(std::string& out)
 void TYAMLLexer::ReadSingleQuoted(std::string& out)
 {
     IInputReader& r = *FReader;
+    const int line = r.Line(), column = r.Column();
     r.Advance(); // the opening quote
     out.clear();
     for (;;) {
         if (r.AtEnd())
-            Fail("Unterminated quoted string");
+            FailAt("Unterminated quoted string", line, column);
         const char c = r.Cur();
         if (c == '\'') {
             if (r.At(1) == '\'') {

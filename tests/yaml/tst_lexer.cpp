@@ -263,8 +263,16 @@ private slots:
                                     << "Tabs are not allowed for indentation in YAML" << 2 << 1;
         QTest::newRow("tab after spaces") << QByteArray("a:\n  \tb: 1") << false
                                           << "Tabs are not allowed for indentation in YAML" << 2 << 3;
-        QTest::newRow("unterminated double") << QByteArray("k: \"abc") << false << "Unterminated quoted string" << 1 << 8;
-        QTest::newRow("unterminated single") << QByteArray("k: 'a\nb") << false << "Unterminated quoted string" << 2 << 2;
+        // a quote that never closes is named where it opened, not at the end of the text
+        QTest::newRow("unterminated double") << QByteArray("k: \"abc") << false << "Unterminated quoted string" << 1 << 4;
+        QTest::newRow("unterminated single") << QByteArray("k: 'a\nb") << false << "Unterminated quoted string" << 1 << 4;
+        QTest::newRow("unterminated double, backslash last") << QByteArray("k: \"abc\\") << false
+                                                             << "Unterminated quoted string" << 1 << 4;
+        QTest::newRow("unterminated double on a later line")
+            << QByteArray("a: 1\n  b: x\nc: [1, \"two\nd: 3\ne: 4\n") << false << "Unterminated quoted string" << 3 << 8;
+        QTest::newRow("unterminated single in a match")
+            << QByteArray("matches:\n  - trigger: ':a'\n    replace: 'it''s\n  - trigger: b\n    replace: c\n") << false
+            << "Unterminated quoted string" << 3 << 14;
         QTest::newRow("bad escape") << QByteArray("\"a\\q\"") << false << "Invalid escape sequence: \\q" << 1 << 4;
         QTest::newRow("bad escape non-ascii") << QByteArray("\"\\\xC3\xA9\"") << false
                                               << QString::fromUtf8("Invalid escape sequence: \\\xC3\xA9") << 1 << 3;
