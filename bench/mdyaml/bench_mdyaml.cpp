@@ -6,8 +6,8 @@
 // emit no slower than load.
 //
 // Then match files of 10 and 50 MB as Matchdash opens them, from a file the page cache holds:
-// LoadYAMLFile (with the release of the document) against reading the file and libyaml's event
-// parse of it. Target: no slower than libyaml. The heap is left as the C library sets it.
+// LoadYAMLFile (with the release of the document) against libyaml's event parse reading the same
+// file. Target: no slower than libyaml. The heap is left as the C library sets it.
 #include "BenchCommon.h"
 #include "YAML.h"
 #include "YAMLClasses.h"
@@ -59,6 +59,33 @@ bool LibyamlEventParse(const std::string& text)
 {
     bool ok = false;
     Bench::LibyamlEvents(text.data(), text.size(), &ok);
+    return ok;
+}
+
+// The peer of LoadYAMLFile: libyaml reading the file itself, every event, nothing kept.
+bool LibyamlFileEvents(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    yaml_parser_t parser;
+    bool ok = false;
+    if (yaml_parser_initialize(&parser)) {
+        yaml_parser_set_input_file(&parser, file);
+        for (;;) {
+            yaml_event_t event;
+            if (!yaml_parser_parse(&parser, &event))
+                break;
+            const bool end = event.type == YAML_STREAM_END_EVENT;
+            yaml_event_delete(&event);
+            if (end) {
+                ok = true;
+                break;
+            }
+        }
+        yaml_parser_delete(&parser);
+    }
+    std::fclose(file);
     return ok;
 }
 
@@ -213,7 +240,9 @@ int main(int argc, char** argv)
         }
         const std::string name = path.string();
         const double load = Measure([&] { LoadYAMLFile(name); });
-        const double events = Measure([&] { LibyamlEventParse(ReadFile(path)); });
+        if (!LibyamlFileEvents(name))
+            return 1;
+        const double events = Measure([&] { LibyamlFileEvents(name); });
         const double vsLibyaml = load / events;
         std::printf("%-40s %9.1f %13.2fx %10.1f\n", ("generated, " + std::to_string(mib) + " MB").c_str(),
                     size / 1048576.0, vsLibyaml, size / load / 1e6);

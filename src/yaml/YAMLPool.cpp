@@ -180,13 +180,13 @@ void ResetPeak() noexcept
     s.Peak.store(s.InUse.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
-#endif
-
 std::size_t BytesKept() noexcept
 {
     TStore& s = Store();
     std::lock_guard<std::mutex> lock(s.Lock);
     return s.Free.size() * kBlock;
 }
+
+#endif
 
 } // namespace Orvane::YAML::NodePool
