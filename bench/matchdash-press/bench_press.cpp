@@ -2,10 +2,13 @@
 // kind the panel edits, comments above some of them):
 // - the whole press of Save on one match (rebuild, emit, write, the reload and the tree filled
 //   again, the match shown) against LoadYAMLFile of the same file (target: at most 2);
-// - the heap a loaded document holds (malloc's in-use bytes before and after LoadYAMLFile) per
-//   byte of the file (target: at most 6), and the same for the window's whole load.
+// - the heap a loaded document holds (malloc's in-use bytes and the YAML library's node blocks,
+//   before and after LoadYAMLFile) per byte of the file (target: at most 6): the generated file,
+//   every file of the hub sample, a file of 20,000 two-line matches; the most heap in use while
+//   a 50 MB file loads, per byte (target: at most 6); the same for the window's whole load.
 #include "MdBench.h"
 #include "Metadata.h"
+#include "YAMLPool.h"
 #include "fError.h"
 #include "fmMain.h"
 
@@ -17,17 +20,91 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <QDirIterator>
+
 #include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <vector>
+
+// The bytes operator new holds (malloc's chunks with their headers), for the most heap in use
+// while a file loads; the peak is followed while gPeakWatch is set.
+namespace {
+std::atomic<std::size_t> gNewBytes{0};
+std::atomic<std::size_t> gPeak{0};
+std::atomic<bool> gPeakWatch{false};
+
+std::size_t ChunkOf(void *p) { return malloc_usable_size(p) + sizeof(std::size_t); }
+
+void NotePeak()
+{
+    const std::size_t now = gNewBytes.load(std::memory_order_relaxed) + Orvane::YAML::NodePool::BytesInUse();
+    if (now > gPeak.load(std::memory_order_relaxed))
+        gPeak.store(now, std::memory_order_relaxed);
+}
+} // namespace
+
+void *operator new(std::size_t n)
+{
+    void *p = std::malloc(n ? n : 1);
+    if (!p)
+        throw std::bad_alloc();
+    gNewBytes.fetch_add(ChunkOf(p), std::memory_order_relaxed);
+    if (gPeakWatch.load(std::memory_order_relaxed))
+        NotePeak();
+    return p;
+}
+void operator delete(void *p) noexcept
+{
+    if (!p)
+        return;
+    gNewBytes.fetch_sub(ChunkOf(p), std::memory_order_relaxed);
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
 std::size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + Orvane::YAML::NodePool::BytesInUse();
+}
+
+// The most heap in use while the file loads, above what was in use before.
+std::size_t PeakOfLoad(const std::string &path)
+{
+    const std::size_t before = gNewBytes.load() + Orvane::YAML::NodePool::BytesInUse();
+    gPeak = before;
+    gPeakWatch = true;
+    {
+        auto doc = Orvane::YAML::LoadYAMLFile(path);
+        NotePeak();
+        gPeakWatch = false;
+    }
+    return gPeak - before;
+}
+
+// A file of many short matches, each of two lines.
+std::string ShortMatchesText(int count)
+{
+    std::string s = "matches:\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        s += "  - trigger: \":t" + n + "\"\n    replace: \"r" + n + "\"\n";
+    }
+    return s;
+}
+
+bool WriteText(const QString &path, const std::string &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
 }
 
 std::string MatchFileText(std::size_t target)
@@ -99,6 +176,47 @@ int main(int argc, char **argv)
     const QString hub = Bench::LargestHubSample(&hubSize);
     const std::size_t hubBytes = hub.isEmpty() ? 0 : heapOfLoad(QFile::encodeName(hub).toStdString());
 
+    // every file of the hub sample the library reads: the highest figure and the files above 6
+    struct THubFigure {
+        double PerByte;
+        QString Name;
+    };
+    std::vector<THubFigure> hubFigures;
+    QDirIterator hubFiles(QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample"), {QStringLiteral("*.yml")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (hubFiles.hasNext()) {
+        const QFileInfo fi(hubFiles.nextFileInfo());
+        if (fi.size() < 4096) // a few matches: the figure says little there
+            continue;
+        try {
+            const std::size_t bytes = heapOfLoad(QFile::encodeName(fi.absoluteFilePath()).toStdString());
+            // packages/<name>/<version>/<file>: the package's name
+            hubFigures.push_back({double(bytes) / double(fi.size()), QFileInfo(fi.absolutePath()).dir().dirName()});
+        } catch (const std::exception &) {
+            // the library refuses this file: nothing loaded, no figure
+        }
+    }
+    std::sort(hubFigures.begin(), hubFigures.end(), [](const THubFigure &a, const THubFigure &b) { return a.PerByte > b.PerByte; });
+
+    const QString shortPath = QDir(folder).filePath(QStringLiteral("short.yml"));
+    const std::string shortText = ShortMatchesText(20000);
+    if (!WriteText(shortPath, shortText))
+        return 1;
+    const std::size_t shortBytes = heapOfLoad(QFile::encodeName(shortPath).toStdString());
+
+    const QString bigPath = QDir(folder).filePath(QStringLiteral("big.yml"));
+    std::size_t bigSize = 0, bigPeak = 0, bigAfter = 0;
+    {
+        const std::string bigText = MatchFileText(50u * 1024 * 1024);
+        bigSize = bigText.size();
+        if (!WriteText(bigPath, bigText))
+            return 1;
+    }
+    bigPeak = PeakOfLoad(QFile::encodeName(bigPath).toStdString());
+    bigAfter = heapOfLoad(QFile::encodeName(bigPath).toStdString());
+    QFile::remove(bigPath);
+    QFile::remove(shortPath);
+
     TfError viewer(TErrorViewerProgram::Matchdash);
     TfMain w;
     w.WriteSleep = [](int) {};
@@ -144,6 +262,18 @@ int main(int argc, char **argv)
         std::printf("loaded document of %s (%lld bytes): %.2f bytes of heap per byte of the file\n",
                     qPrintable(QFileInfo(hub).fileName()), static_cast<long long>(hubSize),
                     double(hubBytes) / double(hubSize));
+    if (!hubFigures.empty()) {
+        const auto above = std::count_if(hubFigures.begin(), hubFigures.end(), [](const THubFigure &f) { return f.PerByte > 6; });
+        std::printf("hub sample, %zu files of 4 KiB or more: at most %.2f bytes of heap per byte (%s), %lld above 6\n",
+                    hubFigures.size(), hubFigures.front().PerByte, qPrintable(hubFigures.front().Name),
+                    static_cast<long long>(above));
+        for (std::size_t i = 0; i < hubFigures.size() && i < 5; ++i)
+            std::printf("  %-32s %.2f\n", qPrintable(hubFigures[i].Name), hubFigures[i].PerByte);
+    }
+    std::printf("20,000 two-line matches (%zu bytes): %.2f bytes of heap per byte of the file (target: at most 6)\n",
+                shortText.size(), double(shortBytes) / double(shortText.size()));
+    std::printf("50 MB file (%zu bytes): %.2f bytes of heap per byte after the load, at most %.2f during it (target: at most 6)\n",
+                bigSize, double(bigAfter) / double(bigSize), double(bigPeak) / double(bigSize));
     std::printf("window's whole load (document, tree, panel): %.2f bytes of heap per byte of the file\n",
                 double(formBytes) / double(text.size()));
     return 0;

@@ -4,6 +4,10 @@
 //
 // Targets: load at most 3 times libyaml's event parse, at least 3 times faster than yaml-cpp,
 // emit no slower than load.
+//
+// Then match files of 10 and 50 MB as Matchdash opens them, from a file the page cache holds:
+// LoadYAMLFile (with the release of the document) against libyaml's event parse reading the same
+// file. Target: no slower than libyaml. The heap is left as the C library sets it.
 #include "BenchCommon.h"
 #include "YAML.h"
 #include "YAMLClasses.h"
@@ -11,6 +15,8 @@
 #ifdef MDYAML_BENCH_YAMLCPP
 #include <yaml-cpp/yaml.h>
 #endif
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +62,33 @@ bool LibyamlEventParse(const std::string& text)
     return ok;
 }
 
+// The peer of LoadYAMLFile: libyaml reading the file itself, every event, nothing kept.
+bool LibyamlFileEvents(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    yaml_parser_t parser;
+    bool ok = false;
+    if (yaml_parser_initialize(&parser)) {
+        yaml_parser_set_input_file(&parser, file);
+        for (;;) {
+            yaml_event_t event;
+            if (!yaml_parser_parse(&parser, &event))
+                break;
+            const bool end = event.type == YAML_STREAM_END_EVENT;
+            yaml_event_delete(&event);
+            if (end) {
+                ok = true;
+                break;
+            }
+        }
+        yaml_parser_delete(&parser);
+    }
+    std::fclose(file);
+    return ok;
+}
+
 std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -94,6 +127,39 @@ std::string GeneratedMatchFile()
     doc->GetOptions()->SetBlockScalarStyle(bssLiteral);
     doc->GetOptions()->SetBlockChompingIndicator(bciKeep);
     return doc->ToYAMLString();
+}
+
+// A match file of about size bytes as Matchdash writes it: header lines, comment lines over
+// groups, matches of every kind the panel edits.
+std::string LargeMatchFile(std::size_t size)
+{
+    std::string s = "# Saved with Matchdash version 2.1.0.0\nmatches:\n";
+    for (int i = 0; s.size() < size; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 10 == 0)
+            s += "  # group " + n + "\n";
+        switch (i % 5) {
+        case 0:
+            s += "  - trigger: ':sig" + n + "'\n    replace: |-\n      Kind regards,\n      Jane Doe " + n
+                 + "\n    label: Signature " + n + "\n";
+            break;
+        case 1:
+            s += "  - trigger: ':d" + n + "'\n    replace: '{{mydate}}'\n    vars:\n      - name: mydate\n"
+                 "        type: date\n        params:\n          format: '%d.%m.%Y'\n";
+            break;
+        case 2:
+            s += "  - trigger: ':addr" + n + "'\n    replace: '12 Example Street, Springfield " + n
+                 + "'\n    word: true\n";
+            break;
+        case 3:
+            s += "  - triggers: [':hello" + n + "', ':hi" + n + "']\n    replace: Hello there\n";
+            break;
+        default:
+            s += "  - trigger: \":t" + n + "\"\n    replace: \"r" + n + "\"\n";
+            break;
+        }
+    }
+    return s;
 }
 
 struct TInput {
@@ -158,6 +224,33 @@ int main(int argc, char** argv)
                     yamlcpp > 0 ? Verdict(vsYamlcpp >= 3.0) : "no yaml-cpp", Verdict(emitVsLoad <= 1.0));
         allMet = allMet && vsLibyaml <= 3.0 && (yamlcpp == 0 || vsYamlcpp >= 3.0) && emitVsLoad <= 1.0;
     }
+
+    std::printf("\n%-40s %9s %14s %10s\n", "file (LoadYAMLFile)", "MiB", "load/libyaml", "load MB/s");
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("bench_mdyaml_" + std::to_string(static_cast<long long>(::getpid())));
+    std::filesystem::create_directories(folder);
+    for (const std::size_t mib : {10u, 50u}) {
+        const std::filesystem::path path = folder / ("matches_" + std::to_string(mib) + ".yml");
+        std::size_t size = 0;
+        {
+            const std::string text = LargeMatchFile(mib * 1024 * 1024);
+            size = text.size();
+            std::ofstream out(path, std::ios::binary);
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        }
+        const std::string name = path.string();
+        const double load = Measure([&] { LoadYAMLFile(name); });
+        if (!LibyamlFileEvents(name))
+            return 1;
+        const double events = Measure([&] { LibyamlFileEvents(name); });
+        const double vsLibyaml = load / events;
+        std::printf("%-40s %9.1f %13.2fx %10.1f\n", ("generated, " + std::to_string(mib) + " MB").c_str(),
+                    size / 1048576.0, vsLibyaml, size / load / 1e6);
+        std::printf("%-40s %9s %14s\n", "", "", Verdict(vsLibyaml <= 1.0));
+        allMet = allMet && vsLibyaml <= 1.0;
+        std::filesystem::remove(path);
+    }
+    std::filesystem::remove(folder);
     std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
     return 0;
 }

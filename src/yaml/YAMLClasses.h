@@ -1,17 +1,26 @@
 // The node classes of the YAML library (values, sequences, sets, mappings) and the document with
 // its options, version and tag directives.
 //
-// Nodes are made through the static Create functions and held as std::shared_ptr; a node keeps a
-// weak link to the parent it was made for. A collection holds a plain scalar it read (no tag, no
+// Nodes are made through the static Create functions and held as std::shared_ptr, cut with their
+// reference counts from the node store (YAMLPool.h); a node keeps a weak link to the parent it was
+// made for. Mapping keys are counted texts the pairs of a load share; the reader gives each
+// collection's entries room of their exact size. A collection holds a plain scalar it read (no tag, no
 // comment) by value and makes its node on first request; from then on that node is the entry.
 // The collections release their children without deep recursion, so a tree of any depth is freed
 // safely.
 #pragma once
 
 #include "YAML.h"
+#include "YAMLPool.h"
 
+#include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <stdexcept>
+#include <type_traits>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -206,6 +215,159 @@ private:
     bool FIsNode = false;
 };
 
+// A mapping key: a counted text that the pairs naming the same key share (a file of many matches
+// holds "trigger" once). It reads as the key's std::string.
+class TYAMLKey {
+public:
+    explicit TYAMLKey(std::string_view text);
+    TYAMLKey(const TYAMLKey& other) noexcept : FText(other.FText)
+    {
+        FText->Refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TYAMLKey& operator=(const TYAMLKey& other) noexcept
+    {
+        TYAMLKey copy(other);
+        std::swap(FText, copy.FText);
+        return *this;
+    }
+    ~TYAMLKey() { Drop(); }
+
+    const std::string& Text() const noexcept { return FText->Text; }
+    operator const std::string&() const noexcept { return FText->Text; }
+    const char* c_str() const noexcept { return FText->Text.c_str(); }
+    bool SameText(const TYAMLKey& other) const noexcept { return FText == other.FText || FText->Text == other.FText->Text; }
+    friend bool operator==(const TYAMLKey& key, std::string_view text) noexcept { return key.FText->Text == text; }
+
+private:
+    struct TText {
+        std::atomic<std::uint32_t> Refs;
+        std::string Text;
+    };
+    void Drop() noexcept;
+    TText* FText;
+};
+
+// The entries of a collection, in 16 bytes: an array, its size and its room in 32 bits each. An
+// array the reader fills at once (of its exact size) lies in the node store; one that grows by
+// edits comes from operator new, so the room it leaves behind as it grows is reused.
+template <typename T>
+class TEntryArray {
+    static_assert(std::is_nothrow_move_constructible_v<T>);
+
+public:
+    using value_type = T;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    TEntryArray() noexcept = default;
+    TEntryArray(const TEntryArray&) = delete;
+    TEntryArray& operator=(const TEntryArray&) = delete;
+    ~TEntryArray()
+    {
+        clear();
+        Release();
+    }
+
+    std::size_t size() const noexcept { return FSize; }
+    std::size_t capacity() const noexcept { return FRoom & kRoom; }
+    bool empty() const noexcept { return FSize == 0; }
+    T* begin() noexcept { return FData; }
+    T* end() noexcept { return FData + FSize; }
+    const T* begin() const noexcept { return FData; }
+    const T* end() const noexcept { return FData + FSize; }
+    T& operator[](std::size_t i) noexcept { return FData[i]; }
+    const T& operator[](std::size_t i) const noexcept { return FData[i]; }
+    T& back() noexcept { return FData[FSize - 1]; }
+    const T& back() const noexcept { return FData[FSize - 1]; }
+    const T& at(std::size_t i) const
+    {
+        if (i >= FSize)
+            throw std::out_of_range("entry index out of range");
+        return FData[i];
+    }
+
+    // Room for n entries at least.
+    void reserve(std::size_t n)
+    {
+        if (n > capacity())
+            Move(n, false);
+    }
+    void shrink_to_fit()
+    {
+        if (capacity() > FSize)
+            Move(FSize, false);
+    }
+    template <typename... A>
+    T& emplace_back(A&&... args)
+    {
+        if (FSize == capacity())
+            Move(FSize < 4 ? FSize + 1 : FSize * 2, false);
+        T* p = new (FData + FSize) T(std::forward<A>(args)...);
+        ++FSize;
+        return *p;
+    }
+    void push_back(T&& value) { emplace_back(std::move(value)); }
+    // Appends the elements of list (moved out, list is left empty); when none are held yet, in
+    // room of their exact size in the node store.
+    template <typename List>
+    void Adopt(List& list)
+    {
+        if (list.empty())
+            return;
+        if (FSize == 0 && capacity() == 0)
+            Move(list.size(), true);
+        else
+            reserve(FSize + list.size());
+        for (auto& element : list) {
+            new (FData + FSize) T(std::move(element));
+            ++FSize;
+        }
+        list.clear();
+    }
+    void clear() noexcept
+    {
+        for (std::size_t i = FSize; i-- > 0;)
+            FData[i].~T();
+        FSize = 0;
+    }
+
+private:
+    static constexpr std::uint32_t kPooled = 1u << 31;
+    static constexpr std::uint32_t kRoom = kPooled - 1;
+
+    void Move(std::size_t n, bool pooled)
+    {
+        if (n > kRoom)
+            throw std::length_error("too many entries");
+        pooled = pooled && n * sizeof(T) <= NodePool::MaxPooled;
+        T* data = nullptr;
+        if (n > 0)
+            data = static_cast<T*>(pooled ? NodePool::Allocate(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+        for (std::size_t i = 0; i < FSize; ++i) {
+            new (data + i) T(std::move(FData[i]));
+            FData[i].~T();
+        }
+        Release();
+        FData = data;
+        FRoom = static_cast<std::uint32_t>(n) | (pooled && n > 0 ? kPooled : 0);
+    }
+    void Release() noexcept
+    {
+        if (FData) {
+            if (FRoom & kPooled)
+                NodePool::Free(FData);
+            else
+                ::operator delete(FData);
+        }
+        FData = nullptr;
+        FRoom = 0;
+    }
+
+    T* FData = nullptr;
+    std::uint32_t FSize = 0;
+    std::uint32_t FRoom = 0; // room, and whether it lies in the node store
+};
+
 // ---------------------------------------------------------------------------------------------
 // Collections
 
@@ -234,8 +396,8 @@ protected:
     static void ReleaseChildren(std::vector<IYAMLValuePtr>& children) noexcept;
     // Empties a list of entries (entryOf names the entry of an element), handing its collections
     // over for release.
-    template <typename T, typename EntryOf>
-    static void ReleaseEntries(std::vector<T>& list, EntryOf entryOf) noexcept
+    template <typename List, typename EntryOf>
+    static void ReleaseEntries(List& list, EntryOf entryOf) noexcept
     {
         std::vector<IYAMLValuePtr> children;
         for (auto& element : list) {
@@ -255,7 +417,8 @@ protected:
     struct TMore {
         TYAMLStrings Comments;
         TYAMLCommentPlacesPtr Places;
-        std::unique_ptr<std::unordered_map<std::string, int>> Index; // key to place in the pairs
+        // key to place in the pairs; the texts are those of the pairs' keys
+        std::unique_ptr<std::unordered_map<std::string_view, int>> Index;
     };
     TMore& More()
     {
@@ -294,11 +457,15 @@ public:
     virtual TYAMLValueType ClassValueType() const { return vtSequence; }
 
     // The items, read directly by the emitter.
-    const std::vector<TYAMLEntry>& Entries() const { return FItems; }
+    using TEntries = TEntryArray<TYAMLEntry>;
+    const TEntries& Entries() const { return FItems; }
     // Appends an entry as the reader made it (a set refuses a member it holds).
     virtual void AddEntry(TYAMLEntry entry);
     // Gives back the room the items do not use.
     void ShrinkToFit() { FItems.shrink_to_fit(); }
+    // Appends the entries the reader gathered (moved out, the list is left empty), in room of
+    // their exact size.
+    void AdoptEntries(std::vector<TYAMLEntry>& entries);
 
     // IYAMLValue / IYAMLCollection
     int GetCount() const override { return static_cast<int>(FItems.size()); }
@@ -372,7 +539,7 @@ protected:
     void Replace(int index, TYAMLValueType type, std::string text);
     void KeepLinesBefore(const IYAMLValue* old, int index);
 
-    std::vector<TYAMLEntry> FItems;
+    TEntries FItems;
 };
 
 class TYAMLSet final : public TYAMLSequence, public virtual IYAMLSet {
@@ -406,12 +573,17 @@ public:
     static std::shared_ptr<TYAMLMapping> Create(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo);
 
     // Keys and nodes in key order, read directly by the emitter.
-    using TPair = std::pair<std::string, TYAMLEntry>;
-    const std::vector<TPair>& Pairs() const { return FPairs; }
+    using TPair = std::pair<TYAMLKey, TYAMLEntry>;
+    using TPairs = TEntryArray<TPair>;
+    const TPairs& Pairs() const { return FPairs; }
     // The node of a key (made for a value entry), null when missing.
     IYAMLValuePtr Find(const std::string& key);
     // Adds or replaces a key's entry as the reader made it.
     void AddOrSetEntry(const std::string& key, TYAMLEntry entry);
+    void AddOrSetEntry(const TYAMLKey& key, TYAMLEntry entry);
+    // Appends the pairs the reader gathered, whose keys differ from each other and from the keys
+    // held (moved out, the list is left empty), in room of their exact size.
+    void AdoptPairs(std::vector<TPair>& pairs);
     // Gives back the room the pairs do not use.
     void ShrinkToFit() { FPairs.shrink_to_fit(); }
 
@@ -484,6 +656,8 @@ public:
 
 private:
     int IndexOf(const std::string& key) const;
+    // Builds the key index once the mapping holds more than a few keys.
+    void IndexWhenLarge();
     IYAMLValuePtr Self();
     template <typename TagT>
     IYAMLValuePtr SetScalar(const std::string& key, TYAMLValueType type, std::string text, const TagT& tag);
@@ -491,7 +665,7 @@ private:
     void SetPlain(const std::string& key, TYAMLValueType type, std::string text);
 
     // The key index (in the block of extras) is built once a mapping grows beyond a few keys.
-    std::vector<TPair> FPairs;
+    TPairs FPairs;
 };
 
 // ---------------------------------------------------------------------------------------------

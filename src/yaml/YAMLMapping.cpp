@@ -11,6 +11,31 @@ namespace {
 constexpr size_t kIndexThreshold = 8;
 } // namespace
 
+// ---------------------------------------------------------------------------------------------
+// TYAMLKey
+
+TYAMLKey::TYAMLKey(std::string_view text)
+{
+    void* room = NodePool::Allocate(sizeof(TText));
+    try {
+        FText = new (room) TText{{1}, std::string(text)};
+    } catch (...) {
+        NodePool::Free(room);
+        throw;
+    }
+}
+
+void TYAMLKey::Drop() noexcept
+{
+    if (FText->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        FText->~TText();
+        NodePool::Free(FText);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TYAMLMapping
+
 TYAMLMapping::TYAMLMapping(const IYAMLValuePtr& parent, const std::string& tag)
     : TYAMLCollection(parent, vtMapping, std::string(), tag)
 {
@@ -28,12 +53,12 @@ TYAMLMapping::~TYAMLMapping()
 
 std::shared_ptr<TYAMLMapping> TYAMLMapping::Create(const IYAMLValuePtr& parent, const std::string& tag)
 {
-    return std::make_shared<TYAMLMapping>(parent, tag);
+    return std::allocate_shared<TYAMLMapping>(TNodeAllocator<TYAMLMapping>(), parent, tag);
 }
 
 std::shared_ptr<TYAMLMapping> TYAMLMapping::Create(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo)
 {
-    return std::make_shared<TYAMLMapping>(parent, tagInfo);
+    return std::allocate_shared<TYAMLMapping>(TNodeAllocator<TYAMLMapping>(), parent, tagInfo);
 }
 
 IYAMLValuePtr TYAMLMapping::Self()
@@ -44,7 +69,7 @@ IYAMLValuePtr TYAMLMapping::Self()
 int TYAMLMapping::IndexOf(const std::string& key) const
 {
     if (FMore && FMore->Index) {
-        const auto it = FMore->Index->find(key);
+        const auto it = FMore->Index->find(std::string_view(key));
         return it == FMore->Index->end() ? -1 : it->second;
     }
     for (size_t i = 0; i < FPairs.size(); ++i)
@@ -71,20 +96,50 @@ void TYAMLMapping::AddOrSetEntry(const std::string& key, TYAMLEntry entry)
         FPairs[static_cast<size_t>(i)].second = std::move(entry);
         return;
     }
+    AddOrSetEntry(TYAMLKey(key), std::move(entry));
+}
+
+void TYAMLMapping::AddOrSetEntry(const TYAMLKey& key, TYAMLEntry entry)
+{
+    const int i = IndexOf(key.Text());
+    if (i >= 0) {
+        FPairs[static_cast<size_t>(i)].second = std::move(entry);
+        return;
+    }
     // Most mappings hold a few keys: they grow one pair at a time, larger ones by half, so
     // that little room stands empty.
     if (FPairs.size() == FPairs.capacity())
         FPairs.reserve(FPairs.size() < 4 ? FPairs.size() + 1 : FPairs.size() + FPairs.size() / 2);
     FPairs.emplace_back(key, std::move(entry));
+    if (FMore && FMore->Index)
+        FMore->Index->emplace(std::string_view(FPairs.back().first.Text()), static_cast<int>(FPairs.size() - 1));
+    else
+        IndexWhenLarge();
+}
+
+void TYAMLMapping::AdoptPairs(std::vector<TPair>& pairs)
+{
+    if (pairs.empty())
+        return;
+    const size_t first = FPairs.size();
+    FPairs.Adopt(pairs);
     if (FMore && FMore->Index) {
-        FMore->Index->emplace(key, static_cast<int>(FPairs.size() - 1));
-    } else if (FPairs.size() > kIndexThreshold) {
-        auto& index = More().Index;
-        index = std::make_unique<std::unordered_map<std::string, int>>();
-        index->reserve(FPairs.size() * 2);
-        for (size_t n = 0; n < FPairs.size(); ++n)
-            index->emplace(FPairs[n].first, static_cast<int>(n));
+        for (size_t n = first; n < FPairs.size(); ++n)
+            FMore->Index->emplace(std::string_view(FPairs[n].first.Text()), static_cast<int>(n));
+    } else {
+        IndexWhenLarge();
     }
+}
+
+void TYAMLMapping::IndexWhenLarge()
+{
+    if (FPairs.size() <= kIndexThreshold)
+        return;
+    auto& index = More().Index;
+    index = std::make_unique<std::unordered_map<std::string_view, int>>();
+    index->reserve(FPairs.size() * 2);
+    for (size_t n = 0; n < FPairs.size(); ++n)
+        index->emplace(std::string_view(FPairs[n].first.Text()), static_cast<int>(n));
 }
 
 void TYAMLMapping::MergeMapping(const IYAMLMappingPtr& other)
@@ -169,7 +224,7 @@ const std::string& TYAMLMapping::GetKey(int index) const
     if (index < 0 || index >= static_cast<int>(FPairs.size()))
         throw EArgumentOutOfRangeException("List index out of bounds (" + std::to_string(index) +
                                            ").  TList object range is 0.." + std::to_string(static_cast<int>(FPairs.size()) - 1));
-    return FPairs[static_cast<size_t>(index)].first;
+    return FPairs[static_cast<size_t>(index)].first.Text();
 }
 
 TYAMLEntry& TYAMLMapping::GetOrAdd(const std::string& key, TYAMLValueType kind)

@@ -463,8 +463,114 @@ struct TYAMLParser::TImpl {
         Error(std::string("Unexpected token in value context : ") + TokenKindName(Kind()));
     }
 
+    // The pairs and items of a collection being read gather in a list of its own (the lists are
+    // reused by the collections read later at the same depth) and move into room of their exact
+    // size when it ends: no collection grows by steps in the document's store.
+    struct TPairList {
+        std::vector<TYAMLMapping::TPair> Pairs;
+        std::unordered_map<std::string_view, std::size_t> Index; // once the list holds a few
+        bool Direct = false; // a merge key was read: the later pairs go to the mapping itself
+    };
+    std::vector<std::unique_ptr<TPairList>> FPairLists;
+    std::vector<std::unique_ptr<std::vector<TYAMLEntry>>> FItemLists;
+    std::size_t FPairDepth = 0;
+    std::size_t FItemDepth = 0;
+    // Keys read so far, shared by the pairs that name them (up to a bound, for a file of many
+    // distinct keys).
+    std::unordered_map<std::string_view, TYAMLKey> FKeys;
+    static constexpr std::size_t MaxSharedKeys = 4096;
+    static constexpr std::size_t PairListIndexFrom = 8;
+
+    template <typename T>
+    struct TListUse {
+        std::size_t& Depth;
+        T& List;
+        TListUse(std::vector<std::unique_ptr<T>>& lists, std::size_t& depth)
+            : Depth(depth), List(Claim(lists, depth))
+        {
+            ++Depth;
+        }
+        ~TListUse() { --Depth; }
+        static T& Claim(std::vector<std::unique_ptr<T>>& lists, std::size_t depth)
+        {
+            while (lists.size() <= depth)
+                lists.push_back(std::make_unique<T>());
+            T& list = *lists[depth];
+            Reset(list);
+            return list;
+        }
+        static void Reset(std::vector<TYAMLEntry>& list) { list.clear(); }
+        static void Reset(TPairList& list)
+        {
+            list.Pairs.clear();
+            list.Index.clear();
+            list.Direct = false;
+        }
+        TListUse(const TListUse&) = delete;
+        TListUse& operator=(const TListUse&) = delete;
+    };
+
+    TYAMLKey KeyOf(const std::string& text)
+    {
+        if (const auto it = FKeys.find(std::string_view(text)); it != FKeys.end())
+            return it->second;
+        TYAMLKey key(text);
+        if (FKeys.size() < MaxSharedKeys)
+            FKeys.emplace(std::string_view(key.Text()), key);
+        return key;
+    }
+    static std::ptrdiff_t FindPair(const TPairList& list, const std::string& key)
+    {
+        if (!list.Index.empty()) {
+            const auto it = list.Index.find(std::string_view(key));
+            return it == list.Index.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+        }
+        for (std::size_t i = 0; i < list.Pairs.size(); ++i)
+            if (list.Pairs[i].first == key)
+                return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    }
+    static bool HoldsKey(const TYAMLMapping& map, const TPairList& list, const std::string& key)
+    {
+        return map.ContainsKey(key) || FindPair(list, key) >= 0;
+    }
+    // A repeated key replaces the earlier value in its place.
+    void PutPair(TYAMLMapping& map, TPairList& list, const std::string& key, TYAMLEntry value)
+    {
+        if (list.Direct) {
+            map.AddOrSetEntry(key, std::move(value));
+            return;
+        }
+        if (const std::ptrdiff_t i = FindPair(list, key); i >= 0) {
+            list.Pairs[static_cast<std::size_t>(i)].second = std::move(value);
+            return;
+        }
+        list.Pairs.emplace_back(KeyOf(key), std::move(value));
+        if (!list.Index.empty()) {
+            list.Index.emplace(std::string_view(list.Pairs.back().first.Text()), list.Pairs.size() - 1);
+        } else if (list.Pairs.size() > PairListIndexFrom) {
+            list.Index.reserve(list.Pairs.size() * 2);
+            for (std::size_t i = 0; i < list.Pairs.size(); ++i)
+                list.Index.emplace(std::string_view(list.Pairs[i].first.Text()), i);
+        }
+    }
+    // The pairs gathered so far go to the mapping (before a merge, which reads them there).
+    static void FlushPairs(TYAMLMapping& map, TPairList& list)
+    {
+        map.AdoptPairs(list.Pairs);
+        list.Index.clear();
+        list.Direct = true;
+    }
+    static void EndPairs(TYAMLMapping& map, TPairList& list)
+    {
+        map.AdoptPairs(list.Pairs);
+        list.Index.clear();
+        map.ShrinkToFit();
+    }
+
     IYAMLValuePtr ParseBlockMapping(const IYAMLValuePtr& parent, const std::string& tag, bool inFlow)
     {
+        TListUse<TPairList> pairs(FPairLists, FPairDepth);
         auto map = TYAMLMapping::Create(parent, tag);
         Count(1);
         GiveComments(map, parent != nullptr);
@@ -477,7 +583,7 @@ struct TYAMLParser::TImpl {
             std::string key = std::move(FCur.Value);
             if (!inFlow)
                 GiveKeyComments(map, key);
-            if (FDuplicates == dkError && map->ContainsKey(key))
+            if (FDuplicates == dkError && HoldsKey(*map, pairs.List, key))
                 Error("duplicated mapping key : \"" + key + "\"");
             TCtx ctx;
             ctx.InFlow = inFlow;
@@ -489,10 +595,10 @@ struct TYAMLParser::TImpl {
             TYAMLEntry value = inFlow && (Kind() == K::Comma || Kind() == K::RBracket || Kind() == K::RBrace) && !FJSONMode
                 ? NullEntry(self, std::string())
                 : ParseEntry(self, std::string(), ctx);
-            if (key == "<<" && !quoted && value.HasNode() && Merge(map, value.Node())) {
+            if (key == "<<" && !quoted && value.HasNode() && (FlushPairs(*map, pairs.List), Merge(map, value.Node()))) {
                 // merged
             } else {
-                map->AddOrSetEntry(key, std::move(value));
+                PutPair(*map, pairs.List, key, std::move(value));
             }
             if (inFlow)
                 break;
@@ -504,7 +610,7 @@ struct TYAMLParser::TImpl {
                 continue;
             break;
         }
-        map->ShrinkToFit();
+        EndPairs(*map, pairs.List);
         return map;
     }
 
@@ -530,6 +636,7 @@ struct TYAMLParser::TImpl {
 
     IYAMLValuePtr ParseBlockSequence(const IYAMLValuePtr& parent, const std::string& tag, bool isSet)
     {
+        TListUse<std::vector<TYAMLEntry>> items(FItemLists, FItemDepth);
         std::shared_ptr<TYAMLSequence> seq;
         if (isSet)
             seq = TYAMLSet::Create(parent, tag);
@@ -551,11 +658,15 @@ struct TYAMLParser::TImpl {
             if (isSet && !IsScalarType(item.Type()))
                 Error("complex keys in non flow format are not currently supported");
             GiveItemComments(seq, self, item);
-            seq->AddEntry(std::move(item));
+            if (isSet)
+                seq->AddEntry(std::move(item));
+            else
+                items.List.push_back(std::move(item));
             SkipNewLinesAndComments();
             Accept(K::Indent);
             SkipNewLinesAndComments();
         }
+        seq->AdoptEntries(items.List);
         seq->ShrinkToFit();
         return seq;
     }
@@ -585,6 +696,7 @@ struct TYAMLParser::TImpl {
 
     IYAMLValuePtr ParseFlowSequence(const IYAMLValuePtr& parent, const std::string& tag)
     {
+        TListUse<std::vector<TYAMLEntry>> items(FItemLists, FItemDepth);
         auto seq = TYAMLSequence::Create(parent, tag);
         Count(1);
         GiveComments(seq, parent != nullptr);
@@ -599,7 +711,7 @@ struct TYAMLParser::TImpl {
                     Error("Unexpected end of file in flow sequence (missing \"]\")");
                 if (FJSONMode && (Kind() == K::Value || Kind() == K::QuotedString) && PeekKind() == K::Colon)
                     Error("Invalid syntax: object key-value pairs are not allowed in JSON arrays");
-                seq->AddEntry(ParseEntry(self, std::string(), FlowCtx()));
+                items.List.push_back(ParseEntry(self, std::string(), FlowCtx()));
                 SkipNewLinesAndComments();
                 if (Kind() == K::Comma) {
                     Next();
@@ -621,6 +733,7 @@ struct TYAMLParser::TImpl {
             }
         }
         Next(); // "]"
+        seq->AdoptEntries(items.List);
         seq->ShrinkToFit();
         TakeSameLineComment(seq);
         if (!parent)
@@ -630,6 +743,7 @@ struct TYAMLParser::TImpl {
 
     IYAMLValuePtr ParseFlowMapping(const IYAMLValuePtr& parent, const std::string& tag)
     {
+        TListUse<TPairList> pairs(FPairLists, FPairDepth);
         auto map = TYAMLMapping::Create(parent, tag);
         Count(1);
         GiveComments(map, parent != nullptr);
@@ -651,11 +765,11 @@ struct TYAMLParser::TImpl {
                 Expect(K::Colon);
                 SkipNewLinesAndComments();
                 if (!FJSONMode && (Kind() == K::Comma || Kind() == K::RBrace)) {
-                    map->AddOrSetEntry(key, NullEntry(self, std::string()));
+                    PutPair(*map, pairs.List, key, NullEntry(self, std::string()));
                 } else {
                     if (Kind() == K::Eof)
                         Error("Unexpected end of file in flow mapping (missing \"}\")");
-                    map->AddOrSetEntry(key, ParseEntry(self, std::string(), FlowCtx()));
+                    PutPair(*map, pairs.List, key, ParseEntry(self, std::string(), FlowCtx()));
                 }
                 SkipNewLinesAndComments();
                 if (Kind() == K::Comma) {
@@ -671,7 +785,7 @@ struct TYAMLParser::TImpl {
                 Error("Expected \",\" or \"}\" in flow mapping");
         }
         Next(); // "}"
-        map->ShrinkToFit();
+        EndPairs(*map, pairs.List);
         TakeSameLineComment(map);
         if (!parent)
             CheckAfterRootFlow(false);

@@ -36,12 +36,12 @@ TYAMLSequence::~TYAMLSequence()
 
 std::shared_ptr<TYAMLSequence> TYAMLSequence::Create(const IYAMLValuePtr& parent, const std::string& tag)
 {
-    return std::make_shared<TYAMLSequence>(parent, tag);
+    return std::allocate_shared<TYAMLSequence>(TNodeAllocator<TYAMLSequence>(), parent, tag);
 }
 
 std::shared_ptr<TYAMLSequence> TYAMLSequence::Create(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo)
 {
-    return std::make_shared<TYAMLSequence>(parent, tagInfo);
+    return std::allocate_shared<TYAMLSequence>(TNodeAllocator<TYAMLSequence>(), parent, tagInfo);
 }
 
 IYAMLValuePtr TYAMLSequence::Self()
@@ -193,6 +193,11 @@ void TYAMLSequence::AddEntry(TYAMLEntry entry)
     FItems.push_back(std::move(entry));
 }
 
+void TYAMLSequence::AdoptEntries(std::vector<TYAMLEntry>& entries)
+{
+    FItems.Adopt(entries);
+}
+
 template <typename TagT>
 IYAMLValuePtr TYAMLSequence::AddScalar(TYAMLValueType type, std::string text, const TagT& tag)
 {
@@ -273,12 +278,12 @@ TYAMLSet::TYAMLSet(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo) 
 
 std::shared_ptr<TYAMLSet> TYAMLSet::Create(const IYAMLValuePtr& parent, const std::string& tag)
 {
-    return std::make_shared<TYAMLSet>(parent, tag);
+    return std::allocate_shared<TYAMLSet>(TNodeAllocator<TYAMLSet>(), parent, tag);
 }
 
 std::shared_ptr<TYAMLSet> TYAMLSet::Create(const IYAMLValuePtr& parent, const IYAMLTagInfoPtr& tagInfo)
 {
-    return std::make_shared<TYAMLSet>(parent, tagInfo);
+    return std::allocate_shared<TYAMLSet>(TNodeAllocator<TYAMLSet>(), parent, tagInfo);
 }
 
 IYAMLSequencePtr TYAMLSet::AsSequence()

@@ -123,18 +123,18 @@ TYAMLValue::TYAMLValue(const IYAMLValuePtr& parent, TYAMLValueType valueType, co
 std::shared_ptr<TYAMLValue> TYAMLValue::Create(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
                                                const std::string& tag)
 {
-    return std::make_shared<TYAMLScalar>(parent, valueType, std::move(rawValue), tag);
+    return std::allocate_shared<TYAMLScalar>(TNodeAllocator<TYAMLScalar>(), parent, valueType, std::move(rawValue), tag);
 }
 
 std::shared_ptr<TYAMLValue> TYAMLValue::Create(const IYAMLValuePtr& parent, TYAMLValueType valueType, std::string rawValue,
                                                const IYAMLTagInfoPtr& tagInfo)
 {
-    return std::make_shared<TYAMLScalar>(parent, valueType, std::move(rawValue), tagInfo);
+    return std::allocate_shared<TYAMLScalar>(TNodeAllocator<TYAMLScalar>(), parent, valueType, std::move(rawValue), tagInfo);
 }
 
 std::shared_ptr<TYAMLValue> TYAMLValue::CreateNull()
 {
-    return std::make_shared<TYAMLScalar>(nullptr, vtNull, std::string(), std::string());
+    return std::allocate_shared<TYAMLScalar>(TNodeAllocator<TYAMLScalar>(), nullptr, vtNull, std::string(), std::string());
 }
 
 // ---------------------------------------------------------------------------------------------
