@@ -258,10 +258,12 @@ void TfMain::BtnFormClick()
 
 void TfMain::BtnFmtClick()
 {
-    // The builder's result, when it is closed with its Close button, becomes the format.
-    const std::optional<QString> format = TfDate::Execute(this, TDateProgram::Matchdash);
-    if (format && !format->trimmed().isEmpty() && EditFmt->isEnabled())
-        EditFmt->setText(format->trimmed());
+    // The builder starts from the field's format; only its Insert command changes the field
+    // (closing it leaves the field and the match as they were).
+    TfDate::Execute(this, TDateProgram::Matchdash, EditFmt->text(), [this](const QString &format) {
+        if (EditFmt->isEnabled() && EditFmt->text() != format.trimmed())
+            EditFmt->setText(format.trimmed());
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

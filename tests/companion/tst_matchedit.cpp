@@ -371,24 +371,42 @@ private slots:
         QCOMPARE(f.w->EditTgr->text(), before);
     }
 
-    // The date builder's result reaches the format field of the shown date var.
+    // The date builder opens with the field's format; only its Insert command changes the
+    // field (and marks the match), Close and Escape leave field and match as they were.
+    void dateFormatFromBuilder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("closed") << "close" << "%Y-%m-%d";
+        QTest::newRow("dismissed") << "escape" << "%Y-%m-%d";
+        QTest::newRow("inserted") << "insert" << "%d/%m/%Y";
+    }
     void dateFormatFromBuilder()
     {
+        QFETCH(QString, how);
+        QFETCH(QString, format);
         Fixture f(QStringLiteral("save/kinds.yml"));
         f.select(5);
         QCOMPARE(f.w->EditFmt->text(), QStringLiteral("%Y-%m-%d"));
-        mdtest::ModalAnswer<TfDate> build([](TfDate *d) {
+        QString atStart;
+        mdtest::ModalAnswer<TfDate> build([&](TfDate *d) {
+            atStart = d->MemoStr->toPlainText();
             d->MemoStr->setPlainText(QStringLiteral("%d/%m/%Y"));
-            d->BtnClose->click();
+            if (how == QLatin1String("insert"))
+                d->BtnIns->click();
+            else if (how == QLatin1String("close"))
+                d->BtnClose->click();
+            else
+                d->reject();
         });
         f.w->BtnFmt->click();
         QVERIFY(build.seen());
-        QCOMPARE(f.w->EditFmt->text(), QStringLiteral("%d/%m/%Y"));
-        QVERIFY(f.w->FMtchNotSaved);
-        mdtest::ModalAnswer<TfDate> dismiss([](TfDate *d) { d->reject(); });
-        f.w->BtnFmt->click();
-        QVERIFY(dismiss.seen());
-        QCOMPARE(f.w->EditFmt->text(), QStringLiteral("%d/%m/%Y"));
+        QCOMPARE(atStart, QStringLiteral("%Y-%m-%d"));
+        QCOMPARE(f.w->EditFmt->text(), format);
+        const bool changed = how == QLatin1String("insert");
+        QCOMPARE(f.w->FMtchNotSaved, changed);
+        QCOMPARE(mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')), changed);
+        QCOMPARE(f.w->BBMtch3Save->isEnabled(), changed);
     }
 
     void lineDialogs_data()
