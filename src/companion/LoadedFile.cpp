@@ -4,6 +4,8 @@
 #include "YAMLIO.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <stdexcept>
 #include <vector>
@@ -18,12 +20,32 @@ IYAMLSequencePtr TLoadedFile::MatchesOf(const IYAMLDocumentPtr &doc)
     return (matches && matches->IsSequence()) ? matches->AsSequence() : nullptr;
 }
 
+TLoadedFile::TEncoding TLoadedFile::EncodingOf(const QByteArray &head)
+{
+    const QByteArrayView v(head);
+    if (v.startsWith("\xFF\xFE"))
+        return TEncoding::UTF16LE;
+    if (v.startsWith("\xFE\xFF"))
+        return TEncoding::UTF16BE;
+    return TEncoding::UTF8;
+}
+
 void TLoadedFile::Load(const QString &path)
 {
     Clear();
     {
         QFile file(path);
-        LineEnd = file.open(QIODevice::ReadOnly) ? matchfile::LineEndOf(file.read(1 << 16)) : QByteArrayLiteral("\n");
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray head = file.read(1 << 16);
+            Encoding = EncodingOf(head);
+            if (Encoding == TEncoding::UTF8) {
+                LineEnd = matchfile::LineEndOf(head);
+            } else {
+                QStringDecoder decode(Encoding == TEncoding::UTF16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+                const QString text = decode(QByteArrayView(head).sliced(2));
+                LineEnd = matchfile::LineEndOf(text.toUtf8());
+            }
+        }
     }
     Doc = LoadYAMLFile(QFile::encodeName(path).toStdString());
     Matches = MatchesOf(Doc);
@@ -43,11 +65,12 @@ void TLoadedFile::Reload(const QString &path)
     Matches = MatchesOf(Doc);
 }
 
-void TLoadedFile::Adopt(const IYAMLDocumentPtr &doc, const QByteArray &lineEnd)
+void TLoadedFile::Adopt(const IYAMLDocumentPtr &doc, const QByteArray &lineEnd, TEncoding encoding)
 {
     Clear();
     Doc = doc;
     LineEnd = lineEnd;
+    Encoding = encoding;
     Matches = MatchesOf(Doc);
 }
 
@@ -58,6 +81,7 @@ void TLoadedFile::Clear()
     Matches.reset();
     Doc.reset();
     LineEnd = QByteArrayLiteral("\n");
+    Encoding = TEncoding::UTF8;
 }
 
 int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index)
@@ -120,5 +144,10 @@ QByteArray TLoadedFile::SaveBytes(const QString &productVersion, const QDateTime
     options->SetIndentSize(2);
     options->SetBlockScalarStyle(bssLiteral);
     options->SetBlockChompingIndicator(bciKeep);
-    return matchfile::HeaderedBytes(Doc->ToYAMLString(), productVersion, localTime, LineEnd);
+    const QByteArray utf8 = matchfile::HeaderedBytes(Doc->ToYAMLString(), productVersion, localTime, LineEnd);
+    if (Encoding == TEncoding::UTF8)
+        return utf8;
+    QStringEncoder encode(Encoding == TEncoding::UTF16LE ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                          QStringEncoder::Flag::WriteBom);
+    return encode(QString::fromUtf8(utf8));
 }

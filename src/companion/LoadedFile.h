@@ -21,6 +21,12 @@ public:
     Orvane::YAML::IYAMLMappingPtr Var;
     // The line end a save writes: the file's own, LF for a file without one.
     QByteArray LineEnd = QByteArrayLiteral("\n");
+    // The encoding a save writes: the file's own (a UTF-16 file is written back in UTF-16, with
+    // its byte-order mark), UTF-8 for every other file.
+    enum class TEncoding { UTF8, UTF16LE, UTF16BE };
+    TEncoding Encoding = TEncoding::UTF8;
+    // The encoding of a file's first bytes: a UTF-16 byte-order mark decides, else UTF-8.
+    static TEncoding EncodingOf(const QByteArray &head);
 
     bool IsLoaded() const { return bool(Doc); }
 
@@ -30,8 +36,10 @@ public:
     // Reads path's document again, keeping the line end (after a failed write the file on disk
     // is the one that was loaded); when it cannot be read, what is loaded stays.
     void Reload(const QString &path);
-    // Takes a document already in memory (the one a save has just written), with its line end.
-    void Adopt(const Orvane::YAML::IYAMLDocumentPtr &doc, const QByteArray &lineEnd);
+    // Takes a document already in memory (the one a save has just written), with its line end
+    // and encoding.
+    void Adopt(const Orvane::YAML::IYAMLDocumentPtr &doc, const QByteArray &lineEnd,
+               TEncoding encoding = TEncoding::UTF8);
     // Nothing loaded; the next save's line end is LF again.
     void Clear();
 
@@ -46,6 +54,6 @@ public:
     // Takes the match at index out of `matches`; the sequence keeps its own comment lines.
     void RemoveMatch(int index);
     // The bytes a save writes: the document emitted as Matchdash writes it, the header in front
-    // of its content, every line ended by LineEnd.
+    // of its content, every line ended by LineEnd, in Encoding.
     QByteArray SaveBytes(const QString &productVersion, const QDateTime &localTime) const;
 };

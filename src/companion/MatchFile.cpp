@@ -93,6 +93,33 @@ qsizetype FirstInvalidUtf8(const QByteArray &b)
     return -1;
 }
 
+// The offset of the first byte of a UTF-16 text (after its mark) that starts no whole character:
+// a lone half of a pair, or an odd last byte; -1 when there is none.
+qsizetype FirstInvalidUtf16(QByteArrayView b, bool littleEndian)
+{
+    const qsizetype n = b.size();
+    auto unit = [&](qsizetype i) {
+        const auto lo = uchar(b.at(littleEndian ? i : i + 1)), hi = uchar(b.at(littleEndian ? i + 1 : i));
+        return char16_t(lo | (hi << 8));
+    };
+    for (qsizetype i = 0; i < n; i += 2) {
+        if (i + 1 >= n)
+            return i;
+        const char16_t u = unit(i);
+        if (u >= 0xDC00 && u <= 0xDFFF)
+            return i;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 >= n)
+                return i;
+            const char16_t next = unit(i + 2);
+            if (next < 0xDC00 || next > 0xDFFF)
+                return i;
+            i += 2;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 QStringList NewFileLines(const QString &productVersion, const QDateTime &localTime)
@@ -258,8 +285,16 @@ TLoadCheck CheckLoadable(const QString &path)
         return check;
     }
     const QByteArrayView v(bytes);
-    if (v.startsWith("\xFF\xFE") || v.startsWith("\xFE\xFF"))
+    if (v.startsWith("\xFF\xFE") || v.startsWith("\xFE\xFF")) {
+        // UTF-16 (read and written back so): its units must pair up into characters
+        const qsizetype at = FirstInvalidUtf16(v.sliced(2), v.startsWith("\xFF\xFE"));
+        if (at >= 0)
+            check.problem = QStringLiteral("%1 is not valid UTF-16 (at offset %2): Matchdash does not load the file; "
+                                           "open it in Matchsmith")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(at + 2);
         return check;
+    }
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0) {
         check.problem = QStringLiteral("%1 is not a text file: it holds a NUL byte at offset %2")

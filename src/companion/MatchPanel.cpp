@@ -136,6 +136,41 @@ void setText(const IYAMLMappingPtr &m, const std::string &key, const QString &te
         m->AddOrSetValue(key, u8(text), std::string());
 }
 
+// The value a key had before the rebuild, null when it had none.
+IYAMLValuePtr oldValue(const std::vector<std::pair<std::string, IYAMLValuePtr>> &pairs, const std::string &key)
+{
+    for (const auto &[k, value] : pairs) {
+        if (k == key)
+            return value;
+    }
+    return nullptr;
+}
+
+// Writes the text of a memo. The memo shows every line end as a line break: a text the user
+// did not change keeps its old node (its CR LF, its style); a changed one takes the line end the
+// old text used.
+void setMemoText(const IYAMLMappingPtr &m, const std::string &key, const QString &text, const IYAMLValuePtr &old)
+{
+    if (old && old->IsScalar() && !old->IsNull()) {
+        const QString was = scalarText(old);
+        QString shown = was;
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (shown == text) {
+            m->AddOrSetValue(key, old);
+            return;
+        }
+        if (was.contains(QLatin1String("\r\n"))) {
+            QString crlf = text;
+            crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+            m->AddOrSetValue(key, u8(crlf), std::string());
+            return;
+        }
+    }
+    m->AddOrSetValue(key, u8(text), std::string());
+}
+
 // Writes a sequence of texts: the old node when its texts are these, else a new sequence.
 void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringList &items, const IYAMLValuePtr &old)
 {
@@ -281,7 +316,7 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
         m->AddOrSetValue(u8(kind), u8(v.Trigger), std::string());
     const QString repl = v.ReplaceKey;
     if (!repl.isEmpty())
-        m->AddOrSetValue(u8(repl), u8(v.Replace), std::string());
+        setMemoText(m, u8(repl), v.Replace, oldValue(oldPairs, u8(repl)));
     if (!v.Label.isEmpty())
         m->AddOrSetValue("label", u8(v.Label), std::string());
     if (!v.SearchTerms.isEmpty())
@@ -449,7 +484,7 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
         writeVar(varsSeq()->AddMapping(std::string()), pv);
     }
     if (!v.Form.trimmed().isEmpty())
-        m->AddOrSetValue("form", u8(v.Form), std::string());
+        setMemoText(m, "form", v.Form, oldValue(oldPairs, "form"));
     if ((script || shell) && repl.isEmpty())
         m->AddOrSetValue("replace", std::string("{{output}}"), std::string());
     for (const auto &[key, value] : keptKeys)

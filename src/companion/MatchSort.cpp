@@ -112,15 +112,21 @@ TMatchKind MatchKind(const IYAMLMappingPtr &match)
 {
     if (match->ContainsKey("form"))
         return mkForm;
-    if (const IYAMLValuePtr vars = valueOf(match, "vars"); vars && vars->IsSequence()) {
-        const IYAMLSequencePtr seq = vars->AsSequence();
-        for (int i = 0; i < seq->GetCount(); ++i) {
-            const QString type = typeOf(seq->GetItem(i));
-            if (type == QLatin1String("script"))
-                return mkScript;
-            if (type == QLatin1String("shell"))
-                return mkShell;
+    if (match->ContainsKey("vars")) {
+        // A match with variables but no script or shell output sorts with the plain ones,
+        // whatever its trigger kind.
+        const IYAMLValuePtr vars = valueOf(match, "vars");
+        if (vars && vars->IsSequence()) {
+            const IYAMLSequencePtr seq = vars->AsSequence();
+            for (int i = 0; i < seq->GetCount(); ++i) {
+                const QString type = typeOf(seq->GetItem(i));
+                if (type == QLatin1String("script"))
+                    return mkScript;
+                if (type == QLatin1String("shell"))
+                    return mkShell;
+            }
         }
+        return mkPlain;
     }
     if (match->ContainsKey("trigger"))
         return mkPlain;

@@ -310,21 +310,120 @@ bool TextMatches(const QString &text, const QString &phrase, const TSearchOption
 
 namespace {
 
+// Whether the quoted scalar starting at pos (at its quote) closes on this line.
+bool quotedCloses(QStringView s, qsizetype pos)
+{
+    const QChar quote = s.at(pos++);
+    while (pos < s.size()) {
+        const QChar c = s.at(pos);
+        if (quote == QLatin1Char('"') && c == QLatin1Char('\\')) {
+            pos += 2;
+            continue;
+        }
+        if (c == quote) {
+            if (quote == QLatin1Char('\'') && pos + 1 < s.size() && s.at(pos + 1) == quote) {
+                pos += 2;
+                continue;
+            }
+            return true;
+        }
+        ++pos;
+    }
+    return false;
+}
+
+// The lines of a text, one at a time, without their line ends.
+struct LineReader
+{
+    QStringView text;
+    qsizetype next = 0;
+    bool atEnd() const { return next > text.size(); }
+    QStringView peek(qsizetype *after) const
+    {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), next);
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.mid(next, end - next);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        *after = end + 1;
+        return line;
+    }
+};
+
+// A scalar written over several lines (folded as YAML folds it: a line break between two lines
+// is a blank, each empty line a line break; in double quotes a line ending in an escaping "\"
+// joins the next without a blank), starting at pos of line, whose continuation lines are
+// indented deeper than col. The lines taken are skipped in reader. Returns the scalar's text.
+QString foldedScalar(QStringView line, qsizetype pos, int col, LineReader &reader)
+{
+    const bool quoted = line.at(pos) == QLatin1Char('"') || line.at(pos) == QLatin1Char('\'');
+    QString joined = line.mid(pos).toString();
+    if (quoted ? quotedCloses(joined, 0) : false)
+        return parseScalar(line, pos, false);
+    if (!quoted) {
+        // a plain scalar ends at a comment; one that holds one goes on no further
+        qsizetype p = pos;
+        const QString first = parsePlain(line, p, false);
+        if (p < line.size())
+            return first;
+        joined = first;
+    }
+    int emptyLines = 0;
+    while (!reader.atEnd()) {
+        qsizetype after = 0;
+        const QStringView next = reader.peek(&after);
+        const qsizetype indent = skipBlanks(next, 0);
+        const QStringView content = next.mid(indent).trimmed();
+        if (content.isEmpty()) {
+            ++emptyLines;
+            reader.next = after;
+            continue;
+        }
+        if (int(indent) <= col || (!quoted && content.front() == QLatin1Char('#')))
+            break;
+        reader.next = after;
+        // the line break before this line
+        qsizetype backslashes = 0;
+        while (quoted && backslashes < joined.size() && joined.at(joined.size() - 1 - backslashes) == QLatin1Char('\\'))
+            ++backslashes;
+        if (quoted && joined.front() == QLatin1Char('"') && backslashes % 2 == 1) {
+            joined.chop(1);
+            joined += QString(emptyLines, QLatin1Char('\n'));
+        } else {
+            while (!joined.isEmpty() && isBlank(joined.back()))
+                joined.chop(1);
+            joined += emptyLines > 0 ? QString(emptyLines, QLatin1Char('\n')) : QStringLiteral(" ");
+        }
+        emptyLines = 0;
+        if (quoted) {
+            joined += content.toString();
+            if (quotedCloses(joined, 0))
+                break;
+        } else {
+            qsizetype p = 0;
+            joined += parsePlain(content, p, false);
+            if (p < content.size())
+                break; // a comment ends the scalar
+        }
+    }
+    if (!quoted)
+        return joined;
+    qsizetype p = 0;
+    return parseQuoted(joined, p);
+}
+
 void scanTriggers(const QString &fileText, Sink &out)
 {
     const QStringView text(fileText);
     std::vector<int> itemKeyCols; // the key columns of the open sequence items, outermost first
     int blockScalarCol = -1;      // lines deeper than this belong to a block scalar
     int listKeyCol = -1;          // "triggers:" with its items on the lines below
-    qsizetype lineStart = 0;
-    while (lineStart <= text.size() && !out.stopped) {
-        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        QStringView line = text.mid(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 1;
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    LineReader reader{text, 0};
+    while (!reader.atEnd() && !out.stopped) {
+        qsizetype after = 0;
+        const QStringView line = reader.peek(&after);
+        reader.next = after;
 
         const qsizetype indentLen = skipBlanks(line, 0);
         const int indent = int(indentLen);
@@ -342,7 +441,7 @@ void scanTriggers(const QString &fileText, Sink &out)
                 qsizetype pos = skipBlanks(rest, 1);
                 if (pos < rest.size() && rest.at(pos) != QLatin1Char('[') && rest.at(pos) != QLatin1Char('{')
                     && rest.at(pos) != QLatin1Char('#'))
-                    out.add(parseScalar(rest, pos, false));
+                    out.add(foldedScalar(rest, pos, indent, reader));
                 continue;
             }
             listKeyCol = -1;
@@ -421,7 +520,7 @@ void scanTriggers(const QString &fileText, Sink &out)
         }
         if (value.front() == QLatin1Char('{'))
             continue;
-        out.add(parseScalar(rest, pos, false));
+        out.add(foldedScalar(rest, pos, col, reader));
     }
 }
 
@@ -459,6 +558,18 @@ bool isPlainAscii(const QString &phrase)
     return true;
 }
 
+// A phrase that a file may hold without its characters standing together in it, escapes aside:
+// one with a quote (doubled in single quotes) or a blank (where a trigger may be folded over
+// lines).
+bool mayBeWrittenOtherwise(const QString &phrase)
+{
+    for (QChar c : phrase) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c.isSpace())
+            return true;
+    }
+    return false;
+}
+
 char asciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
@@ -485,10 +596,10 @@ bool TextHasTrigger(const QString &fileText, const QString &phrase, const TSearc
 {
     if (phrase.isEmpty())
         return false;
-    // A trigger that holds the phrase puts it into the text as it stands, unless quoting or an
-    // escape wrote it otherwise: only such files need their lines read.
+    // A trigger that holds the phrase puts it into the text as it stands, unless quoting, an
+    // escape or folding over lines wrote it otherwise: only such files need their lines read.
     const Qt::CaseSensitivity cs = options.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (!fileText.contains(phrase, cs) && !fileText.contains(QLatin1Char('\\')) && !phrase.contains(QLatin1Char('\'')))
+    if (!fileText.contains(phrase, cs) && !fileText.contains(QLatin1Char('\\')) && !mayBeWrittenOtherwise(phrase))
         return false;
     return anyTriggerMatches(fileText, phrase, options);
 }
@@ -501,9 +612,10 @@ bool FileHasTrigger(const QByteArray &bytes, const QString &phrase, const TSearc
     if (v.startsWith("\xFF\xFE") || v.startsWith("\xFE\xFF"))
         return TextHasTrigger(FileText(bytes), phrase, options);
     const QByteArrayView utf8 = v.startsWith("\xEF\xBB\xBF") ? v.sliced(3) : v;
-    if (isPlainAscii(phrase)) {
-        // Most files do not hold the phrase at all: tell them by their bytes alone.
-        if (!bytesContain(utf8, phrase.toLatin1(), options.CaseSensitive))
+    if (isPlainAscii(phrase) && !mayBeWrittenOtherwise(phrase)) {
+        // Most files do not hold the phrase at all: tell them by their bytes alone, unless an
+        // escape may write it otherwise (the text is read then, and its escapes decoded).
+        if (!bytesContain(utf8, phrase.toLatin1(), options.CaseSensitive) && !utf8.contains('\\'))
             return false;
         return anyTriggerMatches(QString::fromUtf8(utf8), phrase, options);
     }

@@ -229,6 +229,10 @@ public:
     // The trigger of the match whose edits the panel holds, for questions about them.
     QString EditedMatchName() const;
     void ShowWatcherError(int code, const QString &message);
+    // The shown file is gone (caption and text tell how) while the panel holds edits: offers to
+    // write the file with them under its name or another. True when it was written and is
+    // shown; false when the edits are dropped (after the user was told why).
+    bool KeepEditsOfLostFile(const QString &caption, const QString &text, const QString &path);
 
     // file list (metadata file, new, rename, delete)
     void LVInsFiles(const QString &strPath, QListWidget *LV);
@@ -275,6 +279,9 @@ public:
     struct TMatchPanelValues PanelValues() const;
     // Whether the user changed the word, force-mode or case group since the match was shown.
     bool FWordChanged = false, FForceChanged = false, FCaseChanged = false;
+    // The shown match's replacement was empty when it was shown: an empty memo is then no
+    // field the user emptied, and other edits of the match can be saved.
+    bool FStoredReplEmpty = false;
     // Saves the panel into the match and the file; false (after telling the user) when the
     // panel is refused or the write failed.
     bool BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReload);
@@ -299,6 +306,10 @@ public:
     void SetEditMark(bool on);
     // The node texts of the tree, in order (for callers that report them).
     QStringList NodeTexts() const;
+    // The number of matches the tree lists (a match may have several nodes).
+    int TreeMatchCount() const;
+    // "Matches in filter: " with that number.
+    void ShowMatchCount();
     // The theme menu's handler for one item (byUser: a failed settings write is told).
     void ApplyTheme(int index, bool byUser = false);
 

@@ -165,7 +165,7 @@ void TfMain::EditMtchChange()
     else if (page == TabShl)
         filled = tgr && !trimmed(EditCmd).isEmpty();
     else
-        filled = tgr && !MemoRepl->toPlainText().trimmed().isEmpty();
+        filled = tgr && (!MemoRepl->toPlainText().trimmed().isEmpty() || (!FMtchNewMode && FStoredReplEmpty));
     if (!filled) {
         BBMtch3Save->setEnabled(false);
         return;
@@ -258,10 +258,12 @@ void TfMain::BtnFormClick()
 
 void TfMain::BtnFmtClick()
 {
-    // The builder's result, when it is closed with its Close button, becomes the format.
-    const std::optional<QString> format = TfDate::Execute(this, TDateProgram::Matchdash);
-    if (format && !format->trimmed().isEmpty() && EditFmt->isEnabled())
-        EditFmt->setText(format->trimmed());
+    // The builder starts from the field's format; only its Insert command changes the field
+    // (closing it leaves the field and the match as they were).
+    TfDate::Execute(this, TDateProgram::Matchdash, EditFmt->text(), [this](const QString &format) {
+        if (EditFmt->isEnabled() && EditFmt->text() != format.trimmed())
+            EditFmt->setText(format.trimmed());
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -348,7 +350,7 @@ bool TfMain::RefreshWrittenMatch(int matchIndex)
     }
     TVTgr->scrollToItem(TVTgr->topLevelItem(from));
     TVTgrClick(nullptr);
-    SetStatusText(2, QStringLiteral("Matches in filter: ") + QString::number(TVTgr->topLevelItemCount()));
+    ShowMatchCount();
     TBError->hide();
     return true;
 }
@@ -532,6 +534,8 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
         FJustWritten = FLoaded.Doc;
         FJustWrittenPath = path;
         ReloadAndSelectMatch(newMode ? -1 : matchIndex);
+        // the saved match is shown from its trigger row (the form and script tabs lie below)
+        TabEditShow();
     }
     return true;
 }
@@ -619,6 +623,7 @@ void TfMain::CreateNewMatch(int tag)
     FMtchNotSaved = false;
     FMtchChg = false;
     FMtchNewMode = true;
+    FStoredReplEmpty = false;
     FWordChanged = FForceChanged = FCaseChanged = false;
 }
 
@@ -650,7 +655,10 @@ void TfMain::CloneMatch()
     }
     FShownNode = -1;
     BBMtch3Save->setEnabled(true);
-    FMtchNotSaved = false;
+    // The clone lives only in the panel until it is saved: leaving it asks first.
+    FMtchNotSaved = true;
+    FMtchChg = true;
+    SetEditMark(true);
     // the clone has no old keys to keep: its options are written as the panel shows them
     FWordChanged = FForceChanged = FCaseChanged = true;
 }

@@ -349,8 +349,9 @@ void TfMain::BBFile1RenClick()
             const QString caption = PgCtrlMtch->tabText(page);
             if (caption == oldName || caption == oldName + QLatin1Char('*'))
                 PgCtrlMtch->setTabText(page, newName + caption.mid(oldName.size()));
+            // the title names the loaded file only
+            setWindowTitle(QStringLiteral("Matchdash - ") + newName);
         }
-        setWindowTitle(QStringLiteral("Matchdash - ") + newName);
         metadata::RenameName(oldName, newName, metadata::PathInFolder(ActiveFlr));
     } catch (const metadata::InvalidMetadata &) {
         // An invalid metadata file lists nothing: there is no entry to rename.

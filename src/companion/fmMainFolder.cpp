@@ -8,9 +8,11 @@
 #include "Favorites.h"
 #include "FilePaths.h"
 #include "IniFile.h"
+#include "Metadata.h"
 #include "SysRoutines.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -421,14 +423,18 @@ void TfMain::HandleFolderChange(const ChangeReport &report)
             FFirstSeen.remove(report.fPath);
             // 4. A rename away from the shown name counts as a removal: a later save must not
             // write the old name again beside the renamed file.
-            if (current && !QFileInfo::exists(report.fPath)) {
+            // (a folder put in the file's place counts as its removal)
+            if (current && !QFileInfo(report.fPath).isFile()) {
                 const bool renamed = report.Action == DirectoryWatch::RenamedOld;
-                QString text = renamed ? QStringLiteral("The current file has been renamed or moved externally")
-                                       : QStringLiteral("The current file has been deleted externally");
-                if (FMtchNotSaved)
-                    text += QStringLiteral("\r\nThe unsaved changes of the match \"%1\" cannot be saved into it").arg(EditedMatchName());
-                Dialogs::messageBox(renamed ? QStringLiteral("File renamed") : QStringLiteral("File deleted"), text,
-                                    Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+                const QString caption = renamed ? QStringLiteral("File renamed") : QStringLiteral("File deleted");
+                const QString text = renamed ? QStringLiteral("The current file has been renamed or moved externally")
+                                             : QStringLiteral("The current file has been deleted externally");
+                // Edits in the panel are not lost with the file: the user may write the file
+                // again, under its name or another.
+                if (FMtchNotSaved && KeepEditsOfLostFile(caption, text, report.fPath))
+                    break;
+                if (!FMtchNotSaved)
+                    Dialogs::messageBox(caption, text, Dialogs::Kind::Warning, Dialogs::Buttons::OK);
                 ForgetLoadedFile();
                 PgCtrlFile->setCurrentWidget(TabFile);
                 ShowSelectFilePage();
@@ -492,6 +498,107 @@ void TfMain::HandleFolderChange(const ChangeReport &report)
         }
     } catch (...) {
         // A failed refresh is not reported: the next report refreshes again.
+    }
+}
+
+bool TfMain::KeepEditsOfLostFile(const QString &caption, const QString &text, const QString &path)
+{
+    const QString name = EditedMatchName();
+    // Edits that cannot be saved are told, and go with the file.
+    const QString problem = PanelProblem();
+    if (!problem.isEmpty() || !FLoaded.Doc || (!FMtchNewMode && ShownMatchIndex() < 0)) {
+        Dialogs::messageBox(caption,
+                            text + QStringLiteral("\r\nThe unsaved changes of the match \"%1\" cannot be saved: %2")
+                                       .arg(name, problem.isEmpty() ? QStringLiteral("the match is not in the file") : problem),
+                            Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+        return false;
+    }
+    // The edits go into the document in memory once; each answer below only writes it.
+    int matchIndex = -1;
+    try {
+        matchIndex = FLoaded.PutMatch(PanelValues(), FMtchNewMode ? -1 : ShownMatchIndex());
+    } catch (const std::exception &e) {
+        Dialogs::messageBox(caption,
+                            text + QStringLiteral("\r\nThe unsaved changes of the match \"%1\" cannot be saved: %2")
+                                       .arg(name, QString::fromUtf8(e.what())),
+                            Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+        return false;
+    }
+    const QString fileName = QFileInfo(path).fileName();
+    while (true) {
+        const Dialogs::Answer answer = Dialogs::messageBox(
+            caption,
+            text + QStringLiteral("\r\nThe match \"%1\" has unsaved changes\r\n\r\n"
+                                 "Yes: save the file with the changes as %2 again\r\n"
+                                 "No: save the file with the changes under another name\r\n"
+                                 "Cancel: close the file and drop the changes")
+                       .arg(name, fileName),
+            Dialogs::Kind::Warning, Dialogs::Buttons::YesNoCancel);
+        QString target;
+        if (answer == Dialogs::Answer::Yes)
+            target = path;
+        else if (answer == Dialogs::Answer::No)
+            target = Dialogs::saveFile(QStringLiteral("Save as YML match file"), ActiveFlr, fileName,
+                                       QStringLiteral("YML files (*.yml);;All files (*)"), QStringLiteral("yml"));
+        else
+            return false;
+        if (target.isEmpty())
+            continue; // the name dialog was cancelled: the question comes again
+        if (QFileInfo(target).isDir()) {
+            Dialogs::messageBox(QStringLiteral("Error saving"),
+                                QStringLiteral("Error saving: ") + QDir::toNativeSeparators(target) + QStringLiteral(" is a folder"),
+                                Dialogs::Kind::Error, Dialogs::Buttons::OK);
+            continue;
+        }
+        const QString folder = QFileInfo(target).absolutePath();
+        const bool here = FilePaths::isSameFile(folder, QFileInfo(ActiveFlr).absoluteFilePath());
+        try {
+            SaveYamlDocument(target, here);
+        } catch (const std::exception &e) {
+            Dialogs::messageBox(QStringLiteral("Error saving"), QStringLiteral("Error saving: ") + QString::fromUtf8(e.what()),
+                                Dialogs::Kind::Error, Dialogs::Buttons::OK);
+            continue;
+        }
+        FMtchNotSaved = false;
+        FMtchNewMode = false;
+        FMtchChg = false;
+        if (!here) {
+            // written into another folder: the name goes into that folder's metadata file, and
+            // this window lets the file go
+            try {
+                metadata::AddName(QFileInfo(target).fileName(), metadata::PathInFolder(folder));
+            } catch (...) {
+            }
+            return false;
+        }
+        // The file written is the one shown from now on.
+        const QString written = QFileInfo(target).fileName();
+        RefillFileList();
+        for (int i = 0; i < LVFile->count(); ++i) {
+            if (LVFile->item(i)->text() == written) {
+                const QSignalBlocker block(LVFile);
+                LVFile->setCurrentRow(i);
+                LVFile->item(i)->setSelected(true);
+                break;
+            }
+        }
+        FLoadedFile = written;
+        setWindowTitle(QStringLiteral("Matchdash - ") + written);
+        PgCtrlMtch->setTabText(PgCtrlMtch->indexOf(TabEdit), written);
+        {
+            const QSignalBlocker block(CboBoxFltr);
+            CboBoxFltr->setCurrentIndex(0);
+            FFltrIndex = 0;
+        }
+        {
+            const QSignalBlocker block(PgCtrlFile);
+            PgCtrlFile->setCurrentWidget(TabTV);
+            FFilePage = PgCtrlFile->currentIndex();
+        }
+        FJustWritten = FLoaded.Doc;
+        FJustWrittenPath = target;
+        ReloadAndSelectMatch(matchIndex);
+        return true;
     }
 }
 

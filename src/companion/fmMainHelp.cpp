@@ -7,6 +7,7 @@
 #include "Glyphs.h"
 #include "Links.h"
 #include "SysRoutines.h"
+#include "Metadata.h"
 #include "Zipper.h"
 #include "fmAbout.h"
 #include "fmFileInfo.h"
@@ -149,6 +150,9 @@ void TfMain::iActivBakClick()
         if (added == 0) {
             zip.discard();
         } else {
+            // The folder's metadata file goes with its match files, so that a restored folder
+            // keeps the marks of the files Matchdash wrote.
+            zip.addFiles(metadata::FileName);
             // 5.
             zip.setComment(BackupComment(ActiveFlr, now));
             zip.close();

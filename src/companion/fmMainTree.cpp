@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -171,11 +172,19 @@ QList<TriggerNode> BuildTriggerNodes(const IYAMLSequencePtr &matches, const QStr
             if (!all)
                 continue;
         }
-        // 3. + 4. script and shell, by the first var of that type
+        // 3. + 4. script and shell, by the first var of that type; a match without `trigger`
+        // is named by its regex or its triggers, not by an empty text
+        auto outputName = [&] {
+            if (trigger || (!regex && !triggers))
+                return triggerText;
+            if (regex)
+                return scalarText(regex);
+            return commatext::Join(itemTexts(triggers->IsSequence() ? triggers->AsSequence() : nullptr));
+        };
         if (varsValue && active[5] && firstOf(QLatin1String("script"), QLatin1String()))
-            nodes.append({nodeprefix::Script + triggerText, i});
+            nodes.append({nodeprefix::Script + outputName(), i});
         if (varsValue && active[6] && firstOf(QLatin1String("shell"), QLatin1String()))
-            nodes.append({nodeprefix::Shell + triggerText, i});
+            nodes.append({nodeprefix::Shell + outputName(), i});
         // 5. regex
         if (regex && active[2])
             nodes.append({nodeprefix::Regex + scalarText(regex), i});
@@ -207,12 +216,27 @@ QStringList TfMain::NodeTexts() const
     return out;
 }
 
+int TfMain::TreeMatchCount() const
+{
+    QSet<int> indexes;
+    for (int i = 0; i < TVTgr->topLevelItemCount(); ++i)
+        indexes.insert(TVTgr->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+    return int(indexes.size());
+}
+
+void TfMain::ShowMatchCount()
+{
+    SetStatusText(2, QStringLiteral("Matches in filter: ") + QString::number(TreeMatchCount()));
+}
+
 void TfMain::ClearTree()
 {
     const QSignalBlocker block(TVTgr);
     TVTgr->clear();
     FTreeCategory.clear();
     FShownNode = -1;
+    // the count names the tree's matches: it goes with them
+    SetStatusText(2, QString());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,6 +277,7 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     const IYAMLDocumentPtr written = std::exchange(FJustWritten, nullptr);
     const QString writtenPath = std::exchange(FJustWrittenPath, QString());
     const QByteArray writtenLineEnd = FLoaded.LineEnd;
+    const TLoadedFile::TEncoding writtenEncoding = FLoaded.Encoding;
     ClearTree();
     FLoaded.Clear();
     FLoadedFile.clear();
@@ -291,7 +316,7 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     try {
         // 5. (a save writes the file's own line ends)
         if (reuse)
-            FLoaded.Adopt(written, writtenLineEnd);
+            FLoaded.Adopt(written, writtenLineEnd, writtenEncoding);
         else
             FLoaded.Load(path);
         // 6. no `matches` key
@@ -360,7 +385,7 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
         ShowPageAlone(TabEdit, caption);
         TVTgrClick(nullptr);
         TVTgr->horizontalScrollBar()->setValue(0);
-        SetStatusText(2, QStringLiteral("Matches in filter: ") + QString::number(count));
+        ShowMatchCount();
         TBError->hide();
     } catch (const EYAMLParseException &e) {
         // a file the dialect refuses is told in words the user can act on
@@ -439,7 +464,8 @@ void TfMain::TVTgrChange(QTreeWidgetItem *current, QTreeWidgetItem *previous)
     if (node == FShownNode && !FMtchNewMode)
         return;
     // Leaving the shown match with unsaved edits asks first; Cancel keeps it selected.
-    if (FMtchNotSaved && !FSkipChgOpts && FShownNode >= 0) {
+    // A new or cloned match not yet saved is asked about as well: it exists only in the panel.
+    if (FMtchNotSaved && !FSkipChgOpts && (FShownNode >= 0 || FMtchNewMode)) {
         const int chosenMatch = current->data(0, Qt::UserRole).toInt();
         const int shown = FShownNode;
         {
@@ -649,6 +675,7 @@ void TfMain::TVTgrClick(QObject *Sender)
     }
     FPanelFilling = false;
     FWordChanged = FForceChanged = FCaseChanged = false;
+    FStoredReplEmpty = MemoRepl->toPlainText().trimmed().isEmpty();
     if (!FTabOnlyMode) {
         // the tab of the match's first variable the tabs show, else the clipboard tab
         QWidget *tab = TabClip;

@@ -8,6 +8,7 @@
 #include "fDate.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QMenu>
 #include <QToolButton>
 
@@ -37,18 +38,25 @@ void TfMain::ConnectTemplateCommands()
 
 void TfMain::TBtnDateClick()
 {
-    const std::optional<QString> format = TfDate::Execute(this, TDateProgram::Matchsmith);
-    if (!format || format->isEmpty())
-        return;
+    // Closing the builder puts nothing into the file: only its Insert command writes the string
+    // at the caret of the active tab (offered while that tab can take it), Copy puts it on the
+    // clipboard.
     TfEdit *frame = AFrame();
-    if (!frame || frame->Memo1->isReadOnly())
-        return;
-    SyntaxMemo *memo = frame->Memo1;
-    const long caret = memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    memo->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, caret);
-    memo->replaceSelectedText(*format);
-    frame->SetModified(true);
-    memo->setFocus();
+    TfDate::TInsert insert;
+    if (frame && !frame->Memo1->isReadOnly()) {
+        QPointer<TfEdit> target(frame);
+        insert = [target](const QString &format) {
+            if (!target || target->Memo1->isReadOnly() || format.isEmpty())
+                return;
+            SyntaxMemo *memo = target->Memo1;
+            const long caret = memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+            memo->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, caret);
+            memo->replaceSelectedText(format);
+            target->SetModified(true);
+            memo->setFocus();
+        };
+    }
+    TfDate::Execute(this, TDateProgram::Matchsmith, QString(), insert);
 }
 
 void TfMain::NewMatchUpdate()

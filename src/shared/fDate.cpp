@@ -193,7 +193,12 @@ TfDate::TfDate(TDateProgram program, QWidget *parent)
   BtnClr->setToolTip(QStringLiteral("Clear date and time string"));
   BtnClose = new QPushButton(QStringLiteral("Cl&ose"), this);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));
-  for (QPushButton *b : {BtnCpy, BtnClr, BtnClose})
+  BtnIns = new QPushButton(QStringLiteral("&Insert"), this);
+  BtnIns->setObjectName(QStringLiteral("BtnIns"));
+  BtnIns->setToolTip(program == TDateProgram::Matchdash ? QStringLiteral("Insert date and time string into the format field")
+                                                        : QStringLiteral("Insert date and time string at the cursor"));
+  BtnIns->hide();
+  for (QPushButton *b : {BtnCpy, BtnIns, BtnClr, BtnClose})
     b->setAutoDefault(false);
 
   UrlChrono = new QLabel(QStringLiteral("Chrono help"), this);
@@ -228,6 +233,7 @@ TfDate::TfDate(TDateProgram program, QWidget *parent)
   links->addWidget(UrlDate);
   links->addStretch(1);
   links->addWidget(BtnCpy);
+  links->addWidget(BtnIns);
   links->addWidget(BtnClr);
   links->addWidget(BtnClose);
   layout->addLayout(links, row, 0, 1, 2);
@@ -239,13 +245,29 @@ TfDate::TfDate(TDateProgram program, QWidget *parent)
   connect(BtnCpy, &QPushButton::clicked, this, &TfDate::BtnCpyClick);
   connect(BtnClr, &QPushButton::clicked, this, &TfDate::BtnClrClick);
   connect(BtnClose, &QPushButton::clicked, this, &TfDate::BtnCloseClick);
+  connect(BtnIns, &QPushButton::clicked, this, &TfDate::BtnInsClick);
 }
 
-std::optional<QString> TfDate::Execute(QWidget *owner, TDateProgram program) {
+void TfDate::Execute(QWidget *owner, TDateProgram program, const QString &format, const TInsert &insert) {
   TfDate dlg(program, owner);
-  if (dlg.exec() == QDialog::Accepted)
-    return dlg.FormatString();
-  return std::nullopt;
+  dlg.SetInsert(insert);
+  if (!format.isEmpty()) {
+    dlg.MemoStr->setPlainText(format);
+    dlg.MemoStr->moveCursor(QTextCursor::End);
+  }
+  dlg.exec();
+}
+
+void TfDate::SetInsert(const TInsert &insert) {
+  FInsert = insert;
+  BtnIns->setVisible(bool(FInsert));
+}
+
+void TfDate::BtnInsClick() {
+  if (!FInsert)
+    return;
+  FInsert(MemoStr->toPlainText());
+  accept();
 }
 
 QString TfDate::FormatString() const { return MemoStr->toPlainText(); }
@@ -287,4 +309,4 @@ void TfDate::BtnClrClick() {
   MemoRepl->clear();
 }
 
-void TfDate::BtnCloseClick() { accept(); }
+void TfDate::BtnCloseClick() { reject(); }

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QString>
 
-#include <optional>
+#include <functional>
 
 class QLabel;
 class QListWidget;
@@ -27,9 +27,14 @@ class TfDate : public QDialog {
 public:
   explicit TfDate(TDateProgram program = TDateProgram::Matchsmith, QWidget *parent = nullptr);
 
-  // Creates the dialog centred on owner and shows it modally. Returns the format string when the
-  // user closes it with "Close", nothing when it is dismissed otherwise (Escape, window close).
-  static std::optional<QString> Execute(QWidget *owner, TDateProgram program);
+  // Puts a format string where the caller wants it (the caller's format field, the caret).
+  using TInsert = std::function<void(const QString &format)>;
+
+  // Creates the dialog centred on owner and shows it modally, starting with format. Closing it
+  // gives nothing back: only Copy (the clipboard) and, when insert is given, Insert (which hands
+  // the string to insert and closes the dialog) take the string anywhere.
+  static void Execute(QWidget *owner, TDateProgram program, const QString &format = QString(),
+                      const TInsert &insert = TInsert());
 
   QPlainTextEdit *MemoStr;
   QPlainTextEdit *MemoRepl;
@@ -38,12 +43,15 @@ public:
   QPushButton *BtnCpy;
   QPushButton *BtnClr;
   QPushButton *BtnClose;
+  QPushButton *BtnIns;  // shown while Insert is set
   QLabel *UrlChrono;
   QLabel *UrlDate;
   QPlainTextEdit *MemoChgOpts = nullptr;  // Matchdash only
 
   // The format string composed so far.
   QString FormatString() const;
+  // Where Insert puts the string; no Insert button without it.
+  void SetInsert(const TInsert &insert);
 
   static QList<TDateSpecifier> DateSpecifiers(TDateProgram program);
   static QList<TDateSpecifier> TimeSpecifiers();
@@ -61,6 +69,7 @@ public slots:
   void BtnCpyClick();
   void BtnClrClick();
   void BtnCloseClick();
+  void BtnInsClick();
   void FormShow();
 
 protected:
@@ -69,6 +78,7 @@ protected:
 private:
   void InsertSpecifier(QListWidget *list, const QList<TDateSpecifier> &specifiers, QListWidgetItem *item);
   TDateProgram FProgram;
+  TInsert FInsert;
   QList<TDateSpecifier> FDate;
   QList<TDateSpecifier> FTime;
 };

@@ -45,6 +45,28 @@ ZipFacts readZip(const QString &path)
     return facts;
 }
 
+// The bytes of one member of an archive; empty when it is not there.
+QByteArray readEntry(const QString &path, const QString &name)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!z)
+        return QByteArray();
+    QByteArray bytes;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(z, name.toUtf8().constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+        if (zip_file_t *f = zip_fopen(z, name.toUtf8().constData(), 0)) {
+            bytes.resize(qsizetype(st.size));
+            if (zip_fread(f, bytes.data(), st.size) != zip_int64_t(st.size))
+                bytes.clear();
+            zip_fclose(f);
+        }
+    }
+    zip_close(z);
+    return bytes;
+}
+
 } // namespace
 
 class UrlRecorder : public QObject
@@ -274,8 +296,10 @@ private slots:
     {
         QTest::addColumn<bool>("subfolders");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("this folder") << false << QStringList{"a.yml", "b.yml"};
-        QTest::newRow("with subfolders") << true << QStringList{"a.yml", "b.yml", "sub/c.yml"};
+        // the metadata files go with the match files, so a restored folder keeps its marks
+        QTest::newRow("this folder") << false << QStringList{"a.yml", "b.yml", "mt_metadata.json"};
+        QTest::newRow("with subfolders")
+            << true << QStringList{"a.yml", "b.yml", "mt_metadata.json", "sub/c.yml", "sub/mt_metadata.json"};
     }
     void backup()
     {
@@ -286,6 +310,9 @@ private slots:
         env.noAdvice();
         for (const char *name : {"a.yml", "b.yml", "sub/c.yml", "notes.txt"})
             QVERIFY(mdtest::writeAll(env.match(QLatin1String(name)), "matches:\n"));
+        metadata::WriteFiles({QStringLiteral("a.yml")}, env.match(metadata::FileName));
+        metadata::WriteFiles({QStringLiteral("c.yml")}, env.match(QStringLiteral("sub/") + metadata::FileName));
+        const QByteArray meta = mdtest::readAll(env.match(metadata::FileName));
         QTemporaryDir out;
         TfMain w;
         QVERIFY(w.iActivBak->isEnabled());
@@ -302,6 +329,7 @@ private slots:
         const ZipFacts facts = readZip(archive);
         QVERIFY(facts.ok);
         QCOMPARE(facts.entries, entries);
+        QCOMPARE(readEntry(archive, metadata::FileName), meta);
         QCOMPARE(facts.comment, QStringLiteral("YML file backup from ") + QDir::toNativeSeparators(w.ActiveFlr)
                                     + QStringLiteral(" - created with Matchdash on Wed 20 May 2026 at 09:30"));
     }

@@ -118,7 +118,8 @@ private slots:
         }
         QCOMPARE(mdtest::readAll(meta), golden(QStringLiteral("after_rename.json"), env.matchFolder));
         QVERIFY(QFileInfo::exists(env.match(QStringLiteral("zeta.yml"))));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Matchdash - zeta.yml"));
+        // the title names the loaded file (the last new one), not the renamed one
+        QCOMPARE(w.windowTitle(), QStringLiteral("Matchdash - Alpha.yml"));
         {
             Dialogs::DialogScript script;
             script.answer(Answer::Yes);

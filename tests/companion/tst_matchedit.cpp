@@ -220,13 +220,59 @@ private slots:
         f.w->BBMtch2Clone->trigger();
         QCOMPARE(f.w->EditTgr->text(), QStringLiteral("CLONE_:a"));
         QVERIFY(f.w->FMtchNewMode);
-        QVERIFY(!f.w->FMtchNotSaved);
+        // the clone exists only in the panel: it counts as an unsaved change
+        QVERIFY(f.w->FMtchNotSaved);
+        QCOMPARE(mdtest::currentMatchCaption(*f.w), QStringLiteral("test.yml*"));
         QVERIFY(f.w->BBMtch3Save->isEnabled());
         f.w->BBMtch3Save->trigger();
+        QVERIFY(!f.w->FMtchNotSaved);
         QCOMPARE(matchCount(f.path), 6);
         QCOMPARE(triggerInFile(f.path, 0), QStringLiteral(":a"));
         QCOMPARE(triggerInFile(f.path, 5), QStringLiteral("CLONE_:a"));
         QCOMPARE(f.currentNode(), 5);
+    }
+
+    // A clone not yet saved is asked about when another match or another file is chosen.
+    void cloneAskedAbout_data()
+    {
+        QTest::addColumn<QString>("leave"); // "node", "file"
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("count");     // matches in the file afterwards
+        QTest::addColumn<QString>("shown"); // the trigger the panel shows afterwards
+        QTest::newRow("another match, yes") << "node" << int(TfChgOpts::ResultYes) << 6 << ":c";
+        QTest::newRow("another match, no") << "node" << int(TfChgOpts::ResultNo) << 5 << ":c";
+        QTest::newRow("another match, cancel") << "node" << int(TfChgOpts::ResultCancel) << 5 << "CLONE_:a";
+        QTest::newRow("another file, yes") << "file" << int(TfChgOpts::ResultYes) << 6 << ":o";
+        QTest::newRow("another file, no") << "file" << int(TfChgOpts::ResultNo) << 5 << ":o";
+        QTest::newRow("another file, cancel") << "file" << int(TfChgOpts::ResultCancel) << 5 << "CLONE_:a";
+    }
+    void cloneAskedAbout()
+    {
+        QFETCH(QString, leave);
+        QFETCH(int, answer);
+        QFETCH(int, count);
+        QFETCH(QString, shown);
+        Fixture f(QStringLiteral("save/five.yml"));
+        QVERIFY(mdtest::writeAll(f.env.match(QStringLiteral("other.yml")), "matches:\n  - trigger: ':o'\n    replace: o\n"));
+        metadata::WriteFiles({QStringLiteral("test.yml"), QStringLiteral("other.yml")}, f.env.match(metadata::FileName));
+        f.w->RefillFileList();
+        f.select(0);
+        f.w->BBMtch2Clone->trigger();
+        auto asked = answerChgOpts(answer);
+        if (leave == QLatin1String("node")) {
+            f.select(2);
+        } else {
+            QVERIFY(mdtest::selectFile(*f.w, QStringLiteral("other.yml")));
+            f.w->LVFileDblClick();
+        }
+        QVERIFY(asked->seen());
+        QCOMPARE(matchCount(f.path), count);
+        if (count == 6)
+            QCOMPARE(triggerInFile(f.path, 5), QStringLiteral("CLONE_:a"));
+        QCOMPARE(triggerInFile(f.path, 0), QStringLiteral(":a"));
+        QCOMPARE(f.w->EditTgr->text(), shown);
+        QCOMPARE(f.w->FMtchNotSaved, answer == TfChgOpts::ResultCancel);
+        QCOMPARE(f.w->FMtchNewMode, answer == TfChgOpts::ResultCancel);
     }
 
     // A clone keeps the options of its match: word boundary, force mode and case.
@@ -371,24 +417,42 @@ private slots:
         QCOMPARE(f.w->EditTgr->text(), before);
     }
 
-    // The date builder's result reaches the format field of the shown date var.
+    // The date builder opens with the field's format; only its Insert command changes the
+    // field (and marks the match), Close and Escape leave field and match as they were.
+    void dateFormatFromBuilder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("closed") << "close" << "%Y-%m-%d";
+        QTest::newRow("dismissed") << "escape" << "%Y-%m-%d";
+        QTest::newRow("inserted") << "insert" << "%d/%m/%Y";
+    }
     void dateFormatFromBuilder()
     {
+        QFETCH(QString, how);
+        QFETCH(QString, format);
         Fixture f(QStringLiteral("save/kinds.yml"));
         f.select(5);
         QCOMPARE(f.w->EditFmt->text(), QStringLiteral("%Y-%m-%d"));
-        mdtest::ModalAnswer<TfDate> build([](TfDate *d) {
+        QString atStart;
+        mdtest::ModalAnswer<TfDate> build([&](TfDate *d) {
+            atStart = d->MemoStr->toPlainText();
             d->MemoStr->setPlainText(QStringLiteral("%d/%m/%Y"));
-            d->BtnClose->click();
+            if (how == QLatin1String("insert"))
+                d->BtnIns->click();
+            else if (how == QLatin1String("close"))
+                d->BtnClose->click();
+            else
+                d->reject();
         });
         f.w->BtnFmt->click();
         QVERIFY(build.seen());
-        QCOMPARE(f.w->EditFmt->text(), QStringLiteral("%d/%m/%Y"));
-        QVERIFY(f.w->FMtchNotSaved);
-        mdtest::ModalAnswer<TfDate> dismiss([](TfDate *d) { d->reject(); });
-        f.w->BtnFmt->click();
-        QVERIFY(dismiss.seen());
-        QCOMPARE(f.w->EditFmt->text(), QStringLiteral("%d/%m/%Y"));
+        QCOMPARE(atStart, QStringLiteral("%Y-%m-%d"));
+        QCOMPARE(f.w->EditFmt->text(), format);
+        const bool changed = how == QLatin1String("insert");
+        QCOMPARE(f.w->FMtchNotSaved, changed);
+        QCOMPARE(mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')), changed);
+        QCOMPARE(f.w->BBMtch3Save->isEnabled(), changed);
     }
 
     void lineDialogs_data()

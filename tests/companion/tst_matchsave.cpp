@@ -9,6 +9,8 @@
 #include "fmFields.h"
 
 #include <QDirIterator>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <stdexcept>
 
@@ -252,6 +254,117 @@ private slots:
         if (!failures.isEmpty())
             qWarning().noquote() << failures.join(QLatin1Char('\n'));
         QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" files changed")));
+    }
+    // A memo shows every line end as a line break: a value's CR LF stays when its text is not
+    // changed, and a changed text keeps the line end the value used.
+    void memoLineEnds_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("field"); // what is edited: "label", "trigger", "replace"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("CR LF, label edited") << 0 << "label" << "L" << "replace" << "line1\r\nline2";
+        QTest::newRow("CR LF, text edited") << 0 << "replace" << "line1\nline2\nline3" << "replace" << "line1\r\nline2\r\nline3";
+        QTest::newRow("LF, text edited") << 1 << "replace" << "one\ntwo" << "replace" << "one\ntwo";
+        QTest::newRow("LF, label edited") << 1 << "label" << "L" << "replace" << "line1\nline2";
+        QTest::newRow("form with CR LF, trigger edited") << 4 << "trigger" << ":form2" << "form" << "Hi [[name]]\r\nBye";
+    }
+    void memoLineEnds()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        QFETCH(QString, saved);
+        Fixture f(QStringLiteral("save/lineends.yml"));
+        f.select(node);
+        if (field == QLatin1String("label"))
+            f.w->EditLbl->setText(typed);
+        else if (field == QLatin1String("trigger"))
+            f.w->EditTgr->setText(typed);
+        else
+            f.w->MemoRepl->setPlainText(typed);
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        Dialogs::DialogScript script;
+        f.w->BBMtch3Save->trigger();
+        QVERIFY(script.questions().isEmpty());
+        const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(f.path).toStdString());
+        const IYAMLMappingPtr m = doc->GetRoot()->GetValue("matches")->AsSequence()->GetMapping(node);
+        QCOMPARE(QString::fromStdString(m->GetString(key.toStdString())), saved);
+        if (field == QLatin1String("label"))
+            QCOMPARE(QString::fromStdString(m->GetString("label")), typed);
+    }
+
+    // A match whose replacement is empty (or missing) can be edited: the edit marks it, Save
+    // saves it, or says why it cannot; leaving it asks.
+    void emptyReplacement_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("problem"); // "" = saved
+        QTest::newRow("empty replace") << 2 << "";
+        QTest::newRow("no replacement key") << 3 << "The match has no replacement - the match is not saved";
+    }
+    void emptyReplacement()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, problem);
+        Fixture f(QStringLiteral("save/lineends.yml"));
+        f.select(node);
+        QVERIFY(!f.w->BBMtch3Save->isEnabled());
+        f.w->EditLbl->setText(QStringLiteral("typed label"));
+        QVERIFY(f.w->FMtchNotSaved);
+        QVERIFY(mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        const QByteArray before = mdtest::readAll(f.path);
+        {
+            Dialogs::DialogScript script;
+            script.answer(Dialogs::Answer::OK);
+            f.w->BBMtch3Save->trigger();
+            if (problem.isEmpty()) {
+                QVERIFY(script.questions().isEmpty());
+                script.clear();
+            } else {
+                QCOMPARE(script.questions().size(), 1);
+                QCOMPARE(script.questions().first().caption, QStringLiteral("Match not saved"));
+                QCOMPARE(script.questions().first().text, problem);
+            }
+        }
+        const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(f.path).toStdString());
+        const IYAMLMappingPtr m = doc->GetRoot()->GetValue("matches")->AsSequence()->GetMapping(node);
+        if (problem.isEmpty()) {
+            QCOMPARE(QString::fromStdString(m->GetString("label")), QStringLiteral("typed label"));
+            QVERIFY(m->ContainsKey("replace"));
+            QVERIFY(!f.w->FMtchNotSaved);
+            QCOMPARE(f.w->EditLbl->text(), QStringLiteral("typed label"));
+            return;
+        }
+        QCOMPARE(mdtest::readAll(f.path), before);
+        // the label is not dropped silently: leaving the match asks
+        QVERIFY(f.w->FMtchNotSaved);
+        mdtest::ModalAnswer<TfChgOpts> asked([](TfChgOpts *d) { d->BtnCancel->click(); });
+        f.select(0);
+        QVERIFY(asked.seen());
+        QCOMPARE(f.w->EditLbl->text(), QStringLiteral("typed label"));
+    }
+
+    // After a save the panel shows the match from its trigger row, also when it was scrolled
+    // down to a form.
+    void saveScrollsToTrigger()
+    {
+        Fixture f(QStringLiteral("save/lineends.yml"));
+        f.w->resize(900, 420);
+        QApplication::processEvents();
+        f.select(4);
+        QScrollBar *bar = f.w->ScrollBox->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        f.w->EditTgr->setText(QStringLiteral(":form2"));
+        Dialogs::DialogScript script;
+        f.w->BBMtch3Save->trigger();
+        QVERIFY(script.questions().isEmpty());
+        QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":form2"));
+        QCOMPARE(bar->value(), 0);
     }
 };
 

@@ -5,6 +5,8 @@
 #include "MdTestUtil.h"
 #include "Metadata.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 QByteArray utf16le(const QString &text)
@@ -13,6 +15,16 @@ QByteArray utf16le(const QString &text)
     for (const QChar c : text) {
         b.append(char(c.unicode() & 0xFF));
         b.append(char(c.unicode() >> 8));
+    }
+    return b;
+}
+
+QByteArray utf16be(const QString &text)
+{
+    QByteArray b("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        b.append(char(c.unicode() >> 8));
+        b.append(char(c.unicode() & 0xFF));
     }
     return b;
 }
@@ -34,6 +46,13 @@ private slots:
         QTest::newRow("utf-8") << "file" << ok << "" << "";
         QTest::newRow("utf-16 with mark") << "file"
                                           << utf16le(QString::fromUtf8(ok)) << "" << "";
+        QTest::newRow("utf-16 with an odd last byte")
+            << "file" << utf16le(QString::fromUtf8(ok)) + "x" << "File not loaded"
+            << " is not valid UTF-16 (at offset 92): Matchdash does not load the file; open it in Matchsmith";
+        QTest::newRow("utf-16 with half a pair")
+            << "file" << utf16le(QStringLiteral("matches:\n  - trigger: x")) + QByteArray("\x00\xD8\x41\x00", 4)
+            << "File not loaded"
+            << " is not valid UTF-16 (at offset 48): Matchdash does not load the file; open it in Matchsmith";
         QTest::newRow("one stray byte") << "file" << QByteArray("matches:\n  - trigger: \":a\"\n    replace: caf\xE9\n")
                                         << "File not loaded"
                                         << " is not valid UTF-8 (byte 0xe9 at offset 43): Matchdash reads and writes "
@@ -100,6 +119,63 @@ private slots:
         QCOMPARE(w.TVTgr->topLevelItemCount(), 0);
         if (make == QLatin1String("file"))
             QCOMPARE(mdtest::readAll(path), bytes);
+    }
+
+    // A UTF-16 file is written back in UTF-16 (its mark, its byte order and its line ends), by
+    // every save, not turned into UTF-8 by the first.
+    void utf16SavedAsUtf16_data()
+    {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::newRow("little endian, LF") << false << "\n";
+        QTest::newRow("little endian, CR LF") << false << "\r\n";
+        QTest::newRow("big endian, CR LF") << true << "\r\n";
+    }
+    void utf16SavedAsUtf16()
+    {
+        QFETCH(bool, bigEndian);
+        QFETCH(QString, lineEnd);
+        mdtest::Env env;
+        env.noAdvice();
+        const QString path = env.match(QStringLiteral("test.yml"));
+        QString text = QStringLiteral("matches:\n  - trigger: \":a\"\n    replace: caf\u00e9 \U0001F600\n  - trigger: \":b\"\n    replace: b\n");
+        text.replace(QLatin1String("\n"), lineEnd);
+        QVERIFY(mdtest::writeAll(path, bigEndian ? utf16be(text) : utf16le(text)));
+        metadata::WriteFiles({QStringLiteral("test.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.WriteSleep = [](int) {};
+        w.show();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("test.yml")));
+        QCOMPARE(w.MemoRepl->toPlainText(), QStringLiteral("caf\u00e9 \U0001F600"));
+        for (const QString &label : {QStringLiteral("first"), QStringLiteral("second")}) {
+            w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(0));
+            w.EditLbl->setText(label);
+            Dialogs::DialogScript script;
+            QVERIFY(w.BBMtch3SaveClickToNode(nullptr, 0, false));
+            QVERIFY(script.questions().isEmpty());
+            const QByteArray bytes = mdtest::readAll(path);
+            QVERIFY(bytes.startsWith(bigEndian ? "\xFE\xFF" : "\xFF\xFE"));
+            QVERIFY(bytes.size() % 2 == 0);
+            QStringDecoder decode(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE);
+            const QString saved = decode(QByteArrayView(bytes).sliced(2));
+            QVERIFY(!decode.hasError());
+            QVERIFY(saved.startsWith(QStringLiteral("# Saved with Matchdash version ")));
+            QVERIFY2(saved.contains(QStringLiteral("label: ") + label + lineEnd), qPrintable(saved));
+            QVERIFY(saved.contains(QStringLiteral("caf\u00e9 \U0001F600")));
+            // every line ends as the file's lines did
+            if (lineEnd == QLatin1String("\r\n"))
+                QCOMPARE(saved.count(QStringLiteral("\r\n")), saved.count(QLatin1Char('\n')));
+            else
+                QVERIFY(!saved.contains(QLatin1Char('\r')));
+            QVERIFY(saved.endsWith(lineEnd));
+            // and the file reads back as the panel showed it
+            QCOMPARE(w.EditLbl->text(), label);
+            QCOMPARE(w.MemoRepl->toPlainText(), QStringLiteral("caf\u00e9 \U0001F600"));
+        }
+        // read afresh from disk
+        QVERIFY(mdtest::openFile(w, QStringLiteral("test.yml")));
+        QCOMPARE(w.EditLbl->text(), QStringLiteral("second"));
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 2);
     }
 
     // A replace of a million characters on one line: the memo shows its start, read-only, and a

@@ -180,6 +180,35 @@ private slots:
         QCOMPARE(f.w->windowTitle(), QStringLiteral("Matchdash - renamed.yml"));
     }
 
+    // The title names the loaded file only: renaming another file leaves it as it is.
+    void renameTitle_data()
+    {
+        QTest::addColumn<QString>("renamed"); // the file renamed
+        QTest::addColumn<bool>("clickFirst"); // the renamed file single-clicked first (nothing loaded)
+        QTest::addColumn<QString>("title");
+        QTest::newRow("the loaded file") << "test.yml" << false << "Matchdash - renamed.yml";
+        QTest::newRow("another file, one loaded") << "other.yml" << false << "Matchdash - test.yml";
+        QTest::newRow("another file, none loaded") << "other.yml" << true << "Matchdash";
+    }
+    void renameTitle()
+    {
+        QFETCH(QString, renamed);
+        QFETCH(bool, clickFirst);
+        QFETCH(QString, title);
+        mdtest::WindowOnFile f(QStringLiteral("panel/kinds.yml"));
+        QVERIFY(mdtest::writeAll(f.env.match(QStringLiteral("other.yml")), "matches:\n"));
+        f.w->RefillFileList();
+        QVERIFY(mdtest::selectFile(*f.w, renamed));
+        if (clickFirst)
+            f.w->LVFileClick();
+        Dialogs::DialogScript script;
+        script.input(QStringLiteral("renamed"));
+        f.w->BBFile1RenClick();
+        QVERIFY(script.unexpected().isEmpty());
+        QVERIFY(QFileInfo::exists(f.env.match(QStringLiteral("renamed.yml"))));
+        QCOMPARE(f.w->windowTitle(), title);
+    }
+
     // An edit, then a click on another file: the close query's Yes closes the window.
     void closeYesWithNothingToSave()
     {

@@ -154,10 +154,15 @@ private slots:
         QTest::newRow("first script var") << "{trigger: ':s', vars: [{name: a, type: date}, {name: o, type: script}, {name: p, type: shell}]}"
                                           << ":s" << int(matchsort::mkScript);
         QTest::newRow("shell var") << "{trigger: ':s', vars: [{name: o, type: shell}]}" << ":s" << int(matchsort::mkShell);
-        QTest::newRow("regex with a date var stays regex") << "{regex: ':d', vars: [{name: n, type: date}]}" << ":d"
-                                                           << int(matchsort::mkRegex);
-        QTest::newRow("multi with an echo var stays multi") << "{triggers: [':m'], vars: [{name: e, type: echo}]}" << ":m"
-                                                            << int(matchsort::mkMulti);
+        // variables without script or shell output make a plain match, whatever the trigger kind
+        QTest::newRow("regex with a date var is plain") << "{regex: ':d', vars: [{name: n, type: date}]}" << ":d"
+                                                        << int(matchsort::mkPlain);
+        QTest::newRow("multi with an echo var is plain") << "{triggers: [':m'], vars: [{name: e, type: echo}]}" << ":m"
+                                                         << int(matchsort::mkPlain);
+        QTest::newRow("regex with an empty vars list is plain") << "{regex: ':e', replace: x, vars: []}" << ":e"
+                                                                << int(matchsort::mkPlain);
+        QTest::newRow("regex with a shell var is shell") << "{regex: ':h', vars: [{name: o, type: shell}]}" << ":h"
+                                                         << int(matchsort::mkShell);
     }
 
     void sortKey()
@@ -176,17 +181,20 @@ private slots:
     {
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QStringList>("order");
-        const QStringList byKey = {":alpha", ":Beta", ":beta", ":c,ignored", ":d(?P<n>\\d)", ":form", ":script", ":shell", ":zeta"};
-        const QStringList byKind = {":Beta", ":beta", ":c,ignored", ":zeta", ":d(?P<n>\\d)", ":alpha", ":form", ":script", ":shell"};
+        const QStringList byKey = {":alpha", ":Beta", ":beta", ":c,ignored", ":d(?P<n>\\d)", ":form",
+                                   ":r(?P<w>\\w+)", ":script", ":shell", ":zeta"};
+        // a match with variables but no script or shell output (the regex with a date var) is plain
+        const QStringList byKind = {":Beta", ":beta", ":c,ignored", ":d(?P<n>\\d)", ":zeta", ":r(?P<w>\\w+)",
+                                    ":alpha", ":form", ":script", ":shell"};
         QTest::newRow("by trigger (no settings)") << QStringList{} << byKey;
         QTest::newRow("by trigger, positions ignored") << QStringList{"SortTypes=0", "SortPlain=5", "SortShell=0"} << byKey;
         QTest::newRow("by kind, default priorities") << QStringList{"SortTypes=1"} << byKind;
         QTest::newRow("by kind, stored priorities")
             << QStringList{"SortTypes=1", "SortPlain=5", "SortShell=0"}
-            << QStringList{":shell", ":d(?P<n>\\d)", ":alpha", ":form", ":script", ":Beta", ":beta", ":c,ignored", ":zeta"};
+            << QStringList{":shell", ":r(?P<w>\\w+)", ":alpha", ":form", ":script", ":Beta", ":beta", ":c,ignored", ":d(?P<n>\\d)", ":zeta"};
         QTest::newRow("by kind, every position moved")
             << QStringList{"SortTypes=1", "SortPlain=1", "SortRegex=2", "SortMulti=0", "SortForm=5", "SortScript=3", "SortShell=4"}
-            << QStringList{":alpha", ":Beta", ":beta", ":c,ignored", ":zeta", ":d(?P<n>\\d)", ":script", ":shell", ":form"};
+            << QStringList{":alpha", ":Beta", ":beta", ":c,ignored", ":d(?P<n>\\d)", ":zeta", ":r(?P<w>\\w+)", ":script", ":shell", ":form"};
         QTest::newRow("positions not a permutation: defaults") << QStringList{"SortTypes=1", "SortPlain=1"} << byKind;
         QTest::newRow("position out of range: defaults") << QStringList{"SortTypes=1", "SortShell=9"} << byKind;
         QTest::newRow("position not a number: its default") << QStringList{"SortTypes=1", "SortForm=x"} << byKind;
@@ -413,6 +421,18 @@ private slots:
         QTest::newRow("single quotes doubled, unicode escape") << "matches:\n  - trigger: 'it''s'\n  - trigger: \"caf\\u00e9\"\n"
                                                                << QStringList{"it's", "caf\u00e9"};
         QTest::newRow("CR LF lines") << "matches:\r\n  - trigger: \":crlf\"\r\n    replace: x\r\n" << QStringList{":crlf"};
+        QTest::newRow("plain, folded over lines") << "matches:\n  - trigger: :long\n      trigger  \n      text\n    replace: x\n"
+                                                  << QStringList{":long trigger text"};
+        QTest::newRow("plain, a comment ends it") << "matches:\n  - trigger: :a # note\n      not it\n" << QStringList{":a"};
+        QTest::newRow("double quotes, folded") << "matches:\n  - trigger: \"hello\n      world\"\n    replace: x\n"
+                                               << QStringList{"hello world"};
+        QTest::newRow("double quotes, escaped line break") << "matches:\n  - trigger: \"ab\\\n      cd\"\n"
+                                                           << QStringList{"abcd"};
+        QTest::newRow("single quotes, an empty line") << "matches:\n  - trigger: 'a\n\n      b'\n  - trigger: ':n'\n"
+                                                      << QStringList{"a\nb", ":n"};
+        QTest::newRow("multi item, folded") << "matches:\n  - triggers:\n      - \"see\n        you\"\n      - ':c'\n"
+                                            << QStringList{"see you", ":c"};
+        QTest::newRow("CR LF, folded") << "matches:\r\n  - trigger: \"x\r\n      y\"\r\n    replace: z\r\n" << QStringList{"x y"};
         QTest::newRow("trigger as a root key is no match's") << "trigger: ':root'\nmatches:\n  - trigger: ':in'\n"
                                                               << QStringList{":in"};
     }
@@ -468,6 +488,64 @@ private slots:
                                                               [&](const QString &n) { reported << n; });
         QCOMPARE(found, hits);
         QCOMPARE(reported, hits);
+    }
+
+    // A trigger written with escapes or folded over lines is found: the quick look at a file's
+    // bytes rejects nothing that its decoded triggers hold.
+    void escapedOrFolded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("opens"); // Matchdash's reader takes the file (it refuses a plain scalar over lines)
+        const QByteArray escaped = "matches:\n  - trigger: \":\\u0041bc\"\n    replace: x\n";
+        const QByteArray hex = "matches:\n  - trigger: \"\\x3Ahi\"\n    replace: x\n";
+        const QByteArray folded = "matches:\n  - trigger: \"good\n      morning\"\n    replace: x\n";
+        const QByteArray plainFolded = "matches:\n  - trigger: good\n      night\n    replace: x\n";
+        QTest::newRow("unicode escape") << escaped << ":Abc" << false << true << true;
+        QTest::newRow("unicode escape, case on") << escaped << ":Abc" << true << true << true;
+        QTest::newRow("unicode escape, part") << escaped << "Ab" << false << true << true;
+        QTest::newRow("unicode escape, other text") << escaped << ":Abd" << false << false << true;
+        QTest::newRow("hex escape") << hex << ":hi" << false << true << true;
+        QTest::newRow("quoted, folded") << folded << "good morning" << false << true << true;
+        QTest::newRow("quoted, folded, across the fold") << folded << "d m" << false << true << true;
+        QTest::newRow("plain, folded") << plainFolded << "good night" << false << true << false;
+        QTest::newRow("with a signature") << "\xEF\xBB\xBF" + escaped << ":abc" << false << true << true;
+        QTest::newRow("text only in replace") << folded << "x" << false << false << true;
+    }
+    void escapedOrFolded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, phrase);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, found);
+        QFETCH(bool, opens);
+        QCOMPARE(triggersearch::FileHasTrigger(bytes, phrase, {caseSensitive, false}), found);
+        QCOMPARE(triggersearch::TextHasTrigger(triggersearch::FileText(bytes), phrase, {caseSensitive, false}), found);
+        // and through the search panel, which opens the hit on the match
+        mdtest::Env env;
+        env.noAdvice();
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("esc.yml")), bytes));
+        metadata::WriteFiles({QStringLiteral("esc.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.show();
+        w.EditSrch->setText(phrase);
+        Dialogs::DialogScript script;
+        w.BtnSrchClick();
+        QVERIFY(script.questions().isEmpty());
+        QCOMPARE(w.LVSrch->count(), found ? 1 : 0);
+        if (!found)
+            return;
+        w.LVSrch->setCurrentRow(0);
+        w.LVSrchDblClick();
+        QCOMPARE(w.FLoadedFile, QStringLiteral("esc.yml"));
+        if (!opens) {
+            QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("YAML parser error"));
+            return;
+        }
+        QVERIFY(w.EditTgr->text().contains(phrase, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive));
+        QVERIFY(script.questions().isEmpty());
     }
 
     // A byte-order mark decides the encoding; without one the bytes are UTF-8.

@@ -69,7 +69,8 @@ private slots:
         w.CboBoxFltr->setCurrentIndex(filter);
         QCOMPARE(w.NodeTexts(), nodes);
         QCOMPARE(nodeData(w), indexes);
-        QCOMPARE(w.StatusText(2), QStringLiteral("Matches in filter: %1").arg(nodes.size()));
+        // the count is of matches (a match may have two nodes)
+        QCOMPARE(w.StatusText(2), QStringLiteral("Matches in filter: %1").arg(QSet<int>(indexes.begin(), indexes.end()).size()));
         QCOMPARE(w.PgCtrlMtch->currentWidget(), w.TabEdit);
         QCOMPARE(mdtest::visibleTabCount(w.PgCtrlMtch), 1);
         QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("kinds.yml"));
@@ -335,6 +336,35 @@ private slots:
             QCOMPARE(w.FLoaded.Match, w.FLoaded.Matches->GetItem(item->data(0, Qt::UserRole).toInt())->AsMapping());
     }
 
+    // A script or shell match without `trigger` is named by its regex or triggers, never by an
+    // empty text; the status counts its match once.
+    void outputNodesNamed_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("nodes");
+        QTest::addColumn<int>("matches");
+        QTest::newRow("All matches") << 0
+            << QStringList{"[shell] :sh(\\d)", "[regex] :sh(\\d)", "[script] :sa,:sb", "[multi] :sa,:sb", "[plain] :plain"}
+            << 3;
+        QTest::newRow("shell") << 6 << QStringList{"[shell] :sh(\\d)"} << 1;
+        QTest::newRow("script") << 5 << QStringList{"[script] :sa,:sb"} << 1;
+    }
+    void outputNodesNamed()
+    {
+        QFETCH(int, filter);
+        QFETCH(QStringList, nodes);
+        QFETCH(int, matches);
+        mdtest::Env env;
+        env.noAdvice();
+        listAll(env, {QStringLiteral("outputs.yml")});
+        TfMain w;
+        w.show();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("outputs.yml")));
+        w.CboBoxFltr->setCurrentIndex(filter);
+        QCOMPARE(w.NodeTexts(), nodes);
+        QCOMPARE(w.StatusText(2), QStringLiteral("Matches in filter: %1").arg(matches));
+    }
+
     void singleClickOnAnotherFile()
     {
         mdtest::Env env;
@@ -355,6 +385,8 @@ private slots:
         QCOMPARE(w.PgCtrlMtch->currentWidget(), w.TabSel);
         QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("Select a file"));
         QCOMPARE(w.PnlTip->text(), QStringLiteral("< Double click a file from the YML files tab"));
+        // the count of the tree goes with it
+        QCOMPARE(w.StatusText(2), QString());
     }
 
     void hubSampleOpens()
@@ -386,7 +418,8 @@ private slots:
             if (page == w.TabEdit) {
                 ++withMatches;
                 QVERIFY2(w.TVTgr->topLevelItemCount() > 0, qPrintable(path));
-                QCOMPARE(w.StatusText(2), QStringLiteral("Matches in filter: %1").arg(w.TVTgr->topLevelItemCount()));
+                const QList<int> data = nodeData(w);
+                QCOMPARE(w.StatusText(2), QStringLiteral("Matches in filter: %1").arg(QSet<int>(data.begin(), data.end()).size()));
             } else if (caption == QLatin1String("YAML parser error")) {
                 ++errors;
                 QVERIFY2(located.match(viewer->ErrorText()).hasMatch(), qPrintable(path + QStringLiteral(": ") + viewer->ErrorText()));

@@ -150,39 +150,88 @@ private slots:
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("File modified"));
     }
 
-    // A rename away or a deletion of the shown file: the notice names the match whose edits
-    // cannot be saved, the panel leaves the file, and nothing writes the old name again.
+    // A rename away, a deletion of the shown file or a folder put in its place, while the panel
+    // holds edits: the edits are kept and may be written again, under the file's name or
+    // another; Cancel drops them, and then nothing writes the old name again.
     void shownFileGoes_data()
     {
-        QTest::addColumn<bool>("rename");
-        QTest::newRow("renamed away") << true;
-        QTest::newRow("deleted") << false;
+        QTest::addColumn<QString>("how");     // "rename", "delete", "folder"
+        QTest::addColumn<QString>("answers"); // Y(es) N(o) C(ancel) O(K), in order
+        QTest::addColumn<QString>("written"); // the file written with the edits, "" = none
+        QTest::newRow("deleted, saved again") << "delete" << "Y" << "a.yml";
+        QTest::newRow("deleted, saved as") << "delete" << "N" << "kept.yml";
+        QTest::newRow("deleted, dropped") << "delete" << "C" << "";
+        QTest::newRow("renamed away, saved as") << "rename" << "N" << "kept.yml";
+        QTest::newRow("renamed away, dropped") << "rename" << "C" << "";
+        QTest::newRow("replaced by a folder, saved as after a refusal") << "folder" << "YON" << "kept.yml";
     }
     void shownFileGoes()
     {
-        QFETCH(bool, rename);
+        QFETCH(QString, how);
+        QFETCH(QString, answers);
+        QFETCH(QString, written);
         Edited f;
         Dialogs::DialogScript script;
-        script.answer(Answer::OK);
+        for (QChar c : answers) {
+            script.answer(c == QLatin1Char('Y') ? Answer::Yes : c == QLatin1Char('N') ? Answer::No
+                          : c == QLatin1Char('O') ? Answer::OK : Answer::Cancel);
+            if (c == QLatin1Char('N'))
+                script.path(f.env.match(QStringLiteral("kept.yml")));
+        }
         const QString renamed = f.env.match(QStringLiteral("renamed.yml"));
-        if (rename)
+        const bool rename = how == QLatin1String("rename");
+        if (rename) {
             QVERIFY(QFile::rename(f.a, renamed));
-        else
+        } else {
             QVERIFY(QFile::remove(f.a));
-        QTRY_COMPARE_WITH_TIMEOUT(script.questions().size(), 1, 10000);
+            if (how == QLatin1String("folder"))
+                QVERIFY(QDir().mkpath(f.a));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(script.pendingAnswers(), 0, 10000);
+        QVERIFY(f.settle(QStringLiteral("zz.yml")));
+        QVERIFY(script.unexpected().isEmpty());
         const Dialogs::Question q = script.questions().at(0);
         QCOMPARE(q.caption, rename ? QStringLiteral("File renamed") : QStringLiteral("File deleted"));
         QCOMPARE(q.text, (rename ? QStringLiteral("The current file has been renamed or moved externally")
                                  : QStringLiteral("The current file has been deleted externally"))
-                             + QStringLiteral("\r\nThe unsaved changes of the match \":two\" cannot be saved into it"));
-        QVERIFY(f.settle(QStringLiteral("zz.yml")));
-        QCOMPARE(f.w->PgCtrlMtch->currentWidget(), f.w->TabSel);
-        QVERIFY(f.w->FLoadedFile.isEmpty());
-        // a save now has nothing to write into: the old name is not made again
-        f.w->BBMtch3SaveClickToNode(nullptr, 0, false);
-        QVERIFY(!QFileInfo::exists(f.a));
+                             + QStringLiteral("\r\nThe match \":two\" has unsaved changes\r\n\r\n"
+                                              "Yes: save the file with the changes as a.yml again\r\n"
+                                              "No: save the file with the changes under another name\r\n"
+                                              "Cancel: close the file and drop the changes"));
+        QCOMPARE(q.buttons, Dialogs::Buttons::YesNoCancel);
+        if (answers.contains(QLatin1Char('O'))) {
+            QCOMPARE(script.questions().at(1).caption, QStringLiteral("Error saving"));
+            QVERIFY(script.questions().at(1).text.endsWith(QStringLiteral(" is a folder")));
+        }
         if (rename)
             QCOMPARE(mdtest::readAll(renamed), kTwo);
+        if (written.isEmpty()) {
+            QCOMPARE(f.w->PgCtrlMtch->currentWidget(), f.w->TabSel);
+            QVERIFY(f.w->FLoadedFile.isEmpty());
+            QVERIFY(!f.w->FMtchNotSaved);
+            // a save now has nothing to write into: the old name is not made again
+            f.w->BBMtch3SaveClickToNode(nullptr, 0, false);
+            QVERIFY(!QFileInfo::exists(f.a));
+            return;
+        }
+        // the file written holds both matches, the edit among them, and is the one shown
+        const QString path = f.env.match(written);
+        const QByteArray bytes = mdtest::readAll(path);
+        QVERIFY(bytes.startsWith("# Saved with Matchdash version "));
+        QVERIFY(bytes.contains("replace: Edited"));
+        QVERIFY(bytes.contains(":one"));
+        QVERIFY(metadata::IsListed(path));
+        QCOMPARE(f.w->FLoadedFile, written);
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("Matchdash - ") + written);
+        QCOMPARE(f.w->PgCtrlMtch->currentWidget(), f.w->TabEdit);
+        QCOMPARE(f.w->PgCtrlMtch->tabText(f.w->PgCtrlMtch->currentIndex()), written);
+        QVERIFY(!f.w->FMtchNotSaved);
+        QCOMPARE(f.w->MemoRepl->toPlainText(), QStringLiteral("Edited"));
+        QCOMPARE(f.nodes(), 2);
+        // and the watch follows it: a later save writes it again
+        f.w->EditLbl->setText(QStringLiteral("later"));
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QVERIFY(mdtest::readAll(path).contains("label: later"));
     }
 };
 

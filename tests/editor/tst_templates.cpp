@@ -11,6 +11,8 @@
 #include "fEdit.h"
 #include "mnuHdrItm.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
@@ -322,21 +324,26 @@ private slots:
         QVERIFY(!f->Modified());
     }
 
-    // "Date" opens the date format builder; the format it closes with goes in at the caret,
-    // a builder dismissed otherwise changes nothing.
+    // "Date" opens the date format builder; only its Insert command puts the format in at the
+    // caret (Copy puts it on the clipboard); closing or dismissing it changes nothing.
     void dateButton_data()
     {
-        QTest::addColumn<bool>("close");
-        QTest::newRow("closed with Close") << true;
-        QTest::newRow("dismissed") << false;
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("inserted");
+        QTest::newRow("closed with Close") << "close" << false;
+        QTest::newRow("dismissed") << "escape" << false;
+        QTest::newRow("copied, then closed") << "copy" << false;
+        QTest::newRow("inserted") << "insert" << true;
     }
     void dateButton()
     {
-        QFETCH(bool, close);
+        QFETCH(QString, how);
+        QFETCH(bool, inserted);
         TfEdit *f = openFile(QStringLiteral("matches:\n  - trigger: ':d'\n    replace: ''\n"));
         QVERIFY(f);
         QVERIFY(win->TBtnDate->isEnabled());
         f->Memo1->setCaret(2, 14);
+        QGuiApplication::clipboard()->clear();
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto *dlg = qobject_cast<TfDate *>(QApplication::activeModalWidget());
@@ -344,16 +351,23 @@ private slots:
                 return;
             seen = true;
             dlg->MemoStr->setPlainText(QStringLiteral("%d.%m.%Y"));
-            if (close)
-                dlg->BtnClose->click();
-            else
+            if (how == QLatin1String("insert")) {
+                dlg->BtnIns->click();
+                return;
+            }
+            if (how == QLatin1String("copy"))
+                dlg->BtnCpy->click();
+            if (how == QLatin1String("escape"))
                 dlg->reject();
+            else
+                dlg->BtnClose->click();
         });
         QTest::mouseClick(win->TBtnDate, Qt::LeftButton);
         QVERIFY(seen);
-        QCOMPARE(f->Memo1->text(), close ? QStringLiteral("matches:\n  - trigger: ':d'\n    replace: '%d.%m.%Y'\n")
-                                         : QStringLiteral("matches:\n  - trigger: ':d'\n    replace: ''\n"));
-        QCOMPARE(f->Modified(), close);
+        QCOMPARE(f->Memo1->text(), inserted ? QStringLiteral("matches:\n  - trigger: ':d'\n    replace: '%d.%m.%Y'\n")
+                                            : QStringLiteral("matches:\n  - trigger: ':d'\n    replace: ''\n"));
+        QCOMPARE(f->Modified(), inserted);
+        QCOMPARE(QGuiApplication::clipboard()->text(), how == QLatin1String("copy") ? QStringLiteral("%d.%m.%Y") : QString());
     }
 
     // The new-match action follows the current editor.

@@ -141,35 +141,55 @@ private slots:
     QCOMPARE(dlg.MemoStr->toPlainText(), QString());
     QCOMPARE(dlg.MemoRepl->toPlainText(), QString());
     Type(dlg, QStringLiteral("%F"));
+    // without a place to insert into there is no Insert command
+    QVERIFY(dlg.BtnIns->isHidden());
     QTest::mouseClick(dlg.BtnClose, Qt::LeftButton);
-    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.FormatString(), QStringLiteral("%F"));
     QVERIFY(dlg.UrlChrono->text().contains(QLatin1String("https://")));
     QVERIFY(dlg.UrlDate->text().contains(QLatin1String("/docs/matches/extensions/#date-extension")));
   }
 
-  // The caller gets the composed string when the dialog is closed with Close, nothing on Escape.
+  // The builder starts from the caller's format; only Insert hands the string to the caller,
+  // Close and Escape hand nothing.
   void execute_data() {
-    QTest::addColumn<bool>("useClose");
-    QTest::newRow("close") << true;
-    QTest::newRow("escape") << false;
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("inserted");
+    QTest::newRow("close") << "close" << QString() << QStringList{};
+    QTest::newRow("escape") << "escape" << QString() << QStringList{};
+    QTest::newRow("insert") << "insert" << QString() << QStringList{"%Y-%j"};
+    QTest::newRow("close, started from a format") << "close" << "%H " << QStringList{};
+    QTest::newRow("insert, started from a format") << "insert" << "%H " << QStringList{"%H %Y-%j"};
   }
   void execute() {
-    QFETCH(bool, useClose);
-    QTimer::singleShot(0, [useClose] {
+    QFETCH(QString, how);
+    QFETCH(QString, start);
+    QFETCH(QStringList, inserted);
+    bool seen = false;
+    QString shownAtStart;
+    bool insertOffered = false;
+    QTimer::singleShot(0, [&] {
       auto *dlg = qobject_cast<TfDate *>(QApplication::activeModalWidget());
       QVERIFY(dlg);
-      QTest::keyClicks(dlg->MemoStr, QStringLiteral("%Y-%j"));
-      if (useClose)
+      seen = true;
+      shownAtStart = dlg->MemoStr->toPlainText();
+      insertOffered = dlg->BtnIns->isVisible();
+      QTest::keyClicks(dlg->MemoStr, QStringLiteral("%Y-%j"));  // typed after the format it started with
+      if (how == QLatin1String("close"))
         QTest::mouseClick(dlg->BtnClose, Qt::LeftButton);
+      else if (how == QLatin1String("insert"))
+        QTest::mouseClick(dlg->BtnIns, Qt::LeftButton);
       else
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
-    const std::optional<QString> result = TfDate::Execute(nullptr, TDateProgram::Matchsmith);
-    QCOMPARE(result.has_value(), useClose);
-    if (useClose)
-      QCOMPARE(*result, QStringLiteral("%Y-%j"));
+    QStringList got;
+    TfDate::Execute(nullptr, TDateProgram::Matchsmith, start, [&](const QString &format) { got << format; });
+    QVERIFY(seen);
+    QCOMPARE(shownAtStart, start);
+    QVERIFY(insertOffered);
+    QCOMPARE(got, inserted);
   }
 };
 
