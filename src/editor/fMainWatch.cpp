@@ -67,8 +67,9 @@ bool TfMain::ConfirmOverwriteChanged(const QString &path)
                               : name + QStringLiteral("\r\nhas been changed by another program since it was loaded.\r\n")
                                     + QStringLiteral("Saving writes over the other program's version.\r\n")
                                     + QStringLiteral("Do you want to overwrite it?");
+    // Enter keeps the other program's version.
     return Dialogs::messageBox(gone ? QStringLiteral("File removed") : QStringLiteral("File changed"), text,
-                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo, Dialogs::Answer::No)
            == Dialogs::Answer::Yes;
 }
 

@@ -457,6 +457,8 @@ private slots:
                      + QStringLiteral("\r\nhas been changed by another program since it was loaded.\r\n"
                                       "Saving writes over the other program's version.\r\n"
                                       "Do you want to overwrite it?"));
+        QVERIFY(script.questions().at(1).hasDefaultButton);
+        QCOMPARE(script.questions().at(1).defaultButton, Answer::No); // Enter keeps theirs
         if (overwrite) {
             QCOMPARE(EditorTestEnv::readFile(path), w->AFrame()->Memo1->text().toUtf8());
             QVERIFY(!w->AFrame()->Modified());
