@@ -31,11 +31,11 @@ QString FileHeader(const QString &path, bool inActiveFolder) {
       .join(kCrLf);
 }
 
-// Loads the files of one run; a file that fails adds one error entry, and a file that failed
-// before is not tried (nor reported) again.
+// Loads the files of one run; a file that fails adds one error entry (a parser error) or one
+// problem (not there, not read), and a file that failed before is not tried (nor reported) again.
 class TListLoader {
 public:
-  explicit TListLoader(TYamlErrorReport &errors) : FErrors(errors) {}
+  TListLoader(TYamlErrorReport &errors, TMatchFileProblems &problems) : FErrors(errors), FProblems(problems) {}
 
   std::unique_ptr<TYamlDocument> Load(const QString &path) {
     if (FFailed.contains(path))
@@ -44,13 +44,18 @@ public:
       return TYamlDocument::LoadFromFile(path);
     } catch (const std::exception &e) {
       FFailed.insert(path);
-      FErrors.Add(TYamlErrorHeading::Loading, path, QString::fromUtf8(e.what()));
+      const TMatchFileFailure failure = MatchFileFailure(path, e);
+      if (failure == TMatchFileFailure::ParserError)
+        FErrors.Add(TYamlErrorHeading::Loading, path, QString::fromUtf8(e.what()));
+      else
+        FProblems.Add(failure, path, QString::fromUtf8(e.what()));
       return nullptr;
     }
   }
 
 private:
   TYamlErrorReport &FErrors;
+  TMatchFileProblems &FProblems;
   QSet<QString> FFailed;
 };
 
@@ -65,6 +70,39 @@ const TYamlNode *RootSequence(const TYamlDocument &doc, const char *key) {
 }
 
 }  // namespace
+
+TMatchFileFailure MatchFileFailure(const QString &path, const std::exception &error) {
+  if (dynamic_cast<const EYamlParserError *>(&error))
+    return TMatchFileFailure::ParserError;
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink() ? TMatchFileFailure::NotRead : TMatchFileFailure::NotFound;
+}
+
+void TMatchFileProblems::Add(TMatchFileFailure failure, const QString &path, const QString &message) {
+  if (failure == TMatchFileFailure::NotFound)
+    NotFound << QDir::toNativeSeparators(path);
+  else
+    NotRead << message;
+}
+
+QString TMatchFileProblems::NotFoundText() const {
+  if (NotFound.isEmpty())
+    return QString();
+  return (NotFound.size() == 1 ? QStringLiteral("Imported file not found:") : QStringLiteral("Imported files not found:")) +
+         kCrLf + NotFound.join(kCrLf);
+}
+
+QString TMatchFileProblems::NotReadCaption() const {
+  return NotRead.size() == 1 ? QStringLiteral("File not read") : QStringLiteral("Files not read");
+}
+
+QString TMatchFileProblems::NotReadText() const {
+  if (NotRead.isEmpty())
+    return QString();
+  return (NotRead.size() == 1 ? QStringLiteral("This file could not be read:")
+                              : QStringLiteral("These files could not be read:")) +
+         kCrLf + NotRead.join(kCrLf);
+}
 
 QString MatchListEntry(TMatchEntryKind kind, const QString &value, const QString &replace, const QString &label,
                        bool sortedByTrigger) {
@@ -116,7 +154,7 @@ TMatchList BuildMatchList(const QString &activeFolder, const TMatchListOptions &
   }
   QStringList files = YmlFilesIn(activeFolder);
   const int folderFiles = int(files.size());
-  TListLoader loader(list.Errors);
+  TListLoader loader(list.Errors, list.Problems);
 
   if (options.Imports) {
     QStringList imports;

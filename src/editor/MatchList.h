@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 // Which matches the label option lets through.
 enum class TMatchListLabels {
   With,     // "Only matches with labels"
@@ -36,12 +38,32 @@ enum class TMatchListOutcome {
   NothingFound,    // no entry passed the options (Errors may still hold entries)
 };
 
+// Why a match file gave nothing: not YAML, not there (an import naming a file that does not
+// exist), or there but not readable.
+enum class TMatchFileFailure { ParserError, NotFound, NotRead };
+// The kind of failure that loading path raised.
+TMatchFileFailure MatchFileFailure(const QString &path, const std::exception &error);
+
+// The files that were not there or not read, and what the user is told of them: captions and
+// texts of the two messages (empty texts when the lists are empty).
+struct TMatchFileProblems {
+  QStringList NotFound;  // paths
+  QStringList NotRead;   // the error of each, which names its file and the reason
+  void Add(TMatchFileFailure failure, const QString &path, const QString &message);
+  int Count() const { return int(NotFound.size() + NotRead.size()); }
+  static QString NotFoundCaption() { return QStringLiteral("Imported file not found"); }
+  QString NotFoundText() const;
+  QString NotReadCaption() const;
+  QString NotReadText() const;
+};
+
 struct TMatchList {
   TMatchListOutcome Outcome = TMatchListOutcome::NothingFound;
   QString Text;        // the tab's text; empty unless Listed
   int EntryCount = 0;  // match entries listed (file headers do not count)
   int FileCount = 0;   // active folder files plus collected imports, loaded or not
-  TYamlErrorReport Errors{TYamlErrorScope::MatchListTab};
+  TYamlErrorReport Errors{TYamlErrorScope::MatchListTab};  // files that are not YAML
+  TMatchFileProblems Problems;                             // files not there or not read
 };
 
 TMatchList BuildMatchList(const QString &activeFolder, const TMatchListOptions &options);

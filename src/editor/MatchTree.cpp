@@ -110,8 +110,19 @@ void Finish(TMatchTree &tree)
   tree.RootCount = begin[1];
 }
 
-// Loads one file and adds its match nodes below parent (-1: as roots); a failure adds an entry
-// and no node.
+// A file that gave nothing: a parser error goes to the error report, a file not there or not
+// readable to the problems.
+void AddFailure(TMatchTree &tree, TYamlErrorHeading heading, const QString &path, const std::exception &e)
+{
+  const TMatchFileFailure failure = MatchFileFailure(path, e);
+  if (failure == TMatchFileFailure::ParserError)
+    tree.Errors.Add(heading, QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
+  else
+    tree.Problems.Add(failure, path, QString::fromUtf8(e.what()));
+}
+
+// Loads one file of the dialog's count and adds its match nodes below parent (-1: as roots); a
+// failure adds an entry or a problem, and no node.
 bool ReadFile(const QString &path, TYamlErrorHeading heading, TMatchTree &tree, int parent)
 {
   const size_t size = tree.Nodes.size();
@@ -123,7 +134,8 @@ bool ReadFile(const QString &path, TYamlErrorHeading heading, TMatchTree &tree, 
   } catch (const std::exception &e) {
     tree.Nodes.resize(size);
     tree.Texts.truncate(textSize);
-    tree.Errors.Add(heading, QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
+    AddFailure(tree, heading, path, e);
+    ++tree.FailedCount;
     return false;
   }
   tree.Files << path;
@@ -310,7 +322,7 @@ TMatchTree BuildImportTree(const QString &activeFolder)
           imported << file;
       }
     } catch (const std::exception &e) {
-      tree.Errors.Add(TYamlErrorHeading::Loading, QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
+      AddFailure(tree, TYamlErrorHeading::Loading, path, e);
     }
   }
   tree.FileCount = int(imported.size());
@@ -372,7 +384,9 @@ QString MatchTreeEmptyText(TMatchDialogKind kind)
   return QString();
 }
 
-QString MatchTreeStatus(const TMatchTree &tree)
+namespace {
+
+QString StatusCounts(const TMatchTree &tree)
 {
   const QString n = QString::number(tree.MatchCount);
   const QString f = QString::number(tree.FileCount);
@@ -409,6 +423,17 @@ QString MatchTreeStatus(const TMatchTree &tree)
     return one ? QStringLiteral("Found no matches from 1 package file") : "Found no matches from " + f + " package files";
   }
   return QString();
+}
+
+}  // namespace
+
+QString MatchTreeStatus(const TMatchTree &tree)
+{
+  // Files that were counted but gave nothing are said to be so.
+  const QString counts = StatusCounts(tree);
+  if (tree.FailedCount <= 0 || tree.FileCount <= 0)
+    return counts;
+  return counts + " (" + QString::number(tree.FailedCount) + " could not be read)";
 }
 
 QString LargeFilesMessage(const QStringList &files)

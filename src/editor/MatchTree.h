@@ -9,6 +9,7 @@
 // node; the other files go on.
 #pragma once
 
+#include "MatchList.h"
 #include "fError.h"
 
 #include <QList>
@@ -47,7 +48,9 @@ struct TMatchTree {
   int MatchCount = 0;              // trigger, regex and multi-trigger nodes (labels do not count)
   int FileCount = 0;               // the dialog's f of its status text
   QStringList LargeFiles;          // files not read for their size
-  TYamlErrorReport Errors;
+  TYamlErrorReport Errors;         // files that are not YAML
+  TMatchFileProblems Problems;     // files not there or not readable
+  int FailedCount = 0;             // of the FileCount files, those that gave nothing (not YAML, not read)
   int NodeCount() const { return int(Nodes.size()); }
   QStringView TextOf(const TMatchNode &node) const { return QStringView(Texts).mid(node.TextAt, node.TextSize); }
   // Adds a node with this text; returns it.

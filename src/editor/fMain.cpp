@@ -389,13 +389,22 @@ void TfMain::FormShow()
     PnlUp->hide();
 
     IniFile ini(FIniPath);
-    // 5. the last set of files, opened from the last key to the first
+    // 5. the last set of files, in the order of their tabs at the last exit; the first of them
+    // is the active tab
     const int n = ini.sectionKeys(QStringLiteral("LastFileSet")).size();
     if (ini.readBool(CP, QStringLiteral("LoadLastSet"), false)) {
-        for (int k = n; k >= 1; --k) {
+        QPointer<TfEdit> first;
+        for (int k = 1; k <= n; ++k) {
             const QString f = ini.readString(QStringLiteral("LastFileSet"), QStringLiteral("LastFile%1").arg(k));
-            if (!f.isEmpty())
-                OpenFile(f);
+            if (f.isEmpty())
+                continue;
+            TfEdit *frame = OpenFile(f);
+            if (!first)
+                first = frame;
+        }
+        if (first && first != AFrame()) {
+            SetAFrame(first);
+            PgCtrlEditChange(PgCtrlEdit->currentIndex());
         }
     }
 

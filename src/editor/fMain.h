@@ -115,6 +115,11 @@ public:
     // The number a new untitled tab takes: the smallest one no open untitled
     // tab holds.
     int NextUntitledNumber() const;
+    // Asks whether a tab's file is to be read again: lead, then, when the tab holds unsaved
+    // changes, that a reload discards them (No is then the default button), then "Do you want
+    // to reload it?". True for Yes.
+    bool AskReloadTab(TfEdit *frame, const QString &caption, const QString &lead);
+    static QString ReloadDiscardsNote();
 
     // Recent lists.
     void AddMRUFileEntry(const QString &AFileName);
@@ -320,6 +325,9 @@ public:
     void AttachHandOver(SingleInstance *guard);
     // Opens each dropped path; folders, missing files and files that fail open nothing.
     void DropFiles(const QStringList &paths);
+    // Local files dropped on target (a widget that takes drops of its own, such as an editor)
+    // open in tabs; other drops go on to it.
+    void AcceptFileDrops(QWidget *target);
     void OnOpenMRUFile(int index);          // item index + 1 was clicked
     void OnOpenMRUFlr(int index);
     void miFileMRUFileClrClick();
@@ -580,6 +588,7 @@ private:
     bool FTreePopup = false; // the trigger tree offers PopTV
     int FGlyphHeight = 24;
     SyntaxMemo *FCurrentEditor = nullptr;
+    QPointer<TfEdit> FNoticeFrame; // the tab in front when the status bar's note appeared
     DirectoryWatch *FDirectoryWatch = nullptr;
     FindFile *FFindFile = nullptr;
     QStringList FFindHits; // find in files: the hits of the search that runs
@@ -594,7 +603,8 @@ private:
         bool operator==(const DiskState &o) const = default;
     };
     static DiskState ReadDiskState(const QString &path);
-    QHash<QString, DiskState> FKnownStates; // by path: the state last loaded, saved or asked about
+    QHash<QString, DiskState> FKnownStates; // by path: the state last loaded, saved or reloaded
+    QHash<QString, DiskState> FDeclinedStates; // by path: a state another program wrote, not reloaded
     QTimer *FReloadTimer = nullptr;         // the reports of one save are taken together
     QString FReloadPath;
     // onlyKnown: ask only when the state the tab loaded is known and the file's differs.

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -202,6 +203,7 @@ TfEdit *TfMain::CreateFrame()
     ApplyFrameSettings(frame);
     connect(frame->Memo1, &QsciScintilla::selectionChanged, this, &TfMain::EditActionsUpdate);
     connect(frame->Memo1, &QsciScintilla::textChanged, this, &TfMain::EditActionsUpdate);
+    AcceptFileDrops(frame->Memo1->viewport()); // a file dropped on the text opens in a tab
     SetAFrame(frame);
     TVFile->setAutoSync(true);
     TVFile->setSortedByName(false);
@@ -218,11 +220,8 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
         TfEdit *frame = Frames(i);
         if (frame && frame->IsTheFile(AFileName)) {
             SetAFrame(frame);
-            if (Dialogs::messageBox(QStringLiteral("File already open"),
-                                    QFileInfo(AFileName).fileName() + QStringLiteral(" is already open \r\n")
-                                        + QStringLiteral("Do you want to reload it?"),
-                                    Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
-                == Dialogs::Answer::Yes) {
+            if (AskReloadTab(frame, QStringLiteral("File already open"),
+                             QFileInfo(AFileName).fileName() + QStringLiteral(" is already open \r\n"))) {
                 frame->LoadFile(AFileName);
                 NoteDiskState(AFileName);
                 BindTriggerTree(frame->Memo1);
@@ -230,11 +229,17 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
             return frame;
         }
     }
+    const QPointer<TfEdit> before(AFrame());
     TfEdit *frame = CreateFrame();
     try {
         frame->LoadFile(AFileName);
     } catch (...) {
         CloseFrame(frame);
+        // The tab that was in front before comes back, and the window follows it.
+        if (before) {
+            SetAFrame(before);
+            PgCtrlEditChange(PgCtrlEdit->currentIndex());
+        }
         throw;
     }
     NoteDiskState(AFileName);
@@ -251,6 +256,23 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
         UnbindTriggerTree();
     }
     return frame;
+}
+
+QString TfMain::ReloadDiscardsNote()
+{
+    return QStringLiteral("The tab holds unsaved changes, which a reload discards\r\n");
+}
+
+bool TfMain::AskReloadTab(TfEdit *frame, const QString &caption, const QString &lead)
+{
+    // With unsaved changes the question says that they go, and Enter keeps them.
+    const bool modified = frame && frame->Modified();
+    const QString text = lead + (modified ? ReloadDiscardsNote() : QString()) + QStringLiteral("Do you want to reload it?");
+    const Dialogs::Answer a = modified ? Dialogs::messageBox(caption, text, Dialogs::Kind::Confirmation,
+                                                             Dialogs::Buttons::YesNo, Dialogs::Answer::No)
+                                       : Dialogs::messageBox(caption, text, Dialogs::Kind::Confirmation,
+                                                             Dialogs::Buttons::YesNo);
+    return a == Dialogs::Answer::Yes;
 }
 
 int TfMain::NextUntitledNumber() const
@@ -462,6 +484,8 @@ void TfMain::CloseFrame(TfEdit *frame)
             PgCtrlEdit->removeTab(i);
     }
     delete frame;
+    if ((!FNoticeFrame || FNoticeFrame != AFrame()) && !StatusBar->currentMessage().isEmpty())
+        StatusBar->clearMessage();
     if (FrameCount() == 0) {
         UnbindTriggerTree();
         setWindowTitle(QStringLiteral("Matchsmith"));
@@ -574,9 +598,30 @@ void TfMain::actSaveAsExecute()
 
 void TfMain::actSaveAllExecute()
 {
+    // Every modified tab is tried; the ones that could not be written are named together at
+    // the end, each with its reason.
+    QList<QPointer<TfEdit>> modified;
     for (int i = 0; i < FrameCount(); ++i)
-        if (Frames(i)->Modified())
-            SaveFrame(Frames(i), false);
+        if (Frames(i) && Frames(i)->Modified())
+            modified.append(Frames(i));
+    QStringList failed;
+    for (const QPointer<TfEdit> &frame : modified) {
+        if (!frame || PgCtrlEdit->indexOf(frame) < 0 || !frame->Modified())
+            continue; // closed or saved on the way (Save as onto another tab's file)
+        try {
+            SaveFrame(frame, false);
+        } catch (const std::exception &e) {
+            failed << QString::fromUtf8(e.what()); // names the file and the reason
+        }
+    }
+    if (failed.isEmpty())
+        return;
+    Dialogs::messageBox(failed.size() == 1 ? QStringLiteral("File not saved") : QStringLiteral("Files not saved"),
+                        (failed.size() == 1 ? QStringLiteral("Save All could not save this file:\r\n")
+                                            : QStringLiteral("Save All could not save these %1 files:\r\n")
+                                                  .arg(failed.size()))
+                            + failed.join(QStringLiteral("\r\n")),
+                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
 }
 
 void TfMain::actExitExecute()
@@ -591,6 +636,8 @@ void TfMain::PgCtrlEditChange(int index)
     if (!frame)
         return;
     UpdateTitle();
+    if (FNoticeFrame != frame && !StatusBar->currentMessage().isEmpty())
+        StatusBar->clearMessage();
     BindTriggerTree(frame->Memo1);
     frame->Memo1->unfoldAllRanges();
     iGutUnfold->setChecked(true);

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -116,6 +117,12 @@ private:
 
 void TfMain::ConnectDocCommands()
 {
+    // A note in the status bar (a large file shown plain, a file read as Windows-1252) is about
+    // the tab in front when it appears; it goes when another tab comes to the front.
+    connect(StatusBar, &QStatusBar::messageChanged, this, [this](const QString &text) {
+        if (!text.isEmpty())
+            FNoticeFrame = AFrame();
+    });
     connect(PopTab, &QMenu::aboutToShow, this, &TfMain::PopTabPopup);
     connect(iTabCloseOther, &QAction::triggered, this, &TfMain::iTabCloseOtherClick);
     connect(iTabCloseLt, &QAction::triggered, this, &TfMain::iTabCloseLtClick);
@@ -252,6 +259,10 @@ void TfMain::iTabReloadClick()
         return;
     }
     if (!frame || frame->IsNewFile())
+        return;
+    // Unsaved changes go only when the user says so.
+    if (frame->Modified()
+        && !AskReloadTab(frame, QStringLiteral("Reload file"), QFileInfo(frame->FileName()).fileName() + CRLF))
         return;
     // A file that is gone raises its error; the memo keeps its text.
     frame->LoadFile(frame->FileName());

@@ -176,6 +176,8 @@ bool TfMain::NewFlr()
 {
     bool written = true;
     LVFile->clear();
+    // The find results name files of the folder they were found in.
+    LVFind->clear();
     LVInsFiles(ActiveFlr + QLatin1Char('/'));
     {
         IniFile ini(FIniPath);
@@ -306,6 +308,7 @@ void TfMain::miFlrSelClick()
     }
     ActiveFlr = cleanFolder(folder);
     LVFile->clear();
+    LVFind->clear(); // its rows name files of the folder they were found in
     LVInsFiles(ActiveFlr + QLatin1Char('/'));
     {
         IniFile ini(FIniPath);

@@ -13,8 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QPointer>
 #include <QThread>
 
@@ -24,6 +27,58 @@ void showError(const QString &caption, const QString &text)
 {
     Dialogs::messageBox(caption, text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
 }
+
+// Files dragged onto a widget that takes drops of its own (the editor takes dropped text) open
+// in tabs; a drag without a local file goes on to the widget.
+class TFileDropFilter : public QObject
+{
+public:
+    TFileDropFilter(TfMain *main, QObject *parent)
+        : QObject(parent)
+        , FMain(main)
+    {
+    }
+
+    static QStringList localFiles(const QMimeData *data)
+    {
+        QStringList paths;
+        if (data && data->hasUrls())
+            for (const QUrl &url : data->urls())
+                if (url.isLocalFile())
+                    paths << url.toLocalFile();
+        return paths;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *e = static_cast<QDragMoveEvent *>(event);
+            if (localFiles(e->mimeData()).isEmpty())
+                break;
+            e->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *e = static_cast<QDropEvent *>(event);
+            const QStringList paths = localFiles(e->mimeData());
+            if (paths.isEmpty() || !FMain)
+                break;
+            e->acceptProposedAction();
+            FMain->DropFiles(paths);
+            return true;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<TfMain> FMain;
+};
 
 bool isFemSwitch(const QString &a)
 {
@@ -99,7 +154,15 @@ bool TfMain::OpenFileAndFindTerm(const QString &Text)
         return false;
     }
     // 2. nothing to open: the reply says so
-    if (h.fileName.isEmpty() || !QFileInfo(h.fileName).isFile())
+    if (h.fileName.isEmpty())
+        return false;
+    // A name that is not a full path would be read from this program's own working folder,
+    // which the sender knows nothing of: refused.
+    if (!QDir::isAbsolutePath(h.fileName)) {
+        qWarning("Hand-over refused: the file name is not a full path");
+        return false;
+    }
+    if (!QFileInfo(h.fileName).isFile())
         return false;
     // 3. up to three attempts
     TfEdit *frame = nullptr;
@@ -168,6 +231,11 @@ qint32 TfMain::SecondStart(const QStringList &args)
         return 1;
     }
     const QString file = args.at(0);
+    // The second start names its file by its full path, resolved in its own working folder.
+    if (!QDir::isAbsolutePath(file)) {
+        qWarning("Second start refused: the file name is not a full path");
+        return 0;
+    }
     if (!QFileInfo(file).isFile()) {
         // The other process has ended by the time the user reads this: the message is ours.
         // A folder or a dangling link is there but no file: say which, as a first start does.
@@ -196,6 +264,12 @@ qint32 TfMain::SecondStart(const QStringList &args)
 }
 
 // ---- dropped files ------------------------------------------------------------------------------
+
+void TfMain::AcceptFileDrops(QWidget *target)
+{
+    if (target)
+        target->installEventFilter(new TFileDropFilter(this, target));
+}
 
 void TfMain::DropFiles(const QStringList &paths)
 {

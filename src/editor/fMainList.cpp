@@ -27,6 +27,15 @@ void TfMain::BtnListClick()
         options.Labels = TMatchListLabels::All;
 
     const TMatchList list = BuildMatchList(ActiveFlr, options);
+    // Files that are not there or not readable are no parser errors: each kind has its message.
+    const auto tellProblems = [&list] {
+        if (!list.Problems.NotFound.isEmpty())
+            Dialogs::messageBox(TMatchFileProblems::NotFoundCaption(), list.Problems.NotFoundText(),
+                                Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+        if (!list.Problems.NotRead.isEmpty())
+            Dialogs::messageBox(list.Problems.NotReadCaption(), list.Problems.NotReadText(), Dialogs::Kind::Error,
+                                Dialogs::Buttons::OK);
+    };
     switch (list.Outcome) {
     case TMatchListOutcome::NoKindSelected:
         Dialogs::messageBox(QStringLiteral("No triggers included"), QStringLiteral("Select at least one type of trigger"),
@@ -36,6 +45,7 @@ void TfMain::BtnListClick()
         // Files that failed to load are the reason nothing was found: the pane shows them.
         if (list.Errors.Publish())
             ShowErrorPane();
+        tellProblems();
         Dialogs::messageBox(QStringLiteral("No matches found"), MatchListNothingFoundText(list.Errors.Count()),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
@@ -50,4 +60,5 @@ void TfMain::BtnListClick()
     }
     if (list.Errors.Publish())
         ShowErrorPane();
+    tellProblems();
 }

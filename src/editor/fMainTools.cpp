@@ -252,15 +252,42 @@ void TfMain::TBtnLogClick()
     for (int i = 0; i < FrameCount(); ++i)
         if (PgCtrlEdit->tabText(i) == caption)
             logTabs.append(Frames(i));
-    for (TfEdit *log : logTabs) {
-        if (PgCtrlEdit->indexOf(log) < 0)
-            continue;
+    for (qsizetype i = 0; i < logTabs.size(); ++i) {
         if (TBtnLogTag != 1
             && !askYesNo(QStringLiteral("Log already open"),
                          QStringLiteral("Espanso log is already loaded\r\nDo you want to reload it?"))) {
             TBtnLogTag = 0;
             return;
         }
+    }
+
+    // The log is read before any tab changes: a log that cannot be read is said so, and the
+    // tabs stay as they were (no empty log tab, an open one keeps what it shows).
+    const QString path = espansoLogPath();
+    QStringList lines;
+    {
+        // Read-only and unlocked: Espanso goes on writing its log meanwhile.
+        QFile file(path);
+        bool read = false;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError) {
+                lines = SplitTextLines(DecodeText(bytes));
+                read = true;
+            }
+        }
+        if (!read) {
+            const QString why = QFileInfo::exists(path) ? file.errorString() : QStringLiteral("File not found");
+            TBtnLogTag = 0;
+            showError(QStringLiteral("Log not read"), QStringLiteral("Cannot read Espanso log \"%1\": %2")
+                                                          .arg(QDir::toNativeSeparators(path), why));
+            return;
+        }
+    }
+
+    for (TfEdit *log : logTabs) {
+        if (PgCtrlEdit->indexOf(log) < 0)
+            continue;
         SetAFrame(log);
         CloseFrame(log);
     }
@@ -272,25 +299,6 @@ void TfMain::TBtnLogClick()
     EnableYamlCommands(false);
 
     SyntaxMemo *memo = frame->Memo1;
-    const QString path = espansoLogPath();
-    QStringList lines;
-    bool read = false;
-    {
-        // Read-only and unlocked: Espanso goes on writing its log meanwhile.
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            if (file.error() == QFileDevice::NoError) {
-                lines = SplitTextLines(DecodeText(bytes));
-                read = true;
-            }
-        }
-        if (!read) {
-            const QString why = QFileInfo::exists(path) ? file.errorString() : QStringLiteral("File not found");
-            showError(QStringLiteral("Log not read"), QStringLiteral("Cannot read Espanso log \"%1\": %2")
-                                                          .arg(QDir::toNativeSeparators(path), why));
-        }
-    }
     memo->setText(lines.join(QLatin1Char('\n')));
     memo->setModified(false);
     memo->setCursorPosition(qMax(0, int(lines.size()) - 2), 0);

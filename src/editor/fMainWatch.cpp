@@ -42,8 +42,11 @@ TfMain::DiskState TfMain::ReadDiskState(const QString &path)
 
 void TfMain::NoteDiskState(const QString &path)
 {
-    if (!path.isEmpty())
-        FKnownStates.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), ReadDiskState(path));
+    if (path.isEmpty())
+        return;
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    FKnownStates.insert(key, ReadDiskState(path));
+    FDeclinedStates.remove(key);
 }
 
 bool TfMain::ConfirmOverwriteChanged(const QString &path)
@@ -62,9 +65,11 @@ bool TfMain::ConfirmOverwriteChanged(const QString &path)
     const QString text = gone ? name + QStringLiteral("\r\nhas been removed by another program since it was loaded.\r\n")
                                     + QStringLiteral("Do you want to save it anyway?")
                               : name + QStringLiteral("\r\nhas been changed by another program since it was loaded.\r\n")
+                                    + QStringLiteral("Saving writes over the other program's version.\r\n")
                                     + QStringLiteral("Do you want to overwrite it?");
+    // Enter keeps the other program's version.
     return Dialogs::messageBox(gone ? QStringLiteral("File removed") : QStringLiteral("File changed"), text,
-                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo, Dialogs::Answer::No)
            == Dialogs::Answer::Yes;
 }
 
@@ -124,6 +129,7 @@ void TfMain::OnNotify(int Action, const QString &FileName)
     if (gone) {
         // 6.
         FKnownStates.remove(key);
+        FDeclinedStates.remove(key);
         bool open = false;
         for (int i = 0; i < FrameCount() && !open; ++i)
             open = Frames(i) && !Frames(i)->FileName().isEmpty() && FilePaths::isSameFile(Frames(i)->FileName(), path);
@@ -163,28 +169,33 @@ void TfMain::AskReload(const QString &path, bool onlyKnown)
     const auto known = FKnownStates.constFind(key);
     if (known != FKnownStates.constEnd() && *known == state)
         return;
+    // A state the user has kept the tab's text over is not asked about again.
+    const auto declined = FDeclinedStates.constFind(key);
+    if (declined != FDeclinedStates.constEnd() && *declined == state)
+        return;
     if (onlyKnown && known == FKnownStates.constEnd())
         return;
-    FKnownStates.insert(key, state);
+    // Until the answer comes, this state counts as asked about (the reports of the same save).
+    // The tab's text stays that of the state it knew: a No keeps it so, and the tab's next save
+    // asks before it writes over the other program's version.
+    FDeclinedStates.insert(key, state);
     FNotificationFired = true;
     struct Reset
     {
         bool &flag;
         ~Reset() { flag = false; }
     } reset{FNotificationFired};
-    QString text = QStringLiteral("An open file has been modified:\r\n") + QFileInfo(path).fileName()
-                   + QStringLiteral("\r\n");
-    if (frame->Modified())
-        text += QStringLiteral("The tab holds unsaved changes, which a reload discards\r\n");
-    text += QStringLiteral("Do you want to reload it?");
     const QPointer<TfEdit> guard(frame);
-    if (Dialogs::messageBox(QStringLiteral("File modified"), text, Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
-        != Dialogs::Answer::Yes)
+    if (!AskReloadTab(frame, QStringLiteral("File modified"),
+                      QStringLiteral("An open file has been modified:\r\n") + QFileInfo(path).fileName()
+                          + QStringLiteral("\r\n")))
         return;
     if (!guard)
         return; // the tab was closed while the question was open
     try {
         guard->LoadFile(path);
+        FKnownStates.insert(key, state);
+        FDeclinedStates.remove(key);
         BindTriggerTree(guard->Memo1);
     } catch (const std::exception &e) {
         Dialogs::messageBox(QStringLiteral("Reload Error"), QStringLiteral("Failed to reload file: ") + QString::fromUtf8(e.what()),

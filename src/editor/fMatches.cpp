@@ -53,6 +53,8 @@ void TMatchTreeModel::SetTree(TMatchTree &&tree) {
   FTree.MatchCount = tree.MatchCount;
   FTree.FileCount = tree.FileCount;
   FTree.LargeFiles = std::move(tree.LargeFiles);
+  FTree.Problems = std::move(tree.Problems);
+  FTree.FailedCount = tree.FailedCount;
   if (FTree.Nodes.empty()) {
     FTree.AddNode(MatchTreeEmptyText(FTree.Kind));
     FTree.Kids = {0};
@@ -204,6 +206,13 @@ void TMatchListDialog::ShowTree(TMatchTree &tree) {
   if (!large.isEmpty())
     Dialogs::messageBox(QStringLiteral("Large file not loaded"), LargeFilesMessage(large),
                         Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+  // Files not there or not readable are no parser errors: each kind has its message.
+  const TMatchFileProblems &problems = FModel->Tree().Problems;
+  if (!problems.NotFound.isEmpty())
+    Dialogs::messageBox(TMatchFileProblems::NotFoundCaption(), problems.NotFoundText(), Dialogs::Kind::Warning,
+                        Dialogs::Buttons::OK);
+  if (!problems.NotRead.isEmpty())
+    Dialogs::messageBox(problems.NotReadCaption(), problems.NotReadText(), Dialogs::Kind::Error, Dialogs::Buttons::OK);
 }
 void TMatchListDialog::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
@@ -259,20 +268,34 @@ void TMatchListDialog::TreeDblClick(const QModelIndex &index) {
     QWidget *W;
     ~TOn() { W->setUpdatesEnabled(true); }
   } on{m};
-  if (line > 0 && line <= m->lines()) {
+  // The phrase is looked for from the match's place (the first character without one), case
+  // ignored, also as a single-quoted scalar writes it (each ' doubled). The occurrence gets the
+  // search mark with the caret at its start, as find does; a phrase that is not there leaves the
+  // caret at the match's place, unmarked.
+  const QString body = m->text();
+  const bool placed = line > 0 && line <= m->lines();
+  qsizetype from = 0;
+  if (placed) {
+    // The memo counts in bytes of UTF-8, the place in characters.
+    const long lineStart = m->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, (unsigned long)(line - 1));
+    from = QString::fromUtf8(body.toUtf8().left(lineStart)).size() + qMax(0, column - 1);
+  }
+  qsizetype at = body.indexOf(phrase, from, Qt::CaseInsensitive);
+  qsizetype length = phrase.size();
+  if (at < 0 && phrase.contains(QLatin1Char('\''))) {
+    QString written = phrase;
+    written.replace(QStringLiteral("'"), QStringLiteral("''"));
+    at = body.indexOf(written, from, Qt::CaseInsensitive);
+    length = written.size();
+  }
+  if (at >= 0) {
+    const long start = long(QStringView(body).left(at).toUtf8().size());
+    const long end = start + long(QStringView(body).mid(at, length).toUtf8().size());
+    m->SendScintilla(QsciScintillaBase::SCI_SETSEL, (unsigned long)end, start);
+  } else if (placed) {
     m->setCaret(line - 1, qMax(0, column - 1));
   } else {
-    // Without a place: the first occurrence of the phrase, case ignored.
-    const QString body = m->text();
-    const qsizetype at = body.indexOf(phrase, 0, Qt::CaseInsensitive);
-    if (at >= 0) {
-      const int pos = int(QStringView(body).left(at).toUtf8().size());
-      int l = 0, c = 0;
-      m->lineIndexFromPosition(pos, &l, &c);
-      m->setCaret(l, c);
-    } else {
-      m->setCaret(0, 0);
-    }
+    m->setCaret(0, 0);
   }
   int caretLine = 0, caretCol = 0;
   m->getCursorPosition(&caretLine, &caretCol);

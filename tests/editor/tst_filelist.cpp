@@ -8,6 +8,7 @@
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDirIterator>
@@ -389,6 +390,38 @@ private slots:
         w->LVFindDblClick();
         QCOMPARE(w->AFrame()->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 0L);
         QVERIFY(!w->AFrame()->Memo1->hasSelectedText());
+    }
+
+    // The results name files of the folder they were found in: another active folder takes
+    // them away, so that no row opens a file of the new folder by the old name.
+    void folderChangeClearsResults_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("any folder") << "any";
+        QTest::newRow("the install folder") << "default";
+    }
+    void folderChangeClearsResults()
+    {
+        QFETCH(QString, how);
+        auto w = findInFixture(QStringLiteral("hello"), false, false);
+        QCOMPARE(w->LVFind->count(), 3);
+        const QString other = how == QLatin1String("any") ? env->path(QStringLiteral("other"))
+                                                          : env->path(QStringLiteral("config/espanso/match"));
+        QVERIFY(QDir().mkpath(other));
+        EditorTestEnv::writeFile(other + QStringLiteral("/alpha.yml"), "matches: []\n");
+        {
+            DialogScript script;
+            if (how == QLatin1String("any")) {
+                script.path(other);
+                w->miFlrSel->trigger();
+            } else {
+                w->miFlrDef->trigger();
+            }
+        }
+        QCOMPARE(QDir(w->ActiveFlr).canonicalPath(), QDir(other).canonicalPath());
+        QCOMPARE(w->LVFind->count(), 0);
+        w->LVFindDblClick();
+        QCOMPARE(w->FrameCount(), 0);
     }
 
     void leadingSpaceQuestion_data()

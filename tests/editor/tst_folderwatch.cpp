@@ -372,6 +372,7 @@ private slots:
                      + (removed ? QStringLiteral("\r\nhas been removed by another program since it was loaded.\r\n"
                                                  "Do you want to save it anyway?")
                                 : QStringLiteral("\r\nhas been changed by another program since it was loaded.\r\n"
+                                                 "Saving writes over the other program's version.\r\n"
                                                  "Do you want to overwrite it?")));
         QCOMPARE(w->AFrame()->Memo1->text(), mine);
         if (yes) {
@@ -420,23 +421,54 @@ private slots:
         QVERIFY(script.questions().isEmpty());
     }
 
-    void keptChangeSavesWithoutAsking()
+    // The other program's change was asked about and the tab's edits kept: the tab's next save
+    // says that it writes over the other program's version, and No leaves that version whole.
+    void keptChangeSaveAsks_data()
     {
-        // The other program's change was asked about and the tab's text kept: saving it is
-        // what the user chose.
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("overwrite") << true;
+        QTest::newRow("keep theirs") << false;
+    }
+    void keptChangeSaveAsks()
+    {
+        QFETCH(bool, overwrite);
+        const QString path = env->work(QStringLiteral("a.yml"));
         auto w = openWindow(QStringLiteral("a.yml"));
         QVERIFY(w);
         w->AFrame()->Memo1->append(QStringLiteral("# mine\n"));
         DialogScript script;
         script.answer(Answer::No);
-        writeFromOtherProcess(env->work(QStringLiteral("a.yml")), "matches: []\n# theirs\n");
+        const QByteArray theirs = "matches: []\n# theirs\n";
+        writeFromOtherProcess(path, theirs);
         QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
-        w->actSaveExecute();
-        QCOMPARE(messageCaptions(script), QStringList{"File modified"});
-        QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("a.yml"))), w->AFrame()->Memo1->text().toUtf8());
-        QVERIFY(!w->AFrame()->Modified());
+        QCOMPARE(script.questions().at(0).defaultButton, Answer::No);
+        QVERIFY(script.questions().at(0).hasDefaultButton);
+        settle();
+        // Going to another tab and back asks nothing more about that state.
+        QVERIFY(w->OpenFile(env->work(QStringLiteral("b.yml"))));
+        w->PgCtrlEdit->setCurrentIndex(0);
         settle();
         QCOMPARE(messageCaptions(script), QStringList{"File modified"});
+        script.answer(overwrite ? Answer::Yes : Answer::No);
+        w->actSaveExecute();
+        QCOMPARE(messageCaptions(script), (QStringList{"File modified", "File changed"}));
+        QCOMPARE(script.questions().at(1).text,
+                 QDir::toNativeSeparators(path)
+                     + QStringLiteral("\r\nhas been changed by another program since it was loaded.\r\n"
+                                      "Saving writes over the other program's version.\r\n"
+                                      "Do you want to overwrite it?"));
+        QVERIFY(script.questions().at(1).hasDefaultButton);
+        QCOMPARE(script.questions().at(1).defaultButton, Answer::No); // Enter keeps theirs
+        if (overwrite) {
+            QCOMPARE(EditorTestEnv::readFile(path), w->AFrame()->Memo1->text().toUtf8());
+            QVERIFY(!w->AFrame()->Modified());
+        } else {
+            QCOMPARE(EditorTestEnv::readFile(path), theirs);
+            QVERIFY(w->AFrame()->Modified());
+            QVERIFY(w->AFrame()->Memo1->text().endsWith(QLatin1String("# mine\n")));
+        }
+        settle();
+        QCOMPARE(messageCaptions(script).size(), 2);
         QVERIFY(script.unexpected().isEmpty());
     }
 };

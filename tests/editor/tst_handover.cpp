@@ -116,6 +116,10 @@ private slots:
                                          << recordBytes(CopyData::handOverText("%W/a;b.yml", "")) << 1 << "a;b.yml";
         QTest::newRow("a ; not doubled") << CopyData::OpenFileRecord << recordBytes("FileName=%W/a;b.yml;SearchTerm=;")
                                         << 0 << "";
+        // A name that is no full path is refused, even when it names a file from the receiver's
+        // own working folder (%R: the base file relative to it).
+        QTest::newRow("a relative path") << CopyData::OpenFileRecord << recordBytes("FileName=%R;SearchTerm=;") << 0
+                                         << "";
         QTest::newRow("a missing file") << CopyData::OpenFileRecord
                                        << recordBytes("FileName=%W/gone.yml;SearchTerm=;") << 0 << "";
         QTest::newRow("no file name") << CopyData::OpenFileRecord << recordBytes("SearchTerm=x;") << 0 << "";
@@ -133,6 +137,9 @@ private slots:
         // The work folder's path in place of %W, in UTF-16.
         const QByteArray w16 = CopyData::textBytes(env->work()).chopped(2);
         bytes.replace(CopyData::textBytes(QStringLiteral("%W")).chopped(2), w16);
+        const QString relative = QDir::current().relativeFilePath(env->work(QStringLiteral("base.yml")));
+        QVERIFY(QFileInfo(relative).isFile());
+        bytes.replace(CopyData::textBytes(QStringLiteral("%R")).chopped(2), CopyData::textBytes(relative).chopped(2));
         auto w = shownWindow();
         QVERIFY(w);
         DialogScript script;
@@ -244,6 +251,13 @@ private slots:
         QCOMPARE(w->SecondStart({env->work(QStringLiteral("gone.yml"))}), 0);
         QTRY_COMPARE(script.questions().size(), 1);
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("File not found"));
+        // A name that is no full path is refused (the second start sends full paths).
+        const QString relative = QDir::current().relativeFilePath(env->work(QStringLiteral("a;b.yml")));
+        QVERIFY(QFileInfo(relative).isFile());
+        QCOMPARE(w->SecondStart({relative}), 0);
+        QTest::qWait(50);
+        QCOMPARE(w->FrameCount(), 1);
+        QCOMPARE(script.questions().size(), 1);
         QCOMPARE(w->SecondStart({QStringLiteral("-fem"), QStringLiteral("Needle")}), 1);
         QTRY_COMPARE(w->LVFind->count(), 1);
         QCOMPARE(w->EditFind->text(), QStringLiteral("Needle"));
@@ -302,6 +316,35 @@ private slots:
         QCOMPARE(w->FrameCount(), 2);
         QCOMPARE(w->Frames(0)->FileName(), env->work(QStringLiteral("base.yml")));
         QCOMPARE(w->Frames(1)->FileName(), longFile);
+    }
+
+    // A file dropped on the text of a tab opens in a tab of its own; the text is left alone.
+    void fileDroppedOnTheEditor()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        TfEdit *base = w->OpenFile(env->work(QStringLiteral("base.yml")));
+        QVERIFY(base);
+        const QString before = base->Memo1->text();
+        const QString other = env->work(QStringLiteral("other.yml"));
+        EditorTestEnv::writeFile(other, "matches: []\n");
+        QWidget *viewport = base->Memo1->viewport();
+        const QPoint at = viewport->rect().center();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(other)});
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(w->FrameCount(), 2);
+        QCOMPARE(w->AFrame()->FileName(), other);
+        QCOMPARE(base->Memo1->text(), before);
+        QVERIFY(!base->Modified());
     }
 
     // ---- the built program, as a second process ------------------------------------------------

@@ -213,7 +213,33 @@ private slots:
     QVERIFY(text.contains(QDir::toNativeSeparators(env.work("c.yml")) +
                           "\r\nError message with line and column number:\r\n(4:9) "));
     QCOMPARE(text.count("YAML parser error on loading file:"), 2);
-    QCOMPARE(dlg.StatusBar->currentMessage(), QString("Found 1 matches from 3 YML files in the active folder"));
+    QCOMPARE(dlg.StatusBar->currentMessage(),
+             QString("Found 1 matches from 3 YML files in the active folder (2 could not be read)"));
+  }
+
+  // An imported file that is not there and one that cannot be read (a folder) are each said to be
+  // so in a message of their own, not as parser errors; the status counts them as not read.
+  void importsNotThereOrNotRead()
+  {
+    EditorTestEnv env;
+    env.writeFile(env.work("lib.yml"), "matches:\n  - trigger: ':x'\n");
+    env.writeFile(env.work("a.yml"), "imports:\n  - ./lib.yml\n  - ./missing.yml\n  - ./folder.yml\n");
+    QVERIFY(QDir(env.work()).mkdir("folder.yml"));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK).answer(Dialogs::Answer::OK);
+    TfImpMatches dlg(nullptr, env.work());
+    QCOMPARE(script.questions().size(), 2);
+    QCOMPARE(script.questions().at(0).caption, QString("Imported file not found"));
+    QCOMPARE(script.questions().at(0).text,
+             "Imported file not found:\r\n" + QDir::toNativeSeparators(env.work("missing.yml")));
+    QCOMPARE(script.questions().at(1).caption, QString("File not read"));
+    QVERIFY2(script.questions().at(1).text.startsWith("This file could not be read:\r\nCannot open file \"" +
+                                                       env.work("folder.yml") + "\": "),
+             qPrintable(script.questions().at(1).text));
+    QVERIFY(!dlg.PopError->isVisibleTo(&dlg));
+    QCOMPARE(FViewer->ErrorText(), QString());
+    QCOMPARE(Dump(dlg.TVImp), (QStringList{QDir::toNativeSeparators(env.work("lib.yml")), "  :x"}));
+    QCOMPARE(dlg.StatusBar->currentMessage(), QString("Found 1 matches from 3 imported YML files (2 could not be read)"));
   }
 
   // The subfolder answer and the skip of a "packages" folder below the active folder (case
@@ -320,21 +346,26 @@ private slots:
   }
 
   // The double click opens the file the match came from with the caret on the match's line.
+  // The found text gets the search mark with the caret at its start, as find does; text the file
+  // does not hold as the node shows it leaves the caret at the start of its match, unmarked.
   void doubleClick_data()
   {
     QTest::addColumn<QString>("node");
     QTest::addColumn<int>("line");
-    QTest::newRow("quoted trigger") << ":it's" << 5;
-    QTest::newRow("escaped regex") << "\\d+" << 7;
-    QTest::newRow("flow list") << "[':a',':b']" << 9;
-    QTest::newRow("block list") << "[\":c\",\":d\"]" << 11;
-    QTest::newRow("one-item list") << "[\":one\"]" << 17;
-    QTest::newRow("label of its own match") << "One item" << 17;
+    QTest::addColumn<QString>("marked");
+    QTest::newRow("double-quoted trigger") << ":zeta" << 2 << ":zeta";
+    QTest::newRow("single-quoted trigger, quote doubled") << ":it's" << 5 << ":it''s";
+    QTest::newRow("escaped regex") << "\\d+" << 7 << "\\d+";
+    QTest::newRow("flow list") << "[':a',':b']" << 9 << "[':a',";
+    QTest::newRow("block list") << "[\":c\",\":d\"]" << 11 << "";
+    QTest::newRow("one-item list") << "[\":one\"]" << 17 << "[\":one\"]";
+    QTest::newRow("label of its own match") << "One item" << 19 << "One item";
   }
   void doubleClick()
   {
     QFETCH(QString, node);
     QFETCH(int, line);
+    QFETCH(QString, marked);
     EditorTestEnv env;
     env.writeIni();
     QDir(env.work()).mkpath("sub");
@@ -367,6 +398,14 @@ private slots:
     int l = -1, c = -1;
     frame->Memo1->getCursorPosition(&l, &c);
     QCOMPARE(l + 1, line);
+    QCOMPARE(frame->Memo1->selectedText(), marked);
+    if (!marked.isEmpty()) {
+      // The caret at the start of the mark.
+      int fromLine = -1, fromCol = -1, toLine = -1, toCol = -1;
+      frame->Memo1->getSelection(&fromLine, &fromCol, &toLine, &toCol);
+      QCOMPARE(fromLine, l);
+      QCOMPARE(fromCol, c);
+    }
     QVERIFY(w->isEnabled() && w->updatesEnabled() && frame->Memo1->updatesEnabled());
   }
 

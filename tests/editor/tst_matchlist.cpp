@@ -275,12 +275,12 @@ private slots:
                        "Trigger  = a", " Replace = A", "---", "Imported match file: ", "%F/a.yml", "---",
                        "Trigger  = a", " Replace = A", "---", "Match count: 2; YML file count: 2", "---"}
         << QStringList();
-    QTest::newRow("missing import is an error entry")
+    QTest::newRow("missing import is no parser error")
         << QStringList{"a.yml", "imports: [./missing.yml]\nmatches:\n  - trigger: a\n    replace: A\n"} << "ismr:A"
         << listed
         << QStringList{"Match list sorted by trigger for folder: ", "%F", "---", "Trigger  = a", " Replace = A", "---",
                        "Match count: 1: YML file count: 2", "---"}
-        << QStringList{"%F/missing.yml", "Cannot open file \"%F/missing.yml\": No such file or directory"};
+        << QStringList();
     QTest::newRow("no kind checked reads nothing")
         << QStringList{"a.yml", "matches:\n  - trigger: a\n    replace: A\n", "bad.yml", "matches: [\n"} << "if:A"
         << TMatchListOutcome::NoKindSelected << QStringList() << QStringList();
@@ -435,6 +435,54 @@ private slots:
     QCOMPARE(frame->Memo1->caretLine(), 0);
     QCOMPARE(frame->Memo1->caretColumn(), 0);
     CheckErrorPane(w.get(), errors, status);
+  }
+
+  // An import naming a file that is not there, and one naming what cannot be read (a folder),
+  // are said to be so, each in its own message; neither is called a parser error.
+  void listButtonFilesNotThereOrNotRead_data() {
+    QTest::addColumn<QString>("matches");  // the active folder file's matches
+    QTest::addColumn<QString>("last");     // caption of the last message
+    QTest::newRow("a list") << "matches:\n  - trigger: a\n    replace: A\n" << QString();
+    QTest::newRow("nothing found") << "matches: []\n" << "No matches found";
+  }
+  void listButtonFilesNotThereOrNotRead() {
+    QFETCH(QString, matches);
+    QFETCH(QString, last);
+    DialogScript script;
+    auto w = ListPageOn({"a.yml", "imports: [./missing.yml, ./folder.yml, ./bad.yml]\n" + matches, "bad.yml",
+                         "matches: [\n"},
+                        "ismrf:A");
+    QVERIFY(w);
+    QVERIFY(QDir(w->ActiveFlr).mkdir(QStringLiteral("folder.yml")));
+    script.answer(Answer::OK).answer(Answer::OK);
+    if (!last.isEmpty())
+      script.answer(Answer::OK);
+
+    QTest::mouseClick(w->BtnList, Qt::LeftButton);
+
+    const QString folder = w->ActiveFlr;
+    QStringList captions;
+    for (const Dialogs::Question &q : script.questions())
+      captions << q.caption;
+    QStringList expected{"Imported file not found", "File not read"};
+    if (!last.isEmpty())
+      expected << last;
+    QCOMPARE(captions, expected);
+    const Dialogs::Question missing = script.questions().at(0);
+    QCOMPARE(missing.kind, Dialogs::Kind::Warning);
+    QCOMPARE(missing.text, "Imported file not found:\r\n" + QDir::toNativeSeparators(folder + "/missing.yml"));
+    const Dialogs::Question unread = script.questions().at(1);
+    QCOMPARE(unread.kind, Dialogs::Kind::Error);
+    QVERIFY2(unread.text.startsWith("This file could not be read:\r\nCannot open file \"" + folder + "/folder.yml\": "),
+             qPrintable(unread.text));
+    if (!last.isEmpty())
+      QCOMPARE(script.questions().at(2).text,
+               QStringLiteral("Using the currently selected options\r\nno matches found in the active folder\r\n"
+                              "1 file could not be loaded because of a YAML parser error"));
+    // The parser error pane holds the broken file alone.
+    CheckErrorPane(w.get(), {"%F/bad.yml", "(2:1) did not find expected node content (while parsing a flow node)"},
+                   "YAML parser error on loading file");
+    QVERIFY(script.unexpected().isEmpty());
   }
 
   // Runs that end in a message and open no tab.

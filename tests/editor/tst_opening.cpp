@@ -204,6 +204,11 @@ private slots:
         QCOMPARE(f->Memo1->analyzer(), LexerKind::None);
         QCOMPARE(win->StatusBar->currentMessage(), TfEdit::LargeFileNotice(QStringLiteral("big.yml"), bytes.size()));
         QCOMPARE(f->Memo1->text().toUtf8(), bytes);
+        // The note is about its own tab: it goes when another tab comes to the front.
+        win->PgCtrlEdit->setCurrentWidget(small);
+        QCOMPARE(win->AFrame(), small);
+        QCOMPARE(win->StatusBar->currentMessage(), QString());
+        win->PgCtrlEdit->setCurrentWidget(f);
         // Its triggers are not listed, and the Triggers page says so rather than that it holds none.
         win->PgCtrlFile->setCurrentIndex(1);
         win->TVFile->ensureFilled();

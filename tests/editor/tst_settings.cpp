@@ -207,21 +207,36 @@ private slots:
         {
             auto w = env->window();
             showWindow(w.get());
+            // The tabs in the order of the keys, the first of them in front.
             QCOMPARE(w->FrameCount(), 3);
-            QCOMPARE(w->PgCtrlEdit->tabText(0), QStringLiteral("c.yml"));
+            QCOMPARE(w->PgCtrlEdit->tabText(0), QStringLiteral("a.yml"));
             QCOMPARE(w->PgCtrlEdit->tabText(1), QStringLiteral("b.yml"));
-            QCOMPARE(w->PgCtrlEdit->tabText(2), QStringLiteral("a.yml"));
+            QCOMPARE(w->PgCtrlEdit->tabText(2), QStringLiteral("c.yml"));
             QCOMPARE(w->AFrame()->FileName(), files[0]);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(files[0]));
             w->actNewFileExecute(); // an untitled tab is stored empty
             QVERIFY(w->close());
         }
-        IniFile ini(env->ini());
-        QCOMPARE(ini.sectionKeys("LastFileSet").size(), 4);
-        QCOMPARE(ini.readString("LastFileSet", "LastFile1"), files[2]);
-        QCOMPARE(ini.readString("LastFileSet", "LastFile3"), files[0]);
-        QVERIFY(ini.valueExists("LastFileSet", "LastFile4"));
-        QCOMPARE(ini.readString("LastFileSet", "LastFile4", "x"), QString());
-        QVERIFY(!ini.valueExists("LastFileSet", "LastFile5"));
+        {
+            IniFile ini(env->ini());
+            QCOMPARE(ini.sectionKeys("LastFileSet").size(), 4);
+            QCOMPARE(ini.readString("LastFileSet", "LastFile1"), files[0]);
+            QCOMPARE(ini.readString("LastFileSet", "LastFile3"), files[2]);
+            QVERIFY(ini.valueExists("LastFileSet", "LastFile4"));
+            QCOMPARE(ini.readString("LastFileSet", "LastFile4", "x"), QString());
+            QVERIFY(!ini.valueExists("LastFileSet", "LastFile5"));
+        }
+        // Start after start, the order stays that of the last exit.
+        for (int round = 0; round < 2; ++round) {
+            auto w = env->window();
+            showWindow(w.get());
+            QStringList tabs;
+            for (int i = 0; i < w->FrameCount(); ++i)
+                tabs << w->PgCtrlEdit->tabText(i);
+            QCOMPARE(tabs, (QStringList{"a.yml", "b.yml", "c.yml"}));
+            QCOMPARE(w->AFrame()->FileName(), files[0]);
+            QVERIFY(w->close());
+        }
     }
 
     void lastFileSetOffOpensNothing()

@@ -293,7 +293,10 @@ private slots:
         QCOMPARE(f->Memo1->text(), QStringLiteral("edited\n"));
         QCOMPARE(script.questions().value(0).caption, QStringLiteral("File already open"));
         QCOMPARE(script.questions().value(0).text,
-                 QStringLiteral("base.yml is already open \r\nDo you want to reload it?"));
+                 QStringLiteral("base.yml is already open \r\n"
+                                "The tab holds unsaved changes, which a reload discards\r\n"
+                                "Do you want to reload it?"));
+        QCOMPARE(script.questions().value(0).defaultButton, Answer::No);
     }
 };
 

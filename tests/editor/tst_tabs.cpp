@@ -3,13 +3,16 @@
 // the tab limit, the analyzer by file kind and the bytes a save writes.
 #include "EditorTestEnv.h"
 
+#include "CopyDataChannel.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "SyntaxMemo.h"
 #include "SyntaxTreeView.h"
 #include "fEdit.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
@@ -125,32 +128,71 @@ private slots:
         QCOMPARE(captions(w.get()), (QStringList{"Untitled01", "Untitled02", "Untitled03"}));
     }
 
+    // Opening a file that a tab holds asks about reloading, however it is opened; with unsaved
+    // edits the question says that they go, and No is the button Enter presses.
     void openOpenFile_data()
     {
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<bool>("edited");
         QTest::addColumn<Answer>("answer");
-        QTest::addColumn<bool>("reloaded");
-        QTest::newRow("reload") << Answer::Yes << true;
-        QTest::newRow("keep edits") << Answer::No << false;
+        QTest::newRow("file list, edited, keep") << "list" << true << Answer::No;
+        QTest::newRow("file list, edited, reload") << "list" << true << Answer::Yes;
+        QTest::newRow("file list, not edited, reload") << "list" << false << Answer::Yes;
+        QTest::newRow("file list, not edited, keep") << "list" << false << Answer::No;
+        QTest::newRow("recent files, edited, keep") << "recent" << true << Answer::No;
+        QTest::newRow("hand-over, edited, keep") << "handover" << true << Answer::No;
+        QTest::newRow("second start, edited, keep") << "second" << true << Answer::No;
     }
     void openOpenFile()
     {
+        QFETCH(QString, via);
+        QFETCH(bool, edited);
         QFETCH(Answer, answer);
-        QFETCH(bool, reloaded);
+        const bool reloaded = answer == Answer::Yes;
+        const QString path = env->work(QStringLiteral("a.yml"));
         auto w = env->window();
-        TfEdit *a = w->OpenFile(env->work(QStringLiteral("a.yml")));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TfEdit *a = w->OpenFile(path);
         QVERIFY(a);
         w->OpenFile(env->work(QStringLiteral("b.yml")));
-        type(a, QStringLiteral("# edit\n"));
+        if (edited)
+            type(a, QStringLiteral("# edit\n"));
         DialogScript script;
         script.answer(answer);
-        QCOMPARE(w->OpenFile(env->work(QStringLiteral("a.yml"))), a);
+        if (via == QLatin1String("list")) {
+            const QList<QListWidgetItem *> rows = w->LVFile->findItems(QStringLiteral("a.yml"), Qt::MatchExactly);
+            QCOMPARE(rows.size(), 1);
+            w->LVFile->setCurrentItem(rows.first());
+            emit w->LVFile->itemDoubleClicked(rows.first());
+        } else if (via == QLatin1String("recent")) {
+            QCOMPARE(w->GetMRUFileEntry(1), path); // b.yml is the newest
+            w->fMRUFileItems[1]->trigger();
+        } else if (via == QLatin1String("handover")) {
+            QVERIFY(w->OpenFileAndFindTerm(CopyData::handOverText(path, QString())));
+        } else {
+            QCOMPARE(w->SecondStart({path}), 1);
+            QTRY_COMPARE(script.questions().size(), 1);
+        }
         QCOMPARE(w->FrameCount(), 2);
         QCOMPARE(w->AFrame(), a);
         QCOMPARE(script.questions().size(), 1);
-        QCOMPARE(script.questions().at(0).caption, QStringLiteral("File already open"));
-        QCOMPARE(script.questions().at(0).text, QStringLiteral("a.yml is already open \r\nDo you want to reload it?"));
-        QCOMPARE(a->Memo1->text().startsWith(QLatin1String("# edit")), !reloaded);
-        QCOMPARE(a->Modified(), !reloaded);
+        const Dialogs::Question q = script.questions().at(0);
+        QCOMPARE(q.caption, QStringLiteral("File already open"));
+        QCOMPARE(q.text, edited ? QStringLiteral("a.yml is already open \r\n"
+                                                 "The tab holds unsaved changes, which a reload discards\r\n"
+                                                 "Do you want to reload it?")
+                                : QStringLiteral("a.yml is already open \r\nDo you want to reload it?"));
+        QCOMPARE(q.buttons, Dialogs::Buttons::YesNo);
+        QCOMPARE(q.hasDefaultButton, edited);
+        if (edited)
+            QCOMPARE(q.defaultButton, Answer::No);
+        QCOMPARE(a->Memo1->text().startsWith(QLatin1String("# edit")), edited && !reloaded);
+        QCOMPARE(a->Modified(), edited && !reloaded);
+        // Kept edits keep their undo history.
+        if (edited && !reloaded)
+            QVERIFY(a->Memo1->isUndoAvailable());
+        QVERIFY(script.unexpected().isEmpty());
     }
 
     void missingFileOpensNothing()
@@ -336,16 +378,49 @@ private slots:
         QVERIFY(!w->iTabCloseRt->isEnabled());
     }
 
-    void reloadClearsModified()
+    // The tab menu's "Reload file": a tab without edits reads its file again at once; with
+    // unsaved edits it asks first, and No (the default) keeps them.
+    void tabMenuReload_data()
     {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("not edited") << false << QList<Answer>{} << true;
+        QTest::newRow("edited, keep") << true << QList<Answer>{Answer::No} << false;
+        QTest::newRow("edited, reload") << true << QList<Answer>{Answer::Yes} << true;
+    }
+    void tabMenuReload()
+    {
+        QFETCH(bool, edited);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(bool, reloaded);
         auto w = env->window();
         TfEdit *a = w->OpenFile(env->work(QStringLiteral("a.yml")));
-        type(a, QStringLiteral("# edit\n"));
+        if (edited)
+            type(a, QStringLiteral("# edit\n"));
         EditorTestEnv::writeFile(env->work(QStringLiteral("a.yml")), "changed: 1\n");
-        w->iTabReloadClick();
-        QCOMPARE(a->Memo1->text(), QStringLiteral("changed: 1\n"));
-        QVERIFY(!a->Modified());
-        QCOMPARE(w->PgCtrlEdit->tabText(0), QStringLiteral("a.yml"));
+        DialogScript script;
+        for (Answer x : answers)
+            script.answer(x);
+        QAction *reload = w->findChild<QAction *>(QStringLiteral("iTabReload"));
+        QVERIFY(reload);
+        w->PopTabPopup();
+        QVERIFY(reload->isEnabled());
+        reload->trigger();
+        QCOMPARE(script.questions().size(), int(answers.size()));
+        if (edited) {
+            const Dialogs::Question q = script.questions().at(0);
+            QCOMPARE(q.caption, QStringLiteral("Reload file"));
+            QCOMPARE(q.text, QStringLiteral("a.yml\r\nThe tab holds unsaved changes, which a reload discards\r\n"
+                                            "Do you want to reload it?"));
+            QCOMPARE(q.kind, Dialogs::Kind::Confirmation);
+            QVERIFY(q.hasDefaultButton);
+            QCOMPARE(q.defaultButton, Answer::No);
+        }
+        QCOMPARE(a->Memo1->text() == QStringLiteral("changed: 1\n"), reloaded);
+        QCOMPARE(a->Modified(), !reloaded);
+        QCOMPARE(w->PgCtrlEdit->tabText(0), reloaded ? QStringLiteral("a.yml") : QStringLiteral("a.yml*"));
+        QVERIFY(script.unexpected().isEmpty());
     }
 
     void copyPathAndSort()
@@ -666,6 +741,89 @@ private slots:
         } else {
             QCOMPARE(a->Modified(), fails);
         }
+    }
+
+    // Save All tries every modified tab; those it could not write are named together at the
+    // end, each with its reason, and keep their text.
+    void saveAllNamesEveryFailure()
+    {
+        auto w = env->window();
+        QStringList paths{env->work(QStringLiteral("a.yml")), env->path(QStringLiteral("gone1/x.yml")),
+                          env->work(QStringLiteral("b.yml")), env->path(QStringLiteral("gone2/y.yml"))};
+        QList<TfEdit *> tabs;
+        for (const QString &p : paths) {
+            QVERIFY(QDir().mkpath(QFileInfo(p).absolutePath()));
+            if (!QFileInfo::exists(p))
+                EditorTestEnv::writeFile(p, "matches: []\n");
+            tabs << w->OpenFile(p);
+            QVERIFY(tabs.last());
+            type(tabs.last(), QStringLiteral("# edit\n"));
+        }
+        QVERIFY(QDir(env->path(QStringLiteral("gone1"))).removeRecursively());
+        QVERIFY(QDir(env->path(QStringLiteral("gone2"))).removeRecursively());
+        DialogScript script;
+        script.answer(Answer::Yes).answer(Answer::Yes).answer(Answer::OK); // save the removed ones anyway
+        bool threw = false;
+        try {
+            w->actSaveAll->trigger();
+        } catch (const std::exception &) {
+            threw = true;
+        }
+        QVERIFY(!threw);
+        QCOMPARE(questionCaptions(script), (QStringList{"File removed", "File removed", "Files not saved"}));
+        const Dialogs::Question q = script.questions().at(2);
+        QCOMPARE(q.kind, Dialogs::Kind::Error);
+        QVERIFY2(q.text.startsWith(QStringLiteral("Save All could not save these 2 files:\r\n")), qPrintable(q.text));
+        const QStringList lines = q.text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 3);
+        for (int i : {1, 3}) {
+            const QString line = lines.at(i == 1 ? 1 : 2);
+            QVERIFY2(line.startsWith(QStringLiteral("Cannot write file \"%1\": ").arg(QDir::toNativeSeparators(paths.at(i)))),
+                     qPrintable(line));
+            QVERIFY2(line.size() > QDir::toNativeSeparators(paths.at(i)).size() + 22, qPrintable(line)); // a reason
+        }
+        for (int i : {0, 2}) {
+            QVERIFY(EditorTestEnv::readFile(paths.at(i)).startsWith("# edit"));
+            QVERIFY(!tabs.at(i)->Modified());
+        }
+        for (int i : {1, 3}) {
+            QVERIFY(tabs.at(i)->Modified());
+            QVERIFY(tabs.at(i)->Memo1->text().startsWith(QLatin1String("# edit")));
+        }
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    // A file that cannot be opened leaves the window on the tab that was in front, its title
+    // and its editor included.
+    void failedOpenKeepsTheActiveTab_data()
+    {
+        QTest::addColumn<int>("active");
+        QTest::newRow("the first tab in front") << 0;
+        QTest::newRow("the last tab in front") << 1;
+    }
+    void failedOpenKeepsTheActiveTab()
+    {
+        QFETCH(int, active);
+        auto w = env->window();
+        QVERIFY(w->OpenFile(env->work(QStringLiteral("a.yml"))));
+        QVERIFY(w->OpenFile(env->work(QStringLiteral("b.yml"))));
+        w->PgCtrlEdit->setCurrentIndex(active);
+        TfEdit *front = w->AFrame();
+        const QString title = QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(front->FileName());
+        QCOMPARE(w->windowTitle(), title);
+        const QString binary = env->work(QStringLiteral("binary.yml"));
+        EditorTestEnv::writeFile(binary, QByteArray("matches:\0\n", 10));
+        bool threw = false;
+        try {
+            w->OpenFile(binary);
+        } catch (const EFileError &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QCOMPARE(captions(w.get()), (QStringList{"a.yml", "b.yml"}));
+        QCOMPARE(w->AFrame(), front);
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->CurrentEditor(), front->Memo1);
     }
 
     void captionOfModifiedUntitled()

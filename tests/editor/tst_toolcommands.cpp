@@ -593,19 +593,29 @@ private slots:
         w->TBtnLogClick();
         QCOMPARE(s.questions().size(), 1);
         QCOMPARE(s.questions().at(0).kind, Kind::Error);
+        QCOMPARE(s.questions().at(0).caption, QStringLiteral("Log not read"));
         QVERIFY2(s.questions().at(0).text.contains(QDir::toNativeSeparators(logPath())), qPrintable(s.questions().at(0).text));
-        // The tab stays, empty and read-only.
-        QCOMPARE(tabCaptions(w.get()), QStringList{LogCaption});
-        QVERIFY(w->AFrame()->Memo1->text().isEmpty());
-        QVERIFY(w->AFrame()->Memo1->isReadOnly());
+        // No empty log tab is left behind.
+        QCOMPARE(w->FrameCount(), 0);
         QCOMPARE(w->TBtnLogTag, 0);
-        // Once there, the log is read by the next click from its tab.
+        // Once there, the log opens.
         writeLog("late\n");
-        DialogScript again;
-        w->TBtnLog->click();
-        QVERIFY(again.questions().isEmpty());
+        {
+            DialogScript again;
+            w->TBtnLog->click();
+            QVERIFY(again.questions().isEmpty());
+        }
         QCOMPARE(tabCaptions(w.get()), QStringList{LogCaption});
         QCOMPARE(w->AFrame()->Memo1->text(), QStringLiteral("late"));
+        // Gone again, a reload from its tab says so and the tab keeps what it shows.
+        QVERIFY(QFile::remove(logPath()));
+        DialogScript gone;
+        gone.answer(Answer::OK);
+        w->TBtnLog->click();
+        QCOMPARE(captionsOf(gone), QStringList{"Log not read"});
+        QCOMPARE(tabCaptions(w.get()), QStringList{LogCaption});
+        QCOMPARE(w->AFrame()->Memo1->text(), QStringLiteral("late"));
+        QCOMPARE(w->TBtnLogTag, 0);
     }
 
     // ---- the escape dialog ------------------------------------------------------
