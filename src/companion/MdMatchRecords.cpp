@@ -1,5 +1,7 @@
 #include "MdMatchRecords.h"
 
+#include <QStringList>
+
 using namespace Orvane::YAML;
 
 namespace mdrecords {
@@ -48,6 +50,18 @@ TMatchRecords ReadMatchRecords(const IYAMLDocumentPtr &doc)
         r.PropagateCase = field(m, "propagate_case");
         r.HasTriggers = m->ContainsKey("triggers");
         r.HasRegex = m->ContainsKey("regex");
+        IYAMLValuePtr named;
+        if (m->TryGetValue("regex", named) && named && named->IsScalar()) {
+            r.Name = QStringLiteral("regex: ") + QString::fromStdString(named->AsString());
+        } else if (m->TryGetValue("triggers", named) && named && named->IsSequence()) {
+            const IYAMLSequencePtr t = named->AsSequence();
+            QStringList names;
+            for (int k = 0; k < t->GetCount(); ++k) {
+                const IYAMLValuePtr v = t->GetItem(k);
+                names << (v && v->IsScalar() ? QString::fromStdString(v->AsString()) : QString());
+            }
+            r.Name = QStringLiteral("triggers: ") + names.join(QStringLiteral(", "));
+        }
         r.HasForm = m->ContainsKey("form");
         IYAMLValuePtr vars;
         if (m->TryGetValue("vars", vars) && vars && vars->IsSequence()) {

@@ -98,7 +98,8 @@ void TfMain::RunConverter(int sourceId)
         return;
     }
     Dialogs::messageBox(QStringLiteral("Conversion complete"),
-                        QStringLiteral("Match file created:") + CRLF + QDir::toNativeSeparators(name),
+                        QStringLiteral("Match file created:") + CRLF + QDir::toNativeSeparators(name)
+                            + (read->Note.isEmpty() ? QString() : CRLF + read->Note),
                         Dialogs::Kind::Information, Dialogs::Buttons::OK);
 }
 

@@ -73,6 +73,8 @@ TEscape ReadUniEscape(const QString &s, qsizetype i) {
   return e;
 }
 
+QString Unescape(const QString &input, bool hex);
+
 }  // namespace
 
 QString TxtToHex(const QString &text, QChar separator) {
@@ -80,10 +82,23 @@ QString TxtToHex(const QString &text, QChar separator) {
   out.reserve(text.size() + text.size() / 2);
   bool lastEscaped = false;
   const bool useSeparator = separator != QChar(0);
-  for (const QChar c : text) {
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
     if (lastEscaped && useSeparator)
       out += separator;
-    if (c.unicode() >= 128) {
+    if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+      // A character above U+FFFF: one escape of its code point, as YAML reads it.
+      out += QLatin1String("\\U");
+      AppendHex(out, QChar::surrogateToUcs4(c, text.at(i + 1)), 8, true);
+      ++i;
+      lastEscaped = true;
+    } else if (c.unicode() > 0xFF) {
+      // Four digits after "\x" would read back as one character of the first two and text.
+      out += QLatin1String("\\u");
+      AppendHex(out, c.unicode(), 4, true);
+      lastEscaped = true;
+    } else if (c.unicode() >= 128) {
       out += QLatin1String("\\x");
       AppendHex(out, c.unicode(), 2, true);
       lastEscaped = true;
@@ -120,13 +135,19 @@ QString TxtToUni(const QString &text) {
   return out;
 }
 
-QString HexToTxt(const QString &input) {
+QString HexToTxt(const QString &input) { return Unescape(input, true); }
+
+QString UniToTxt(const QString &input) { return Unescape(input, false); }
+
+namespace {
+
+QString Unescape(const QString &input, bool hex) {
   QString out;
   out.reserve(input.size());
   const qsizetype n = input.size();
   qsizetype i = 0;
   while (i < n) {
-    if (input[i] == u'\\' && i + 3 < n && input[i + 1] == u'x') {
+    if (hex && input[i] == u'\\' && i + 3 < n && input[i + 1] == u'x') {
       const long v = HexRun(input, i + 2, 2);
       if (v >= 0) {
         out += QChar(char16_t(v));
@@ -134,18 +155,6 @@ QString HexToTxt(const QString &input) {
         continue;
       }
     }
-    out += input[i];
-    ++i;
-  }
-  return out;
-}
-
-QString UniToTxt(const QString &input) {
-  QString out;
-  out.reserve(input.size());
-  const qsizetype n = input.size();
-  qsizetype i = 0;
-  while (i < n) {
     const TEscape e = ReadUniEscape(input, i);
     if (e.Kind == TEscape::None) {
       out += input[i];  // a backslash that starts no escape is copied alone
@@ -200,3 +209,5 @@ QString UniToTxt(const QString &input) {
   }
   return out;
 }
+
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include "YamlNode.h"
 
+#include <QStringList>
+
 namespace {
 
 TMatchField FieldOf(const TYamlNode *item, const char *key)
@@ -39,6 +41,14 @@ TMatchRecords ReadMatchRecords(const TYamlDocument &doc)
     r.PropagateCase = FieldOf(item, "propagate_case");
     r.HasTriggers = item->Contains("triggers");
     r.HasRegex = item->Contains("regex");
+    if (const TYamlNode *regex = item->Value("regex"); regex && regex->IsScalar()) {
+      r.Name = QStringLiteral("regex: ") + regex->Text();
+    } else if (const TYamlNode *triggers = item->Value("triggers"); triggers && triggers->IsSequence()) {
+      QStringList names;
+      for (int j = 0; j < triggers->Count(); ++j)
+        names << (triggers->Item(j)->IsScalar() ? triggers->Item(j)->Text() : QString());
+      r.Name = QStringLiteral("triggers: ") + names.join(QStringLiteral(", "));
+    }
     r.HasForm = item->Contains("form");
     if (const TYamlNode *vars = item->Value("vars"); vars && vars->IsSequence()) {
       for (int j = 0; j < vars->Count(); ++j) {

@@ -97,6 +97,26 @@ bool OpensBlockScalar(TLine line)
   return i == 0 || t[i - 1] == ' ';
 }
 
+// A block scalar header with the keep indicator ("|+", ">2+" ...): the scalar's text holds the
+// empty lines that follow it.
+bool KeepsTrailingLines(TLine line)
+{
+  const TLine t = TrimRightBlanks(line);
+  size_t i = t.size();
+  while (i > 0 && (IsDigit(t[i - 1]) || t[i - 1] == '+' || t[i - 1] == '-'))
+    --i;
+  return t.substr(i).find('+') != std::string_view::npos;
+}
+
+// A null as a file writes it: a plain scalar without a tag that is empty, "~" or "null".
+bool IsNull(const TYamlNode *v)
+{
+  if (!v->IsScalar() || v->ScalarStyle() != TYamlScalarStyle::Plain || !v->Tag().isEmpty())
+    return false;
+  const std::string_view t = v->TextUtf8();
+  return t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL";
+}
+
 // A line whose content (after its item prefixes) is a key whose value follows on the next
 // lines: "key:" as the emitter writes it (a plain or quoted key, nothing after the colon).
 bool IsOpenKeyLine(TLine line)
@@ -201,11 +221,11 @@ void ReOrderMatch(TYamlNode *m, const std::vector<std::string> &listedUtf8)
     if (!others.empty())
       order.insert(order.end(), others.begin() + 1, others.end());
   }
-  // label and replace are written double-quoted unless literal.
+  // label and replace are written double-quoted unless literal; a null stays a null.
   for (int i : moved) {
     TYamlNode *v = m->ValueAt(i);
     if (!v->IsAlias() && v->IsScalar() && (keys[i] == "label" || keys[i] == "replace") &&
-        v->ScalarStyle() != TYamlScalarStyle::Literal)
+        v->ScalarStyle() != TYamlScalarStyle::Literal && !IsNull(v))
       v->SetScalarStyle(TYamlScalarStyle::DoubleQuoted);
   }
   bool same = true;
@@ -251,15 +271,19 @@ QByteArray IndentSequences(const QByteArray &emitted, const QByteArray &head)
   QList<int> open;          // columns of the open sequences written at their key's column
   int blockParent = -1;     // inside a block scalar: the column its content must pass
   int blockShift = 0;
+  bool blockKeeps = false;  // that block scalar keeps its trailing empty lines
+  bool keptBlockEnded = false;  // the line before this one ended such a block scalar
   int matchesColumn = -1;   // the column of the items of the root's matches, while open
   for (size_t i = 0; i < lines.size(); ++i) {
     const TLine line = lines[i];
+    keptBlockEnded = false;
     if (blockParent >= 0) {
       if (IsBlank(line) || Indentation(line) > blockParent) {
         put(blockShift, line);
         continue;
       }
       blockParent = -1;
+      keptBlockEnded = blockKeeps;
     }
     if (IsBlank(line)) {
       put(0, line);
@@ -271,7 +295,8 @@ QByteArray IndentSequences(const QByteArray &emitted, const QByteArray &head)
     if (matchesColumn >= 0 && !open.contains(matchesColumn))
       matchesColumn = -1;
     const int shift = 2 * int(open.size());
-    if (matchesColumn >= 0 && indent == matchesColumn && IsItemAt(line, indent))
+    // An empty line after a block scalar that keeps its trailing lines would become its text.
+    if (matchesColumn >= 0 && indent == matchesColumn && IsItemAt(line, indent) && !keptBlockEnded)
       out.append('\n');
     put(shift, line);
     if (OpensBlockScalar(line)) {
@@ -281,6 +306,7 @@ QByteArray IndentSequences(const QByteArray &emitted, const QByteArray &head)
       const TLine rest = line.substr(size_t(content));
       blockParent = (!rest.empty() && (rest[0] == '|' || rest[0] == '>')) ? content - 2 : content;
       blockShift = shift;
+      blockKeeps = KeepsTrailingLines(line);
       continue;
     }
     if (IsOpenKeyLine(line) && i + 1 < lines.size()) {

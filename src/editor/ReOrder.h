@@ -2,7 +2,8 @@
 // into the chosen order in the loaded document, which is then written once more as a whole.
 //
 // Nothing but the order of keys changes: every value is the node it was (a `label` or `replace`
-// scalar that is not literal is written double-quoted, the same text); root sections before and
+// scalar that is not literal or a null is written double-quoted, the same text; anchors and
+// aliases stay, an alias moved ahead of its anchor taking the anchor over); root sections before and
 // after `matches` stay where they were. Block matches get the listed keys right after their first
 // key that is not listed, followed by their other keys in their old order; single-line (flow)
 // matches get them at their end. A match with none of the listed keys is left as it is. A file of
@@ -49,7 +50,8 @@ TResult ReOrderDocuments(const std::vector<TYamlDocument *> &docs, const QList<i
 
 // Block sequences that the emitter writes at the column of their key are indented two columns
 // deeper, with every line of their items; an empty line goes before every item of the root's
-// `matches`. Lines of block scalars move with their item, so their text is kept. emitted is the
+// `matches`, except after a block scalar that keeps its trailing lines ("|+"), whose text it
+// would join. Lines of block scalars move with their item, so their text is kept. emitted is the
 // emitter's UTF-8; the result starts with head.
 QByteArray IndentSequences(const QByteArray &emitted, const QByteArray &head = QByteArray());
 

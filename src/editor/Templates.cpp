@@ -122,7 +122,9 @@ QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind, const Q
         lines << oldText.left(end);
     lines << QString() << QString();
     lines << SkeletonLines(kind, true);
-    return lines.join(eol);
+    // A file that ended with a line break still does.
+    const bool lastBreak = oldText.endsWith(QLatin1Char('\n')) || oldText.endsWith(QLatin1Char('\r'));
+    return lines.join(eol) + (lastBreak ? eol : QString());
 }
 
 const QList<TCodeTemplate> &CodeTemplates()
@@ -141,13 +143,12 @@ const QList<TCodeTemplate> &CodeTemplates()
         QList<TCodeTemplate> l{
             {QStringLiteral("a"), QStringLiteral("Basic trigger"), with(SkeletonLines(K::Basic, false), QString())},
             {QStringLiteral("b"), QStringLiteral("Clipboard trigger"), with(SkeletonLines(K::Clip, false), QString())},
-            {QStringLiteral("c"), QStringLiteral("Date trigger"),
-             with(SkeletonLines(K::Date, false), QStringLiteral(" "))},
+            // Every template ends with an empty line, so that the caret stays where the next
+            // match starts, without blanks before it.
+            {QStringLiteral("c"), QStringLiteral("Date trigger"), with(SkeletonLines(K::Date, false), QString())},
             {QStringLiteral("d"), QStringLiteral("Form with choice box"), with(formTemplate(K::Choice), QString())},
-            {QStringLiteral("e"), QStringLiteral("Form with list box"),
-             with(formTemplate(K::ListBox), QStringLiteral(" "))},
-            {QStringLiteral("f"), QStringLiteral("Regex trigger"),
-             with(SkeletonLines(K::Regex, false), QStringLiteral("    "))},
+            {QStringLiteral("e"), QStringLiteral("Form with list box"), with(formTemplate(K::ListBox), QString())},
+            {QStringLiteral("f"), QStringLiteral("Regex trigger"), with(SkeletonLines(K::Regex, false), QString())},
             {QStringLiteral("g"), QStringLiteral("Script trigger"),
              with(outputTemplateLines(QStringLiteral("      type: 'script'"), QStringLiteral("        args:")),
                   QString())},
@@ -203,9 +204,19 @@ bool InsertAtCaret(SyntaxMemo *memo, const QString &text)
     memo->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, caret);
     int line = 0, index = 0;
     memo->getCursorPosition(&line, &index);
-    const QString prefix = memo->text(line).left(index);
+    QString prefix = memo->text(line).left(index);
+    // A caret in the blanks that start its line (an indented empty line, the editor's auto-indent)
+    // takes the text at its own columns: the blanks before the caret give way to it, so that a
+    // match lands in the column of the matches around it.
+    const bool blanksOnly = std::all_of(prefix.cbegin(), prefix.cend(),
+                                        [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
     // One undo step, and the editor's auto-indent stays out of it.
     memo->beginUndoAction();
+    if (blanksOnly && !prefix.isEmpty()) {
+        const long lineStart = memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        memo->SendScintilla(QsciScintillaBase::SCI_SETSEL, lineStart, caret);
+        prefix.clear();
+    }
     memo->replaceSelectedText(IndentedForCaret(text, prefix, MemoLineBreak(memo)));
     memo->endUndoAction();
     return true;

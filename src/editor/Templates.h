@@ -33,7 +33,8 @@ QStringList SkeletonLines(TSkeletonKind kind, bool forAdd);
 QString SkeletonInsertText(TSkeletonKind kind);
 
 // The whole text after "add at end of file": the old text without trailing blanks
-// and line breaks, two empty lines, then the skeleton's lines.
+// and line breaks, two empty lines, then the skeleton's lines, followed by a line
+// break when the old text ended with one.
 // eol: the line break of the new lines (the document's own).
 QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind, const QString &eol = LineBreak());
 
@@ -60,7 +61,9 @@ QString IndentedForCaret(const QString &text, const QString &linePrefix, const Q
 
 // Puts text in at the caret of a memo after collapsing its selection onto the caret
 // (nothing selected is replaced), indented for the caret's column and with the
-// document's own line breaks; false for no memo or a read-only one.
+// document's own line breaks; false for no memo or a read-only one. A caret that
+// has only blanks before it on its line puts the text in at its own columns, in
+// place of those blanks.
 bool InsertAtCaret(SyntaxMemo *memo, const QString &text);
 
 } // namespace Templates

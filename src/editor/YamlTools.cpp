@@ -4,6 +4,7 @@
 #include "TextCodec.h"
 
 #include "IniFile.h"
+#include "ReOrder.h"
 #include "YamlNode.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace YamlTools {
 
@@ -85,34 +85,6 @@ void StripLastBlockScalar(QStringList &lines) {
   }
 }
 
-// The emitter writes characters beyond the basic plane as "\\U" + eight hex digits even with
-// Unicode on; they become themselves again. Only a backslash that starts an escape counts: in an
-// odd run of backslashes the last one does, in an even run all are escaped backslashes.
-QString DecodeWideEscapes(const QString &text) {
-  QString out;
-  out.reserve(text.size());
-  qsizetype run = 0;  // backslashes copied just before position i
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c == QLatin1Char('U') && run % 2 == 1 && i + 8 < text.size()) {
-      const QString digits = text.mid(i + 1, 8);
-      bool ok = std::all_of(digits.begin(), digits.end(), [](QChar d) { return isxdigit(d.unicode()) && d.unicode() < 128; });
-      const uint code = ok ? digits.toUInt(&ok, 16) : 0;
-      if (ok && code >= 0x10000 && code <= 0x10FFFF) {
-        out.chop(1);
-        const char32_t cp = code;
-        out += QString::fromUcs4(&cp, 1);
-        i += 8;
-        run = 0;
-        continue;
-      }
-    }
-    run = c == QLatin1Char('\\') ? run + 1 : 0;
-    out += c;
-  }
-  return out;
-}
-
 bool SameNodes(const TYamlNode *a, const TYamlNode *b) {
   if (!a || !b)
     return a == b;
@@ -129,21 +101,14 @@ bool SameNodes(const TYamlNode *a, const TYamlNode *b) {
   return true;
 }
 
-// The emitted text with its wide escapes undone, unless that would change what the text means
-// (a backslash-U text of the user's own in a block scalar): then it stays as emitted.
-QString Emitted(const TYamlDocument &doc, const TYamlEmitOptions &options) {
-  const QString emitted = doc.Emit(options);
-  const QString decoded = DecodeWideEscapes(emitted);
-  if (decoded == emitted)
-    return emitted;
+// True when text reads back as the document.
+bool ReadsAs(const QByteArray &text, const TYamlDocument &doc) {
   try {
-    const auto a = TYamlDocument::LoadFromText(emitted);
-    const auto b = TYamlDocument::LoadFromText(decoded);
-    if (SameNodes(a->Root(), b->Root()))
-      return decoded;
+    const auto back = TYamlDocument::LoadFromBytes(text);
+    return SameNodes(back->Root(), doc.Root());
   } catch (const EYamlError &) {
+    return false;
   }
-  return emitted;
 }
 
 }  // namespace
@@ -347,71 +312,22 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
 
 namespace {
 
-// Moves a key to the end of its mapping; a scalar comes back literal when it was literal, else
-// double-quoted. A value that is not a scalar moves as it is.
-void MoveScalarKey(TYamlDocument &doc, TYamlNode *match, const QString &key) {
-  TYamlNode *value = match->Value(key);
-  if (!value)
-    return;
-  if (!value->IsScalar()) {
-    match->Remove(key);
-    match->AddOrSetValue(key, value);
-    return;
-  }
-  const QString text = value->Text();
-  const TYamlScalarStyle style = value->ScalarStyle();
-  match->Remove(key);
-  match->AddOrSetValue(key, doc.NewScalar(text, style == TYamlScalarStyle::Literal ? TYamlScalarStyle::Literal
-                                                                                   : TYamlScalarStyle::DoubleQuoted));
+// A null as a file writes it: a plain scalar without a tag that is empty, "~" or "null".
+bool IsNull(const TYamlNode *v) {
+  if (!v->IsScalar() || v->ScalarStyle() != TYamlScalarStyle::Plain || !v->Tag().isEmpty())
+    return false;
+  const std::string_view t = v->TextUtf8();
+  return t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL";
 }
 
-void MoveSearchTerms(TYamlDocument &doc, TYamlNode *match) {
-  const QString key = QStringLiteral("search_terms");
+// A scalar value is written literal when it was literal, else double-quoted, with the same text;
+// a null stays a null and an alias stays an alias.
+void RestyleScalar(TYamlNode *match, const char *key) {
   TYamlNode *value = match->Value(key);
-  if (!value)
+  if (!value || value->IsAlias() || !value->IsScalar() || IsNull(value))
     return;
-  const TYamlCollectionStyle style = value->SequenceStyle();  // raises for a value that is no sequence
-  QList<TYamlNode *> items;
-  for (int i = 0; i < value->Count(); ++i)
-    items.append(value->Item(i));
-  match->Remove(key);
-  TYamlNode *terms = doc.NewSequence();
-  match->AddOrSetValue(key, terms);
-  for (TYamlNode *item : items)
-    terms->Add(item->IsScalar() ? doc.NewScalar(item->Text()) : item);
-  terms->SetSequenceStyle(style);
-}
-
-// Puts two spaces before every item of the root-level sequence of matches and an empty line
-// before each; the emitter writes them in column 1 with the first key padded to the indentation.
-QStringList SpaceOutMatches(const QStringList &lines, int indent) {
-  QStringList out;
-  bool inMatches = false;
-  const QString pad(indent - 1, QLatin1Char(' '));
-  for (const QString &line : lines) {
-    if (IsRootLine(line)) {
-      inMatches = IsMatchesKeyLine(line);
-      out << line;
-      continue;
-    }
-    if (inMatches && IsRootItem(line)) {
-      out << QString();
-      if (indent > 2 && line.startsWith(QLatin1Char('-') + pad))
-        out << QStringLiteral("  - ") + line.mid(indent);
-      else
-        out << QStringLiteral("  ") + line;
-      continue;
-    }
-    // A tag the emitter writes on a match's replace.
-    if (inMatches && line.startsWith(QString(indent, QLatin1Char(' ')) + QStringLiteral("replace: !"))) {
-      QString l = line;
-      l.replace(indent, 10, QStringLiteral("replace:"));
-      out << l;
-      continue;
-    }
-    out << line;
-  }
-  return out;
+  if (value->ScalarStyle() != TYamlScalarStyle::Literal)
+    value->SetScalarStyle(TYamlScalarStyle::DoubleQuoted);
 }
 
 }  // namespace
@@ -426,21 +342,29 @@ QString AddKeyToAllMatches(TYamlDocument &doc, TMatchKey key, const QString &fil
         TYamlNode *match = matches->Item(i)->Target();
         if (!match->IsMapping())
           continue;
+        // search_terms must be a list (SequenceStyle raises for any other value).
+        if (const TYamlNode *terms = match->Value("search_terms"))
+          (void)terms->SequenceStyle();
         if (!match->Contains("regex") && !match->Contains(name))
           match->AddOrSetValue(name, QStringLiteral("true"));
-        MoveScalarKey(doc, match, QStringLiteral("replace"));
-        MoveScalarKey(doc, match, QStringLiteral("label"));
-        MoveSearchTerms(doc, match);
+        RestyleScalar(match, "replace");
+        RestyleScalar(match, "label");
       }
     }
   }
   TYamlEmitOptions options;
-  options.Indent = 4;
+  options.Indent = 2;
   options.LineWidth = 0;
   // Characters outside ASCII are written as themselves: escapes undone afterwards by text
   // replacement would also hit backslashes of the user's own text.
   options.Unicode = true;
-  const QStringList body = SpaceOutMatches(SplitLines(Emitted(doc, options)), 4);
+  // Sequences under a key two columns deeper than the key, an empty line before every match.
+  // Should the layout rules ever misread a text, the emitter's own layout is written instead.
+  const QByteArray emitted = doc.EmitUtf8(options);
+  QByteArray laidOut = ReOrder::IndentSequences(emitted);
+  if (!ReadsAs(laidOut, doc))
+    laidOut = emitted;
+  const QStringList body = SplitLines(QString::fromUtf8(laidOut));
   QStringList out{key == TMatchKey::Word ? QStringLiteral("# Word triggers applied to all matches in file:")
                                          : QStringLiteral("# Case propagation applied to all matches in file:"),
                   QStringLiteral("# ") + fileName};
@@ -463,7 +387,7 @@ QString IndentDocument(TYamlDocument &doc, bool standard, const QString &fileNam
   options.Indent = 0;
   options.LineWidth = -1;
   options.Unicode = true;
-  const QStringList emitted = SplitLines(Emitted(doc, options));
+  const QStringList emitted = SplitLines(doc.Emit(options));
 
   QStringList body;
   bool inSequence = false;  // the lines of a root-level block sequence

@@ -41,9 +41,11 @@ struct TSortResult {
 TSortResult SortMatches(const QString &text, const TSortSettings &settings, const QString &fileLabel);
 
 enum class TMatchKey { Word, PropagateCase };
-// Adds `word: true` or `propagate_case: true` to every match that lacks it (regex matches
-// excepted) and moves replace, label and search_terms to the end of every match. Raises
-// EYamlError when the document cannot be changed (search_terms that is not a sequence, ...).
+// Adds `word: true` or `propagate_case: true` at the end of every match that lacks it (regex
+// matches excepted); every other key keeps its place and its value (replace and label written
+// double-quoted unless literal or a null; anchors and aliases as they are). Sequences under a
+// key stand two columns deeper than the key. Raises EYamlError when the document cannot be
+// changed (search_terms that is not a sequence, ...).
 QString AddKeyToAllMatches(TYamlDocument &doc, TMatchKey key, const QString &fileName);
 
 // Writes the document again with two spaces before every sequence item under a root key

@@ -91,6 +91,12 @@ void TfMain::RunConverter(int sourceId)
         SyntaxMemo *memo = CurrentEditor() ? CurrentEditor() : frame->Memo1;
         memo->setText(ConvertedHeader(result, sourcePath) + ConvertedResultText(result));
         memo->setCursorPosition(0, 0);
+        // What the importer left out is said, not dropped silently.
+        if (!read->Note.isEmpty())
+            Dialogs::messageBox(QStringLiteral("Conversion complete"),
+                                QStringLiteral("Converted from file:") + CRLF + QDir::toNativeSeparators(sourcePath)
+                                    + CRLF + read->Note,
+                                Dialogs::Kind::Information, Dialogs::Buttons::OK);
         return;
     }
 
@@ -114,6 +120,7 @@ void TfMain::RunConverter(int sourceId)
         return;
     }
     Dialogs::messageBox(QStringLiteral("Conversion complete"),
-                        QStringLiteral("Match file created:") + CRLF + QDir::toNativeSeparators(name),
+                        QStringLiteral("Match file created:") + CRLF + QDir::toNativeSeparators(name)
+                            + (read->Note.isEmpty() ? QString() : CRLF + read->Note),
                         Dialogs::Kind::Information, Dialogs::Buttons::OK);
 }

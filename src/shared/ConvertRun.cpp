@@ -28,8 +28,12 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
                                                                           : QStringLiteral("File does not exist")));
             return std::nullopt;
         }
-        const QStringList entries = ReadConvertEntries(source, f.readAll());
-        return TConvertInput{sourcePath, ApplyConvertOptions(source, entries, ReadConvertOptions(iniPath))};
+        const QByteArray bytes = f.readAll();
+        const QStringList entries = ReadConvertEntries(source, bytes);
+        const QString note = source == TConvertSource::AutoHotKey
+                                 ? AutoHotKeySkippedNote(DecodeExportText(source, bytes))
+                                 : QString();
+        return TConvertInput{sourcePath, ApplyConvertOptions(source, entries, ReadConvertOptions(iniPath)), note};
     } catch (const EConvertError &e) {
         Dialogs::messageBox(e.Caption, e.Text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
     } catch (...) {

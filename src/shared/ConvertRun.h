@@ -14,6 +14,7 @@ struct TConvertInput
 {
     QString Path;
     QStringList Entries;
+    QString Note; // what the importer left out and why (AutoHotKey); empty for nothing
 };
 
 // Shows the importer's intro, asks for the export file and reads its entries with the convert

@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -378,6 +379,47 @@ QStringList ReadABreevy8Entries(const QString &text)
     return entries;
 }
 
+QString AutoHotKeySkippedNote(const QString &text)
+{
+    static const QRegularExpression hotstring(QStringLiteral("^([ \\t]*):([^:]*):(.+?)::(.*)$"));
+    int withOptions = 0, continued = 0, indented = 0;
+    for (const QString &line : SplitTextLines(text)) {
+        const QRegularExpressionMatch m = hotstring.match(line);
+        if (!m.hasMatch())
+            continue;
+        // A comment (";" after a blank or tab) is no replacement, as the reader takes it.
+        QString rest = m.captured(4);
+        for (qsizetype i = 1; i < rest.size(); ++i) {
+            const QChar before = rest.at(i - 1);
+            if (rest.at(i) == QLatin1Char(';') && (before == QLatin1Char(' ') || before == QLatin1Char('\t'))) {
+                qsizetype end = i;
+                while (end > 0 && (rest.at(end - 1) == QLatin1Char(' ') || rest.at(end - 1) == QLatin1Char('\t')))
+                    --end;
+                rest.truncate(end);
+                break;
+            }
+        }
+        if (!m.captured(1).isEmpty())
+            ++indented;
+        else if (!m.captured(2).isEmpty())
+            ++withOptions;
+        else if (rest.isEmpty() || line.endsWith(QStringLiteral("::")))
+            ++continued;
+    }
+    const int total = withOptions + continued + indented;
+    if (total == 0)
+        return QString();
+    QString note = total == 1 ? QStringLiteral("1 hotstring was not converted:")
+                              : QStringLiteral("%1 hotstrings were not converted:").arg(total);
+    if (withOptions > 0)
+        note += CRLF + QStringLiteral("  %1 with hotstring options (such as :*:)").arg(withOptions);
+    if (continued > 0)
+        note += CRLF + QStringLiteral("  %1 with the replacement on the following lines").arg(continued);
+    if (indented > 0)
+        note += CRLF + QStringLiteral("  %1 with blanks before the first colon").arg(indented);
+    return note;
+}
+
 QStringList ReadAutoHotKeyEntries(const QString &text)
 {
     const QString sep = QStringLiteral("::");
@@ -408,31 +450,101 @@ QStringList ReadAutoHotKeyEntries(const QString &text)
     return entries;
 }
 
+QString BackslashQuotesAsDoubled(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    const qsizetype n = text.size();
+    bool fieldStart = true, quoted = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!quoted) {
+            out.append(c);
+            if (c == QLatin1Char('"') && fieldStart)
+                quoted = true;
+            fieldStart = c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                out.append(QStringLiteral("\"\""));
+                ++i;
+                continue;
+            }
+            out.append(c);
+            quoted = false;
+            continue;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+            const QChar after = i + 2 < n ? text.at(i + 2) : QChar();
+            const bool closes = i + 2 >= n || after == QLatin1Char(',') || after == QLatin1Char('\n')
+                                || after == QLatin1Char('\r');
+            if (!closes) {
+                out.append(QStringLiteral("\"\""));
+                ++i;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
 QStringList ReadCsvExportEntries(TConvertSource source, const QString &text)
 {
     const TConvertSourceInfo &info = ConvertSourceInfo(source);
-    // Read as RFC 4180 says: a doubled quote inside a quoted field is one quote.
-    CsvReader reader;
-    try {
-        reader.OpenText(text.toUtf8(), info.HasHeader);
-    } catch (const CsvError &e) {
-        throw notFormatted(source, QString::fromUtf8(e.what()));
-    }
-    auto refuse = [&info](int found) {
-        return EConvertError(info.ErrorCaption,
-                             QStringLiteral("Selected file is not correctly formatted\r\nIt contains %1 fields but %2 are expected")
-                                 .arg(found)
-                                 .arg(info.FieldCount));
+    // The records of a text, or the reason it cannot be read; wrongCount: the first field count
+    // that is not the expected one (-1 for none).
+    struct TRead {
+        std::vector<QStringList> Records;
+        QString Reason;
+        int WrongCount = -1;
     };
-    if (reader.FieldCount() != info.FieldCount)
-        throw refuse(reader.FieldCount());
-    QStringList entries;
-    for (; !reader.Eof(); reader.Next()) {
-        if (reader.RecordFieldCount() != info.FieldCount)
-            throw refuse(reader.RecordFieldCount());
-        entries.append(ConvertedEntry(reader.Field(info.TriggerField), reader.Field(info.ReplaceField),
-                                      reader.Field(info.LabelField)));
+    auto read = [&info](const QString &csv) {
+        TRead r;
+        CsvReader reader;
+        try {
+            reader.OpenText(csv.toUtf8(), info.HasHeader);
+        } catch (const CsvError &e) {
+            r.Reason = QString::fromUtf8(e.what());
+            return r;
+        }
+        if (reader.FieldCount() != info.FieldCount) {
+            r.WrongCount = reader.FieldCount();
+            return r;
+        }
+        for (; !reader.Eof(); reader.Next()) {
+            if (reader.RecordFieldCount() != info.FieldCount) {
+                r.WrongCount = reader.RecordFieldCount();
+                return r;
+            }
+            r.Records.push_back({reader.Field(info.TriggerField), reader.Field(info.ReplaceField),
+                                 reader.Field(info.LabelField)});
+        }
+        return r;
+    };
+    // Read as RFC 4180 says: a doubled quote inside a quoted field is one quote. Several tools
+    // write an inner quote as \" instead; a text that does not read so is read once more with
+    // those quotes as doubled ones.
+    TRead r = read(text);
+    if (!r.Reason.isEmpty() || r.WrongCount >= 0) {
+        const QString doubled = BackslashQuotesAsDoubled(text);
+        if (doubled != text) {
+            TRead again = read(doubled);
+            if (again.Reason.isEmpty())
+                r = again;
+        }
     }
+    if (!r.Reason.isEmpty())
+        throw notFormatted(source, r.Reason);
+    if (r.WrongCount >= 0)
+        throw EConvertError(info.ErrorCaption,
+                            QStringLiteral("Selected file is not correctly formatted\r\nIt contains %1 fields but %2 are expected")
+                                .arg(r.WrongCount)
+                                .arg(info.FieldCount));
+    QStringList entries;
+    for (const QStringList &fields : r.Records)
+        entries.append(ConvertedEntry(fields.at(0), fields.at(1), fields.at(2)));
     return entries;
 }
 

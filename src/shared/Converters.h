@@ -112,7 +112,16 @@ QString ConvertedEntry(const QString &trigger, const QString &replacement, const
 QStringList ReadConvertEntries(TConvertSource source, const QByteArray &fileBytes);
 QStringList ReadABreevy8Entries(const QString &text);
 QStringList ReadAutoHotKeyEntries(const QString &text);
+// What the AutoHotKey importer leaves out of a script, for its completion report: how many
+// hotstrings and why (options between the first two colons, a replacement on the following
+// lines, blanks before the first colon), one reason a line after the count; empty for none.
+QString AutoHotKeySkippedNote(const QString &text);
+// A CSV text is read as RFC 4180 says; one that does not read so (or has a wrong number of
+// fields) is read once more with every \" inside a quoted field taken as a doubled quote
+// (BackslashQuotesAsDoubled), as several tools write an inner quote. A \" that is followed by
+// a comma or the line's end closes its field after a backslash.
 QStringList ReadCsvExportEntries(TConvertSource source, const QString &text);
+QString BackslashQuotesAsDoubled(const QString &text);
 QStringList ReadTextBlazeEntries(const QByteArray &json);
 
 // Applies the options in the importer's order and puts "matches:" first (for

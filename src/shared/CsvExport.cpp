@@ -72,6 +72,28 @@ QString CsvText(const TMatchRecords &records)
   return text;
 }
 
+QString SkippedNote(const TMatchRecords &records)
+{
+  QStringList names;
+  for (qsizetype i = 0; i < records.size(); ++i) {
+    const TMatchRecord &r = records.at(i);
+    if (!r.IsMapping || r.Trigger.Present)
+      continue;
+    names << (r.Name.isEmpty() ? QStringLiteral("match %1 of the file").arg(i + 1) : r.Name);
+  }
+  if (names.isEmpty())
+    return QString();
+  constexpr int kShown = 10;
+  QString note = names.size() == 1 ? QStringLiteral("1 match without a single trigger was not exported:")
+                                   : QStringLiteral("%1 matches without a single trigger were not exported:")
+                                         .arg(names.size());
+  for (qsizetype i = 0; i < names.size() && i < kShown; ++i)
+    note += kCrLf + QStringLiteral("  ") + names.at(i);
+  if (names.size() > kShown)
+    note += kCrLf + QStringLiteral("  and %1 more").arg(names.size() - kShown);
+  return note;
+}
+
 QByteArray CsvBytes(const TMatchRecords &records)
 {
   return QByteArray("\xEF\xBB\xBF") + CsvText(records).toUtf8();

@@ -20,6 +20,11 @@ namespace CsvExport {
 // The header row and one row per record with `trigger`, each ending with CR LF, without the
 // signature.
 QString CsvText(const TMatchRecords &records);
+// The note on the matches that the layout cannot hold (mapping items without `trigger`: a
+// regex, a list of triggers), for the report after the export: "2 matches without a single
+// trigger were not exported:" and a line naming each (ten at most, then how many more); empty
+// when every match was exported.
+QString SkippedNote(const TMatchRecords &records);
 // CsvText as the file's bytes: the UTF-8 signature, then the text in UTF-8.
 QByteArray CsvBytes(const TMatchRecords &records);
 // The CSV's path in folder: the match file's name without its extension + ".csv".

@@ -89,8 +89,11 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
     *shown = false;
   PopError->hide();
   QByteArray bytes;
+  QString skipped;
   try {
-    bytes = CsvExport::CsvBytes(read(file, nullptr));
+    const TMatchRecords records = read(file, nullptr);
+    bytes = CsvExport::CsvBytes(records);
+    skipped = CsvExport::SkippedNote(records);
   } catch (const std::exception &e) {
     ReportLoadError(QDir::toNativeSeparators(file), QString::fromUtf8(e.what()));
     return QString();
@@ -120,6 +123,7 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
   accept();
   if (Dialogs::messageBox(QStringLiteral("CSV file created"),
                           QStringLiteral("CSV file created from match file:") + kCrLf + csv + kCrLf +
+                              (skipped.isEmpty() ? QString() : skipped + kCrLf) +
                               QStringLiteral("Do you want to open the folder now?"),
                           Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes) {
     const bool ok = ShowInExplorer(csv);

@@ -22,6 +22,9 @@ struct TMatchRecord {
   TMatchField Trigger, Replace, Label, Word, PropagateCase;
   bool HasTriggers = false;  // the item has the key `triggers`
   bool HasRegex = false;     // the item has the key `regex`
+  // What names the item in a report when it has no `trigger`: "regex: " + its regex, or
+  // "triggers: " + its triggers joined by ", "; empty for neither.
+  QString Name;
   bool HasForm = false;      // the item has the key `form`
   int FormVars = 0;          // items of its `vars` sequence that are mappings whose `type` is "form"
   int ScriptVars = 0;        // ... whose `type` is "script"

@@ -189,7 +189,14 @@ private slots:
         QCOMPARE(save.defaultExtension, QStringLiteral("yml"));
         const Dialogs::Question &done = script.questions().at(3);
         QCOMPARE(done.caption, QStringLiteral("Conversion complete"));
-        QCOMPARE(done.text, QStringLiteral("Match file created:\r\n") + target);
+        // The AutoHotKey importer names what it left out.
+        const QString note = file.endsWith(QLatin1String(".ahk"))
+                                 ? QStringLiteral("\r\n4 hotstrings were not converted:\r\n"
+                                                  "  1 with hotstring options (such as :*:)\r\n"
+                                                  "  2 with the replacement on the following lines\r\n"
+                                                  "  1 with blanks before the first colon")
+                                 : QString();
+        QCOMPARE(done.text, QStringLiteral("Match file created:\r\n") + target + note);
         QCOMPARE(mdtest::readAll(target), QByteArray("\xEF\xBB\xBF") + crlfLines(result).toUtf8());
         QCOMPARE(reloaded(target), matches);
         QCOMPARE(QDir::currentPath(), env.matchFolder);

@@ -216,17 +216,23 @@ private slots:
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QStringList>("result");
+        QTest::addColumn<QString>("note"); // what the completion box says was left out
         QTest::newRow("aBreevy8 in record order")
             << "miCvAbv" << "abreevy8.bvy" << "[Convert]\nSort=0\n" << "3 matches"
             << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "    label: \"By the way\"", "",
                            "  - trigger: \"addr\"", "    replace: \"1 Main St\\nSpringfield\"",
-                           "  - trigger: \"Ack\"", "    replace: \"Thank you\"", "    label: \"Thanks\""};
+                           "  - trigger: \"Ack\"", "    replace: \"Thank you\"", "    label: \"Thanks\""}
+            << QString();
         QTest::newRow("AutoHotKey hotstrings")
             << "miCvAhk" << "hotstrings.ahk" << "" << "3 matches"
             << QStringList{"matches:", "  - trigger: \"p\"", "    replace: \"C::Temp\"", "  - trigger: \"path\"",
-                           "    replace: \"C:\\\\Users\\\\\\\"me\\\"\"", "  - trigger: \"ty\"", "    replace: \"thank you, ty\""};
+                           "    replace: \"C:\\\\Users\\\\\\\"me\\\"\"", "  - trigger: \"ty\"", "    replace: \"thank you, ty\""}
+            << "4 hotstrings were not converted:\r\n  1 with hotstring options (such as :*:)\r\n"
+               "  2 with the replacement on the following lines\r\n  1 with blanks before the first colon";
         QTest::newRow("AutoHotKey without hotstrings") << "miCvAhk" << "nohotstrings.ahk" << "" << "0 matches"
-                                                       << QStringList{"matches:"};
+                                                       << QStringList{"matches:"}
+                                                       << "1 hotstring was not converted:\r\n"
+                                                          "  1 with hotstring options (such as :*:)";
         QTest::newRow("TextBlaze, word and case")
             << "miCvTxb" << "textblaze.json" << "[Convert]\nWord=1\nCase=1\n" << "4 matches"
             << QStringList{"matches:", "  - trigger: \"/addr\"", "    replace: \"1 Main St\"", "    label: \"Addr\"",
@@ -234,7 +240,8 @@ private slots:
                            "    label: \"No text\"", "    word: true", "    propagate_case: true", "  - trigger: \"/sig\"",
                            "    replace: \"Best,\\nJane\"", "    label: \"Signature\"", "    word: true",
                            "    propagate_case: true", "  - trigger: \"/ty\"", "    replace: \"Thank you \\\"very\\\" much\"",
-                           "    word: true", "    propagate_case: true"};
+                           "    word: true", "    propagate_case: true"}
+            << QString();
     }
     void toNewTab()
     {
@@ -243,16 +250,25 @@ private slots:
         QFETCH(QString, ini);
         QFETCH(QString, count);
         QFETCH(QStringList, result);
+        QFETCH(QString, note);
         env->writeIni(ini);
         const QString src = input(file);
         const QByteArray before = EditorTestEnv::readFile(src);
         DialogScript script;
         auto w = env->window();
         script.answer(Answer::OK).path(src);
+        if (!note.isEmpty())
+            script.answer(Answer::OK);
         item(w.get(), name)->trigger();
 
         QVERIFY(script.unexpected().isEmpty());
-        QCOMPARE(script.questions().size(), 2);
+        QCOMPARE(script.questions().size(), note.isEmpty() ? 2 : 3);
+        if (!note.isEmpty()) {
+            const Dialogs::Question &done = script.questions().at(2);
+            QCOMPARE(done.caption, QStringLiteral("Conversion complete"));
+            QCOMPARE(done.kind, Dialogs::Kind::Information);
+            QCOMPARE(done.text, QStringLiteral("Converted from file:\r\n") + QDir::toNativeSeparators(src) + "\r\n" + note);
+        }
         QCOMPARE(w->FrameCount(), 1);
         TfEdit *frame = w->Frames(0);
         QVERIFY(frame->IsNewFile());
@@ -504,7 +520,8 @@ private slots:
         const QString src = input(QStringLiteral("hotstrings.ahk"));
         DialogScript script;
         auto w = env->window();
-        script.answer(Answer::OK).path(src).answer(Answer::OK).path(src);
+        // Each run ends with the box that names the hotstrings left out.
+        script.answer(Answer::OK).path(src).answer(Answer::OK).answer(Answer::OK).path(src).answer(Answer::OK);
         w->miCvAhk->trigger();
         env->writeIni(QStringLiteral("[Convert]\nSort=0\nDeDup=0\n"));
         w->miCvAhk->trigger();

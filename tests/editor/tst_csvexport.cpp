@@ -11,6 +11,7 @@
 #include "SyntaxMemo.h"
 
 #include <QAction>
+#include <QFile>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -99,6 +100,57 @@ private slots:
     QFETCH(QByteArray, yaml);
     QFETCH(QByteArray, rows);
     QCOMPARE(CsvOfText(yaml), kBom + kHeader + rows);
+  }
+
+  // Matches that the layout cannot hold are counted and named for the report.
+  void skippedNote_data()
+  {
+    QTest::addColumn<QByteArray>("yaml");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("all exported") << QByteArray("matches:\n  - trigger: a\n    replace: b\n") << QString();
+    QTest::newRow("one regex")
+        << QByteArray("matches:\n  - regex: \"a(b)\"\n    replace: c\n")
+        << "1 match without a single trigger was not exported:\r\n  regex: a(b)";
+    QTest::newRow("triggers list and a mapping without a trigger")
+        << QByteArray("matches:\n  - triggers: [x, y]\n    replace: b\n  - trigger: t\n  - replace: only\n")
+        << "2 matches without a single trigger were not exported:\r\n  triggers: x, y\r\n  match 3 of the file";
+    QByteArray many("matches:\n");
+    for (int i = 1; i <= 12; ++i)
+      many += "  - regex: r" + QByteArray::number(i) + "\n";
+    QString manyNote = "12 matches without a single trigger were not exported:";
+    for (int i = 1; i <= 10; ++i)
+      manyNote += "\r\n  regex: r" + QString::number(i);
+    QTest::newRow("more than ten") << many << manyNote + "\r\n  and 2 more";
+  }
+  void skippedNote()
+  {
+    QFETCH(QByteArray, yaml);
+    QFETCH(QString, note);
+    auto doc = TYamlDocument::LoadFromBytes(yaml);
+    QCOMPARE(CsvExport::SkippedNote(ReadMatchRecords(*doc)), note);
+  }
+
+  // The report of the real window names what the CSV does not hold.
+  void dialogReportsSkipped()
+  {
+    EditorTestEnv env;
+    env.writeIni();
+    QDir(env.path()).mkpath("out");
+    QFile fixture(Fixture("mixed.yml"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    env.writeFile(env.work("mixed.yml"), fixture.readAll());
+    auto w = env.window();
+    w->show();
+    QVERIFY(w->OpenFile(env.work("mixed.yml")));
+    Dialogs::DialogScript script;
+    script.path(env.path("out")).answer(Dialogs::Answer::No);
+    QVERIFY(RunExport(*w, [&](TfCvCsv *dlg) { QTest::mouseClick(dlg->BtnCvCsv, Qt::LeftButton); }));
+    QCOMPARE(script.questions().size(), 2);
+    QCOMPARE(script.questions().at(1).caption, QString("CSV file created"));
+    QCOMPARE(script.questions().at(1).text,
+             "CSV file created from match file:\r\n" + QDir::toNativeSeparators(env.path("out/mixed.csv")) +
+                 "\r\n2 matches without a single trigger were not exported:\r\n  triggers: :a, :b\r\n"
+                 "  regex: :d(?P<n>\\d+)\r\nDo you want to open the folder now?");
   }
 
   // The export through the real window: folder question, file written, confirmation.

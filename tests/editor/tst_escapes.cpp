@@ -58,8 +58,12 @@ void TestEscapes::txtToHex_data() {
   QTest::newRow("no separator") << QString::fromUtf8("éé") << QChar(0) << "\\xE9\\xE9";
   QTest::newRow("other separator") << QString::fromUtf8("éx") << QChar(',') << "\\xE9,x";
   QTest::newRow("U+0080") << QString(QChar(0x80)) << space << "\\x80";
-  QTest::newRow("euro, four digits") << QString::fromUtf8("€") << space << "\\x20AC";
-  QTest::newRow("astral, unit by unit") << Pair(0x1F600) << space << "\\xD83D \\xDE00";
+  // Above U+00FF the escapes that read back as the character itself.
+  QTest::newRow("euro, four digits after u") << QString::fromUtf8("€") << space << "\\u20AC";
+  QTest::newRow("check mark") << QString::fromUtf8("a✓b") << space << "a\\u2713 b";
+  QTest::newRow("astral, one escape of its code point") << Pair(0x1F600) << space << "\\U0001F600";
+  QTest::newRow("astral between letters") << "a" + Pair(0x1F389) + "b" << space << "a\\U0001F389 b";
+  QTest::newRow("U+00FF and U+0100") << QString(QChar(0xFF)) + QChar(0x100) << QChar(0) << "\\xFF\\u0100";
   QTest::newRow("control characters stay") << "a\tb\r\n" << space << "a\tb\r\n";
 }
 
@@ -112,6 +116,8 @@ void TestEscapes::hexToTxt_data() {
   QTest::newRow("separators stay") << "\\xE9 \\xE9" << QString::fromUtf8("é é");
   QTest::newRow("UTF-8 bytes") << "\\xC3\\xBC" << QString::fromUtf8("Ã¼");
   QTest::newRow("four digits read by two") << "\\x20AC" << " AC";
+  QTest::newRow("u escape of Text to Hex") << "\\u2713" << QString::fromUtf8("✓");
+  QTest::newRow("U escape of Text to Hex") << "x\\U0001F389" << "x" + Pair(0x1F389);
   QTest::newRow("path with x41 folder") << "C:\\\\x41\\\\y" << "C:\\A\\\\y";
   QTest::newRow("non-ASCII digits") << QString::fromUtf8("\\x４１") << QString::fromUtf8("\\x４１");
 }
@@ -173,6 +179,16 @@ void TestEscapes::hexRoundTrip() {
     const QString one(QChar{u});
     QCOMPARE(HexToTxt(TxtToHex(one, QLatin1Char(' '))), one);
   }
+  // Every character, beyond U+00FF and U+FFFF too, reads back as itself.
+  QString wide;
+  for (char32_t cp = 0x100; cp <= 0x10FFFF; cp += (cp < 0x10000 ? 1 : 97)) {
+    if (cp >= 0xD800 && cp <= 0xDFFF)
+      continue;
+    wide += Pair(cp);
+  }
+  QCOMPARE(HexToTxt(TxtToHex(wide, QChar(0))), wide);
+  for (const char32_t cp : {char32_t(0x2713), char32_t(0x20AC), char32_t(0x1F389), char32_t(0x10FFFF)})
+    QCOMPARE(HexToTxt(TxtToHex(Pair(cp), QLatin1Char(' '))), Pair(cp));
 }
 
 void TestEscapes::uniRoundTrip_data() {
@@ -263,6 +279,10 @@ void TestEscapes::dialogConvert_data() {
                                    << " \\u00e9\\u20ac " << "";
   QTest::newRow("hex to text") << "RadHexToTxt" << "old" << "\\xE9t\\xE9" << QString::fromUtf8("été")
                                << "\\xE9t\\xE9" << "";
+  QTest::newRow("text to hex, wide") << "RadTxtToHex" << QString::fromUtf8("✓🎉") << "" << QString::fromUtf8("✓🎉")
+                                     << "\\u2713 \\U0001F389" << "";
+  QTest::newRow("hex to text, wide") << "RadHexToTxt" << "" << "\\u2713\\U0001F389" << QString::fromUtf8("✓🎉")
+                                     << "\\u2713\\U0001F389" << "";
   QTest::newRow("unicode to text") << "RadUniToTxt" << "" << "\\U0001F600 \\ud83d" << Pair(0x1F600) + " \\ud83d"
                                    << "\\U0001F600 \\ud83d" << "";
   QTest::newRow("blank top box") << "RadTxtToHex" << " \n\t " << "keep" << " \n\t " << "keep"

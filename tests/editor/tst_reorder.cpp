@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QFile>
+#include <QSet>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -63,6 +65,10 @@ QString Canon(const TYamlNode *n, bool sorted)
 {
   if (!n)
     return "~";
+  // A plain null is no text: "~" and "null" written in quotes would be.
+  if (n->IsScalar() && n->ScalarStyle() == TYamlScalarStyle::Plain && n->Tag().isEmpty() &&
+      QStringList{"", "~", "null", "Null", "NULL"}.contains(n->Text()))
+    return "null";
   if (n->IsScalar())
     return "'" + n->Text() + "'";
   QStringList parts;
@@ -76,6 +82,23 @@ QString Canon(const TYamlNode *n, bool sorted)
   if (sorted)
     parts.sort();
   return "{" + parts.join(",") + "}";
+}
+
+// The anchors of the nodes of a tree (aliases not counted), each as often as it is written.
+void Anchors(const TYamlNode *n, QStringList &out)
+{
+  if (n->IsAlias())
+    return;
+  if (!n->Anchor().isEmpty())
+    out << n->Anchor();
+  for (int i = 0; (n->IsSequence() || n->IsMapping()) && i < n->Count(); ++i) {
+    if (n->IsMapping()) {
+      Anchors(n->Key(i), out);
+      Anchors(n->ValueAt(i), out);
+    } else {
+      Anchors(n->Item(i), out);
+    }
+  }
 }
 
 QStringList KeysOf(const TYamlNode *m)
@@ -127,7 +150,17 @@ private slots:
            "  - trigger: c\n    replace: \"d\"\n    search_terms:\n      - z\n";
     QTest::newRow("non-ASCII label and a backslash text")
         << QByteArray("matches:\n  - trigger: \":ü\"\n    replace: 'C:\\x41'\n    label: \"Grüße 😀\"\n") << kDefault
-        << "matches:\n\n  - trigger: \":ü\"\n    label: \"Grüße \\U0001F600\"\n    replace: \"C:\\\\x41\"\n";
+        << "matches:\n\n  - trigger: \":ü\"\n    label: \"Grüße 😀\"\n    replace: \"C:\\\\x41\"\n";
+    QTest::newRow("keep block ending a match gains no line")
+        << QByteArray("matches:\n  - trigger: a\n    label: l\n    replace: |+\n      kept\n\n  - trigger: b\n    replace: c\n")
+        << kDefault
+        << "matches:\n\n  - trigger: a\n    label: \"l\"\n    replace: |+\n      kept\n\n  - trigger: b\n    replace: \"c\"\n...\n";
+    QTest::newRow("nulls stay nulls")
+        << QByteArray("matches:\n  - trigger: a\n    replace: ~\n    label: null\n") << kDefault
+        << "matches:\n\n  - trigger: a\n    label: null\n    replace: ~\n";
+    QTest::newRow("alias moved ahead of its anchor takes it over")
+        << QByteArray("matches:\n  - trigger: a\n    replace: &r text\n    label: *r\n") << kDefault
+        << "matches:\n\n  - trigger: a\n    label: &r \"text\"\n    replace: *r\n";
     QTest::newRow("literal block kept with its indentation and blank lines")
         << QByteArray("matches:\n  - trigger: a\n    replace: |\n      one\n\n        two\n    label: x\n") << kDefault
         << "matches:\n\n  - trigger: a\n    label: \"x\"\n    replace: |\n      one\n\n        two\n";
@@ -187,6 +220,46 @@ private slots:
     QCOMPARE(Canon(after->Root(), true), Canon(before->Root(), true));
   }
 
+  // Every value comes back as it was: block scalars that keep their trailing lines (also at the
+  // end of a match), anchors and aliases (an alias moved ahead of its anchor), nulls, characters
+  // beyond the basic plane written as themselves; each anchor is written once.
+  void valuesKept_data()
+  {
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("default order") << kDefault;
+    QTest::newRow("replace first") << QList<int>{2, 1, 3, 4, 5, 6, 7};
+  }
+  void valuesKept()
+  {
+    QFETCH(QList<int>, order);
+    auto before = TYamlDocument::LoadFromFile(Fixture("values.yml"));
+    auto work = TYamlDocument::LoadFromFile(Fixture("values.yml"));
+    const ReOrder::TResult r = ReOrder::ReOrderDocument(*work, order, "F");
+    QCOMPARE(r.Outcome, ReOrder::TOutcome::Done);
+    std::unique_ptr<TYamlDocument> after;
+    try {
+      after = TYamlDocument::LoadFromText(r.Text);
+    } catch (const EYamlError &e) {
+      QFAIL(qPrintable(e.Message() + "\n" + r.Text));
+    }
+    const TYamlNode *ma = before->Root()->Value("matches"), *mb = after->Root()->Value("matches");
+    QCOMPARE(mb->Count(), ma->Count());
+    for (int i = 0; i < ma->Count(); ++i)
+      QCOMPARE(Canon(mb->Item(i), true), Canon(ma->Item(i), true));
+    QCOMPARE(mb->Item(1)->Value("replace")->Text(), QString("two kept\n\n"));
+    QCOMPARE(mb->Item(2)->Value("replace")->Text(), QString("folded kept\n\n\n"));
+    QCOMPARE(mb->Item(4)->Value("replace")->ScalarStyle(), TYamlScalarStyle::Plain);
+    QCOMPARE(mb->Item(4)->Value("label")->ScalarStyle(), TYamlScalarStyle::Plain);
+    QVERIFY(mb->Item(3)->Value("label")->IsAlias());
+    QVERIFY(mb->Item(3)->Value("replace")->IsAlias());
+    QStringList anchors;
+    Anchors(after->Root(), anchors);
+    QCOMPARE(anchors, QStringList{"addr"});
+    QVERIFY2(!r.Text.contains("\\U"), qPrintable(r.Text));
+    QVERIFY(r.Text.contains(QString::fromUtf8("\"Party 🎉\"")));
+    QVERIFY(r.Text.contains(QString::fromUtf8("Wide 😀 label")));
+  }
+
   void outcomes()
   {
     auto doc = TYamlDocument::LoadFromBytes("imports: [a.yml]\n");
@@ -231,6 +304,14 @@ private slots:
         QFAIL(qPrintable(path + ": " + e.Message()));
       }
       ++files;
+      // Each anchor once; characters written as themselves, as the file has them.
+      QStringList anchors;
+      Anchors(after->Root(), anchors);
+      QCOMPARE(QSet<QString>(anchors.begin(), anchors.end()).size(), anchors.size());
+      QFile source(path);
+      QVERIFY(source.open(QIODevice::ReadOnly));
+      if (!source.readAll().contains("\\U"))
+        QVERIFY2(!r.Text.contains("\\U"), qPrintable(path));
       const TYamlNode *a = before->Root(), *b = after->Root();
       QCOMPARE(KeysOf(b), KeysOf(a));
       for (int k = 0; k < a->Count(); ++k) {
@@ -250,7 +331,7 @@ private slots:
           // Literal blocks keep their text and their style.
           for (int j = 0; j < x->Count(); ++j) {
             const TYamlNode *v = x->ValueAt(j);
-            if (v->IsScalar() && v->ScalarStyle() == TYamlScalarStyle::Literal && !v->Text().contains(QChar(0xD83D)))
+            if (v->IsScalar() && v->ScalarStyle() == TYamlScalarStyle::Literal)
               QCOMPARE(y->Value(x->Key(j)->Text())->Text(), v->Text());
           }
           const QStringList kx = KeysOf(x), ky = KeysOf(y);

@@ -6,13 +6,16 @@
 
 #include "SyntaxMemo.h"
 #include "Templates.h"
+#include "Checks.h"
 #include "YamlNode.h"
+#include "fBuilder.h"
 #include "fDate.h"
 #include "fEdit.h"
 #include "mnuHdrItm.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
@@ -171,9 +174,9 @@ private slots:
         QCOMPARE(firstMatchKey(f->Memo1->text()), kind == 5 ? QStringLiteral("regex") : QStringLiteral("trigger"));
     }
 
-    // At an indented caret every line lands at its column relative to the first, whatever the
-    // caret's indent and the editor's auto-indent, in the line breaks of the document: the
-    // result is a valid match file.
+    // At a caret that has only blanks before it (an indented empty line) every line lands at its
+    // own column, whatever the caret's indent and the editor's auto-indent, in the line breaks of
+    // the document: the match stands in the column of the others and the file is valid.
     void insertAtIndentedCaret_data()
     {
         QTest::addColumn<int>("kind");
@@ -198,14 +201,9 @@ private slots:
         f->Memo1->setCaret(1, column);
         win->iIns[kind]->trigger();
         const QString text = f->Memo1->text();
-        QVERIFY(text.startsWith(before));
         if (eol == QLatin1String("\n"))
             QVERIFY2(!text.contains(QLatin1Char('\r')), "a CR in an LF file");
-        const QStringList expected = skeleton(kind, false);
-        QString want = before + expected.constFirst();
-        for (qsizetype i = 1; i < expected.size(); ++i)
-            want += eol + (expected.at(i).isEmpty() ? QString() : QString(column, ' ') + expected.at(i));
-        QCOMPARE(text, want + eol);
+        QCOMPARE(text, QStringLiteral("matches:") + eol + skeleton(kind, false).join(eol) + eol);
         QCOMPARE(firstMatchKey(text), QStringLiteral("trigger"));
     }
 
@@ -278,11 +276,13 @@ private slots:
         win->iAdd[kind]->trigger();
         // The new lines take the file's own line breaks.
         const QString eol = oldText.contains(QLatin1Char('\r')) ? EOL : QStringLiteral("\n");
-        const QString expected = kept + eol + eol + eol + skeleton(kind, true).join(eol);
+        // A file that ended with a line break still does; the caret ends the new match.
+        const bool lastBreak = oldText.endsWith(QLatin1Char('\n'));
+        const QString expected = kept + eol + eol + eol + skeleton(kind, true).join(eol) + (lastBreak ? eol : QString());
         QCOMPARE(f->Memo1->text(), expected);
         QVERIFY(f->Modified());
         QCOMPARE(f->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS),
-                 long(expected.toUtf8().size() - 1));
+                 long(expected.toUtf8().size() - (lastBreak ? eol.size() : 1)));
         QCOMPARE(firstMatchKey(f->Memo1->text()), kind == 5 ? QStringLiteral("regex") : QStringLiteral("trigger"));
         f->Memo1->undo();
         QCOMPARE(f->Memo1->text(), oldText);
@@ -475,10 +475,10 @@ private slots:
         list.last() = QStringLiteral("          -");
         QTest::newRow("a") << "a" << (skeleton(0, false) << QString()) << "trigger";
         QTest::newRow("b") << "b" << (skeleton(1, false) << QString()) << "trigger";
-        QTest::newRow("c") << "c" << (skeleton(2, false) << QStringLiteral(" ")) << "trigger";
+        QTest::newRow("c") << "c" << (skeleton(2, false) << QString()) << "trigger";
         QTest::newRow("d") << "d" << (form << QString()) << "trigger";
-        QTest::newRow("e") << "e" << (list << QStringLiteral(" ")) << "trigger";
-        QTest::newRow("f") << "f" << QStringList{"  - regex: ''", "    replace: ''", "    "} << "regex";
+        QTest::newRow("e") << "e" << (list << QString()) << "trigger";
+        QTest::newRow("f") << "f" << QStringList{"  - regex: ''", "    replace: ''", ""} << "regex";
         QTest::newRow("g") << "g"
                            << QStringList{t, "    replace: '{{output}}'", "    vars:", "    - name: 'output'",
                                           "      type: 'script'", "      params:", "        args:", ""}
@@ -507,6 +507,58 @@ private slots:
         QCOMPARE(f->Memo1->text(), QStringLiteral("matches:\r\n") + lines.join(EOL));
         QVERIFY(f->Modified());
         QCOMPARE(firstMatchKey(f->Memo1->text()), key);
+    }
+
+    // Every template, then a match of the builder pasted after it, in an empty file and at an
+    // indented caret: no blanks are left on the caret's line and the file passes the YAML check.
+    void templateThenBuilderMatch_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        for (const char *name : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) {
+            QTest::addRow("%s, empty file", name) << name << QString() << 0 << 0;
+            QTest::addRow("%s, indented caret", name) << name << QStringLiteral("matches:\r\n    \r\n") << 1 << 4;
+        }
+    }
+    void templateThenBuilderMatch()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        TfEdit *f = openFile(text);
+        QVERIFY(f);
+        f->Memo1->setCaret(line, column);
+        QTest::keyClick(win.get(), Qt::Key_J, Qt::ControlModifier);
+        QVERIFY(win->ecTempl->isVisible());
+        QTest::keyClicks(win->ecTempl, name);
+        QTest::keyClick(win->ecTempl, Qt::Key_Return);
+        QVERIFY(!win->ecTempl->isVisible());
+        QCOMPARE(caretLineText(f->Memo1).trimmed(), QString());
+        int caretLine = -1, caretColumn = -1;
+        f->Memo1->getCursorPosition(&caretLine, &caretColumn);
+        QCOMPARE(caretColumn, 0);
+        win->TBtnBuild->click();
+        QVERIFY(fBuilder);
+        fBuilder->EditTrig->setText(QStringLiteral(":next"));
+        fBuilder->EditRepl->setText(QStringLiteral("Next match"));
+        fBuilder->BtnCopy->click();
+        fBuilder->close();
+        f->Memo1->setFocus();
+        f->Memo1->paste();
+        const QString all = f->Memo1->text();
+        const QString path = env->work(QStringLiteral("checked.yml"));
+        EditorTestEnv::writeFile(path, all.toUtf8());
+        TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
+        YmlChkFiles({path}, errors);
+        QVERIFY2(errors.IsEmpty(), qPrintable(errors.Text() + "\n" + all));
+        auto doc = TYamlDocument::LoadFromText(all);
+        const TYamlNode *items = text.isEmpty() ? doc->Root() : doc->Root()->Value("matches");
+        QVERIFY(items && items->IsSequence());
+        QCOMPARE(items->Count(), 2);
+        QCOMPARE(items->Item(1)->Value("trigger")->Text(), QStringLiteral(":next"));
     }
 
     // Picking with the arrow keys: the second row is b.

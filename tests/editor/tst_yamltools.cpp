@@ -43,6 +43,10 @@ QMap<QString, QString> Matches(const QString &text) {
 QString Canon(const TYamlNode *n) {
   if (!n)
     return "~";
+  // A plain null is no text: "~" and "null" written in quotes would be.
+  if (n->IsScalar() && n->ScalarStyle() == TYamlScalarStyle::Plain && n->Tag().isEmpty() &&
+      QStringList{"", "~", "null", "Null", "NULL"}.contains(n->Text()))
+    return "null";
   if (n->IsScalar())
     return "'" + n->Text() + "'";
   QStringList parts;
@@ -230,7 +234,9 @@ private slots:
     const TYamlNode *locale = params->Value("locale");
     QVERIFY(locale);
     QCOMPARE(int(locale->ScalarStyle()), int(TYamlScalarStyle::Plain));
-    QVERIFY2(locale->Text().isEmpty() || locale->Text() == "null" || locale->Text() == "~", qPrintable(locale->Text()));
+    // Written as nothing, as the file has it: a text "null" would be read by the tools as that word.
+    QCOMPARE(locale->Text(), QString());
+    QVERIFY2(text.contains("locale: }"), qPrintable(text));
     QCOMPARE(params->Value("format")->Text(), QStringLiteral("%H"));
   }
 
@@ -303,13 +309,14 @@ private slots:
     QTest::addColumn<QString>("item");
     QTest::addColumn<QStringList>("body");
     QTest::newRow("word") << "iAllWord"
-        << QStringList{"imports:", "- other.yml", "matches:", "", "  - trigger: \":f\"", "    word: true",
-                       "    replace: \"folded text\\n\"", "    label: \"Folded\"", "", "  - trigger: \":w\"", "    word: false",
-                       "    replace: \"plain\"", "", "  - trigger: \":l\"", "    left_word: true", "    word: true",
-                       "    replace: |", "        literal", "", "  - regex: \":re\"", "    replace: \"x\"", "",
-                       "  - trigger: \":s\"", "    word: true", "    replace: \"café ü 😀\"", "    label: \"lbl\"",
-                       "    search_terms: [one, two]", "", "  - trigger: \":p\"", "    word: true",
-                       "    replace: \"C:\\\\x41dir\\\\new\"", "global_vars:", "-   name: today", "    type: date"};
+        << QStringList{"imports:", "  - other.yml", "matches:", "", "  - replace: \"folded text\\n\"", "    trigger: \":f\"",
+                       "    label: \"Folded\"", "    word: true", "", "  - trigger: \":w\"", "    word: false",
+                       "    replace: \"plain\"", "", "  - trigger: \":l\"", "    left_word: true", "    replace: |",
+                       "      literal", "    word: true", "", "  - regex: \":re\"", "    replace: \"x\"", "",
+                       "  - trigger: \":s\"", "    search_terms: [one, \"two\"]", "    label: \"lbl\"",
+                       "    replace: \"café ü 😀\"", "    word: true", "", "  - trigger: \":p\"",
+                       "    replace: \"C:\\\\x41dir\\\\new\"", "    word: true", "global_vars:", "  - name: today",
+                       "    type: date"};
     QTest::newRow("indent") << "iIndentStd"
         << QStringList{"imports:", "  - other.yml", "matches:", "", "  - replace: >", "      folded text", "    trigger: \":f\"",
                        "    label: Folded", "", "  - trigger: \":w\"", "    word: false", "    replace: plain", "",
@@ -353,6 +360,35 @@ private slots:
     QCOMPARE(Matches(out), Matches(QString::fromUtf8(bytes)));
   }
 
+  // Every value stays as written: anchors and aliases, a null, a block scalar that keeps its
+  // trailing lines, characters beyond the basic plane; the keys keep their order with the new
+  // one at the end, and sequences under a key stand two columns deeper than the key.
+  void addedKeyKeepsValues_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("word") << int(YamlTools::TMatchKey::Word) << "    word: true";
+    QTest::newRow("case") << int(YamlTools::TMatchKey::PropagateCase) << "    propagate_case: true";
+  }
+  void addedKeyKeepsValues() {
+    QFETCH(int, key);
+    QFETCH(QString, line);
+    const QString text = ReadText(Fixture("values.yml"));
+    auto doc = TYamlDocument::LoadFromText(text);
+    const QString out = YamlTools::AddKeyToAllMatches(*doc, YamlTools::TMatchKey(key), "F");
+    QCOMPARE(YamlTools::SplitLines(out).mid(6),
+             (QStringList{"matches:", "", "  - trigger: \":addr\"", "    replace: &addr \"1 Main Street\"", line, "",
+                          "  - trigger: \":again\"", "    replace: *addr", "    vars:", "      - name: d",
+                          "        type: date", "        params:", "          format: \"%H\"", line, "",
+                          "  - trigger: \":none\"", "    replace: ~", line, "", "  - trigger: \":kept\"",
+                          "    replace: |+", "      kept", "", line, "", "  - trigger: \":party\"",
+                          "    replace: \"Party 🎉\"", line, "..."}));
+    const QString added = line.trimmed().section(':', 0, 0);
+    QCOMPARE(CanonMatches(out, added), CanonMatches(text));
+    auto back = TYamlDocument::LoadFromText(out);
+    QVERIFY(back->Root()->Value("matches")->Item(1)->Value("replace")->IsAlias());
+    QCOMPARE(back->Root()->Value("matches")->Item(3)->Value("replace")->Text(), QString("kept\n\n"));
+  }
+
   void caseAndEmpty() {
     const QString path = env->work("e.yml");
     EditorTestEnv::writeFile(path, EditorTestEnv::readFile(Fixture("empty.yml")));
@@ -363,7 +399,7 @@ private slots:
     const QStringList expected = Notes("# Case propagation applied to all matches in file:", "F") +
                  QStringList{"matches:", "", "  - regex: x", "    replace: \"y\"", "", "  - trigger: a",
                              "    propagate_case: false", "    replace: \"b\"", "", "  - trigger: c",
-                             "    propagate_case: true", "    replace: \"d\""};
+                             "    replace: \"d\"", "    propagate_case: true"};
     QCOMPARE(YamlTools::SplitLines(YamlTools::AddKeyToAllMatches(*doc2, YamlTools::TMatchKey::PropagateCase, "F")),
              expected);
   }
@@ -374,13 +410,12 @@ private slots:
     auto doc = TYamlDocument::LoadFromText(text);
     const QString out = YamlTools::AddKeyToAllMatches(*doc, YamlTools::TMatchKey::Word, "F");
     QCOMPARE(YamlTools::SplitLines(out).mid(6),
-             (QStringList{"matches:", "", "  - vars: []", "    trigger: v", "    word: true", "    replace: \"w\"",
-                          "    label: \"L\"", "", "  - trigger: x", "    word: true", "    replace: \"y\""}));
+             (QStringList{"matches:", "", "  - label: \"L\"", "    vars: []", "    trigger: v", "    replace: \"w\"",
+                          "    word: true", "", "  - trigger: x", "    replace: \"y\"", "    word: true"}));
     QCOMPARE(Matches(out), Matches(text));
   }
 
-  // Wide characters come back as themselves, unless the file holds a backslash-U text of its own
-  // that undoing the escapes would change: then the escapes stay and the values are still right.
+  // Wide characters come back as themselves; a backslash-U text of the file's own stays as it is.
   void wideCharacters_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("body");
@@ -389,7 +424,7 @@ private slots:
     QTest::newRow("own escape text")
         << QString("matches:\n- trigger: a\n  replace: \"😀\"\n  vars:\n  - name: s\n    params:\n      code: |\n"
                    "        print(\"\\U0001F600\")\n")
-        << QStringList{"matches:", "", "- trigger: a", "  replace: \"\\U0001F600\"", "  vars:", "  - name: s",
+        << QStringList{"matches:", "", "- trigger: a", "  replace: \"😀\"", "  vars:", "  - name: s",
                        "    params:", "      code: |", "        print(\"\\U0001F600\")"};
   }
   void wideCharacters() {

@@ -310,6 +310,11 @@ private slots:
                            "    replace: \"He said \\\"hi\\\"\"", "    label: \"Quote\"", "  - trigger: \"btw\"",
                            "    replace: \"by the way\"", "  - trigger: \"btw\"", "    replace: \"by the way\"",
                            "    label: \"Other label\"", "  - trigger: \"BTW\"", "    replace: \"by the way\""};
+        QTest::newRow("Beeftext with quotes written \\\"")
+            << TConvertSource::Beeftext << "beeftext_backslash.csv" << ""
+            << QStringList{"matches:", "  - trigger: \"dir\"", "    replace: \"C:\\\\Temp\\\\\"", "    label: \"Path\"",
+                           "  - trigger: \"q\"", "    replace: \"He said \\\"hi\\\" twice\"",
+                           "    label: \"A \\\"label\\\"\""};
         QTest::newRow("TextExpander sorted without case")
             << TConvertSource::TextExpander << "textexpander.csv" << ""
             << QStringList{"matches:", "  - trigger: \"apple\"", "    replace: \"C:\\\\fruit\\\\red\"", "  - trigger: \"Banana\"",
@@ -344,6 +349,29 @@ private slots:
         QFETCH(QStringList, expected);
         const QStringList lines = ApplyConvertOptions(source, ReadConvertEntries(source, fixture(file)), options(opts));
         QCOMPARE(ConvertedResultText(lines), crlfLines(expected));
+    }
+
+    // What the AutoHotKey importer leaves out, counted by reason for its completion box.
+    void autoHotKeySkipped_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("the fixture") << fixture("hotstrings.ahk")
+                                     << "4 hotstrings were not converted:\r\n  1 with hotstring options (such as :*:)\r\n"
+                                        "  2 with the replacement on the following lines\r\n"
+                                        "  1 with blanks before the first colon";
+        QTest::newRow("everything converted") << QByteArray("::a::b\r\n::p::C::Temp\r\n^j::Send x\r\n") << QString();
+        QTest::newRow("options only") << QByteArray(":*:btw::by the way\n:C?:x::y\n")
+                                      << "2 hotstrings were not converted:\r\n  2 with hotstring options (such as :*:)";
+        QTest::newRow("comment after the colons")
+            << QByteArray("::x:: ; the text follows\r\n(\r\nline\r\n)\r\n")
+            << "1 hotstring was not converted:\r\n  1 with the replacement on the following lines";
+    }
+    void autoHotKeySkipped()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, note);
+        QCOMPARE(AutoHotKeySkippedNote(DecodeExportText(TConvertSource::AutoHotKey, script)), note);
     }
 
     // The options on given entries, in each importer's order.
@@ -455,6 +483,9 @@ private slots:
             << bad + "\r\nIt contains 3 fields but 5 are expected";
         QTest::newRow("Beeftext record of four fields after a good one")
             << TConvertSource::Beeftext << "beeftext_fourfields.csv" << "box" << "Invalid Beeftext export file"
+            << bad + "\r\nIt contains 4 fields but 3 are expected";
+        QTest::newRow("Beeftext with quotes written \\\", still four fields")
+            << TConvertSource::Beeftext << "beeftext_backslash_four.csv" << "box" << "Invalid Beeftext export file"
             << bad + "\r\nIt contains 4 fields but 3 are expected";
         QTest::newRow("TextExpander empty file")
             << TConvertSource::TextExpander << "empty.csv" << "box" << "Invalid TextExpander export file"

@@ -78,6 +78,8 @@ private slots:
   void byteOrderMarkInText();
   void changeStyles();
   void emitKeepsAnchorsAndAliases();
+  void emitAliasAheadOfAnchor_data();
+  void emitAliasAheadOfAnchor();
   void emitAliasOfRemovedAnchor();
   void errors_data();
   void errors();
@@ -233,9 +235,23 @@ void TestYamlNode::emitted_data() {
   QTest::newRow("no document") << QByteArray("# only a comment\n") << 2 << 80 << false << "";
   // a null stays a null: an empty text ('') would be another value
   QTest::newRow("null in a flow mapping") << QByteArray("d: {p: , q: ''}\n") << 2 << 80 << false
-                                          << "d: {p: null, q: ''}\n";
+                                          << "d: {p: , q: ''}\n";
   QTest::newRow("null in a mapping of a flow sequence") << QByteArray("s: [{x: }, '']\n") << 2 << 80 << false
-                                                        << "s: [{x: null}, '']\n";
+                                                        << "s: [{x: }, '']\n";
+  QTest::newRow("empty value of a nested flow mapping") << QByteArray("a: {x: {y: }, z: [1, {w: }]}\n") << 2 << 80
+                                                        << true << "a: {x: {y: }, z: [1, {w: }]}\n";
+  QTest::newRow("written nulls stay as written") << QByteArray("d: {p: ~, q: null}\n") << 2 << 80 << false
+                                                 << "d: {p: ~, q: null}\n";
+  // With Unicode on every character is written as itself, beyond the basic plane too, and
+  // keeps the style of its scalar.
+  QTest::newRow("wide characters with unicode")
+      << QByteArray("a: \"x \xf0\x9f\x98\x80\"\nb: |\n  \xf0\x9f\x8e\x89 y\nc: plain \xf0\x9f\x8e\x89\n") << 2 << -1
+      << true << QString::fromUtf8("a: \"x \xf0\x9f\x98\x80\"\nb: |\n  \xf0\x9f\x8e\x89 y\nc: plain \xf0\x9f\x8e\x89\n");
+  QTest::newRow("private-use characters beside wide ones")
+      << QByteArray("a: \"\xee\x80\x80\xf0\x9f\x98\x80\xee\x80\x81\"\n") << 2 << -1 << true
+      << QString::fromUtf8("a: \"\xee\x80\x80\xf0\x9f\x98\x80\xee\x80\x81\"\n");
+  QTest::newRow("a text that looks like the empty value's stand-in")
+      << QByteArray("a: {x: , y: MsEmptyValue0}\n") << 2 << 80 << false << "a: {x: , y: MsEmptyValue0}\n";
   QTest::newRow("null in block style stays empty") << QByteArray("a:\nb: [1]\n") << 2 << 80 << false
                                                    << "a:\nb: [1]\n";
 }
@@ -329,6 +345,35 @@ void TestYamlNode::emitKeepsAnchorsAndAliases() {
   QCOMPARE(text, QStringLiteral("anchors:\n- &script \"echo hello\"\n- &base\n  word: true\n  propagate_case: true\n"
                                 "matches:\n- trigger: \":hi\"\n  replace: *script\n- <<: *base\n"
                                 "  trigger: \":merge\"\n  replace: merged\n"));
+}
+
+void TestYamlNode::emitAliasAheadOfAnchor_data() {
+  QTest::addColumn<QByteArray>("source");
+  QTest::addColumn<QString>("moved");  // the root key moved to the end
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("scalar") << QByteArray("a: &x one\nb: *x\n") << "a" << "b: &x one\na: *x\n";
+  QTest::newRow("mapping") << QByteArray("a: &m {k: v}\nb: *m\nc: *m\n") << "a"
+                           << "b: &m {k: v}\nc: *m\na: *m\n";
+  QTest::newRow("anchor name used twice") << QByteArray("a: &x 1\nb: *x\nc: &x 2\nd: *x\n") << "c"
+                                          << "a: &x 1\nb: *x\nd: &x 2\nc: *x\n";
+  QTest::newRow("second anchor of a name moved ahead") << QByteArray("a: &x 1\nc: &x 2\nd: *x\n") << "c"
+                                                       << "a: &x 1\nd: &x 2\nc: *x\n";
+}
+
+void TestYamlNode::emitAliasAheadOfAnchor() {
+  // The anchor stands once, at the first place written; every alias comes after it.
+  QFETCH(QByteArray, source);
+  QFETCH(QString, moved);
+  QFETCH(QString, expected);
+  const auto doc = TYamlDocument::LoadFromBytes(source);
+  TYamlNode *value = doc->Root()->Value(moved);
+  QVERIFY(doc->Root()->Remove(moved));
+  doc->Root()->AddOrSetValue(moved, value);
+  const QString text = doc->Emit();
+  QCOMPARE(text, expected);
+  const auto again = TYamlDocument::LoadFromText(text);
+  QString where;
+  QVERIFY2(SameTree(doc->Root(), again->Root(), where), qPrintable(where));
 }
 
 void TestYamlNode::emitAliasOfRemovedAnchor() {

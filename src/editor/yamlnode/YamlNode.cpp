@@ -4,6 +4,7 @@
 
 #include <yaml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -399,6 +400,8 @@ public:
     yaml_emitter_set_indent(&FEmitter, options.Indent);
     yaml_emitter_set_width(&FEmitter, options.LineWidth);
     yaml_emitter_set_unicode(&FEmitter, options.Unicode ? 1 : 0);
+    FCanonical = options.Canonical;
+    FUnicode = options.Unicode;
     yaml_emitter_set_break(&FEmitter, YAML_LN_BREAK);
   }
   ~TYamlWriter() { yaml_emitter_delete(&FEmitter); }
@@ -406,6 +409,7 @@ public:
   TYamlWriter &operator=(const TYamlWriter &) = delete;
 
   QByteArray Run(const TYamlDocument &doc) {
+    Prepare(doc);
     yaml_event_t event;
     yaml_stream_start_event_initialize(&event, YAML_UTF8_ENCODING);
     Send(event);
@@ -442,13 +446,157 @@ public:
     Send(event);
     if (!yaml_emitter_flush(&FEmitter))
       Fail();
-    return FOutput;
+    return Restored();
   }
 
 private:
   static int Write(void *data, unsigned char *buffer, size_t size) {
     static_cast<QByteArray *>(data)->append(reinterpret_cast<const char *>(buffer), qsizetype(size));
     return 1;
+  }
+
+  // libyaml writes an empty value in a flow mapping as '' (an empty text, not the null it is),
+  // and a character beyond the basic plane as a "\U" escape, which forces the double-quoted
+  // style on its scalar even with Unicode on. Both are written as stand-ins that libyaml writes
+  // as they are and that no text of the document holds; Restored() turns them into what they
+  // stand for: nothing for the empty value, the character itself for the stand-in of a
+  // character (one of the private-use area that the document does not use).
+  static char32_t DecodeAt(std::string_view s, size_t i, int &length) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (i + size_t(length) > s.size()) {
+      length = 1;
+      return c;
+    }
+    char32_t cp = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < length; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
+    return cp;
+  }
+  static std::string EncodeUtf8(char32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xF0 | (cp >> 18));
+      out += char(0x80 | ((cp >> 12) & 0x3F));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+    return out;
+  }
+  void Collect(const TYamlNode *node, int depth, std::vector<std::string_view> &texts,
+               std::unordered_set<const TYamlNode *> &seen) {
+    if (!node || depth > TYamlDocument::MaxDepth)
+      return;
+    if (node->FKind == TYamlNodeKind::Alias) {
+      if (seen.insert(node->FTarget).second)
+        Collect(node->FTarget, depth + 1, texts, seen);
+      return;
+    }
+    texts.push_back(node->FText);
+    texts.push_back(node->FTag);
+    texts.push_back(node->FAnchor);
+    for (const TYamlNode *item : node->FItems)
+      Collect(item, depth + 1, texts, seen);
+  }
+  void Prepare(const TYamlDocument &doc) {
+    if (FCanonical || !doc.FRoot)
+      return;
+    std::vector<std::string_view> texts;
+    std::unordered_set<const TYamlNode *> seen;
+    Collect(doc.FRoot, 0, texts, seen);
+    auto used = [&texts](std::string_view token) {
+      return std::any_of(texts.begin(), texts.end(),
+                         [&](std::string_view t) { return t.find(token) != std::string_view::npos; });
+    };
+    for (unsigned n = 0; FEmptyToken.empty(); ++n) {
+      const std::string token = "MsEmptyValue" + std::to_string(n);
+      if (!used(token))
+        FEmptyToken = token;
+    }
+    if (!FUnicode)
+      return;
+    std::unordered_set<char32_t> privateUse;
+    std::vector<char32_t> wide;
+    for (std::string_view t : texts) {
+      for (size_t i = 0; i < t.size();) {
+        int length = 1;
+        const char32_t cp = static_cast<unsigned char>(t[i]) >= 0xE0 ? DecodeAt(t, i, length) : 0;
+        if (length == 4 && cp >= 0x10000 && cp <= 0x10FFFF && !FWide.count(cp)) {
+          FWide[cp] = std::string();
+          wide.push_back(cp);
+        } else if (length == 3 && cp >= 0xE000 && cp <= 0xF8FF) {
+          privateUse.insert(cp);
+        }
+        i += size_t(length);
+      }
+    }
+    char32_t next = 0xE000;
+    for (const char32_t cp : wide) {
+      while (next <= 0xF8FF && privateUse.count(next))
+        ++next;
+      if (next > 0xF8FF) {
+        FWide.erase(cp);  // more characters than stand-ins: these keep libyaml's escapes
+        continue;
+      }
+      FWide[cp] = EncodeUtf8(next);
+      FStandIns[EncodeUtf8(next)] = EncodeUtf8(cp);
+      ++next;
+    }
+  }
+  // A scalar's text with its wide characters replaced by their stand-ins.
+  std::string WithStandIns(std::string_view text) const {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+      int length = 1;
+      const char32_t cp = static_cast<unsigned char>(text[i]) >= 0xF0 ? DecodeAt(text, i, length) : 0;
+      const auto it = length == 4 ? FWide.find(cp) : FWide.end();
+      if (it != FWide.end() && !it->second.empty())
+        out += it->second;
+      else
+        out.append(text.substr(i, size_t(length)));
+      i += size_t(length);
+    }
+    return out;
+  }
+  bool HasWide(std::string_view text) const {
+    if (FWide.empty())
+      return false;
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; });
+  }
+  QByteArray Restored() const {
+    if (!FUsedEmptyToken && FStandIns.empty())
+      return FOutput;
+    QByteArray out;
+    out.reserve(FOutput.size());
+    const std::string_view all(FOutput.constData(), size_t(FOutput.size()));
+    for (size_t i = 0; i < all.size();) {
+      if (FUsedEmptyToken && all.compare(i, FEmptyToken.size(), FEmptyToken) == 0) {
+        i += FEmptyToken.size();
+        continue;
+      }
+      const unsigned char c = static_cast<unsigned char>(all[i]);
+      if ((c == 0xEE || c == 0xEF) && i + 3 <= all.size()) {
+        const auto it = FStandIns.find(std::string(all.substr(i, 3)));
+        if (it != FStandIns.end()) {
+          out.append(it->second.data(), qsizetype(it->second.size()));
+          i += 3;
+          continue;
+        }
+      }
+      out.append(all[i]);
+      ++i;
+    }
+    return out;
   }
 
   // The prefix a tag needs a handle for (see Run), empty when libyaml writes
@@ -503,16 +651,23 @@ private:
       throw EYamlError(QStringLiteral("YAML emitter error: collections are nested deeper than %1 levels")
                            .arg(TYamlDocument::MaxDepth));
     yaml_event_t event;
-    if (node->FKind == TYamlNodeKind::Alias) {
-      const auto it = FBound.find(std::string(node->FAnchor));
-      if (it != FBound.end() && it->second == node->FTarget) {
-        const std::string name(node->FAnchor);
+    // An anchored node is written whole, with its anchor, at the first place that writes it (the
+    // node itself or an alias of it, when keys have moved an alias ahead of its anchor); every
+    // later place writes an alias. An alias whose node is no longer written, or whose anchor
+    // name now names another node, writes the node itself.
+    const TYamlNode *target = node->FKind == TYamlNodeKind::Alias ? node->FTarget : node;
+    if (!target->FAnchor.empty()) {
+      const std::string name(target->FAnchor);
+      const auto it = FBound.find(name);
+      if (it != FBound.end() && it->second == target) {
         if (!yaml_alias_event_initialize(&event, reinterpret_cast<const yaml_char_t *>(name.c_str())))
           Fail();
         Send(event);
-      } else {
-        Node(node->FTarget, depth);  // its anchor no longer stands before: write the node itself
+        return;
       }
+    }
+    if (node->FKind == TYamlNodeKind::Alias) {
+      Node(node->FTarget, depth);
       return;
     }
     const std::string anchor(node->FAnchor);
@@ -525,12 +680,23 @@ private:
     switch (node->FKind) {
     case TYamlNodeKind::Scalar: {
       // An empty plain scalar is a null. Inside a flow collection libyaml's emitter cannot write
-      // it as nothing and would quote it (''), which reads back as an empty text: write it as
-      // the null it is.
+      // it as nothing and would quote it (''), which reads back as an empty text: as the value of
+      // a flow mapping it is written as nothing (see Restored), elsewhere as the null it is.
       const bool plain = node->FStyle == int(TYamlScalarStyle::Plain) || node->FStyle == int(TYamlScalarStyle::Any);
       const bool flowNull = FFlow > 0 && plain && node->FText.empty() && tag.empty();
-      const char *text = flowNull ? "null" : (node->FText.data() ? node->FText.data() : "");
-      const int length = flowNull ? 4 : int(node->FText.size());
+      const bool asNothing = flowNull && FFlowValue && anchor.empty() && !FEmptyToken.empty();
+      std::string own;
+      if (asNothing) {
+        own = FEmptyToken;
+        FUsedEmptyToken = true;
+      } else if (flowNull) {
+        own = "null";
+      } else if (HasWide(node->FText)) {
+        own = WithStandIns(node->FText);
+      }
+      const bool mine = asNothing || flowNull || !own.empty();
+      const char *text = mine ? own.c_str() : (node->FText.data() ? node->FText.data() : "");
+      const int length = mine ? int(own.size()) : int(node->FText.size());
       if (!yaml_scalar_event_initialize(&event, anchorPtr, tagPtr, reinterpret_cast<const yaml_char_t *>(text), length,
                                         implicit, implicit, yaml_scalar_style_t(node->FStyle)))
         Fail();
@@ -543,8 +709,10 @@ private:
         Fail();
       Send(event);
       FFlow += node->FStyle == int(TYamlCollectionStyle::Flow) || FFlow > 0;
-      for (const TYamlNode *item : node->FItems)
+      for (const TYamlNode *item : node->FItems) {
+        FFlowValue = false;
         Node(item, depth + 1);
+      }
       FFlow -= node->FStyle == int(TYamlCollectionStyle::Flow) || FFlow > 0;
       yaml_sequence_end_event_initialize(&event);
       Send(event);
@@ -555,8 +723,11 @@ private:
         Fail();
       Send(event);
       FFlow += node->FStyle == int(TYamlCollectionStyle::Flow) || FFlow > 0;
-      for (const TYamlNode *item : node->FItems)
-        Node(item, depth + 1);
+      for (size_t i = 0; i < node->FItems.size(); ++i) {
+        FFlowValue = FFlow > 0 && i % 2 == 1;
+        Node(node->FItems[i], depth + 1);
+        FFlowValue = false;
+      }
       FFlow -= node->FStyle == int(TYamlCollectionStyle::Flow) || FFlow > 0;
       yaml_mapping_end_event_initialize(&event);
       Send(event);
@@ -568,6 +739,13 @@ private:
 
   yaml_emitter_t FEmitter;
   int FFlow = 0;  // depth of flow collections around the node being written
+  bool FFlowValue = false;  // the node being written is a value of a flow mapping
+  bool FCanonical = false;
+  bool FUnicode = false;
+  std::string FEmptyToken;  // stands in for an empty value of a flow mapping
+  bool FUsedEmptyToken = false;
+  std::unordered_map<char32_t, std::string> FWide;      // character -> UTF-8 of its stand-in
+  std::unordered_map<std::string, std::string> FStandIns;  // UTF-8 of a stand-in -> of its character
   QByteArray FOutput;
   std::unordered_map<std::string, const TYamlNode *> FBound;  // anchor name -> node it names now
 };

@@ -78,7 +78,8 @@ enum class TYamlCollectionStyle : int { Any = 0, Block = 1, Flow = 2 };
 struct TYamlEmitOptions {
   int Indent = 2;        // libyaml takes 2 to 9; other values (0 included) fall back to 2
   int LineWidth = 80;    // -1: unlimited; 0 (or any width up to twice the indent): libyaml's 80
-  bool Unicode = false;  // false: characters outside printable ASCII are written as escapes
+  bool Unicode = false;  // false: characters outside printable ASCII are written as escapes;
+                         // true: every printable character is written as itself
   bool Canonical = false;
 };
 
@@ -184,9 +185,11 @@ public:
   TYamlNode *NewSequence(TYamlCollectionStyle style = TYamlCollectionStyle::Block);
   TYamlNode *NewMapping(TYamlCollectionStyle style = TYamlCollectionStyle::Block);
 
-  // Writes the document through libyaml's emitter (UTF-8, line feeds). Anchors are written where
-  // their nodes stand; an alias whose anchored node is no longer written before it is written as
-  // a copy of that node.
+  // Writes the document through libyaml's emitter (UTF-8, line feeds). An anchored node is
+  // written with its anchor at the first place that writes it, the node itself or an alias of it
+  // (an alias that now stands before its anchor takes the node over), and as an alias at every
+  // later place; an alias whose node is no longer in the document is written as that node. An
+  // empty value of a flow mapping is written as nothing ("{x: }").
   QByteArray EmitUtf8(const TYamlEmitOptions &options = {}) const;
   QString Emit(const TYamlEmitOptions &options = {}) const;
 
