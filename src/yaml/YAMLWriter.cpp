@@ -85,6 +85,94 @@ bool IsReservedWord(std::string_view s)
     return false;
 }
 
+// Texts that a YAML 1.1 loader resolves to something other than a string, read by the rules
+// of that version's type repository as the common loaders apply them: the merge key "<<", the
+// value key "=", booleans in any case (y, n, yes, no, true, false, on, off), nulls, integers
+// with "_" between digits, in binary, octal, hexadecimal and base 60 ("1:20"), floats with "_",
+// a leading or trailing dot or base 60, and dates. Other readers may take such a text for a
+// value of another kind, or refuse it ("=" has no kind a loader builds).
+bool ReadsAsOtherKindInYAML11(std::string_view s)
+{
+    if (s == "<<" || s == "=")
+        return true;
+    if (s.size() <= 5) {
+        static const char* const words[] = {"y", "n", "yes", "no", "true", "false", "on", "off", "null", "~"};
+        for (const char* w : words)
+            if (SameText(s, w))
+                return true;
+    }
+    std::size_t i = 0;
+    const auto digits = [&](auto isDigit) {
+        const std::size_t from = i;
+        while (i < s.size() && (isDigit(s[i]) || s[i] == '_'))
+            ++i;
+        return i > from;
+    };
+    const auto dec = [](char c) { return c >= '0' && c <= '9'; };
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); };
+    const auto bin = [](char c) { return c == '0' || c == '1'; };
+    // dates: yyyy-mm-dd
+    if (s.size() == 10 && s[4] == '-' && s[7] == '-') {
+        bool date = true;
+        for (std::size_t k : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+            date = date && dec(s[k]);
+        if (date)
+            return true;
+    }
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    const std::size_t start = i;
+    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'b')) {
+        const bool isHex = s[i + 1] == 'x';
+        i += 2;
+        return (isHex ? digits(hex) : digits(bin)) && i == s.size();
+    }
+    // .inf and .nan in the three spellings each
+    if (const std::string_view rest = s.substr(start); rest == ".inf" || rest == ".Inf" || rest == ".INF")
+        return true;
+    if (start == 0 && (s == ".nan" || s == ".NaN" || s == ".NAN"))
+        return true;
+    const bool intPart = digits(dec) && dec(s[start]);
+    if (i == s.size())
+        return intPart; // decimal or octal integer, "_" allowed after the first digit
+    if (intPart && s[i] == ':') {
+        // base 60: digits, then ":" and one or two digits from 0 to 59, once or more; a float may
+        // end in "." and digits
+        if (s[start] == '0')
+            return false;
+        while (i < s.size() && s[i] == ':') {
+            ++i;
+            const std::size_t from = i;
+            while (i < s.size() && dec(s[i]) && i - from < 2)
+                ++i;
+            if (i == from || (i - from == 2 && s[from] > '5'))
+                return false;
+        }
+        if (i < s.size() && s[i] == '.') {
+            ++i;
+            digits(dec);
+        }
+        return i == s.size();
+    }
+    if (s[i] != '.')
+        return false;
+    ++i;
+    const bool fraction = digits(dec);
+    if (!intPart && !fraction)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        const std::size_t from = i;
+        while (i < s.size() && dec(s[i]))
+            ++i;
+        if (i == from)
+            return false;
+    }
+    return i == s.size();
+}
+
 // Whether the text of a non-string scalar can be written as it is.
 bool PlainKeepsText(std::string_view s)
 {
@@ -334,7 +422,7 @@ bool TYAMLWriterImpl::NeedsQuotes(std::string_view s) const
     const bool numberLike = IsDigitChar(first) || first == '+' || first == '.' || first == '$';
     if (!numberLike && s.size() > 9)
         return false;
-    if (IsReservedWord(s))
+    if (IsReservedWord(s) || ReadsAsOtherKindInYAML11(s))
         return true;
     std::int64_t i64 = 0;
     double d = 0;
@@ -608,8 +696,51 @@ bool TYAMLWriterImpl::FlowPossible(const IYAMLValuePtr& value, int depth) const
     return ok;
 }
 
+namespace {
+
+// Whether an entry of the collection, at any depth, carries a comment (which flow text cannot).
+bool CommentsInside(const IYAMLValuePtr& value, int depth)
+{
+    if (depth > 64)
+        return true;
+    bool found = false;
+    const auto check = [&](const IYAMLValuePtr& v) {
+        if (found || !v)
+            return;
+        if (!v->GetComment().empty()) {
+            found = true;
+            return;
+        }
+        if (const auto* c = dynamic_cast<const IYAMLCollection*>(v.get())) {
+            const TYAMLCommentPlaces* places = c->GetCommentPlaces();
+            found = c->HasComments() || (places && !places->Empty()) || CommentsInside(v, depth + 1);
+        }
+    };
+    if (const auto* c = dynamic_cast<const IYAMLCollection*>(value.get()); c && c->GetCommentPlaces()) {
+        const TYAMLCommentPlaces& places = *c->GetCommentPlaces();
+        if (!places.BeforeKey.empty() || !places.BeforeItem.empty() || !places.After.empty())
+            return true;
+    }
+    const TYAMLValueType t = value->GetValueType();
+    if (t == vtMapping)
+        ForEachPair(value, [&](const std::string&, const IYAMLValuePtr& v) { check(v); });
+    else if (t == vtSequence || t == vtSet)
+        ForEachItem(value, check);
+    return found;
+}
+
+} // namespace
+
+bool TYAMLWriterImpl::KeepsItsLine(const IYAMLValuePtr& value) const
+{
+    return !value->GetComment().empty() && IsCollectionType(value->GetValueType()) && FlowPossible(value, 0)
+        && !CommentsInside(value, 0);
+}
+
 bool TYAMLWriterImpl::FlowChosen(const IYAMLValuePtr& value) const
 {
+    if (KeepsItsLine(value))
+        return true;
     const TYAMLOutputFormat format = FOptions->GetFormat();
     if (format == yofBlock || value->GetCount() == 0)
         return false;
@@ -749,6 +880,7 @@ void TYAMLWriterImpl::EmitValue(const IYAMLValuePtr& value, int col)
     if (IsCollectionType(t)) {
         BeginLine(col);
         if (AppendEmptyTagged(*value, FLine)) {
+            AppendComment(*value, FLine);
             EndLine();
             return;
         }
@@ -841,17 +973,17 @@ void TYAMLWriterImpl::EmitTrailingLines(const IYAMLValuePtr& collection, int col
         EmitSourceLines(places->After, col);
 }
 
-void TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col)
+bool TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col, bool allowGap)
 {
     auto* c = dynamic_cast<IYAMLCollection*>(collection.get());
     if (!c)
-        return;
+        return false;
     if (const TYAMLCommentPlaces* places = c->GetCommentPlaces(); places && !places->Before.empty()
         && SourceMatches(places->Before, c->HasComments() ? &c->GetComments() : nullptr)) {
         const std::size_t apart = places->BeforeApart;
-        if (apart == 0 || apart > places->Before.size()) {
+        if (!allowGap || apart == 0 || apart > places->Before.size()) {
             EmitSourceLines(places->Before, col);
-            return;
+            return false;
         }
         // the blank line that parted the first lines from the node stays
         const auto split = places->Before.begin() + static_cast<std::ptrdiff_t>(apart);
@@ -859,16 +991,28 @@ void TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col)
         BeginLine(0);
         EndLine();
         EmitSourceLines(TYAMLStrings(split, places->Before.end()), col);
-        return;
+        return true;
     }
     if (!c->HasComments())
-        return;
+        return false;
     for (const std::string& line : c->GetComments()) {
         BeginLine(col);
         FLine += "# ";
         AppendSanitizedComment(line, FLine);
         EndLine();
     }
+    return false;
+}
+
+void TYAMLWriterImpl::EmitOwnCommentLine(const IYAMLValuePtr& collection, int col)
+{
+    const std::string& comment = collection->GetComment();
+    if (comment.empty())
+        return;
+    BeginLine(col);
+    FLine += "# ";
+    AppendSanitizedComment(comment, FLine);
+    EndLine();
 }
 
 bool TYAMLWriterImpl::EmitOnOneLine(const IYAMLValuePtr& collection, int col, std::string_view empty)
@@ -876,6 +1020,7 @@ bool TYAMLWriterImpl::EmitOnOneLine(const IYAMLValuePtr& collection, int col, st
     if (collection->GetCount() == 0) {
         BeginLine(col);
         FLine += empty;
+        AppendComment(*collection, FLine);
         EndLine();
         return true;
     }
@@ -893,6 +1038,7 @@ void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col)
     Enter();
     EmitCommentLines(mapping, col);
     if (!EmitOnOneLine(mapping, col, "{}")) {
+        EmitOwnCommentLine(mapping, col);
         const TPairLayout layout{col, std::string_view(), col, col + FIndentSize, col + FIndentSize, col + FIndentSize};
         ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
             EmitKeyLines(mapping, key, col);
@@ -919,13 +1065,23 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
             const size_t keyEnd = FLine.size();
             FLine += ": ";
             if (AppendEmptyTagged(*value, FLine)) {
+                AppendComment(*value, FLine);
                 EndLine();
                 return;
             }
             FLine.resize(keyEnd);
         }
-        const bool flow = (t != vtMapping || !inItem) && FlowChosen(value);
+        // A collection with a comment of its own stays on the key's line with the comment after
+        // it, where the reader finds it again.
+        const bool flow = KeepsItsLine(value) || ((t != vtMapping || !inItem) && FlowChosen(value));
         if (flow) {
+            // the collection's comment lines go above the key's line
+            if (const auto* c = dynamic_cast<const IYAMLCollection*>(value.get());
+                c && (c->HasComments() || c->GetCommentPlaces())) {
+                std::string keyLine = std::move(FLine);
+                EmitCommentLines(value, layout.Prefix == "- " ? layout.LineCol : layout.KeyCol);
+                FLine = std::move(keyLine);
+            }
             FLine += ": ";
             AppendTagPrefix(*value, FLine);
             AppendFlow(value, FLine, 0);
@@ -971,10 +1127,15 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
 void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
 {
     Enter();
-    EmitCommentLines(sequence, col);
+    // The comment lines before the first item read back as the sequence's own: of those lines
+    // and the item's, only one group may stand apart by a blank line (the sequence's first).
+    bool gapFree = !EmitCommentLines(sequence, col);
     if (!EmitOnOneLine(sequence, col, "[]")) {
+        EmitOwnCommentLine(sequence, col);
         const int next = col + FIndentSize;
         ForEachItem(sequence, [&](const IYAMLValuePtr& item) {
+            const bool itemGap = gapFree;
+            gapFree = true;
             if (!item) {
                 BeginLine(col);
                 FLine += "- ";
@@ -986,12 +1147,23 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                 BeginLine(col);
                 FLine += "- ";
                 if (AppendEmptyTagged(*item, FLine)) {
+                    AppendComment(*item, FLine);
                     EndLine();
                     return;
                 }
             }
             std::string tag;
             AppendTag(*item, tag);
+            if (tag.empty() && IsCollectionType(t) && KeepsItsLine(item)) {
+                // an item with a comment of its own: on the dash's line, the comment after it
+                EmitCommentLines(item, col, itemGap);
+                BeginLine(col);
+                FLine += "- ";
+                AppendFlow(item, FLine, 0);
+                AppendComment(*item, FLine);
+                EndLine();
+                return;
+            }
             if (t == vtSequence || t == vtSet) {
                 BeginLine(col);
                 FLine.push_back('-');
@@ -1011,12 +1183,13 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                     EndLine();
                     EmitMapping(item, next);
                 } else if (item->GetCount() == 0) {
-                    EmitCommentLines(item, col);
+                    EmitCommentLines(item, col, itemGap);
                     BeginLine(col);
                     FLine += "- {}";
+                    AppendComment(*item, FLine);
                     EndLine();
                 } else {
-                    EmitMappingItem(item, col);
+                    EmitMappingItem(item, col, itemGap);
                 }
                 return;
             }
@@ -1047,11 +1220,12 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
     Leave();
 }
 
-void TYAMLWriterImpl::EmitMappingItem(const IYAMLValuePtr& mapping, int col)
+void TYAMLWriterImpl::EmitMappingItem(const IYAMLValuePtr& mapping, int col, bool allowGap)
 {
     Enter();
     // The item's comment lines stand before its dash; the reader gives them back to this mapping.
-    EmitCommentLines(mapping, col);
+    EmitCommentLines(mapping, col, allowGap);
+    EmitOwnCommentLine(mapping, col);
     const int keyCol = col + 2;
     const int deep = std::max(col + 2 * FIndentSize, keyCol + 1);
     const TPairLayout firstLayout{col, "- ", keyCol, std::max(col + FIndentSize, keyCol), deep, deep};
@@ -1076,6 +1250,7 @@ void TYAMLWriterImpl::EmitSet(const IYAMLValuePtr& set, int col)
         FLine += "!!set {}";
         EndLine();
     } else {
+        EmitOwnCommentLine(set, col);
         const int next = col + FIndentSize;
         ForEachItem(set, [&](const IYAMLValuePtr& member) {
             BeginLine(col);

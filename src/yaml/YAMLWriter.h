@@ -46,13 +46,18 @@ private:
     void EmitMapping(const IYAMLValuePtr& mapping, int col);
     void EmitSequence(const IYAMLValuePtr& sequence, int col);
     void EmitSet(const IYAMLValuePtr& set, int col);
-    void EmitMappingItem(const IYAMLValuePtr& mapping, int col);
+    void EmitMappingItem(const IYAMLValuePtr& mapping, int col, bool allowGap);
     void EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem);
     void EmitCollectionAt(const IYAMLValuePtr& value, int col);
-    void EmitCommentLines(const IYAMLValuePtr& collection, int col);
+    // The lines before a collection; answers whether a blank line parted them (allowGap false:
+    // none is written).
+    bool EmitCommentLines(const IYAMLValuePtr& collection, int col, bool allowGap = true);
     // Comment lines as they stood in the source; right after a block scalar none as deep as
     // its content (those move to col, or left of the content).
     void EmitSourceLines(const TYAMLStrings& lines, int col);
+    // The comment of a collection written in block form, as a line above its entries (the reader
+    // gives it back as one of the collection's comment lines).
+    void EmitOwnCommentLine(const IYAMLValuePtr& collection, int col);
     void EmitKeyLines(const IYAMLValuePtr& mapping, const std::string& key, int col);
     void EmitTrailingLines(const IYAMLValuePtr& collection, int col);
     // An empty mapping or sequence as `empty`, or one the flow rules choose, on one line at col;
@@ -61,6 +66,8 @@ private:
     void EmitBlockScalar(std::string_view text, int contentCol);
 
     bool FlowChosen(const IYAMLValuePtr& value) const;
+    // A collection with a comment of its own is written on one line, the comment after it.
+    bool KeepsItsLine(const IYAMLValuePtr& value) const;
     bool FlowPossible(const IYAMLValuePtr& value, int depth) const;
     void AppendFlow(const IYAMLValuePtr& value, std::string& out, int depth) const;
     void AppendScalar(const IYAMLValue& value, std::string& out, bool inFlow) const;

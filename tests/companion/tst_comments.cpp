@@ -100,6 +100,13 @@ private slots:
         QTest::newRow("same-line comments of an edited match as written")
             << QByteArray("matches:\n  - trigger: a #x\n    replace: b #  two\n    label: c\n") << QStringLiteral("replace")
             << QByteArray("matches:\n  - trigger: a #x\n    replace: changed #  two\n    label: c\n");
+        // a comment after a closing "]" or "}" stays after that collection
+        QTest::newRow("comment after the triggers of an edited match")
+            << QByteArray("matches:\n  - triggers: [a, b]  # two ways\n    replace: b\n") << QStringLiteral("triggers")
+            << QByteArray("matches:\n  - triggers: [a, b] # two ways\n    replace: b\n");
+        QTest::newRow("comment after an edited match on one line")
+            << QByteArray("matches:\n  - { trigger: a, replace: b }  # short one\n") << QStringLiteral("replace")
+            << QByteArray("matches:\n  - {trigger: a, replace: changed} # short one\n");
         QTest::newRow("comment lines of a dropped key go to the next one")
             << QByteArray("matches:\n  - trigger: a\n    replace: b\n    # about the label\n    label: c\n    # about the word\n    word: true\n")
             << QStringLiteral("no label")
@@ -130,6 +137,9 @@ private slots:
             v.CaseOn = false;
         } else if (change == QLatin1String("replace")) {
             v.Replace = QStringLiteral("changed");
+        } else if (change == QLatin1String("triggers")) {
+            v.TriggerKey = QStringLiteral("triggers");
+            v.Trigger = QStringLiteral("a, b");
         } else if (change == QLatin1String("no label")) {
             v.Label.clear();
         }

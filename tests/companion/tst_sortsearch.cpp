@@ -262,6 +262,60 @@ private slots:
         QCOMPARE(mdtest::readAll(f.path), written);
     }
 
+    // The sort writes a file that a second sort leaves byte for byte: a comment line a blank line
+    // parts from the match it belongs to keeps the blank line between it and the lines at the top;
+    // a comment after a closing "]" or "}" stays after that collection.
+    void sortTwiceSameBytes_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("sorted"); // the file after the header lines
+        QTest::newRow("lines at the top, a match's line apart from it")
+            << QStringLiteral("sort/apart.yml")
+            << QByteArray("# Office matches\n"
+                          "matches:\n"
+                          "  # ===== kept at the top =====\n"
+                          "\n"
+                          "  # about alpha, a blank line under it\n"
+                          "  - trigger: ':alpha'\n"
+                          "    replace: A\n"
+                          "  - trigger: ':zulu'\n"
+                          "    replace: Z\n");
+        QTest::newRow("comments after closing brackets and braces")
+            << QStringLiteral("sort/flow.yml")
+            << QByteArray("matches:\n"
+                          "  - trigger: ':alpha'\n"
+                          "    replace: '{{t}}'\n"
+                          "    vars:\n"
+                          "      - name: t\n"
+                          "        type: date\n"
+                          "        params: {format: '%H:%M'} # the time\n"
+                          "  - trigger: ':echo'\n"
+                          "    replace: '='\n"
+                          "    search_terms: [] # none yet\n"
+                          "  - {trigger: ':mike', replace: M} # one line\n"
+                          "  - triggers: [':zulu', ':z'] # two ways\n"
+                          "    replace: Z\n");
+    }
+
+    void sortTwiceSameBytes()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, sorted);
+        Clock::FixedTime fixed(FixedNow);
+        Fixture f(fixture);
+        f.w->iSortFileClick();
+        const QByteArray written = mdtest::readAll(f.path);
+        QByteArrayList lines = written.split('\n');
+        const qsizetype header = lines.indexOf(QByteArray("---"));
+        QVERIFY(header >= 2);
+        QVERIFY(lines.at(header - 2).startsWith("# Saved with Matchdash version "));
+        QVERIFY(lines.at(header - 1).startsWith("# Saved at "));
+        lines.remove(header - 2, 3);
+        QCOMPARE(lines.join('\n'), sorted);
+        f.w->iSortFileClick();
+        QCOMPARE(mdtest::readAll(f.path), written);
+    }
+
     void sortKeepsValueKinds()
     {
         Clock::FixedTime fixed(FixedNow);

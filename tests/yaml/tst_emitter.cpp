@@ -119,6 +119,10 @@ private slots:
     void commentLinesStayWhereTheyStood_data();
     void commentLinesStayWhereTheyStood();
     void changedCommentTextsWin();
+    void commentsAfterClosingBrackets_data();
+    void commentsAfterClosingBrackets();
+    void headerAndFirstItemLinesApart();
+    void oneLineCollectionsAndOtherComments();
     void markersAndDirectives();
     void fileAndStreamAgree();
     void everyLineEndsWithCrLf();
@@ -280,12 +284,48 @@ void TestEmitter::quoting_data()
     QTest::newRow("comma") << QByteArray("Hello, world") << QByteArray("'Hello, world'");
     QTest::newRow("ampersand start") << QByteArray("&x") << QByteArray("'&x'");
     QTest::newRow("multi-line, no block style") << QByteArray("a\nb\r\nc") << QByteArray("\"a\\nb\\r\\nc\"");
+    // Texts that a YAML 1.1 loader (those of other Espanso tools) resolves to another kind, or
+    // refuses: the value and merge keys, booleans in any case, nulls, numbers with "_", in
+    // binary, octal and base 60, floats with a dot at either end, dates.
+    QTest::newRow("equals sign") << QByteArray("=") << QByteArray("'='");
+    QTest::newRow("merge key") << QByteArray("<<") << QByteArray("'<<'");
+    QTest::newRow("Y") << QByteArray("Y") << QByteArray("'Y'");
+    QTest::newRow("N") << QByteArray("N") << QByteArray("'N'");
+    QTest::newRow("yEs") << QByteArray("yEs") << QByteArray("'yEs'");
+    QTest::newRow("oN") << QByteArray("oN") << QByteArray("'oN'");
+    QTest::newRow("OfF") << QByteArray("OfF") << QByteArray("'OfF'");
+    QTest::newRow("nUlL") << QByteArray("nUlL") << QByteArray("'nUlL'");
+    QTest::newRow("underscore number") << QByteArray("1_000") << QByteArray("'1_000'");
+    QTest::newRow("signed underscore number") << QByteArray("+685_230") << QByteArray("'+685_230'");
+    QTest::newRow("octal with underscore") << QByteArray("0_17") << QByteArray("'0_17'");
+    QTest::newRow("hex with underscores") << QByteArray("0x_0A_74_AE") << QByteArray("'0x_0A_74_AE'");
+    QTest::newRow("binary with underscores") << QByteArray("0b1010_0111") << QByteArray("'0b1010_0111'");
+    QTest::newRow("base 60") << QByteArray("190:20:30") << QByteArray("'190:20:30'");
+    QTest::newRow("base 60 float") << QByteArray("20:30.15") << QByteArray("'20:30.15'");
+    QTest::newRow("float with underscores") << QByteArray("685_230.15") << QByteArray("'685_230.15'");
+    QTest::newRow("float exponent with underscore") << QByteArray("685.230_15e+03") << QByteArray("'685.230_15e+03'");
+    QTest::newRow("trailing dot") << QByteArray("1.") << QByteArray("'1.'");
+    QTest::newRow("leading dot") << QByteArray(".5") << QByteArray("'.5'");
+    QTest::newRow("signed leading dot") << QByteArray("-.5") << QByteArray("'-.5'");
+    QTest::newRow(".Inf") << QByteArray(".Inf") << QByteArray("'.Inf'");
+    QTest::newRow("-.INF") << QByteArray("-.INF") << QByteArray("'-.INF'");
+    QTest::newRow(".NaN") << QByteArray(".NaN") << QByteArray("'.NaN'");
+    QTest::newRow("impossible date") << QByteArray("2024-13-45") << QByteArray("'2024-13-45'");
+    QTest::newRow("date with time") << QByteArray("2001-12-14 21:59:43.10 -5") << QByteArray("'2001-12-14 21:59:43.10 -5'");
     // Texts that stay plain.
     QTest::newRow("time of day") << QByteArray("12:30") << QByteArray("'12:30'");
     QTest::newRow("url") << QByteArray("https://example.org/path") << QByteArray("'https://example.org/path'");
     QTest::newRow("y") << QByteArray("y") << QByteArray("'y'");
     QTest::newRow("plain words") << QByteArray("Hello there") << QByteArray("Hello there");
-    QTest::newRow("underscore number") << QByteArray("1_000") << QByteArray("1_000");
+    QTest::newRow("few underscores") << QByteArray("a_b_c") << QByteArray("a_b_c");
+    QTest::newRow("equals in a text") << QByteArray("a=b") << QByteArray("a=b");
+    QTest::newRow("equals first") << QByteArray("=a") << QByteArray("=a");
+    QTest::newRow("less-than signs in a text") << QByteArray("<<a") << QByteArray("'<<a'");
+    QTest::newRow("yes in a text") << QByteArray("yes please") << QByteArray("yes please");
+    QTest::newRow("version number") << QByteArray("1.2.3") << QByteArray("1.2.3");
+    QTest::newRow("dot alone") << QByteArray(".") << QByteArray(".");
+    QTest::newRow("date with a one-digit month") << QByteArray("2001-1-2") << QByteArray("2001-1-2");
+    QTest::newRow("underscore first") << QByteArray("_1") << QByteArray("_1");
     QTest::newRow("few parentheses") << QByteArray("Hello (world)") << QByteArray("Hello (world)");
     QTest::newRow("dollar sign") << QByteArray("costs $5") << QByteArray("costs $5");
     QTest::newRow("non-ASCII") << QByteArray("caf\xc3\xa9 \xe2\x9c\x93") << QByteArray("caf\xc3\xa9 \xe2\x9c\x93");
@@ -314,27 +354,33 @@ void TestEmitter::quoting()
 void TestEmitter::sourceTextKept_data()
 {
     QTest::addColumn<QByteArray>("value");
-    QTest::newRow("yes") << QByteArray("yes");
-    QTest::newRow("Off") << QByteArray("Off");
-    QTest::newRow("1.50") << QByteArray("1.50");
-    QTest::newRow("0044123") << QByteArray("0044123");
-    QTest::newRow("0xFFFFFFFF") << QByteArray("0xFFFFFFFF");
-    QTest::newRow("0o17") << QByteArray("0o17");
-    QTest::newRow("1_000") << QByteArray("1_000");
-    QTest::newRow("-.inf") << QByteArray("-.inf");
-    QTest::newRow("1e5") << QByteArray("1e5");
-    QTest::newRow("~") << QByteArray("~");
-    QTest::newRow("Null") << QByteArray("Null");
-    QTest::newRow("date") << QByteArray("2024-05-01");
-    QTest::newRow("date-time") << QByteArray("2024-05-01T10:30:00Z");
+    QTest::addColumn<QByteArray>("written"); // empty: the value as it was read
+    QTest::newRow("yes") << QByteArray("yes") << QByteArray();
+    QTest::newRow("Off") << QByteArray("Off") << QByteArray();
+    QTest::newRow("1.50") << QByteArray("1.50") << QByteArray();
+    QTest::newRow("0044123") << QByteArray("0044123") << QByteArray();
+    QTest::newRow("0xFFFFFFFF") << QByteArray("0xFFFFFFFF") << QByteArray();
+    QTest::newRow("0o17") << QByteArray("0o17") << QByteArray();
+    // a text for this reader, a number for a YAML 1.1 loader: quoted, so that every reader
+    // finds the text
+    QTest::newRow("1_000") << QByteArray("1_000") << QByteArray("'1_000'");
+    QTest::newRow("-.inf") << QByteArray("-.inf") << QByteArray();
+    QTest::newRow("1e5") << QByteArray("1e5") << QByteArray();
+    QTest::newRow("~") << QByteArray("~") << QByteArray();
+    QTest::newRow("Null") << QByteArray("Null") << QByteArray();
+    QTest::newRow("date") << QByteArray("2024-05-01") << QByteArray();
+    QTest::newRow("date-time") << QByteArray("2024-05-01T10:30:00Z") << QByteArray();
 }
 
 void TestEmitter::sourceTextKept()
 {
     QFETCH(QByteArray, value);
+    QFETCH(QByteArray, written);
+    if (written.isEmpty())
+        written = value;
     const std::string source = "key: " + S(value) + "\r\nlist:\r\n  - " + S(value) + "\r\n";
     const IYAMLDocumentPtr doc = LoadYAMLString(source);
-    QCOMPARE(B(doc->ToYAMLString()), B(source));
+    QCOMPARE(B(doc->ToYAMLString()), "key: " + written + "\r\nlist:\r\n  - " + written + "\r\n");
 }
 
 void TestEmitter::unconvertibleValuesWrittenAsText_data()
@@ -630,6 +676,155 @@ void TestEmitter::changedCommentTextsWin()
     QCOMPARE(B(inl->ToYAMLString()), Crlf({"a: 1 #x"}));
     inl->GetRoot()->GetValue("a")->SetComment("y");
     QCOMPARE(B(inl->ToYAMLString()), Crlf({"a: 1 # y"}));
+}
+
+// The value at a path of keys and indexes ("matches/0/triggers").
+IYAMLValuePtr At(const IYAMLDocumentPtr& doc, const QByteArray& path)
+{
+    IYAMLValuePtr v = doc->GetRoot();
+    for (const QByteArray& step : path.split('/')) {
+        if (step.isEmpty() || !v)
+            continue;
+        bool isIndex = false;
+        const int index = step.toInt(&isIndex);
+        v = isIndex ? v->AsSequence()->GetItem(index) : v->GetValue(S(step));
+    }
+    return v;
+}
+
+// A comment on the line of a closing "]" or "}" is the comment of that collection; it is written
+// back on the collection's own line, after the collection, so that it reads back as the same
+// collection's comment, and a second write gives the same text.
+void TestEmitter::commentsAfterClosingBrackets_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QByteArray>("owner"); // the path of the collection that holds the comment
+    QTest::newRow("triggers of a match")
+        << QByteArray("matches:\n  - triggers: [\":ura:\", \":underrightarrow:\"]  # e.g.: x\xe2\x83\xaf\n"
+                      "    replace: \"\\u20ef\"\n")
+        << QByteArray("matches:\n  - triggers: [':ura:', ':underrightarrow:'] # e.g.: x\xe2\x83\xaf\n"
+                      "    replace: \xe2\x83\xaf\n")
+        << QByteArray("matches/0/triggers");
+    QTest::newRow("triggers after the first key")
+        << QByteArray("matches:\n  - replace: x\n    triggers: [a, b] # two\n")
+        << QByteArray("matches:\n  - replace: x\n    triggers: [a, b] # two\n") << QByteArray("matches/0/triggers");
+    QTest::newRow("empty sequence")
+        << QByteArray("matches:\n  - trigger: a\n    replace: b\n    search_terms: []  # none yet\n")
+        << QByteArray("matches:\n  - trigger: a\n    replace: b\n    search_terms: [] # none yet\n")
+        << QByteArray("matches/0/search_terms");
+    QTest::newRow("empty mapping")
+        << QByteArray("params: {} # later\n") << QByteArray("params: {} # later\n") << QByteArray("params");
+    QTest::newRow("match on one line")
+        << QByteArray("matches:\n  - { trigger: \":a\", replace: \"b\" }  # short one\n  - trigger: c\n    replace: d\n")
+        << QByteArray("matches:\n  - {trigger: ':a', replace: b} # short one\n  - trigger: c\n    replace: d\n")
+        << QByteArray("matches/0");
+    QTest::newRow("empty match on one line")
+        << QByteArray("matches:\n  - {} # to fill\n") << QByteArray("matches:\n  - {} # to fill\n")
+        << QByteArray("matches/0");
+    QTest::newRow("params of a variable")
+        << QByteArray("matches:\n  - trigger: d\n    replace: '{{d}}'\n    vars:\n      - name: d\n        type: date\n"
+                      "        params: { format: \"%H:%M\" }  # the time\n")
+        << QByteArray("matches:\n  - trigger: d\n    replace: '{{d}}'\n    vars:\n      - name: d\n        type: date\n"
+                      "        params: {format: '%H:%M'} # the time\n")
+        << QByteArray("matches/0/vars/0/params");
+    QTest::newRow("params as the first key of an item")
+        << QByteArray("vars:\n  - params: {echo: x} # first\n    name: v\n")
+        << QByteArray("vars:\n  - params: {echo: x} # first\n    name: v\n") << QByteArray("vars/0/params");
+    QTest::newRow("nested flow")
+        << QByteArray("a: {b: [1, 2], c: {d: e}} # all of it\n") << QByteArray("a: {b: [1, 2], c: {d: e}} # all of it\n")
+        << QByteArray("a");
+    QTest::newRow("item of a sequence")
+        << QByteArray("l:\n  - [1, 2] # pair\n  - 3\n") << QByteArray("l:\n  - [1, 2] # pair\n  - 3\n")
+        << QByteArray("l/0");
+    QTest::newRow("root")
+        << QByteArray("[a, b] # root\n") << QByteArray("[a, b] # root\n") << QByteArray("");
+    QTest::newRow("flow written over lines")
+        << QByteArray("matches:\n  - triggers: [\n      a,\n      b\n    ] # two\n    replace: c\n")
+        << QByteArray("matches:\n  - triggers: [a, b] # two\n    replace: c\n") << QByteArray("matches/0/triggers");
+}
+
+void TestEmitter::commentsAfterClosingBrackets()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    QFETCH(QByteArray, owner);
+    const IYAMLDocumentPtr doc = LoadYAMLString(text.toStdString());
+    const std::string comment = At(doc, owner)->GetComment();
+    QVERIFY(!comment.empty());
+    MatchdashOptions(doc);
+    QByteArray written = B(doc->ToYAMLString());
+    written.replace("\r\n", "\n");
+    QCOMPARE(written, expected);
+    QCOMPARE(RoundTripDifference(doc), QByteArray());
+    // it reads back as the same collection's comment, and is written the same again
+    const IYAMLDocumentPtr back = LoadYAMLString(written.toStdString());
+    QCOMPARE(At(back, owner)->GetComment(), comment);
+    MatchdashOptions(back);
+    QByteArray again = B(back->ToYAMLString());
+    again.replace("\r\n", "\n");
+    QCOMPARE(again, expected);
+}
+
+// A collection written on one line for its comment takes its comment lines above the key; one
+// that holds an entry with a comment stays in block form, so that the entry's comment stays, and
+// its own comment becomes a line above its entries.
+void TestEmitter::oneLineCollectionsAndOtherComments()
+{
+    const auto root = TYAMLMapping::Create(nullptr);
+    const IYAMLSequencePtr list = root->AddOrSetSequence("l", std::string());
+    list->AddValue("a", "");
+    list->AddValue("b", "");
+    list->AddComment("above");
+    list->SetComment("after");
+    const IYAMLSequencePtr inner = root->AddOrSetSequence("m", std::string());
+    inner->AddValue("c", "")->SetComment("on c");
+    inner->SetComment("after m");
+    const auto doc = DocWith(root);
+    const QByteArray written = Crlf({"# above", "l: [a, b] # after", "m:", "  # after m", "  - c # on c"});
+    QCOMPARE(B(doc->ToYAMLString()), written);
+    QCOMPARE(RoundTripDifference(doc), QByteArray());
+    const IYAMLDocumentPtr back = LoadYAMLString(doc->ToYAMLString());
+    QCOMPARE(back->GetRoot()->GetValue("l")->GetComment(), std::string("after"));
+    QCOMPARE(back->GetRoot()->GetValue("m")->AsCollection()->GetComments(), TYAMLStrings{"after m"});
+    QCOMPARE(B(back->ToYAMLString()), written);
+}
+
+// The comment lines above a sequence's first item read back as the sequence's own, whoever
+// held them: of the sequence's lines and the first item's, one group only stays apart by a blank
+// line, so that a second write gives the text of the first.
+void TestEmitter::headerAndFirstItemLinesApart()
+{
+    // the header a blank line parts from the sequence's first item, and a match whose line a
+    // blank line parts from it
+    const IYAMLDocumentPtr doc = LoadYAMLString("matches:\n  # header\n\n  - trigger: b\n  # about a\n\n  - trigger: a\n");
+    MatchdashOptions(doc);
+    const IYAMLSequencePtr matches = doc->GetRoot()->AsMapping()->GetSequence("matches");
+    QCOMPARE(matches->GetCommentPlaces()->BeforeApart, std::size_t(1));
+    QCOMPARE(matches->GetMapping(1)->GetCommentPlaces()->BeforeApart, std::size_t(1));
+    // the second match moves to the front, with its line
+    const IYAMLValuePtr a = matches->GetItem(1);
+    const IYAMLValuePtr b = matches->GetItem(0);
+    matches->SetValue(0, a);
+    matches->SetValue(1, b);
+    QByteArray written = B(doc->ToYAMLString());
+    written.replace("\r\n", "\n");
+    QCOMPARE(written, QByteArray("matches:\n  # header\n\n  # about a\n  - trigger: a\n  - trigger: b\n"));
+    const IYAMLDocumentPtr back = LoadYAMLString(written.toStdString());
+    MatchdashOptions(back);
+    QByteArray again = B(back->ToYAMLString());
+    again.replace("\r\n", "\n");
+    QCOMPARE(again, written);
+    // a first item's lines keep their blank line where the sequence has no lines of its own
+    const IYAMLDocumentPtr alone = LoadYAMLString("matches:\n  - trigger: b\n  # about a\n\n  - trigger: a\n");
+    MatchdashOptions(alone);
+    const IYAMLSequencePtr two = alone->GetRoot()->AsMapping()->GetSequence("matches");
+    const IYAMLValuePtr first = two->GetItem(1), second = two->GetItem(0);
+    two->SetValue(0, first);
+    two->SetValue(1, second);
+    written = B(alone->ToYAMLString());
+    written.replace("\r\n", "\n");
+    QCOMPARE(written, QByteArray("matches:\n  # about a\n\n  - trigger: a\n  - trigger: b\n"));
 }
 
 void TestEmitter::markersAndDirectives()
