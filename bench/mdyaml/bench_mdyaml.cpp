@@ -7,7 +7,8 @@
 //
 // Then match files of 10 and 50 MB as Matchdash opens them, from a file the page cache holds:
 // LoadYAMLFile (with the release of the document) against libyaml's event parse reading the same
-// file. Target: no slower than libyaml. The heap is left as the C library sets it.
+// file, on the CPU time of the thread. Target: no slower than libyaml. The heap is left as the C
+// library sets it.
 #include "BenchCommon.h"
 #include "YAML.h"
 #include "YAMLClasses.h"
@@ -16,6 +17,7 @@
 #include <yaml-cpp/yaml.h>
 #endif
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +51,31 @@ double Measure(const std::function<void()>& f)
             f();
             ++calls;
             elapsed = std::chrono::duration<double>(clock::now() - start).count();
+        } while (elapsed < gRoundSeconds / 5);
+        best = std::min(best, elapsed / calls);
+    }
+    return best;
+}
+
+// The same on the CPU time of the calling thread (page faults included): on a busy machine the
+// time the thread waits for a core stays out. Best of five rounds of at least one call each.
+double MeasureCpu(const std::function<void()>& f)
+{
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    f(); // warm up
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        int calls = 0;
+        const double start = now();
+        double elapsed = 0;
+        do {
+            f();
+            ++calls;
+            elapsed = now() - start;
         } while (elapsed < gRoundSeconds / 5);
         best = std::min(best, elapsed / calls);
     }
@@ -225,7 +252,7 @@ int main(int argc, char** argv)
         allMet = allMet && vsLibyaml <= 3.0 && (yamlcpp == 0 || vsYamlcpp >= 3.0) && emitVsLoad <= 1.0;
     }
 
-    std::printf("\n%-40s %9s %14s %10s\n", "file (LoadYAMLFile)", "MiB", "load/libyaml", "load MB/s");
+    std::printf("\n%-40s %9s %14s %10s\n", "file (LoadYAMLFile, CPU time)", "MiB", "load/libyaml", "load MB/s");
     const std::filesystem::path folder = std::filesystem::temp_directory_path()
         / ("bench_mdyaml_" + std::to_string(static_cast<long long>(::getpid())));
     std::filesystem::create_directories(folder);
@@ -239,10 +266,10 @@ int main(int argc, char** argv)
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
         }
         const std::string name = path.string();
-        const double load = Measure([&] { LoadYAMLFile(name); });
+        const double load = MeasureCpu([&] { LoadYAMLFile(name); });
         if (!LibyamlFileEvents(name))
             return 1;
-        const double events = Measure([&] { LibyamlFileEvents(name); });
+        const double events = MeasureCpu([&] { LibyamlFileEvents(name); });
         const double vsLibyaml = load / events;
         std::printf("%-40s %9.1f %13.2fx %10.1f\n", ("generated, " + std::to_string(mib) + " MB").c_str(),
                     size / 1048576.0, vsLibyaml, size / load / 1e6);
