@@ -358,16 +358,22 @@ struct LineReader
 QString foldedScalar(QStringView line, qsizetype pos, int col, LineReader &reader)
 {
     const bool quoted = line.at(pos) == QLatin1Char('"') || line.at(pos) == QLatin1Char('\'');
-    QString joined = line.mid(pos).toString();
-    if (quoted ? quotedCloses(joined, 0) : false)
+    // most scalars end on their line
+    if (quoted && quotedCloses(line, pos))
         return parseScalar(line, pos, false);
-    if (!quoted) {
+    QString joined;
+    if (quoted) {
+        joined = line.mid(pos).toString();
+    } else {
         // a plain scalar ends at a comment; one that holds one goes on no further
         qsizetype p = pos;
-        const QString first = parsePlain(line, p, false);
+        joined = parsePlain(line, p, false);
         if (p < line.size())
-            return first;
-        joined = first;
+            return joined;
+        qsizetype after = 0;
+        const QStringView next = reader.atEnd() ? QStringView() : reader.peek(&after);
+        if (int(skipBlanks(next, 0)) <= col)
+            return joined; // the next line is no continuation (blank lines aside)
     }
     int emptyLines = 0;
     while (!reader.atEnd()) {
@@ -570,6 +576,43 @@ bool mayBeWrittenOtherwise(const QString &phrase)
     return false;
 }
 
+// Whether a text holds an escape that writes one of the phrase's characters ("\x41",
+// "\u0041", "\U00000041" or "\/" for "/"; letters in either case unless caseSensitive): only
+// through one can a phrase of printable ASCII without quotes, backslashes and blanks stand in a
+// trigger without standing in the file. Escapes of other characters (emoji) do not count.
+template <class View>
+bool hasEscapeOf(View text, const QString &phrase, bool caseSensitive)
+{
+    auto inPhrase = [&](char32_t code) {
+        if (code >= 0x80)
+            return false;
+        const QChar c = QChar(char16_t(code));
+        return phrase.contains(c, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    };
+    auto hexAt = [&](qsizetype from, int length, char32_t *code) {
+        if (from + length > text.size())
+            return false;
+        char32_t v = 0;
+        for (int k = 0; k < length; ++k) {
+            const char16_t d = char16_t(QChar(text.at(from + k)).unicode());
+            const int n = (d >= '0' && d <= '9') ? d - '0' : (d >= 'a' && d <= 'f') ? d - 'a' + 10 : (d >= 'A' && d <= 'F') ? d - 'A' + 10 : -1;
+            if (n < 0)
+                return false;
+            v = v * 16 + char32_t(n);
+        }
+        *code = v;
+        return true;
+    };
+    for (qsizetype i = text.indexOf('\\'); i >= 0 && i + 1 < text.size(); i = text.indexOf('\\', i + 2)) {
+        const char16_t e = char16_t(QChar(text.at(i + 1)).unicode());
+        const int length = e == 'x' ? 2 : e == 'u' ? 4 : e == 'U' ? 8 : 0;
+        char32_t code = 0;
+        if (e == '/' ? inPhrase('/') : (length > 0 && hexAt(i + 2, length, &code) && inPhrase(code)))
+            return true;
+    }
+    return false;
+}
+
 char asciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
@@ -599,7 +642,9 @@ bool TextHasTrigger(const QString &fileText, const QString &phrase, const TSearc
     // A trigger that holds the phrase puts it into the text as it stands, unless quoting, an
     // escape or folding over lines wrote it otherwise: only such files need their lines read.
     const Qt::CaseSensitivity cs = options.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (!fileText.contains(phrase, cs) && !fileText.contains(QLatin1Char('\\')) && !mayBeWrittenOtherwise(phrase))
+    if (!fileText.contains(phrase, cs) && !mayBeWrittenOtherwise(phrase)
+        && !(isPlainAscii(phrase) ? hasEscapeOf(QStringView(fileText), phrase, options.CaseSensitive)
+                                  : fileText.contains(QLatin1Char('\\'))))
         return false;
     return anyTriggerMatches(fileText, phrase, options);
 }
@@ -615,7 +660,7 @@ bool FileHasTrigger(const QByteArray &bytes, const QString &phrase, const TSearc
     if (isPlainAscii(phrase) && !mayBeWrittenOtherwise(phrase)) {
         // Most files do not hold the phrase at all: tell them by their bytes alone, unless an
         // escape may write it otherwise (the text is read then, and its escapes decoded).
-        if (!bytesContain(utf8, phrase.toLatin1(), options.CaseSensitive) && !utf8.contains('\\'))
+        if (!bytesContain(utf8, phrase.toLatin1(), options.CaseSensitive) && !hasEscapeOf(utf8, phrase, options.CaseSensitive))
             return false;
         return anyTriggerMatches(QString::fromUtf8(utf8), phrase, options);
     }

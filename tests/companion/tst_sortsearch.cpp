@@ -562,6 +562,11 @@ private slots:
         QTest::newRow("unicode escape, part") << escaped << "Ab" << false << true << true;
         QTest::newRow("unicode escape, other text") << escaped << ":Abd" << false << false << true;
         QTest::newRow("hex escape") << hex << ":hi" << false << true << true;
+        QTest::newRow("escaped letter, other case") << QByteArray("matches:\n  - trigger: \":\\u0061bc\"\n    replace: x\n")
+                                                    << ":ABC" << false << true << true;
+        QTest::newRow("escaped letter, other case, case on") << QByteArray("matches:\n  - trigger: \":\\u0061bc\"\n    replace: x\n")
+                                                             << ":ABC" << true << false << true;
+        QTest::newRow("escaped slash") << QByteArray("matches:\n  - trigger: \"a\\/b\"\n    replace: x\n") << "a/b" << false << true << true;
         QTest::newRow("quoted, folded") << folded << "good morning" << false << true << true;
         QTest::newRow("quoted, folded, across the fold") << folded << "d m" << false << true << true;
         QTest::newRow("plain, folded") << plainFolded << "good night" << false << true << false;
@@ -585,6 +590,7 @@ private slots:
         TfMain w;
         w.show();
         w.EditSrch->setText(phrase);
+        w.ChkBoxCase->setChecked(caseSensitive);
         Dialogs::DialogScript script;
         w.BtnSrchClick();
         QVERIFY(script.questions().isEmpty());
