@@ -1,5 +1,6 @@
 #include "fmAbout.h"
 
+#include "DesktopOpen.h"
 #include "Glyphs.h"
 #include "IniFile.h"
 #include "Links.h"
@@ -197,13 +198,13 @@ void TfAbt::PgCtrlAbtChange(int index)
 
 void TfAbt::REUsesLinkClick(const QUrl &url)
 {
-    QDesktopServices::openUrl(about::LinkTarget(url.toString()));
+    DesktopOpen::openUrl(about::LinkTarget(url.toString()));
     accept();
 }
 
 void TfAbt::LblURLClick()
 {
-    QDesktopServices::openUrl(QUrl(links::ProgramSite));
+    DesktopOpen::openUrl(QUrl(links::ProgramSite));
     accept();
 }
 

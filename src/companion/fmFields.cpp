@@ -1,5 +1,6 @@
 #include "fmFields.h"
 
+#include "DesktopOpen.h"
 #include "CommaText.h"
 #include "Glyphs.h"
 #include "Links.h"
@@ -150,7 +151,9 @@ TfForm::TfForm(QWidget *parent) : QDialog(parent)
                                              "Hi [[user]], Thank you for trying out [[title]]"));
     UrlForm = new QLabel(group);
     UrlForm->setObjectName(QStringLiteral("UrlForm"));
-    UrlForm->setOpenExternalLinks(true);
+    // Opened here, so that a link without a browser to open it is told.
+    UrlForm->setOpenExternalLinks(false);
+    connect(UrlForm, &QLabel::linkActivated, this, [](const QString &link) { DesktopOpen::openUrl(QUrl(link)); });
     auto *g = new QVBoxLayout(group);
     g->addWidget(MemoForm, 1);
     g->addWidget(MemoTipForm);

@@ -1,4 +1,5 @@
 #include "fmMain.h"
+#include "DesktopOpen.h"
 #include "FilePaths.h"
 
 #include "Dialogs.h"
@@ -88,7 +89,7 @@ QLabel *webLabel(QWidget *parent, const char *name, const QString &caption)
     QObject::connect(l, &QLabel::linkActivated, l, [l](const QString &) {
         const QString url = l->property("url").toString();
         if (!url.isEmpty())
-            QDesktopServices::openUrl(QUrl(url));
+            DesktopOpen::openUrl(QUrl(url));
     });
     return l;
 }
@@ -139,6 +140,12 @@ QStringList FilterCategories()
 TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fMain"));
+    // Before anything reads or writes the settings file: a file that cannot be
+    // read is kept aside, values out of range fall back to their defaults.
+    FStartSettingsNote
+        = SettingsCheck::CheckAtStart(SettingsPath(), QStringLiteral("Matchdash"), SettingRanges(),
+                                      WindowStatePath() == SettingsPath())
+              .message;
     setWindowTitle(QStringLiteral("Matchdash"));
     // fits a 1366x768 screen; the panel scrolls, so every control stays reachable
     setMinimumSize(800, 600);
@@ -211,6 +218,21 @@ TfMain::~TfMain()
 QString TfMain::SettingsPath() const
 {
     return mdpaths::SettingsFile();
+}
+
+QList<SettingsCheck::TRange> TfMain::SettingRanges()
+{
+    const QString S = QStringLiteral("Sort");
+    return {
+        {SecProps, QStringLiteral("AppTheme"), 0, 18, {}},
+        {QStringLiteral("Update"), QStringLiteral("CheckInterval"), 0, 0, {0, 3, 7, 28}},
+        {S, QStringLiteral("SortPlain"), 0, 5, {}},
+        {S, QStringLiteral("SortRegex"), 0, 5, {}},
+        {S, QStringLiteral("SortMulti"), 0, 5, {}},
+        {S, QStringLiteral("SortForm"), 0, 5, {}},
+        {S, QStringLiteral("SortScript"), 0, 5, {}},
+        {S, QStringLiteral("SortShell"), 0, 5, {}},
+    };
 }
 
 void TfMain::BuildUi()
@@ -927,7 +949,7 @@ void TfMain::FormCreate()
     SetStatusText(0, QStringLiteral("Active folder: ") + QDir::toNativeSeparators(ActiveFlr));
     SetStatusText(1, QStringLiteral("YML file count: ") + QString::number(LVFile->count()));
 
-    WindowState::restore(this, QDir(mdpaths::ProgramFolder()).filePath(QStringLiteral("Matchdash.ini")));
+    WindowState::restore(this, WindowStatePath());
 }
 
 void TfMain::showEvent(QShowEvent *event)
@@ -942,6 +964,12 @@ void TfMain::showEvent(QShowEvent *event)
 void TfMain::FormShow()
 {
     FFormReady = true;
+    // What the start found wrong in the settings file, once.
+    if (!FStartSettingsNote.isEmpty()) {
+        const QString note = FStartSettingsNote;
+        FStartSettingsNote.clear();
+        Dialogs::messageBox(QStringLiteral("Matchdash"), note, Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+    }
     // The advice waits for a passed version check: the version dialog shows alone.
     if (!FVersionFailed && IniFile(SettingsPath()).readBool(SecProps, QStringLiteral("ShowStartAdvice"), true))
         QMetaObject::invokeMethod(this, &TfMain::UsrAdv, Qt::QueuedConnection);
@@ -969,7 +997,13 @@ bool TfMain::FormCloseQuery()
 void TfMain::FormClose()
 {
     SaveSettings();
-    WindowState::save(this, QDir(mdpaths::ProgramFolder()).filePath(QStringLiteral("Matchdash.ini")));
+    if (WindowStatePath() != SettingsPath())
+        WindowState::save(this, WindowStatePath());
+}
+
+QString TfMain::WindowStatePath() const
+{
+    return QDir(mdpaths::ProgramFolder()).filePath(QStringLiteral("Matchdash.ini"));
 }
 
 void TfMain::FormDestroy()
@@ -1048,6 +1082,10 @@ void TfMain::SaveSettings()
     }
     ini.writeString(SecProps, QStringLiteral("ActiveFolder"), ActiveFlr);
     ini.eraseSection(QStringLiteral("Favorites"));
+    // The placement goes with the rest when it lives in this file, so that a
+    // failed write names it among what was not kept.
+    if (WindowStatePath() == SettingsPath())
+        WindowState::save(this, ini);
     const bool written = UpdateSettingsFile(ini, QStringLiteral("Matchdash"));
     // The favourites write their section themselves (a failure is told once).
     QString why;

@@ -1,6 +1,8 @@
 // Matchdash's main window: file list, trigger tree and match panel.
 #pragma once
 
+#include "SettingsCheck.h"
+
 #include "LoadedFile.h"
 #include "MatchFile.h"
 #include "YAML.h"
@@ -443,6 +445,10 @@ private:
     int FShownNode = -1;
     int FFilePage = 0;
     QString SettingsPath() const;
+    QString WindowStatePath() const; // "Matchdash.ini" in the program's folder
+    // The integer settings of the settings file and their ranges.
+    static QList<SettingsCheck::TRange> SettingRanges();
+    QString FStartSettingsNote; // what the start found wrong in the settings file, told on first show
 
     bool FShown = false;
     bool FDestroyed = false;

@@ -2,6 +2,7 @@
 // the converter settings and help.
 #include "fmMain.h"
 
+#include "DesktopOpen.h"
 #include "Application.h"
 #include "ConvertRun.h"
 #include "Converters.h"
@@ -62,7 +63,7 @@ QString TfMain::ConvertHelpUrl()
 
 void TfMain::iCvHlpClick()
 {
-    QDesktopServices::openUrl(QUrl(ConvertHelpUrl()));
+    DesktopOpen::openUrl(QUrl(ConvertHelpUrl()));
 }
 
 void TfMain::RunConverter(int sourceId)

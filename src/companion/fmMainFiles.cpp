@@ -439,7 +439,7 @@ void TfMain::BBFile4ShowClick()
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
-    ShowInExplorer(path);
+    ShowInFolder(path);
 }
 
 void TfMain::BBFile3EditClick()

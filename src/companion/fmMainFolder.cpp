@@ -153,8 +153,7 @@ void TfMain::iFlrSelClick(QObject *Sender)
         }
     } else {
         // 3.
-        const QString chosen = Dialogs::selectFolder(QStringLiteral("Select folder to use as active folder"),
-                                                     QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        const QString chosen = Dialogs::selectFolder(QStringLiteral("Select folder to use as active folder"), ActiveFlr);
         if (!chosen.isEmpty()) {
             if (!IsFolderWriteable(chosen)) {
                 folderNotWriteable();

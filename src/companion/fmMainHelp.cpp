@@ -1,6 +1,7 @@
 // The main button bar's settings, about and help commands, and the zip backup of the active folder.
 #include "fmMain.h"
 
+#include "DesktopOpen.h"
 #include "Application.h"
 #include "Clock.h"
 #include "Dialogs.h"
@@ -76,7 +77,7 @@ namespace {
 
 void openPage(const QString &url)
 {
-    QDesktopServices::openUrl(QUrl(url));
+    DesktopOpen::openUrl(QUrl(url));
 }
 
 } // namespace
@@ -117,7 +118,7 @@ QString BackupComment(const QString &activeFolder, const QDateTime &now)
 void TfMain::iActivBakClick()
 {
     // 1.
-    const QString folder = Dialogs::selectFolder(QStringLiteral("Select destination folder for backup"), QString());
+    const QString folder = Dialogs::selectFolder(QStringLiteral("Select destination folder for backup"), ActiveFlr);
     if (folder.isEmpty())
         return;
     // 2. The name carries the seconds; an archive of the same name is only replaced on a Yes.
@@ -173,5 +174,5 @@ void TfMain::iActivBakClick()
                                            "Do you want to open the folder now?"),
                             Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
         == Dialogs::Answer::Yes)
-        ShowInExplorer(archive);
+        ShowInFolder(archive);
 }

@@ -1,5 +1,6 @@
 #include "fmProps.h"
 
+#include "DesktopOpen.h"
 #include "Clock.h"
 #include "Glyphs.h"
 #include "IniFile.h"
@@ -292,7 +293,7 @@ QWidget *TfProps::BuildCvPage()
     connect(ChkCvDup, &QCheckBox::clicked, this, &TfProps::ChkCvDupClick);
     connect(ChkCvLn, &QCheckBox::clicked, this, &TfProps::ChkCvLnClick);
     connect(URLHlpCv, &QLabel::linkActivated, this, [this] {
-        QDesktopServices::openUrl(QUrl(URLHlpCv->property("url").toString()));
+        DesktopOpen::openUrl(QUrl(URLHlpCv->property("url").toString()));
     });
     connect(BtnCloseCv, &QPushButton::clicked, this, &TfProps::BtnClosePropsClick);
     return page;
@@ -465,20 +466,21 @@ void TfProps::UpManUpdateAvailable(const QString &localVersion, const QString &w
 
 void TfProps::UpManDownloadError(const QString &message)
 {
-    Q_UNUSED(message)
-    PnlInfo->setText(QStringLiteral("The update check did not complete \nPlease check your internet connection"));
+    // The reason names what failed: no connection, host not found, the
+    // certificate, the HTTP status, a refused redirect, a page without a version.
+    PnlInfo->setText(QStringLiteral("The update check did not complete \n") + message);
     BtnUpdateMan->setEnabled(true); // a new attempt
 }
 
 void TfProps::UrlDwnLblClick()
 {
-    QDesktopServices::openUrl(QUrl(UrlDwnLbl->property("url").toString()));
+    DesktopOpen::openUrl(QUrl(UrlDwnLbl->property("url").toString()));
     accept();
 }
 
 void TfProps::UrlChgLblClick()
 {
-    QDesktopServices::openUrl(QUrl(UrlChgLbl->property("url").toString()));
+    DesktopOpen::openUrl(QUrl(UrlChgLbl->property("url").toString()));
     accept();
 }
 

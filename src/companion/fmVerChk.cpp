@@ -1,5 +1,6 @@
 #include "fmVerChk.h"
 
+#include "DesktopOpen.h"
 #include "Links.h"
 
 #include <QCloseEvent>
@@ -110,7 +111,7 @@ void TfVerChk::BtnCloseClick()
 
 void TfVerChk::UrlDwnLblClick(const QString &link)
 {
-    QDesktopServices::openUrl(QUrl(link));
+    DesktopOpen::openUrl(QUrl(link));
     reject();
 }
 

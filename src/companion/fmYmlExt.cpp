@@ -1,5 +1,6 @@
 #include "fmYmlExt.h"
 
+#include "DesktopOpen.h"
 #include "Glyphs.h"
 #include "Links.h"
 
@@ -70,7 +71,7 @@ void TfYmlExt::FormCreate()
 
 void TfYmlExt::UrlFileClick(const QString &link)
 {
-    QDesktopServices::openUrl(QUrl(link));
+    DesktopOpen::openUrl(QUrl(link));
     reject();
 }
 

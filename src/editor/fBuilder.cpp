@@ -1,5 +1,6 @@
 #include "fBuilder.h"
 
+#include "DesktopOpen.h"
 #include "Glyphs.h"
 #include "SyntaxMemo.h"
 #include "Themes.h"
@@ -195,7 +196,9 @@ QLabel *NewLink(QWidget *parent, const QString &name, const QString &caption, co
     l->setObjectName(name);
     l->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), caption.toHtmlEscaped()));
     l->setTextFormat(Qt::RichText);
-    l->setOpenExternalLinks(true);
+    // Opened here, so that a link without a browser to open it is told.
+    l->setOpenExternalLinks(false);
+    QObject::connect(l, &QLabel::linkActivated, l, [](const QString &link) { DesktopOpen::openUrl(QUrl(link)); });
     l->setTextInteractionFlags(Qt::TextBrowserInteraction);
     l->setToolTip(url);
     return l;

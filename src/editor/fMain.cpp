@@ -69,6 +69,11 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
         fMain = this;
     setObjectName(QStringLiteral("fMain"));
     FIniPath = iniPath.isEmpty() ? IniFile::settingsFilePath() : iniPath;
+    // Before anything reads or writes the settings file: a file that cannot be
+    // read is kept aside, values out of range fall back to their defaults.
+    FStartSettingsNote = SettingsCheck::CheckAtStart(FIniPath, QStringLiteral("Matchsmith"), SettingRanges(),
+                                                     WindowStatePath() == FIniPath)
+                             .message;
     FArgs = arguments.isEmpty() ? QCoreApplication::arguments() : arguments;
     setWindowTitle(QStringLiteral("Matchsmith"));
     setMinimumSize(824, 618);
@@ -144,6 +149,25 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     FFocusChangedConnection = connect(qApp, &QApplication::focusChanged, this, [this] { EditActionsUpdate(); });
 
     FormCreate();
+}
+
+QList<SettingsCheck::TRange> TfMain::SettingRanges()
+{
+    const QString Y = QStringLiteral("Yaml");
+    return {
+        {CP, QStringLiteral("FilePanelWidth"), 256, 512, {}},
+        {CP, QStringLiteral("AppTheme"), 0, 18, {}},
+        {CP, QStringLiteral("ZoomLevel"), 0, 7, {}},
+        {CP, QStringLiteral("EditorFontSize"), 6, 72, {}},
+        {CP, QStringLiteral("RtMarginPos"), 18, 126, {}},
+        {CP, QStringLiteral("TabSize"), 2, 8, {}},
+        {CP, QStringLiteral("IndentSize"), 2, 8, {}},
+        {QStringLiteral("Update"), QStringLiteral("CheckInterval"), 0, 0, {0, 3, 7, 28}},
+        {Y, QStringLiteral("SortSingle"), 0, 3, {}},
+        {Y, QStringLiteral("SortBasic"), 0, 3, {}},
+        {Y, QStringLiteral("SortMulti"), 0, 3, {}},
+        {Y, QStringLiteral("SortRegex"), 0, 3, {}},
+    };
 }
 
 TfMain::~TfMain()
@@ -354,6 +378,13 @@ QString TfMain::CommandLineFileProblem(const QString &path)
 
 void TfMain::FormShow()
 {
+    // What the start found wrong in the settings file, once.
+    if (!FStartSettingsNote.isEmpty()) {
+        const QString note = FStartSettingsNote;
+        FStartSettingsNote.clear();
+        Dialogs::messageBox(QStringLiteral("Matchsmith"), note, Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+    }
+
     // 1. the file list page; files may be dropped on the window from now on
     PgCtrlFile->setCurrentIndex(0);
     setAcceptDrops(true);

@@ -3,6 +3,8 @@
 // of the program.
 #pragma once
 
+#include "SettingsCheck.h"
+
 #include <QDate>
 #include <QHash>
 #include <QMainWindow>
@@ -81,6 +83,8 @@ public:
     int ThemeIndex = 0;                    // the theme applied now
 
     QString IniPath() const { return FIniPath; }
+    // The integer settings of the settings file and their ranges.
+    static QList<SettingsCheck::TRange> SettingRanges();
     QStringList Arguments() const { return FArgs; }
     bool ReadOnlyRun() const { return FReadOnly; }
     bool ShowPath() const;                 // ComponentProps/ShowPath
@@ -578,6 +582,7 @@ private:
     friend class TfProps;
 
     QString FIniPath;
+    QString FStartSettingsNote; // what the start found wrong in the settings file, told on first show
     QStringList FArgs;
     bool FReadOnly = false;
     bool FNotificationFired = false;

@@ -1,6 +1,7 @@
 // The Convert menu: other text expanders' exports into match text.
 #include "fMain.h"
 
+#include "DesktopOpen.h"
 #include "Application.h"
 #include "ConvertRun.h"
 #include "Converters.h"
@@ -69,7 +70,7 @@ QString TfMain::ConvertHelpUrl() const
 
 void TfMain::miCvHlpClick()
 {
-    QDesktopServices::openUrl(QUrl(ConvertHelpUrl()));
+    DesktopOpen::openUrl(QUrl(ConvertHelpUrl()));
 }
 
 void TfMain::RunConverter(int sourceId)

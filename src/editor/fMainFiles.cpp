@@ -282,7 +282,7 @@ void TfMain::iTabPathClick()
 void TfMain::iTabFlrClick()
 {
     TfEdit *frame = AFrame();
-    if (frame && !frame->IsNewFile() && ShowInExplorer(frame->FileName()))
+    if (frame && !frame->IsNewFile() && ShowInFolder(frame->FileName()))
         SetCurrentEditor(nullptr);
 }
 
@@ -443,7 +443,7 @@ void TfMain::iFileFlrClick()
 {
     QString caption, path;
     SelectedFileRow(caption, path);
-    if (!caption.isEmpty() && ShowInExplorer(path))
+    if (!caption.isEmpty() && ShowInFolder(path))
         SetCurrentEditor(nullptr);
 }
 

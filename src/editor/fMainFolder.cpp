@@ -3,6 +3,7 @@
 // folder's files, and the list of the matches of every installed package.
 #include "fMain.h"
 
+#include "DesktopOpen.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "EspansoTool.h"
@@ -296,8 +297,7 @@ void TfMain::miFlrSelClick()
         folder = FHandedFolder;
         FHandedFolder.clear();
     } else {
-        folder = Dialogs::selectFolder(QStringLiteral("Select folder to use as active folder"),
-                                       QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        folder = Dialogs::selectFolder(QStringLiteral("Select folder to use as active folder"), ActiveFlr);
         // Cancel changes nothing: no setting, no flag, no recent entry.
         if (folder.isEmpty())
             return;
@@ -507,7 +507,7 @@ void TfMain::miImpMatchClick()
 
 void TfMain::miImpHlpClick()
 {
-    QDesktopServices::openUrl(QUrl(ImportsHelpUrl()));
+    DesktopOpen::openUrl(QUrl(ImportsHelpUrl()));
 }
 
 QString TfMain::ImportsHelpUrl() const
@@ -561,7 +561,7 @@ QString TfMain::PackagesHubUrl()
 
 void TfMain::miPkgHubClick()
 {
-    QDesktopServices::openUrl(QUrl(PackagesHubUrl()));
+    DesktopOpen::openUrl(QUrl(PackagesHubUrl()));
 }
 
 // ---- K. favourites ----------------------------------------------------------------------------
@@ -625,7 +625,7 @@ void TfMain::miActivOpenClick()
         fail(QStringLiteral("Active folder error"), QStringLiteral("Active folder not found\r\nPlease reset the folder"));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ActiveFlr));
+    DesktopOpen::openUrl(QUrl::fromLocalFile(ActiveFlr));
 }
 
 void TfMain::miPkgOpenClick()
@@ -635,7 +635,7 @@ void TfMain::miPkgOpenClick()
              QStringLiteral("The packages folder was not detected\r\nSelect manually from Packages menu"));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(emDirMnu.Directory));
+    DesktopOpen::openUrl(QUrl::fromLocalFile(emDirMnu.Directory));
 }
 
 void TfMain::miFlrPathClick()

@@ -2,6 +2,7 @@
 // its notice.
 #include "fMain.h"
 
+#include "DesktopOpen.h"
 #include "Clock.h"
 #include "DM.h"
 #include "Glyphs.h"
@@ -44,7 +45,7 @@ void TfMain::OpenWebPage(const QString &url)
     if (OpenUrlHook)
         OpenUrlHook(QUrl(url));
     else
-        QDesktopServices::openUrl(QUrl(url));
+        DesktopOpen::openUrl(QUrl(url), QStringLiteral("Matchsmith"));
 }
 
 void TfMain::ConnectHelpCommands()

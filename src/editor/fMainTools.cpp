@@ -81,7 +81,7 @@ void TfMain::ConnectToolCommands()
 
 void TfMain::miActivBakClick()
 {
-    const QString folder = Dialogs::selectFolder(QStringLiteral("Select destination folder for backup"), QString());
+    const QString folder = Dialogs::selectFolder(QStringLiteral("Select destination folder for backup"), ActiveFlr);
     if (folder.isEmpty())
         return;
     const QDateTime now = Clock::now();
@@ -118,7 +118,7 @@ void TfMain::miActivBakClick()
     if (askYesNo(QStringLiteral("Backup created"),
                  QStringLiteral("ZIP file with match files created with\r\ndate and time stamp in selected folder\r\n"
                                 "Do you want to open the folder now?"))
-        && ShowInExplorer(archive))
+        && ShowInFolder(archive))
         SetCurrentEditor(nullptr);
 }
 

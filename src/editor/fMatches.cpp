@@ -1,5 +1,6 @@
 #include "fMatches.h"
 
+#include "DesktopOpen.h"
 #include "Checks.h"
 #include "Dialogs.h"
 #include "Glyphs.h"
@@ -169,7 +170,7 @@ TMatchListDialog::TMatchListDialog(TfMain *main, TMatchDialogKind kind, const QS
   connect(Tree, &QTreeView::doubleClicked, this, &TMatchListDialog::TreeDblClick);
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
   connect(UrlLbl, &QLabel::linkActivated, this, [this](const QString &link) {
-    QDesktopServices::openUrl(QUrl(link));
+    DesktopOpen::openUrl(QUrl(link));
     reject();
   });
 }

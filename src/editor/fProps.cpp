@@ -1,5 +1,6 @@
 #include "fProps.h"
 
+#include "DesktopOpen.h"
 #include "Clock.h"
 #include "Dialogs.h"
 #include "Glyphs.h"
@@ -453,8 +454,10 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
                              + CRLF + QStringLiteral("Click the link below to obtain the update"));
             BtnUpdateMan->setEnabled(false);
         });
-        connect(UpMan, &WebUpdate::downloadError, this, [this](const QString &) {
-            PnlInfo->setText(QStringLiteral("The update check did not complete \r\nPlease check your internet connection"));
+        connect(UpMan, &WebUpdate::downloadError, this, [this](const QString &reason) {
+            // The reason names what failed: no connection, host not found, the
+            // certificate, the HTTP status, a refused redirect, a page without a version.
+            PnlInfo->setText(QStringLiteral("The update check did not complete \r\n") + reason);
             BtnUpdateMan->setEnabled(true);
         });
     }
@@ -553,7 +556,7 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
     // The links: each opens its page; three of them then close the dialog.
     for (QLabel *l : {UrlHlpPaths, UrlDwnLbl, UrlChgLbl, URLHlpYml, URLHlpCv}) {
         connect(l, &QLabel::linkActivated, this, [this, l] {
-            QDesktopServices::openUrl(QUrl(l->property("url").toString()));
+            DesktopOpen::openUrl(QUrl(l->property("url").toString()));
             if (l == UrlHlpPaths || l == UrlDwnLbl || l == UrlChgLbl)
                 reject();
         });
@@ -918,8 +921,11 @@ void TfProps::iCopySubClick()
 void TfProps::TabUpdateShow()
 {
     LblVerLocal->setText(FMain ? FMain->ProductVersion() : QString());
-    LblVerWeb->setText(QStringLiteral("?.?.?.?"));
-    PnlInfo->setText(QStringLiteral("Click the button below to check now for an updated version"));
+    // A check that still waits for its host keeps its "Checking" text.
+    if (!UpMan->isRunning()) {
+        LblVerWeb->setText(QStringLiteral("?.?.?.?"));
+        PnlInfo->setText(QStringLiteral("Click the button below to check now for an updated version"));
+    }
     const QDate last = Ini::readDate(FIni, QStringLiteral("Update"), QStringLiteral("LastDate"), Clock::today());
     if (RadUp00->isChecked())
         LblChkDat->setText(PropsText::NextCheckText(0, last));
@@ -957,7 +963,9 @@ void TfProps::BtnUpdateManClick()
     UpMan->setHost(FMain ? FMain->UpdateHost() : QString());
     UpMan->setProductVersion(FMain ? FMain->ProductVersion() : QString());
     BtnUpdateMan->setEnabled(false); // one check at a time
-    UpMan->checkForAnUpdate();
+    // The check runs beside the dialog's own events: a host that answers
+    // slowly or never must not freeze the window (it can be closed meanwhile).
+    UpMan->start();
 }
 
 // ---- Sort -----------------------------------------------------------------------------------
@@ -1055,4 +1063,11 @@ void TfProps::BtnSavePropsClick()
 void TfProps::BtnCancelPropsClick()
 {
     reject();
+}
+
+void TfProps::done(int result)
+{
+    if (UpMan)
+        UpMan->cancel();
+    QDialog::done(result);
 }

@@ -143,6 +143,8 @@ public:
     static QString PageUrl(const QString &path);
 
 protected:
+    // A check still waiting for its host ends with the window.
+    void done(int result) override;
     void showEvent(QShowEvent *event) override;
 
 private:

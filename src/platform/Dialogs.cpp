@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -120,6 +121,8 @@ Answer messageBoxImpl(const QString &caption, const QString &text, Kind kind, Bu
     QMessageBox box(activeParent());
     box.setWindowTitle(caption);
     box.setText(text);
+    // A path or an address in a message can be copied from it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (kind) {
     case Kind::None: box.setIcon(QMessageBox::NoIcon); break;
     case Kind::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -277,11 +280,31 @@ QString saveFile(const QString &caption, const QString &folder, const QString &p
 
 QString selectFolder(const QString &caption, const QString &folder)
 {
+    // A chooser opened on a folder that does not exist shows nothing to choose.
+    const QString start = startFolder(folder);
     bool handled = false;
-    const QString p = scriptedPath(QuestionType::SelectFolder, caption, folder, QString(), QString(), QString(), handled);
+    const QString p = scriptedPath(QuestionType::SelectFolder, caption, start, QString(), QString(), QString(), handled);
     if (handled)
         return p;
-    return QFileDialog::getExistingDirectory(activeParent(), caption, folder);
+    return QFileDialog::getExistingDirectory(activeParent(), caption, start);
+}
+
+QString startFolder(const QString &folder)
+{
+    // The folder itself, else the nearest folder above it that exists (never
+    // the root), else home.
+    if (folder.isEmpty())
+        return QDir::homePath();
+    QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!f.isEmpty() && f != QLatin1String("/")) {
+        if (QFileInfo(f).isDir())
+            return f;
+        const QString up = QFileInfo(f).absolutePath();
+        if (up == f)
+            break;
+        f = up;
+    }
+    return QDir::homePath();
 }
 
 // ---- DialogScript -----------------------------------------------------------

@@ -43,7 +43,11 @@ QString openFile(const QString &caption, const QString &folder, const QString &f
 // dot) is appended when the chosen name has no extension.
 QString saveFile(const QString &caption, const QString &folder, const QString &proposed,
                  const QString &filter, const QString &defaultExtension);
+// Starts in folder when it exists (see startFolder).
 QString selectFolder(const QString &caption, const QString &folder);
+// The folder a chooser opens on for folder: folder itself when it exists,
+// else the nearest folder above it that exists (not the root), else home.
+QString startFolder(const QString &folder);
 
 QString answerName(Answer a);
 

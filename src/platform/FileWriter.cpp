@@ -2,11 +2,13 @@
 #include "FileWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 TFileWriteError::TFileWriteError(const QString &path, const QString &reason)
@@ -31,6 +33,43 @@ TDeviceFactory &Factory()
     return factory;
 }
 
+TSyncHook &SyncHook()
+{
+    static TSyncHook hook;
+    return hook;
+}
+
+int SyncFd(int fd)
+{
+    return SyncHook() ? SyncHook()(fd) : ::fsync(fd);
+}
+
+// A sync that the file system cannot do (EINVAL: a special file system; EROFS)
+// is no failure of the write.
+bool SyncFailed(int rc)
+{
+    return rc != 0 && errno != EINVAL && errno != EROFS;
+}
+
+// Syncs the folder holding path, so that a rename into it is on the disk.
+// Answers the reason when that failed, "" otherwise.
+QString SyncFolderOf(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("its folder cannot be opened to sync it to the disk (%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const int rc = SyncFd(fd);
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    if (SyncFailed(rc))
+        return QStringLiteral("its folder could not be synced to the disk (%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(err)));
+    return QString();
+}
+
 QString ReasonOf(const QSaveFile &f, const QString &fallback)
 {
     const QString s = f.errorString();
@@ -42,6 +81,11 @@ QString ReasonOf(const QSaveFile &f, const QString &fallback)
 void SetDeviceFactoryForTests(TDeviceFactory factory)
 {
     Factory() = std::move(factory);
+}
+
+void SetSyncHookForTests(TSyncHook hook)
+{
+    SyncHook() = std::move(hook);
 }
 
 void WriteFile(const QString &path, const QByteArray &bytes)
@@ -70,13 +114,18 @@ void WriteFile(const QString &path, const QByteArray &bytes)
         throw TFileWriteError(path, reason);
     }
     const int fd = f->handle();
-    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    if (fd >= 0 && SyncFailed(SyncFd(fd))) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         f->cancelWriting();
         throw TFileWriteError(path, reason);
     }
     if (!f->commit())
         throw TFileWriteError(path, ReasonOf(*f, QStringLiteral("the file could not be replaced")));
+    // The rename lives in the folder: until the folder is synced, a power cut
+    // may bring back the old file (or none) although the save said done.
+    const QString folderReason = SyncFolderOf(path);
+    if (!folderReason.isEmpty())
+        throw TFileWriteError(path, folderReason);
 }
 
 QString TryWriteFile(const QString &path, const QByteArray &bytes)

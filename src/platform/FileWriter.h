@@ -29,8 +29,11 @@ namespace FileWriter {
 
 // Writes bytes to path through a temporary file in the same folder, checks
 // every write, the flush and the sync to disk, and only then renames it over
-// the old file. On any failure the old file is left as it was and
-// TFileWriteError is thrown. Missing parent folders are not created.
+// the old file; then syncs the folder, so that the rename itself is on the
+// disk when the call returns. On any failure before the rename the old file
+// is left as it was and TFileWriteError is thrown (a folder that cannot be
+// synced after the rename throws too: the new file is in place but may not
+// survive a power cut). Missing parent folders are not created.
 void WriteFile(const QString &path, const QByteArray &bytes);
 
 // The same, answering the error message instead of throwing ("" = written).
@@ -40,5 +43,11 @@ QString TryWriteFile(const QString &path, const QByteArray &bytes);
 // whose writes fail stands for a full disk). nullptr restores the default.
 using TDeviceFactory = std::function<std::unique_ptr<QSaveFile>(const QString &path)>;
 void SetDeviceFactoryForTests(TDeviceFactory factory);
+
+// Test seam: the call that syncs an open descriptor (of the file, then of its
+// folder) to the disk; it answers 0 or -1 with errno set, as fsync() does.
+// nullptr restores fsync().
+using TSyncHook = std::function<int(int fd)>;
+void SetSyncHookForTests(TSyncHook hook);
 
 } // namespace FileWriter

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
 #include <SimpleIni.h>
@@ -42,34 +45,196 @@ bool parseInt(const QString &text, int &out)
     return ok;
 }
 
+void setUp(CSimpleIniA &ini)
+{
+    ini.SetUnicode(true);
+    ini.SetMultiKey(false);
+    ini.SetSpaces(false);
+    // A value holding a line break (a folder name may) is written in the
+    // multi-line form, so it cannot spill over into keys or sections.
+    ini.SetMultiLine(true);
+}
+
+// The changes of each file whose write failed, by absolute path, in order.
+QMutex g_pendingLock;
+QHash<QString, QList<IniFile::Change>> g_pending;
+quint64 g_pendingSeq = 0;
+
+QString pendingKey(const QString &fileName)
+{
+    return QFileInfo(fileName).absoluteFilePath();
+}
+
+QList<IniFile::Change> pendingOf(const QString &fileName)
+{
+    QMutexLocker lock(&g_pendingLock);
+    return g_pending.value(pendingKey(fileName));
+}
+
+// Reads a settings file's bytes: "" when it was read (or does not exist), else
+// what is wrong with it.
+QString readSettingsBytes(const QString &fileName, QByteArray &data)
+{
+    data.clear();
+    const QFileInfo fi(fileName);
+    if (!fi.exists())
+        return QString();
+    if (fi.isDir())
+        return QStringLiteral("it is a folder, not a file");
+    if (!fi.isFile())
+        return QStringLiteral("it is not a regular file");
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read (%1)").arg(f.errorString());
+    data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return QStringLiteral("it cannot be read (%1)").arg(f.errorString());
+    return IniFile::textProblem(data);
+}
+
+QString shortLine(const QByteArray &line)
+{
+    QString t = QString::fromUtf8(line.trimmed());
+    if (t.size() > 60)
+        t = t.left(57) + QStringLiteral("...");
+    return t;
+}
+
 } // namespace
+
+QString IniFile::textProblem(const QByteArray &data)
+{
+    QByteArray text = data;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    QByteArray endOfValue; // the closing tag of a multi-line value being read
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int lineNo = int(i + 1);
+        QByteArray line = lines.at(i);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        for (const char c : std::as_const(line)) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if ((u < 0x20 && u != '\t') || u == 0x7F)
+                return QStringLiteral("line %1 holds binary bytes, not text").arg(lineNo);
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8(line);
+        Q_UNUSED(decoded)
+        if (utf8.hasError())
+            return QStringLiteral("line %1 holds bytes that are not UTF-8 text").arg(lineNo);
+        const QByteArray trimmed = line.trimmed();
+        if (!endOfValue.isEmpty()) {
+            if (trimmed == endOfValue)
+                endOfValue.clear();
+            continue;
+        }
+        if (trimmed.startsWith('[')) {
+            const qsizetype close = trimmed.indexOf(']');
+            if (close < 0 || trimmed.mid(1, close - 1).trimmed().isEmpty())
+                return QStringLiteral("line %1 is a broken section line: %2").arg(lineNo).arg(shortLine(trimmed));
+            continue;
+        }
+        const qsizetype eq = trimmed.indexOf('=');
+        if (eq > 0) {
+            const QByteArray value = trimmed.mid(eq + 1).trimmed();
+            if (value.startsWith("<<<") && value.size() > 3)
+                endOfValue = value.mid(3);
+        }
+    }
+    return QString();
+}
 
 IniFile::IniFile(const QString &fileName)
     : m_fileName(fileName), m_ini(std::make_unique<IniData>())
 {
-    m_ini->SetUnicode(true);
-    m_ini->SetMultiKey(false);
-    m_ini->SetSpaces(false);
-    // A value holding a line break (a folder name may) is written in the
-    // multi-line form, so it cannot spill over into keys or sections.
-    m_ini->SetMultiLine(true);
-
-    QFile f(fileName);
-    if (!f.exists())
-        return;
-    if (!f.open(QIODevice::ReadOnly)) {
+    setUp(*m_ini);
+    QByteArray data;
+    const QString problem = readSettingsBytes(fileName, data);
+    if (!problem.isEmpty()) {
         m_loadOk = false;
-        m_error = f.errorString();
-        return;
-    }
-    const QByteArray data = f.readAll();
-    if (data.isEmpty())
-        return;
-    if (m_ini->LoadData(data.constData(), size_t(data.size())) < 0) {
+        m_loadError = problem;
+    } else if (!data.isEmpty() && m_ini->LoadData(data.constData(), size_t(data.size())) < 0) {
         m_loadOk = false;
-        m_error = QStringLiteral("The settings file could not be parsed");
+        m_loadError = QStringLiteral("it cannot be read as settings");
         m_ini->Reset();
     }
+    m_error = m_loadError;
+    // Changes whose write failed are still the user's latest word.
+    for (const Change &c : pendingOf(fileName)) {
+        apply(c);
+        m_overlaid << c.seq;
+    }
+}
+
+void IniFile::apply(const Change &c)
+{
+    const std::string s = u8(c.section), k = u8(c.key);
+    switch (c.kind) {
+    case Change::Set: {
+        const std::string v = u8(c.value);
+        m_ini->SetValue(s.c_str(), k.c_str(), v.c_str());
+        break;
+    }
+    case Change::DeleteKey: m_ini->Delete(s.c_str(), k.c_str(), false); break;
+    case Change::EraseSection: m_ini->Delete(s.c_str(), nullptr); break;
+    }
+}
+
+bool IniFile::hasPendingChanges(const QString &fileName)
+{
+    return !pendingOf(fileName).isEmpty();
+}
+
+void IniFile::clearPendingChangesForTests()
+{
+    QMutexLocker lock(&g_pendingLock);
+    g_pending.clear();
+}
+
+QStringList IniFile::unsavedKeys() const
+{
+    CSimpleIniA disk;
+    setUp(disk);
+    QByteArray data;
+    if (readSettingsBytes(m_fileName, data).isEmpty() && !data.isEmpty())
+        disk.LoadData(data.constData(), size_t(data.size()));
+
+    QList<QPair<QString, QString>> keys;
+    auto addSection = [&](const QString &section) {
+        const std::string sec = u8(section);
+        for (const CSimpleIniA *ini : {static_cast<const CSimpleIniA *>(&disk), static_cast<const CSimpleIniA *>(m_ini.get())}) {
+            CSimpleIniA::TNamesDepend names;
+            ini->GetAllKeys(sec.c_str(), names);
+            names.sort(CSimpleIniA::Entry::LoadOrder());
+            for (const auto &e : names)
+                keys.append({section, fromU8(e.pItem)});
+        }
+    };
+    QList<Change> changes = pendingOf(m_fileName);
+    changes += m_changes;
+    for (const Change &c : std::as_const(changes)) {
+        if (c.kind == Change::EraseSection)
+            addSection(c.section);
+        else
+            keys.append({c.section, c.key});
+    }
+    QStringList out;
+    QStringList seen;
+    for (const auto &[section, key] : std::as_const(keys)) {
+        const QString name = section + QLatin1Char('/') + key;
+        if (seen.contains(name, Qt::CaseInsensitive))
+            continue;
+        seen << name;
+        const std::string s = u8(section), k = u8(key);
+        const char *mine = m_ini->GetValue(s.c_str(), k.c_str(), nullptr);
+        const char *theirs = disk.GetValue(s.c_str(), k.c_str(), nullptr);
+        const bool same = (!mine && !theirs) || (mine && theirs && std::string(mine) == theirs);
+        if (!same)
+            out << name;
+    }
+    return out;
 }
 
 IniFile::~IniFile() = default;
@@ -107,8 +272,9 @@ QDate IniFile::readDate(const QString &section, const QString &key, const QDate 
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    const std::string s = u8(section), k = u8(key), v = u8(value);
-    m_ini->SetValue(s.c_str(), k.c_str(), v.c_str());
+    const Change c{Change::Set, section, key, value};
+    apply(c);
+    m_changes.append(c);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -163,14 +329,22 @@ QStringList IniFile::sections() const
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
-    const std::string s = u8(section), k = u8(key);
-    return m_ini->Delete(s.c_str(), k.c_str(), false);
+    if (!valueExists(section, key))
+        return false;
+    const Change c{Change::DeleteKey, section, key, QString()};
+    apply(c);
+    m_changes.append(c);
+    return true;
 }
 
 bool IniFile::eraseSection(const QString &section)
 {
-    const std::string s = u8(section);
-    return m_ini->Delete(s.c_str(), nullptr);
+    if (!sectionExists(section))
+        return false;
+    const Change c{Change::EraseSection, section, QString(), QString()};
+    apply(c);
+    m_changes.append(c);
+    return true;
 }
 
 QByteArray IniFile::toUtf8() const
@@ -182,12 +356,42 @@ QByteArray IniFile::toUtf8() const
 
 bool IniFile::updateFile()
 {
-    m_error.clear();
+    const bool ok = writeOut();
+    QMutexLocker lock(&g_pendingLock);
+    const QString key = pendingKey(m_fileName);
+    if (ok) {
+        // What this object was loaded with is on the disk now; a change that
+        // failed meanwhile elsewhere still waits.
+        auto it = g_pending.find(key);
+        if (it != g_pending.end()) {
+            it->removeIf([this](const Change &c) { return m_overlaid.contains(c.seq); });
+            if (it->isEmpty())
+                g_pending.erase(it);
+        }
+        m_overlaid.clear();
+    } else {
+        QList<Change> &list = g_pending[key];
+        for (Change c : std::as_const(m_changes)) {
+            c.seq = ++g_pendingSeq;
+            m_overlaid << c.seq;
+            list.append(c);
+        }
+        if (list.isEmpty())
+            g_pending.remove(key);
+        m_changes.clear();
+    }
+    return ok;
+}
+
+bool IniFile::writeOut()
+{
     if (!m_loadOk) {
         // What is in memory lacks the file's content: writing would lose it.
-        m_error = QStringLiteral("The settings file %1 could not be read, so it is not overwritten").arg(m_fileName);
+        m_error = QStringLiteral("The settings file %1 could not be read (%2), so it is not overwritten")
+                      .arg(QDir::toNativeSeparators(m_fileName), m_loadError);
         return false;
     }
+    m_error.clear();
     std::string out;
     if (m_ini->Save(out, true) < 0) {
         m_error = QStringLiteral("The settings could not be written out");
@@ -278,9 +482,9 @@ template <typename F>
 bool change(const QString &file, F f, QString *error)
 {
     IniFile ini(file);
-    if (ini.loadOk())
-        f(ini);
-    // A file that could not be read is refused here, never overwritten.
+    f(ini);
+    // A file that could not be read is refused here, never overwritten; the
+    // change waits for a write that succeeds.
     const bool ok = ini.updateFile();
     if (error)
         *error = ini.errorString();
@@ -324,14 +528,16 @@ bool UpdateSettingsFile(IniFile &ini, const QString &caption)
 {
     if (ini.updateFile())
         return true;
-    TellSettingsUnwritten(caption, ini.fileName(), ini.errorString());
+    TellSettingsUnwritten(caption, ini.fileName(), ini.errorString(), ini.unsavedKeys());
     return false;
 }
 
-void TellSettingsUnwritten(const QString &caption, const QString &fileName, const QString &reason)
+void TellSettingsUnwritten(const QString &caption, const QString &fileName, const QString &reason,
+                           const QStringList &notKept)
 {
-    Dialogs::messageBox(caption,
-                        QStringLiteral("The settings could not be written to ") + QDir::toNativeSeparators(fileName)
-                            + QStringLiteral("\r\n") + reason,
-                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    QString text = QStringLiteral("The settings could not be written to ") + QDir::toNativeSeparators(fileName)
+                   + QStringLiteral("\r\n") + reason;
+    if (!notKept.isEmpty())
+        text += QStringLiteral("\r\nNot kept: ") + notKept.join(QStringLiteral(", "));
+    Dialogs::messageBox(caption, text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
 }

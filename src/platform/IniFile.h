@@ -15,10 +15,19 @@
 //
 // Typed reads never throw: a number or date whose text does not parse gives
 // the caller's default, as does a missing key.
+//
+// A file that cannot be read as settings (not a regular file, unreadable,
+// binary bytes, a broken section line) loads as empty with loadOk() false and
+// is never overwritten. A change whose write failed is not forgotten: until
+// a later write of the same file succeeds, every IniFile of that file is
+// loaded with the failed changes laid over it, so that the programs go on
+// with the user's choice and the next successful write (at the latest the
+// one at close) keeps it.
 #pragma once
 
 #include <QDate>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <memory>
@@ -36,8 +45,10 @@ public:
     IniFile &operator=(const IniFile &) = delete;
 
     QString fileName() const { return m_fileName; }
-    // False when the file exists but could not be read or parsed.
+    // False when the file exists but could not be read as settings; then
+    // loadError() says why ("line 3 is a broken section line: [Yaml").
     bool loadOk() const { return m_loadOk; }
+    QString loadError() const { return m_loadError; }
 
     // Typed reads. Booleans are stored as "1" / "0" ("true" / "false" are
     // accepted when reading); dates as ISO text yyyy-mm-dd.
@@ -72,6 +83,18 @@ public:
     bool updateFile();
     QString errorString() const { return m_error; }
 
+    // The keys ("Section/Key") whose value here differs from the file on the
+    // disk: what a failed updateFile() did not keep.
+    QStringList unsavedKeys() const;
+
+    // What makes a file's bytes unreadable as settings ("" when they read):
+    // binary bytes, a broken section line.
+    static QString textProblem(const QByteArray &data);
+    // The failed changes of a file that are still waiting for a write.
+    static bool hasPendingChanges(const QString &fileName);
+    // Forgets the failed changes of every file (tests).
+    static void clearPendingChangesForTests();
+
     // The settings file of a program: "<program>.ini" beside the executable
     // when that folder is writable, else in $XDG_CONFIG_HOME/<program>/ (or
     // ~/.config/<program>/). program defaults to the executable's file name.
@@ -79,19 +102,35 @@ public:
     // The same rule for a given executable folder (used by the one above).
     static QString settingsFilePathFor(const QString &exeFolder, const QString &program);
 
+    // One change made to the object, kept so that a failed write can be laid
+    // over the file again.
+    struct Change
+    {
+        enum Kind { Set, DeleteKey, EraseSection } kind = Set;
+        QString section, key, value;
+        quint64 seq = 0; // its place among the failed changes of all files
+    };
+
 private:
+    void apply(const Change &c);
+    bool writeOut();
     QString m_fileName;
     std::unique_ptr<IniData> m_ini;
     bool m_loadOk = true;
+    QString m_loadError;
     QString m_error;
+    QList<Change> m_changes;
+    QList<quint64> m_overlaid; // the failed changes this object was loaded with
 };
 
 // Writes ini back (updateFile()); when that fails the user is told in an error
-// box under caption: "The settings could not be written to <file>" and the
-// system's reason. For the writes a user's action makes.
+// box under caption: "The settings could not be written to <file>", the
+// system's reason and the settings that were not kept. For the writes a
+// user's action makes.
 bool UpdateSettingsFile(IniFile &ini, const QString &caption);
 // The same box for a write that failed elsewhere.
-void TellSettingsUnwritten(const QString &caption, const QString &fileName, const QString &reason);
+void TellSettingsUnwritten(const QString &caption, const QString &fileName, const QString &reason,
+                           const QStringList &notKept = {});
 
 // One-shot access: each call opens the file afresh; each write is written back
 // at once (the write functions return false when the file could not be written,

@@ -1,4 +1,5 @@
 #include "SyntaxMemo.h"
+#include "DesktopOpen.h"
 #include "Glyphs.h"
 
 #include <QDesktopServices>
@@ -780,7 +781,7 @@ void SyntaxMemo::mousePressEvent(QMouseEvent *e)
                 if (m_linkOpener)
                     m_linkOpener(url);
                 else
-                    QDesktopServices::openUrl(url);
+                    DesktopOpen::openUrl(url);
             }
             e->accept();
             return;

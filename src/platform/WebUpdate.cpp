@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSslError>
 #include <QTimer>
 
 namespace {
@@ -36,6 +37,62 @@ bool addressAllowed(const QUrl &url, QString *why)
         *why = QStringLiteral("The update page must be fetched over HTTPS: %1").arg(url.toDisplayString());
     return false;
 }
+
+// "host" or "host:port" of an address, as the user set it.
+QString hostText(const QUrl &url)
+{
+    return url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+}
+
+const QString CheckConnection = QStringLiteral("Please check your internet connection");
+
+} // namespace
+
+// What went wrong with a reply that ended in error, as a sentence that names
+// the failure (the cases a user can act on get words of their own).
+QString WebUpdate::failureText(QNetworkReply::NetworkError error, const QString &qtText, const QUrl &url,
+                               const QStringList &sslErrors)
+{
+    const QString host = hostText(url);
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("No connection: the update host %1 refused the connection. %2").arg(host, CheckConnection);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The update host %1 was not found. %2").arg(host, CheckConnection);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The update host %1 closed the connection without a valid answer").arg(host);
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("The update host %1 did not answer in time").arg(host);
+    case QNetworkReply::SslHandshakeFailedError:
+        if (!sslErrors.isEmpty())
+            return QStringLiteral("The certificate of the update host %1 was refused: %2")
+                .arg(host, sslErrors.join(QStringLiteral("; ")));
+        return QStringLiteral("The secure connection to the update host %1 failed: %2").arg(host, qtText);
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("No connection to the update host %1 (%2). %3").arg(host, qtText, CheckConnection);
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return QStringLiteral("The proxy to the update host %1 failed: %2").arg(host, qtText);
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("The update page redirects too often");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("The update page redirects to an address that is not allowed");
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return QStringLiteral("The update host %1 did not answer as a web server does (%2)").arg(host, qtText);
+    default:
+        return QStringLiteral("The update page could not be read from %1: %2").arg(host, qtText);
+    }
+}
+
+namespace {
 
 QString decodeEntities(QString s)
 {
@@ -135,6 +192,14 @@ void WebUpdate::start()
     req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("update-check"));
     m_reply = m_net->get(req);
     QNetworkReply *reply = m_reply;
+    m_sslErrors.clear();
+    connect(reply, &QNetworkReply::sslErrors, this, [this, reply](const QList<QSslError> &errors) {
+        if (reply != m_reply)
+            return;
+        // Not ignored: the check goes on only with a certificate the system trusts.
+        for (const QSslError &e : errors)
+            m_sslErrors << e.errorString();
+    });
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &to) {
         if (reply != m_reply)
             return;
@@ -193,20 +258,30 @@ void WebUpdate::onFinished()
     reply->deleteLater();
 
     if (m_timedOut) {
-        fail(QStringLiteral("The update check took too long"));
+        fail(QStringLiteral("The update check took too long: the update host %1 did not answer in time")
+                 .arg(hostText(reply->url())));
         return;
     }
     if (!m_error.isEmpty()) { // a refused redirect, a page too large
         fail(m_error);
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->errorString());
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.toInt();
+    if (statusAttribute.isValid() && (status < 200 || status > 299)) {
+        // An answer, but not the page: the status says why (a redirect that
+        // was not followed ends here too).
+        const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        fail(phrase.isEmpty() ? QStringLiteral("The update page answered with HTTP status %1").arg(status)
+                              : QStringLiteral("The update page answered with HTTP status %1 (%2)").arg(status).arg(phrase));
         return;
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) {
-        fail(QStringLiteral("The update page answered with status %1").arg(status));
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(failureText(reply->error(), reply->errorString(), reply->url(), m_sslErrors));
+        return;
+    }
+    if (!statusAttribute.isValid()) {
+        fail(QStringLiteral("The update host %1 did not answer as a web server does").arg(hostText(reply->url())));
         return;
     }
     const QByteArray page = reply->read(MaxPageBytes + 1);

@@ -29,6 +29,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QNetworkAccessManager;
@@ -65,6 +66,8 @@ public:
     void start();
     // Runs a check to its end.
     void checkForAnUpdate();
+    // Abandons a running check without any signal (its window was closed).
+    void cancel() { abandon(); }
     bool isRunning() const { return m_reply != nullptr; }
 
     // The outcome of the last check.
@@ -83,6 +86,10 @@ public:
     // The META tags of a page (name="..." content="..." in any order, either
     // quote), by name as written in the page; the first of a name wins.
     static QMap<QString, QString> readMetaTags(const QByteArray &page);
+    // The sentence for a reply that ended in error: names the failure (no
+    // connection, host not found, certificate refused ...) and the host.
+    static QString failureText(QNetworkReply::NetworkError error, const QString &qtText, const QUrl &url,
+                               const QStringList &sslErrors = {});
 
 signals:
     // Before the page is requested.
@@ -110,5 +117,6 @@ private:
     QString m_download;
     QMap<QString, QString> m_tags;
     QString m_error;
+    QStringList m_sslErrors;
     bool m_timedOut = false;
 };

@@ -19,6 +19,8 @@ namespace {
 const QString FileFilter = QStringLiteral("YML files (*.yml)");
 const QString FolderTitle = QStringLiteral("Select folder to add as favorite");
 
+// Where the folder chooser starts: the desktop when there is one, else
+// (Dialogs) the home folder.
 QString desktopFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

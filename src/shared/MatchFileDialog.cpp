@@ -99,8 +99,9 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
     return QString();
   }
   hide();
+  // Starts in the folder of the file (the active folder), else at home.
   const QString folder = Dialogs::selectFolder(QStringLiteral("Select destination folder for CSV file"),
-                                               QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+                                               QFileInfo(file).absolutePath());
   if (folder.isEmpty()) {
     reject();
     return QString();
@@ -126,7 +127,7 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
                               (skipped.isEmpty() ? QString() : skipped + kCrLf) +
                               QStringLiteral("Do you want to open the folder now?"),
                           Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes) {
-    const bool ok = ShowInExplorer(csv);
+    const bool ok = ShowInFolder(csv);
     if (shown)
       *shown = ok;
   }

@@ -1,5 +1,7 @@
 #include "SysRoutines.h"
 
+#include "DesktopOpen.h"
+
 #include "FilePaths.h"
 
 #include <QCoreApplication>
@@ -92,6 +94,18 @@ bool ShowInExplorer(const QString &path)
     // No file manager on the bus: open the folder (the folder itself for a folder).
     const QString folder = fi.isDir() ? abs : fi.absolutePath();
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+bool ShowInFolder(const QString &path, const QString &caption)
+{
+    if (ShowInExplorer(path))
+        return true;
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        const QFileInfo fi(path);
+        DesktopOpen::tellNotOpened(QUrl::fromLocalFile(fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath()),
+                                   caption);
+    }
+    return false;
 }
 
 qint64 FindProcessId(const QString &exeNameOrPath)

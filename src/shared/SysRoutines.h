@@ -21,6 +21,11 @@ QString GetShellFolderPath(int csidl);
 // the path does not exist or nothing could be asked to open it.
 bool ShowInExplorer(const QString &path);
 
+// ShowInExplorer for a user's command: when the path exists but nothing could
+// be asked to show it (no file manager), a message box says so and shows the
+// path to copy. Answers ShowInExplorer's result.
+bool ShowInFolder(const QString &path, const QString &caption = QString());
+
 // The id of a running process whose executable is exeNameOrPath: a full path
 // is compared with the process's executable path, a bare name with its file
 // name (the executable's, else the process name or the first word of its

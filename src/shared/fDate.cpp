@@ -1,5 +1,6 @@
 #include "fDate.h"
 
+#include "DesktopOpen.h"
 #include "Clock.h"
 #include "Glyphs.h"
 
@@ -208,8 +209,10 @@ TfDate::TfDate(TDateProgram program, QWidget *parent)
   UrlDate->setObjectName(QStringLiteral("UrlDate"));
   for (QLabel *l : {UrlChrono, UrlDate}) {
     l->setTextFormat(Qt::RichText);
-    l->setOpenExternalLinks(true);
+    // Opened here, so that a link without a browser to open it is told.
+    l->setOpenExternalLinks(false);
     l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(l, &QLabel::linkActivated, this, [](const QString &link) { DesktopOpen::openUrl(QUrl(link)); });
   }
 
   auto *layout = new QGridLayout(this);

@@ -1,5 +1,6 @@
 #include "fError.h"
 
+#include "DesktopOpen.h"
 #include "Glyphs.h"
 
 #include <QApplication>
@@ -162,7 +163,7 @@ void TfError::BtnCopyClick() {
 void TfError::BtnHlpClick() {
   const QUrl url = HelpUrl();
   if (url.isValid() && !url.host().isEmpty())
-    QDesktopServices::openUrl(url);  // a page that cannot be opened is not reported
+    DesktopOpen::openUrl(url);  // a page that cannot be opened is told, with its address
 }
 
 void TfError::BtnCloseClick() { hide(); }

@@ -224,6 +224,30 @@ private slots:
         QCOMPARE(recorder.Opened.first().scheme(), QStringLiteral("https"));
     }
 
+    // With no browser to start, a help command says so and shows the address
+    // to copy, instead of doing nothing visible.
+    void helpWithoutBrowserSaysSo()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(env.dir.filePath(QStringLiteral("bin"))));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        TfMain w;
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        w.findChild<QAction *>(QStringLiteral("iHlpDocs"))->trigger();
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        qputenv("PATH", oldPath);
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Warning);
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("No web browser could be started to open this address. Copy it to open it yourself:\r\n"
+                                "https://espanso.org/docs/"));
+        QVERIFY(recorder.Opened.isEmpty());
+    }
+
     void userAdvice()
     {
         mdtest::Env env;
@@ -322,6 +346,9 @@ private slots:
         QVERIFY(script.unexpected().isEmpty());
         QCOMPARE(script.questions().size(), 3);
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Select destination folder for backup"));
+        // The chooser starts in a folder that exists: the active one.
+        QCOMPARE(script.questions().at(0).folder, w.ActiveFlr);
+        QVERIFY(QFileInfo(w.ActiveFlr).isDir());
         QCOMPARE(script.questions().at(1).caption, QStringLiteral("Confirm folder level"));
         QCOMPARE(script.questions().at(1).text, QStringLiteral("Do you want to include subfolders?"));
         QCOMPARE(script.questions().at(2).caption, QStringLiteral("Backup created"));

@@ -124,6 +124,8 @@ private slots:
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Select match file to convert"));
         QCOMPARE(script.questions().at(0).folder, env.matchFolder);
         QCOMPARE(script.questions().at(1).caption, QStringLiteral("Select destination folder for CSV file"));
+        // The chooser starts in a folder that exists: the file's, the active one.
+        QCOMPARE(script.questions().at(1).folder, env.matchFolder);
         QCOMPARE(script.questions().at(2).caption, QStringLiteral("CSV file created"));
         QCOMPARE(mdtest::readAll(out.filePath(QStringLiteral("m.csv"))),
                  Bom + Header + "\":hi\",\"first \\\\n second \",,\"true\",\r\n");

@@ -118,10 +118,14 @@ private slots:
             script.path(other + QLatin1Char('/'));
         if (how == 2)
             script.answer(Answer::OK);
+        const QString startActive = f.w->ActiveFlr;
         f.w->iFlrAny->trigger();
         QVERIFY(script.unexpected().isEmpty());
         QCOMPARE(script.questions().at(0).type, Dialogs::QuestionType::SelectFolder);
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Select folder to use as active folder"));
+        // The chooser starts in a folder that exists: the active one.
+        QCOMPARE(script.questions().at(0).folder, startActive);
+        QVERIFY(QFileInfo(startActive).isDir());
 
         const QString expected = how == 0 ? other : f.env.matchFolder;
         QCOMPARE(f.w->ActiveFlr, expected);

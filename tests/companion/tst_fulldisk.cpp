@@ -149,6 +149,62 @@ private slots:
         QVERIFY2(error.text.contains(QStringLiteral("No space left on device")), qPrintable(error.text));
         QCOMPARE(mdtest::readAll(archive), old);
     }
+
+    // A theme chosen while the settings cannot be written is not lost: the
+    // close writes it when it can, and names it among what was not kept
+    // when it cannot.
+    void choiceKeptAtClose_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("fullAtClose");
+        for (const auto &[name, kind] : {std::pair{"tmpfs", fulldisk::Kind::Tmpfs},
+                                         std::pair{"injected device", fulldisk::Kind::Device}}) {
+            QTest::newRow(qPrintable(QStringLiteral("room again at close, %1").arg(QLatin1String(name)))) << int(kind) << false;
+            QTest::newRow(qPrintable(QStringLiteral("still full at close, %1").arg(QLatin1String(name)))) << int(kind) << true;
+        }
+    }
+    void choiceKeptAtClose()
+    {
+        FULLDISK_OPEN(disk);
+        QFETCH(bool, fullAtClose);
+        mdtest::Env env;
+        env.noAdvice();
+        const QString ini = disk.path(QStringLiteral("Matchdash.ini"));
+        QVERIFY(QFile::copy(env.settings, ini));
+        env.settings = ini;
+        mdpaths::SetSettingsFile(ini);
+        auto w = std::make_unique<TfMain>();
+        w->show();
+        const QByteArray oldIni = mdtest::readAll(ini);
+        disk.fill();
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        w->findChild<QAction *>(QStringLiteral("iApp10"))->trigger(); // "Mica"
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(mdtest::readAll(ini), oldIni);
+        if (!fullAtClose) {
+            if (fulldisk::Kind(kind) == fulldisk::Kind::Device)
+                FileWriter::SetDeviceFactoryForTests(nullptr);
+            else
+                QVERIFY(QFile::remove(disk.path(QStringLiteral(".filler"))));
+        } else {
+            script.answer(Dialogs::Answer::OK);
+        }
+        QVERIFY(w->close());
+        QVERIFY(script.unexpected().isEmpty());
+        if (fullAtClose) {
+            QCOMPARE(script.questions().size(), 2);
+            const Dialogs::Question error = script.questions().constLast();
+            QCOMPARE(error.kind, Dialogs::Kind::Error);
+            QVERIFY2(error.text.contains(QStringLiteral("No space left on device")), qPrintable(error.text));
+            QVERIFY2(error.text.contains(QStringLiteral("Not kept: ComponentProps/AppTheme")), qPrintable(error.text));
+            QCOMPARE(mdtest::readAll(ini), oldIni);
+        } else {
+            QCOMPARE(script.questions().size(), 1);
+            QVERIFY(mdtest::readAll(ini).contains("AppTheme=10"));
+        }
+        IniFile::clearPendingChangesForTests();
+    }
 };
 
 QTEST_MAIN(TstFullDisk)

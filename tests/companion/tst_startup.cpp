@@ -85,6 +85,89 @@ private slots:
         QCOMPARE(w.PnlTip->text(), QStringLiteral("< Double click a file from the YML files tab"));
     }
 
+    // A settings file that cannot be read as one: the start names the file
+    // and what is wrong, keeps it beside as "Matchdash.ini.bad" before any
+    // write, and runs on the defaults; the close writes a new file.
+    void unreadableSettingsFileIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: a folder stands there
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("binary bytes") << QByteArray("\x00\x01\x02\xff\xfe binary", 12) << "line 1 holds binary bytes, not text";
+        QTest::newRow("broken section line") << QByteArray("[ComponentProps]\nAppTheme=6\n[MRUFolders\nMRUFolder1=/f\n")
+                                             << "line 3 is a broken section line: [MRUFolders";
+        QTest::newRow("a folder") << QByteArray() << "it is a folder, not a file";
+    }
+    void unreadableSettingsFileIsKept()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        mdtest::Env env;
+        if (bytes.isEmpty())
+            QVERIFY(QDir().mkpath(env.settings));
+        else
+            QVERIFY(mdtest::writeAll(env.settings, bytes));
+        const QString kept = env.settings + QStringLiteral(".bad");
+        bool adviceSeen = false;
+        mdtest::ModalAnswer<TfUsrAdv> advice([&](TfUsrAdv *d) {
+            adviceSeen = true;
+            d->BtnOK->click();
+        });
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        {
+            TfMain w;
+            QVERIFY(w.iApp[0]->isChecked()); // the defaults
+            w.show();
+            QCOMPARE(script.questions().size(), 1);
+            const Dialogs::Question note = script.questions().at(0);
+            QCOMPARE(note.caption, QStringLiteral("Matchdash"));
+            QCOMPARE(note.kind, Dialogs::Kind::Warning);
+            QCOMPARE(note.text, QStringLiteral("The settings file %1 cannot be read: %2.\r\n"
+                                               "Matchdash starts with its default settings. The file is kept as %3.")
+                                    .arg(env.settings, reason, kept));
+            QTRY_VERIFY(adviceSeen); // the start goes on as a first start
+            QVERIFY(w.close());
+        }
+        QVERIFY(script.unexpected().isEmpty());
+        if (bytes.isEmpty())
+            QVERIFY(QFileInfo(kept).isDir());
+        else
+            QCOMPARE(mdtest::readAll(kept), bytes);
+        const IniFile ini(env.settings);
+        QVERIFY(ini.loadOk());
+        QCOMPARE(ini.readString(props, QStringLiteral("ActiveFolder")), env.matchFolder);
+    }
+
+    // Values out of range fall back to their defaults, and the start says so
+    // once: the next start is silent.
+    void outOfRangeSettingsToldOnce()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        Ini::writeInteger(env.settings, props, QStringLiteral("AppTheme"), 99);
+        Ini::writeInteger(env.settings, QStringLiteral("Sort"), QStringLiteral("SortShell"), 3);
+        Ini::writeString(env.settings, QStringLiteral("Update"), QStringLiteral("CheckInterval"), QStringLiteral("often"));
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        {
+            TfMain w;
+            w.show();
+            QCOMPARE(script.questions().size(), 1);
+            QCOMPARE(script.questions().at(0).text,
+                     QStringLiteral("Some settings in %1 were out of range and are back at their defaults:\r\n"
+                                    "AppTheme = 99 (allowed: 0 to 18)\r\nCheckInterval = often (allowed: 0, 3, 7, 28)")
+                         .arg(env.settings));
+            QVERIFY(w.iApp[0]->isChecked());
+            QCOMPARE(Ini::readInteger(env.settings, QStringLiteral("Sort"), QStringLiteral("SortShell"), -1), 3);
+            QVERIFY(w.close());
+        }
+        QVERIFY(script.unexpected().isEmpty());
+        script.clear();
+        TfMain again;
+        again.show();
+        QVERIFY(script.questions().isEmpty());
+    }
+
     void storedThemeIsApplied()
     {
         mdtest::Env env;

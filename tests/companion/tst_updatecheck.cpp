@@ -65,7 +65,8 @@ private slots:
         QTest::newRow("same") << local << "There is no update available\nYou have the current version" << false;
         QTest::newRow("older") << "0.9.0.0" << "There is no update available\nYou are ahead of the current version!" << false;
         QTest::newRow("page missing") << ""
-                                      << "The update check did not complete \nPlease check your internet connection" << true;
+                                      << "The update check did not complete \nThe update page answered with HTTP status 404 (Not Found)"
+                                      << true;
     }
     void check()
     {
@@ -131,8 +132,47 @@ private slots:
         d.show();
         d.BtnUpdateMan->click();
         QTRY_COMPARE_WITH_TIMEOUT(d.PnlInfo->text(),
-                                  QStringLiteral("The update check did not complete \nPlease check your internet connection"),
+                                  QStringLiteral("The update check did not complete \n"
+                                                 "The update page must be fetched over HTTPS: http://example.org/update/mwu.htm"),
                                   5000);
+    }
+
+    // The reason the check gives is shown, not dropped: each failure names itself.
+    void failureNamesItsReason_data()
+    {
+        QTest::addColumn<QByteArray>("status"); // empty: nobody listens
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason"); // %1: the port
+        QTest::newRow("no connection") << QByteArray() << QByteArray()
+                                       << "No connection: the update host 127.0.0.1:%1 refused the connection. "
+                                          "Please check your internet connection";
+        QTest::newRow("HTTP status") << QByteArray("500 Internal Server Error") << QByteArray()
+                                     << "The update page answered with HTTP status 500 (Internal Server Error)";
+        QTest::newRow("page without a version") << QByteArray("200 OK") << QByteArray("<html><head></head></html>")
+                                                << "The update page names no version";
+    }
+    void failureNamesItsReason()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        PageServer server;
+        QVERIFY(server.isListening());
+        quint16 port = server.serverPort();
+        if (status.isEmpty())
+            server.close(); // nobody listens on the port now
+        server.Status = status;
+        server.Body = body;
+        mdtest::Env env(true, QString());
+        Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("UpdateHost"),
+                         QStringLiteral("http://127.0.0.1:%1").arg(port));
+        TfProps d;
+        d.TabUpdateTag = 1;
+        d.show();
+        d.BtnUpdateMan->click();
+        QTRY_COMPARE_WITH_TIMEOUT(d.PnlInfo->text(), QStringLiteral("The update check did not complete \n") + reason.arg(port),
+                                  10000);
+        QVERIFY(d.BtnUpdateMan->isEnabled()); // a new attempt
     }
 };
 

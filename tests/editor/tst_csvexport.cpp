@@ -177,6 +177,8 @@ private slots:
     QCOMPARE(script.questions().size(), 2);
     QCOMPARE(script.questions().at(0).type, Dialogs::QuestionType::SelectFolder);
     QCOMPARE(script.questions().at(0).caption, QString("Select destination folder for CSV file"));
+    // The chooser starts in a folder that exists: the file's, the active one.
+    QCOMPARE(script.questions().at(0).folder, env.work());
     QCOMPARE(script.questions().at(1).caption, QString("CSV file created"));
     QCOMPARE(script.questions().at(1).text, "CSV file created from match file:\r\n" +
                                                 QDir::toNativeSeparators(env.path("out/m.csv")) +

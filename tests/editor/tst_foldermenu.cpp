@@ -337,6 +337,9 @@ private slots:
         w->miFlrSel->trigger();
         QCOMPARE(script.questions().size(), 1);
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Select folder to use as active folder"));
+        // The chooser starts in a folder that exists: the active one.
+        QCOMPARE(script.questions().at(0).folder, active);
+        QVERIFY(QFileInfo(active).isDir());
         QCOMPARE(EditorTestEnv::readFile(env->ini()), before);
         QCOMPARE(w->ActiveFlr, active);
         QCOMPARE(w->emDirMnu.Tag, 1);
@@ -518,7 +521,10 @@ private slots:
             script.answer(Answer::OK);
         w->miPkgSel->trigger();
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Select root folder for packages"));
-        QCOMPARE(script.questions().at(0).folder, install(QStringLiteral("match/packages")));
+        // The packages folder does not exist yet: the chooser starts in the
+        // nearest folder that does.
+        QVERIFY(!QFileInfo::exists(install(QStringLiteral("match/packages"))));
+        QCOMPARE(script.questions().at(0).folder, install(QStringLiteral("match")));
         if (error.isEmpty()) {
             QCOMPARE(script.questions().size(), 1);
             QCOMPARE(w->emDirMnu.Directory, path);

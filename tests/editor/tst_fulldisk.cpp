@@ -146,6 +146,60 @@ private slots:
             QCOMPARE(tab->IsNewFile(), writer == QLatin1String("save as"));
         }
     }
+
+    // A theme chosen while the settings cannot be written is not lost: the
+    // close writes it when it can, and names it among what was not kept
+    // when it cannot.
+    void choiceKeptAtClose_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("fullAtClose");
+        for (const auto &[name, kind] : {std::pair{"tmpfs", fulldisk::Kind::Tmpfs},
+                                         std::pair{"injected device", fulldisk::Kind::Device}}) {
+            QTest::newRow(qPrintable(QStringLiteral("room again at close, %1").arg(QLatin1String(name)))) << int(kind) << false;
+            QTest::newRow(qPrintable(QStringLiteral("still full at close, %1").arg(QLatin1String(name)))) << int(kind) << true;
+        }
+    }
+    void choiceKeptAtClose()
+    {
+        FULLDISK_OPEN(disk);
+        QFETCH(bool, fullAtClose);
+        const QString ini = disk.path(QStringLiteral("Matchsmith.ini"));
+        QVERIFY(QFile::copy(env->ini(), ini));
+        auto w = std::make_unique<TfMain>(ini, QStringList{QStringLiteral("Matchsmith")});
+        w->show();
+        const QByteArray oldIni = EditorTestEnv::readFile(ini);
+        disk.fill();
+        DialogScript script;
+        script.answer(Answer::OK);
+        w->findChild<QAction *>(QStringLiteral("iTheme10"))->trigger(); // "Mica"
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(EditorTestEnv::readFile(ini), oldIni);
+        if (!fullAtClose) {
+            if (fulldisk::Kind(kind) == fulldisk::Kind::Device)
+                FileWriter::SetDeviceFactoryForTests(nullptr);
+            else
+                QVERIFY(QFile::remove(disk.path(QStringLiteral(".filler"))));
+        } else {
+            script.answer(Answer::OK);
+        }
+        QVERIFY(w->close());
+        QVERIFY(script.unexpected().isEmpty());
+        if (fullAtClose) {
+            QCOMPARE(script.questions().size(), 2);
+            const Dialogs::Question error = script.questions().constLast();
+            QCOMPARE(error.kind, Dialogs::Kind::Error);
+            QVERIFY2(error.text.contains(QStringLiteral("No space left on device")), qPrintable(error.text));
+            QVERIFY2(error.text.contains(QStringLiteral("Not kept: ComponentProps/AppTheme")), qPrintable(error.text));
+            QVERIFY2(error.text.contains(QStringLiteral("WindowState/")), qPrintable(error.text));
+            QCOMPARE(EditorTestEnv::readFile(ini), oldIni);
+        } else {
+            QCOMPARE(script.questions().size(), 1);
+            QCOMPARE(IniFile(ini).readInteger(QStringLiteral("ComponentProps"), QStringLiteral("AppTheme"), -1), 10);
+            QVERIFY(EditorTestEnv::readFile(ini).contains("AppTheme=10"));
+        }
+        IniFile::clearPendingChangesForTests();
+    }
 };
 
 int main(int argc, char **argv)

@@ -8,6 +8,7 @@
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 #include "fProps.h"
+#include "WebUpdate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QMenu>
 #include <QToolButton>
 
@@ -621,7 +623,7 @@ private slots:
         QTest::newRow("same") << "2.1" << "There is no update available\r\nYou have the current version" << false;
         QTest::newRow("older") << "2.0.9" << "There is no update available\r\nYou are ahead of the current version!" << false;
         QTest::newRow("unreadable page") << "soon"
-                                         << "The update check did not complete \r\nPlease check your internet connection"
+                                         << "The update check did not complete \r\nThe update page names no readable version: soon"
                                          << true;
     }
     void manualCheck()
@@ -638,7 +640,7 @@ private slots:
         dlg.show();
         QCOMPARE(dlg.LblVerLocal->text(), QStringLiteral("2.1.0.0"));
         dlg.BtnUpdateMan->click();
-        QCOMPARE(dlg.PnlInfo->text(), info);
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.PnlInfo->text(), info, 10000);
         QCOMPARE(dlg.BtnUpdateMan->isEnabled(), enabled);
         QCOMPARE(dlg.LblVerWeb->text(), web);
         QCOMPARE(server.requests, 1);
@@ -658,10 +660,80 @@ private slots:
         dlg.TabUpdateTag = 1;
         dlg.show();
         dlg.BtnUpdateMan->click();
-        QCOMPARE(dlg.PnlInfo->text(),
-                 QStringLiteral("The update check did not complete \r\nPlease check your internet connection"));
+        // The failure names itself: no connection, not a guess at the reason.
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.PnlInfo->text(),
+                                  QStringLiteral("The update check did not complete \r\nNo connection: the update host "
+                                                 "127.0.0.1:%1 refused the connection. Please check your internet connection")
+                                      .arg(port),
+                                  10000);
         QVERIFY(dlg.BtnUpdateMan->isEnabled());
         QCOMPARE(dlg.LblVerWeb->text(), QStringLiteral("?.?.?.?"));
+    }
+
+    // Answers that are not the page: the text names what failed.
+    void manualCheckNamesTheFailure_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("HTTP status") << QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                                     << "The update page answered with HTTP status 500 (Internal Server Error)";
+        QTest::newRow("redirect elsewhere")
+            << QByteArray("HTTP/1.1 302 Found\r\nLocation: http://example.org/update/mwu.htm\r\nContent-Length: 0\r\n\r\n")
+            << "The update page redirects to an address that is not allowed: http://example.org/update/mwu.htm";
+        QTest::newRow("page without a version")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 13\r\nConnection: close\r\n\r\n<html></html>")
+            << "The update page names no version";
+    }
+    void manualCheckNamesTheFailure()
+    {
+        QFETCH(QByteArray, response);
+        QFETCH(QString, reason);
+        PageServer server{QByteArray()};
+        server.response = response;
+        env->writeIni(QStringLiteral("UpdateHost=%1\n").arg(server.host()));
+        auto w = env->window();
+        TfProps dlg(w.get());
+        dlg.TabUpdateTag = 1;
+        dlg.show();
+        dlg.BtnUpdateMan->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.PnlInfo->text(), QStringLiteral("The update check did not complete \r\n") + reason,
+                                  10000);
+        QVERIFY(dlg.BtnUpdateMan->isEnabled());
+    }
+
+    // A host that takes the request and never answers: "Check now" returns at
+    // once, the window goes on handling its events (a timer fires, Close
+    // closes it) while the check waits.
+    void checkNowNeverBlocksTheWindow()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> held;
+        connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+            while (QTcpSocket *s = silent.nextPendingConnection())
+                held << s; // read nothing, answer nothing
+        });
+        env->writeIni(QStringLiteral("UpdateHost=http://127.0.0.1:%1\n").arg(silent.serverPort()));
+        auto w = env->window();
+        TfProps dlg(w.get());
+        dlg.TabUpdateTag = 1;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.BtnUpdateMan->click();
+        // The click has returned with the check still waiting for the host.
+        QVERIFY(dlg.UpMan->isRunning());
+        QCOMPARE(dlg.PnlInfo->text(), QStringLiteral("Checking for update..."));
+        QVERIFY(!dlg.BtnUpdateMan->isEnabled());
+        bool fired = false;
+        QTimer::singleShot(0, &dlg, [&] { fired = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(fired, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 5000);
+        QVERIFY(dlg.UpMan->isRunning());
+        // Closing the window while the check waits ends the check with it.
+        dlg.BtnCloseUp->click();
+        QVERIFY(!dlg.isVisible());
+        QVERIFY(!dlg.UpMan->isRunning());
+        qDeleteAll(held);
     }
 };
 

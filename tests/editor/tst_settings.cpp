@@ -161,7 +161,18 @@ private slots:
                                      "[Update]\nCheckInterval=seven\nLastDate=2001-01-01\n"));
         auto w = env->window();
         QSignalSpy check(w.get(), &TfMain::AutoUpdateCheckRequested);
+        DialogScript script;
+        script.answer(Dialogs::Answer::OK);
         showWindow(w.get());
+        // The start names each value that fell back, once.
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("Some settings in %1 were out of range and are back at their defaults:\r\n"
+                                "FilePanelWidth = wide (allowed: 256 to 512)\r\nAppTheme = dark (allowed: 0 to 18)\r\n"
+                                "ZoomLevel = big (allowed: 0 to 7)\r\nEditorFontSize = large (allowed: 6 to 72)\r\n"
+                                "RtMarginPos = ? (allowed: 18 to 126)\r\nTabSize = tab (allowed: 2 to 8)\r\n"
+                                "IndentSize = x (allowed: 2 to 8)\r\nCheckInterval = seven (allowed: 0, 3, 7, 28)")
+                     .arg(env->ini()));
         QCOMPARE(w->SplMain->sizes().value(0), 256);
         QVERIFY(w->iTheme[0]->isChecked());
         QVERIFY(w->iZoom[2]->isChecked());
@@ -172,6 +183,86 @@ private slots:
         QCOMPARE(m->tabWidth(), 4);
         QCOMPARE(m->indentationWidth(), 2);
         QCOMPARE(m->rightMarginColumn(), 80);
+    }
+
+    // A settings file that cannot be read as one: the start names the file
+    // and what is wrong, keeps it beside as "Matchsmith.ini.bad" before any
+    // write, and runs on the defaults; the close writes a new file.
+    void unreadableSettingsFileIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: a folder stands there
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("binary bytes") << QByteArray("\x00\x01\x02\xff\xfe binary", 12) << "line 1 holds binary bytes, not text";
+        QTest::newRow("broken section line") << QByteArray("[ComponentProps]\nAppTheme=6\n[MRUFiles\nMRUFile1=/a.yml\n")
+                                             << "line 3 is a broken section line: [MRUFiles";
+        QTest::newRow("a folder") << QByteArray() << "it is a folder, not a file";
+    }
+    void unreadableSettingsFileIsKept()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        if (bytes.isEmpty())
+            QVERIFY(QDir().mkpath(env->ini()));
+        else
+            EditorTestEnv::writeFile(env->ini(), bytes);
+        const QString kept = env->ini() + QStringLiteral(".bad");
+        DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        {
+            auto w = env->window();
+            showWindow(w.get());
+            QCOMPARE(script.questions().size(), 1);
+            const Dialogs::Question note = script.questions().at(0);
+            QCOMPARE(note.caption, QStringLiteral("Matchsmith"));
+            QCOMPARE(note.kind, Dialogs::Kind::Warning);
+            QCOMPARE(note.text, QStringLiteral("The settings file %1 cannot be read: %2.\r\n"
+                                               "Matchsmith starts with its default settings. The file is kept as %3.")
+                                    .arg(env->ini(), reason, kept));
+            QVERIFY(w->iTheme[0]->isChecked()); // the defaults
+            QVERIFY(w->close());
+        }
+        QVERIFY(script.unexpected().isEmpty());
+        if (bytes.isEmpty())
+            QVERIFY(QFileInfo(kept).isDir());
+        else
+            QCOMPARE(EditorTestEnv::readFile(kept), bytes);
+        const IniFile ini(env->ini());
+        QVERIFY(ini.loadOk());
+        QVERIFY(ini.valueExists(QStringLiteral("ComponentProps"), QStringLiteral("ActiveFolder")));
+        QVERIFY(ini.sectionExists(QStringLiteral("WindowState")));
+    }
+
+    // Values out of range fall back to their defaults, and the start says so
+    // once: the next start is silent.
+    void outOfRangeSettingsToldOnce()
+    {
+        env->writeIni(QStringLiteral("EditorFontSize=999999999\nRtMarginPos=90\n"
+                                     "[WindowState]\nLeft=100000\nTop=100000\nWidth=900\nHeight=700\nState=0\n"));
+        DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        {
+            auto w = env->window();
+            showWindow(w.get());
+            QCOMPARE(script.questions().size(), 1);
+            const QString text = script.questions().at(0).text;
+            QVERIFY2(text.startsWith(QStringLiteral("Some settings in %1 were out of range and are back at their "
+                                                    "defaults:\r\n").arg(env->ini())),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("EditorFontSize = 999999999 (allowed: 6 to 72)")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("the window placement Left=100000, Top=100000, Width=900, Height=700 "
+                                                  "(off the screen)")),
+                     qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("RtMarginPos")));
+            w->actNewFileExecute();
+            QCOMPARE(w->AFrame()->Memo1->editorFont().pointSize(), 11);
+            QCOMPARE(w->AFrame()->Memo1->rightMarginColumn(), 90);
+            QVERIFY(w->close());
+        }
+        QVERIFY(script.unexpected().isEmpty());
+        script.clear();
+        auto again = env->window();
+        showWindow(again.get());
+        QVERIFY(script.questions().isEmpty());
     }
 
     void recentFilesKeepTheirOrder()
@@ -286,7 +377,16 @@ private slots:
         env->writeIni(extra);
         auto w = env->window();
         QSignalSpy spy(w.get(), &TfMain::AutoUpdateCheckRequested);
+        // An interval that is none of 0, 3, 7, 28 falls back to "never", and the start says so.
+        const bool outOfRange = !interval.isEmpty() && !QList<int>{0, 3, 7, 28}.contains(interval.toInt());
+        DialogScript script;
+        if (outOfRange)
+            script.answer(Dialogs::Answer::OK);
         showWindow(w.get());
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), outOfRange ? 1 : 0);
+        if (outOfRange)
+            QVERIFY(script.questions().at(0).text.endsWith(QStringLiteral("CheckInterval = %1 (allowed: 0, 3, 7, 28)").arg(interval)));
         QCOMPARE(spy.count() == 1, check);
         QCOMPARE(w->UpdateCheckStarted(), check);
         // The rule itself, with the day counted the same way.

@@ -192,6 +192,9 @@ private slots:
         QCOMPARE(asked.size(), 3);
         QCOMPARE(asked.at(0).type, QuestionType::SelectFolder);
         QCOMPARE(asked.at(0).caption, QStringLiteral("Select destination folder for backup"));
+        // The chooser starts in a folder that exists: the active one.
+        QCOMPARE(asked.at(0).folder, w->ActiveFlr);
+        QVERIFY(QFileInfo(w->ActiveFlr).isDir());
         QCOMPARE(asked.at(1).caption, QStringLiteral("Confirm folder level"));
         QCOMPARE(asked.at(1).text, QStringLiteral("Do you want to include subfolders?"));
         QCOMPARE(asked.at(1).kind, Kind::Confirmation);

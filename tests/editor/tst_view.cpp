@@ -4,6 +4,7 @@
 #include "EditorTestEnv.h"
 
 #include "Clock.h"
+#include "Dialogs.h"
 #include "Lexers.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
@@ -301,6 +302,24 @@ private slots:
                                       "https://matchsmith.github.io/usage/shortcuts/",
                                       "https://matchsmith.github.io/setup/changelog/",
                                       "https://matchsmith.github.io/support/license/"}));
+    }
+
+    // With no browser to start, a help page says so and shows the address
+    // to copy, instead of doing nothing visible.
+    void helpPageWithoutBrowserSaysSo()
+    {
+        qputenv("PATH", QFile::encodeName(env->path(QStringLiteral("bin"))));
+        auto w = env->window();
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        w->miChgLog->trigger();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Matchsmith"));
+        QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Warning);
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("No web browser could be started to open this address. Copy it to open it yourself:\r\n"
+                                "https://matchsmith.github.io/setup/changelog/"));
     }
 
     // ---- the automatic update check --------------------------------------------------------

@@ -2,6 +2,10 @@
 #include "Themes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -111,6 +115,37 @@ private slots:
         QCOMPARE(script.questions().at(1).value, QString("Untitled01"));
         QCOMPARE(script.questions().at(1).defaultExtension, QString("yml"));
         QCOMPARE(script.questions().at(2).type, QuestionType::SelectFolder);
+    }
+
+    // A folder chooser opened on a folder that does not exist would show
+    // nothing to choose: it starts in the nearest folder that does.
+    void folderChooserStartsInAFolderThatExists_data()
+    {
+        QTest::addColumn<QString>("folder"); // "<tmp>" stands for an existing folder
+        QTest::addColumn<QString>("start");  // "<home>": the home folder
+        QTest::newRow("existing folder") << "<tmp>" << "<tmp>";
+        QTest::newRow("missing folder in an existing one") << "<tmp>/Desktop/sub" << "<tmp>";
+        QTest::newRow("nothing above but the root") << "/no/such/Desktop" << "<home>";
+        QTest::newRow("none given") << "" << "<home>";
+        QTest::newRow("a file, not a folder") << "<tmp>/file" << "<tmp>";
+    }
+    void folderChooserStartsInAFolderThatExists()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, start);
+        QTemporaryDir tmp;
+        QFile file(tmp.filePath(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        folder.replace(QStringLiteral("<tmp>"), tmp.path());
+        start.replace(QStringLiteral("<tmp>"), tmp.path()).replace(QStringLiteral("<home>"), QDir::homePath());
+        DialogScript script;
+        script.pathCancel();
+        QCOMPARE(selectFolder(QStringLiteral("Select folder"), folder), QString());
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).folder, start);
+        QVERIFY(QFileInfo(script.questions().at(0).folder).isDir());
+        QCOMPARE(Dialogs::startFolder(folder), start);
     }
 
     void saveFileAddsDefaultExtension_data()

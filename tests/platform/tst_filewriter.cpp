@@ -12,6 +12,10 @@
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -96,6 +100,67 @@ private slots:
             writeRaw(path, old);
         FileWriter::WriteFile(path, bytes);
         QCOMPARE(readAll(path), bytes);
+        QCOMPARE(leftOver(dir.path()), QStringList{QStringLiteral("m.yml")});
+    }
+
+    // After the rename the folder holding the file is synced too: the rename
+    // is part of the folder, and a power cut before the folder reached the
+    // disk would bring back the old file although the save said done.
+    void syncsFileThenFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << QStringLiteral("m.yml") << false;
+        QTest::newRow("replaces a file") << QStringLiteral("m.yml") << true;
+        QTest::newRow("file in a subfolder") << QStringLiteral("sub/Matchsmith.ini") << true;
+    }
+    void syncsFileThenFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (existing)
+            writeRaw(path, "old: text\n");
+        QStringList synced; // what each synced descriptor stands for, in order
+        FileWriter::SetSyncHookForTests([&synced](int fd) {
+            synced << QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+            return ::fsync(fd);
+        });
+        const QString error = FileWriter::TryWriteFile(path, "a: b\n");
+        FileWriter::SetSyncHookForTests(nullptr);
+        QCOMPARE(error, QString());
+        QCOMPARE(readAll(path), QByteArray("a: b\n"));
+        const QString folder = QFileInfo(path).canonicalPath();
+        QCOMPARE(synced.size(), 2);
+        // First the data (the temporary file beside the target), then the folder.
+        QCOMPARE(QFileInfo(synced.at(0)).absolutePath(), folder);
+        QVERIFY2(synced.at(0) != folder, qPrintable(synced.join(QLatin1Char(','))));
+        QCOMPARE(synced.at(1), folder);
+    }
+
+    // A folder that cannot be synced is a failed save, named as such; the
+    // new content is in place (the rename was done), nothing else is left.
+    void folderSyncFailureIsReported()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("m.yml"));
+        writeRaw(path, "old: text\n");
+        int calls = 0;
+        FileWriter::SetSyncHookForTests([&calls](int fd) {
+            if (++calls == 2) {
+                errno = EIO;
+                return -1;
+            }
+            return ::fsync(fd);
+        });
+        const QString error = FileWriter::TryWriteFile(path, "a: b\n");
+        FileWriter::SetSyncHookForTests(nullptr);
+        QCOMPARE(calls, 2);
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot write ") + path + QStringLiteral(": its folder could not be synced")),
+                 qPrintable(error));
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(error));
         QCOMPARE(leftOver(dir.path()), QStringList{QStringLiteral("m.yml")});
     }
 

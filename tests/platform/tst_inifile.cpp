@@ -226,6 +226,11 @@ private slots:
         QVERIFY(!written);
         QVERIFY(!ini.errorString().isEmpty());
         QCOMPARE(readRaw(file), before);
+        // The disk keeps the old file; the program keeps the user's change
+        // for its next write instead of losing it.
+        QVERIFY(IniFile::hasPendingChanges(file));
+        QCOMPARE(Ini::readString(file, "ComponentProps", "ActiveFolder"), QString("/new"));
+        IniFile::clearPendingChangesForTests();
         QCOMPARE(Ini::readString(file, "ComponentProps", "ActiveFolder"), QString("/old"));
     }
 

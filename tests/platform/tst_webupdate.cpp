@@ -1,7 +1,13 @@
 // The update check against a small HTTP server on the loopback address.
 #include "WebUpdate.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -44,6 +50,25 @@ public:
     QMap<QTcpSocket *, QByteArray> buffer;
     QStringList requests;
     bool silent = false;
+};
+
+// Speaks TLS with a self-signed certificate that no system trusts.
+class UntrustedTlsServer : public QObject
+{
+public:
+    UntrustedTlsServer()
+    {
+        QFile crt(QStringLiteral(MS_FIXTURES_DIR "/platform/tls/update-host.crt"));
+        QFile key(QStringLiteral(MS_FIXTURES_DIR "/platform/tls/update-host.key"));
+        QVERIFY(crt.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setLocalCertificate(QSslCertificate(crt.readAll(), QSsl::Pem));
+        conf.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa, QSsl::Pem));
+        server.setSslConfiguration(conf);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+    }
+    QString host() const { return QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()); }
+    QSslServer server;
 };
 
 QByteArray pageWithVersion(const QString &version)
@@ -207,6 +232,74 @@ private slots:
         }
     }
 
+    // Every failure names what failed, so that the user can tell a missing
+    // connection from a wrong page.
+    void failureNamesItsReason_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("start"); // how the message begins
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("no connection") << "down" << "No connection: the update host 127.0.0.1:" << "refused the connection";
+        QTest::newRow("host not found") << "nohost" << "The update host update-host.invalid was not found" << "";
+        QTest::newRow("certificate refused") << "tls" << "The certificate of the update host 127.0.0.1:" << "self-signed";
+        QTest::newRow("HTTP status") << "500" << "The update page answered with HTTP status 500 (Internal Server Error)" << "";
+        QTest::newRow("not found") << "404" << "The update page answered with HTTP status 404 (Not Found)" << "";
+        QTest::newRow("garbage instead of HTTP") << "garbage" << "The update host 127.0.0.1:"
+                                                 << "closed the connection without a valid answer";
+        QTest::newRow("redirect refused") << "redirect"
+                                          << "The update page redirects to an address that is not allowed: http://example.org/update/mwu.htm"
+                                          << "";
+        QTest::newRow("page without a version") << "noversion" << "The update page names no version" << "";
+        QTest::newRow("closed without answer") << "hangup" << "The update host 127.0.0.1:" << "closed the connection without a valid answer";
+    }
+    void failureNamesItsReason()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, start);
+        QFETCH(QString, contains);
+        PageServer server;
+        UntrustedTlsServer tls;
+        WebUpdate up;
+        up.setProductVersion(QStringLiteral("2.1.0.0"));
+        up.setHost(server.host());
+        if (what == QLatin1String("down")) {
+            quint16 port = 0;
+            {
+                QTcpServer probe;
+                QVERIFY(probe.listen(QHostAddress::LocalHost));
+                port = probe.serverPort();
+            }
+            up.setHost(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        } else if (what == QLatin1String("nohost")) {
+            up.setHost(QStringLiteral("https://update-host.invalid"));
+        } else if (what == QLatin1String("tls")) {
+            up.setHost(tls.host());
+        } else if (what == QLatin1String("500")) {
+            server.setPage(pageWithVersion("3.0"), 500);
+            server.response.replace("500 X", "500 Internal Server Error");
+        } else if (what == QLatin1String("404")) {
+            server.setPage(QByteArray("<html></html>"), 404);
+            server.response.replace("404 X", "404 Not Found");
+        } else if (what == QLatin1String("garbage")) {
+            server.response = QByteArray("\x16\x03garbage, no HTTP here\r\n\r\n", 32);
+        } else if (what == QLatin1String("redirect")) {
+            server.setPage(QByteArray(), 302, "Location: http://example.org/update/mwu.htm\r\n");
+        } else if (what == QLatin1String("noversion")) {
+            server.setPage(QByteArray("<html><head><meta name=\"mxProduct\" content=\"Matchsmith\"></head></html>"));
+        } else if (what == QLatin1String("hangup")) {
+            server.response = QByteArray(); // reads the request, closes without a byte
+        }
+        up.setTimeoutMs(15000);
+        const Outcome o = runCheck(up);
+        QCOMPARE(o.kind, QStringLiteral("error"));
+        QCOMPARE(o.finished, 1);
+        QVERIFY2(o.message.startsWith(start), qPrintable(o.message));
+        QVERIFY2(o.message.contains(contains), qPrintable(o.message));
+        QCOMPARE(up.errorString(), o.message);
+        if (what == QLatin1String("down") || what == QLatin1String("nohost"))
+            QVERIFY2(o.message.endsWith(QLatin1String("Please check your internet connection")), qPrintable(o.message));
+    }
+
     void serverDown()
     {
         quint16 port = 0;
@@ -237,7 +330,9 @@ private slots:
         t.start();
         const Outcome o = runCheck(up);
         QCOMPARE(o.kind, QStringLiteral("error"));
-        QCOMPARE(o.message, QStringLiteral("The update check took too long"));
+        QCOMPARE(o.message, QStringLiteral("The update check took too long: the update host 127.0.0.1:%1 did not answer "
+                                           "in time")
+                                .arg(server.server.serverPort()));
         QCOMPARE(o.finished, 1);
     }
 
