@@ -129,8 +129,9 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
   return csv;
 }
 
-void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, const TMatchRecordReader &read,
-                                    const QString &noFileText, bool statusOnMissing) {
+void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, const TMatchFactsReader &read,
+                                    const QString &noFileText, bool statusOnMissing,
+                                    FileInfoReport::FlowSpelling flow) {
   PopError->hide();
   Memo->clear();
   if (path.isEmpty()) {
@@ -154,15 +155,15 @@ void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, co
   facts.Created = info.birthTime();
   facts.Modified = info.lastModified();
   facts.Size = info.size();
-  TMatchRecords records;
+  FileInfoReport::TMatchFacts matches;
   try {
-    records = read(path, &bytes);
+    matches = read(path, bytes);
   } catch (const std::exception &e) {
     ReportLoadError(name, QString::fromUtf8(e.what()));
     return;
   }
   const QStringList lines =
-      FileInfoReport::ReportLines(facts, FileInfoReport::TextFacts(bytes), FileInfoReport::MatchFacts(records));
+      FileInfoReport::ReportLines(facts, FileInfoReport::TextFacts(bytes, flow), matches);
   Memo->setPlainText(lines.join(QLatin1Char('\n')));
   ShowCurrentFile(name);
 }
