@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,9 +64,16 @@ TMatchFileDialog::TMatchFileDialog(QWidget *parent, const TFrame &frame)
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
 
+  // The status bar lies along the whole bottom edge, the rest within the usual margins.
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(Memo, 1);
-  layout->addWidget(PnlError);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto *body = new QVBoxLayout;
+  const int m = style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this);
+  body->setContentsMargins(m, m, m, m);
+  body->addWidget(Memo, 1);
+  body->addWidget(PnlError);
+  layout->addLayout(body, 1);
   layout->addWidget(StatusBar);
   setFixedSize(frame.Size);
 }
