@@ -19,7 +19,7 @@ TMatchFileDialog::TFrame Frame()
     TMatchFileDialog::TFrame f;
     f.ObjectName = QStringLiteral("fCvCsv");
     f.Title = QStringLiteral("Convert to CSV");
-    f.Icon = Glyphs::ILExtraDash()->icon(7);
+    f.Icon = Glyphs::ILExtraDash()->icon(14);
     f.Flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
               | Qt::MSWindowsFixedSizeDialogHint;
     f.Modal = true;

@@ -1,14 +1,10 @@
 #include "fmFileInfo.h"
 
 #include "Glyphs.h"
-#include "MdMatchRecords.h"
-#include "YAML.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-using namespace Orvane::YAML;
 
 namespace {
 TMatchFileDialog::TFrame Frame()
@@ -53,13 +49,14 @@ void TfFileInfo::showEvent(QShowEvent *event)
 
 void TfFileInfo::FormShow()
 {
-    // The counts of Matchsmith's file information, from Matchdash's own reading of the file.
+    // The match counts come from the file's lines, so a file that the YAML library refuses (or
+    // reads otherwise than a hand-written file means) still gets its report.
     ShowFileInfo(
         FName, FPath,
-        [](const QString &path, const QByteArray *) {
-            return mdrecords::ReadMatchRecords(LoadYAMLFile(QFile::encodeName(path).toStdString()));
+        [](const QString &, const QByteArray &bytes) {
+            return FileInfoReport::LineMatchFacts(FileInfoReport::DecodeText(bytes));
         },
-        QStringLiteral("Error - no file selected"), true);
+        QStringLiteral("Error - no file selected"), true, FileInfoReport::FlowSpelling::TightOnly);
 }
 
 void TfFileInfo::BtnCopyClick()

@@ -45,7 +45,9 @@ void TfFileInfo::showEvent(QShowEvent *event) {
 void TfFileInfo::FormShow() {
   ShowFileInfo(
       FName, FPath,
-      [](const QString &, const QByteArray *bytes) { return ReadMatchRecords(*TYamlDocument::LoadFromBytes(*bytes)); },
+      [](const QString &, const QByteArray &bytes) {
+        return FileInfoReport::MatchFacts(ReadMatchRecords(*TYamlDocument::LoadFromBytes(bytes)));
+      },
       QStringLiteral("Error - unable to get file information"), false);
 }
 

@@ -615,6 +615,8 @@ void TfMain::BuildLeftPanel()
     MemoUp->setObjectName(QStringLiteral("MemoUp"));
     MemoUp->setReadOnly(true);
     MemoUp->setFixedHeight(140);
+    // The notice is framed apart from the panel below it, in dark themes too.
+    MemoUp->setFrameShape(QFrame::StyledPanel);
     BtnUpHide = new QPushButton(tr("Dismiss"), PnlUp);
     BtnUpHide->setObjectName(QStringLiteral("BtnUpHide"));
     BtnUpHide->setToolTip(tr("Dismiss update"));

@@ -1,13 +1,26 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
-#include <QInputDialog>
+#include <QHeaderView>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QLayout>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
 #include <QWidget>
 
 namespace Dialogs {
@@ -152,6 +165,15 @@ Answer messageBoxImpl(const QString &caption, const QString &text, Kind kind, Bu
         case Answer::All: box.setDefaultButton(allButton); break;
         }
     }
+    // A message box sizes itself to its text; a caption longer than that would be cut in the
+    // title bar, so a spacer below the text widens the box.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int need = captionWidth(&box, caption);
+        if (box.sizeHint().width() < need)
+            grid->addItem(new QSpacerItem(need - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
+                                          QSizePolicy::Minimum, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (allButton && clicked == allButton)
@@ -202,11 +224,28 @@ bool inputQuery(const QString &caption, const QString &prompt, QString &value)
             value = a.value;
         return a.ok;
     }
-    bool ok = false;
-    const QString v = QInputDialog::getText(activeParent(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = v;
-    return ok;
+    // The prompt over the line, OK and Cancel below, at a size that shows the caption whole.
+    QDialog dlg(activeParent());
+    dlg.setObjectName(QStringLiteral("InputQuery"));
+    dlg.setWindowTitle(caption);
+    auto *label = new QLabel(prompt, &dlg);
+    auto *edit = new QLineEdit(value, &dlg);
+    edit->setObjectName(QStringLiteral("EditValue"));
+    edit->selectAll();
+    label->setBuddy(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dlg);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(24, QLatin1Char('n'))));
+    fixDialogSize(&dlg);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    value = edit->text();
+    return true;
 }
 
 namespace {
@@ -252,7 +291,13 @@ QString openFile(const QString &caption, const QString &folder, const QString &f
     const QString p = scriptedPath(QuestionType::OpenFile, caption, folder, QString(), filter, QString(), handled);
     if (handled)
         return p;
-    return QFileDialog::getOpenFileName(activeParent(), caption, folder, filter);
+    QFileDialog dlg(activeParent(), caption, folder, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    fitFileDialogColumns(&dlg);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
 }
 
 QString saveFile(const QString &caption, const QString &folder, const QString &proposed,
@@ -273,6 +318,7 @@ QString saveFile(const QString &caption, const QString &folder, const QString &p
         dlg.setDefaultSuffix(defaultExtension);
     if (!proposed.isEmpty())
         dlg.selectFile(proposed);
+    fitFileDialogColumns(&dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return withDefaultExtension(dlg.selectedFiles().constFirst(), defaultExtension);
@@ -286,7 +332,13 @@ QString selectFolder(const QString &caption, const QString &folder)
     const QString p = scriptedPath(QuestionType::SelectFolder, caption, start, QString(), QString(), QString(), handled);
     if (handled)
         return p;
-    return QFileDialog::getExistingDirectory(activeParent(), caption, start);
+    QFileDialog dlg(activeParent(), caption, start);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    fitFileDialogColumns(&dlg);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
 }
 
 QString startFolder(const QString &folder)
@@ -305,6 +357,104 @@ QString startFolder(const QString &folder)
         f = up;
     }
     return QDir::homePath();
+}
+
+// ---- the look of the fixed dialogs --------------------------------------------
+
+Qt::WindowFlags fixedDialogFlags()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+           | Qt::MSWindowsFixedSizeDialogHint;
+}
+
+int captionWidth(const QWidget *window, const QString &caption)
+{
+    // Title bars draw their caption bold; the icon, the close button and the bar's margins take
+    // about as much again as a short word.
+    QFont f = window ? window->font() : QApplication::font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(caption) + 120;
+}
+
+void fixDialogSize(QDialog *dialog)
+{
+    if (!dialog)
+        return;
+    const Qt::WindowFlags type = dialog->windowFlags() & Qt::WindowType_Mask;
+    dialog->setWindowFlags((fixedDialogFlags() & ~Qt::WindowType_Mask) | type);
+    if (QLayout *l = dialog->layout()) {
+        // A layout that sets the window's minimum and maximum itself would undo the fixed size
+        // when the dialog shows.
+        l->setSizeConstraint(QLayout::SetDefaultConstraint);
+        l->activate();
+    }
+    const QSize hint = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+    dialog->setFixedSize(std::max(hint.width(), captionWidth(dialog, dialog->windowTitle())), hint.height());
+}
+
+namespace {
+
+bool fitColumnsNow(QFileDialog *dialog);
+
+// Fits the columns when the dialog shows, for a dialog that makes its widgets only then.
+class FitOnShow : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *d = qobject_cast<QFileDialog *>(watched); d && fitColumnsNow(d))
+                deleteLater();
+        }
+        return false;
+    }
+};
+
+bool fitColumnsNow(QFileDialog *dialog)
+{
+    auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!tree)
+        return false; // the platform's own dialog lays out its columns itself
+    QHeaderView *header = tree->header();
+    const QFontMetrics body(tree->font());
+    const QFontMetrics head(header->font());
+    // Room for the section's padding and the sort arrow, beside the text.
+    const int room = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header)
+                     + header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 24;
+    const QString date = QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(22, 58)), QLocale::ShortFormat);
+    // The kinds are the MIME types' comments of the files the programs open.
+    QStringList kinds{QStringLiteral("Folder")};
+    const QMimeDatabase mime;
+    for (const char *name : {"application/yaml", "text/plain", "text/csv", "application/json", "application/zip"})
+        kinds << mime.mimeTypeForName(QLatin1String(name)).comment();
+    const QStringList samples[] = {{QStringLiteral("1023.99 KiB"), QStringLiteral("999.99 MiB")}, kinds, {date}};
+    const auto *model = header->model();
+    int columns = 0;
+    for (int c = 1; c <= 3 && model && c < model->columnCount(); ++c) {
+        int w = head.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
+        for (const QString &t : samples[c - 1])
+            w = std::max(w, body.horizontalAdvance(t));
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        header->resizeSection(c, w + room);
+        columns += w + room;
+    }
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    // Wide enough for the columns beside a name of some length, within the screen.
+    QSize size = dialog->size().expandedTo(QSize(columns + body.horizontalAdvance(QString(32, QLatin1Char('n'))) + 220, 460));
+    if (const QScreen *screen = dialog->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    dialog->resize(size);
+    return true;
+}
+
+} // namespace
+
+void fitFileDialogColumns(QFileDialog *dialog)
+{
+    if (dialog && !fitColumnsNow(dialog))
+        dialog->installEventFilter(new FitOnShow(dialog));
 }
 
 // ---- DialogScript -----------------------------------------------------------

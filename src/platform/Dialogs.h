@@ -12,8 +12,13 @@
 #pragma once
 
 #include <QList>
+#include <Qt>
 #include <QString>
 #include <QStringList>
+
+class QDialog;
+class QFileDialog;
+class QWidget;
 
 namespace Dialogs {
 
@@ -50,6 +55,22 @@ QString selectFolder(const QString &caption, const QString &folder);
 QString startFolder(const QString &folder);
 
 QString answerName(Answer a);
+
+// ---- the look of the programs' fixed dialogs ------------------------------
+
+// The window flags of a dialog that is neither minimised, maximised nor resized: a title with the
+// system menu and a close button.
+Qt::WindowFlags fixedDialogFlags();
+// The width a window needs for its caption to show whole in the window manager's title bar (its
+// icon and buttons included).
+int captionWidth(const QWidget *window, const QString &caption);
+// Fixes a dialog at its size hint, made as wide as its caption needs, with fixedDialogFlags():
+// the window manager then offers neither a resize handle along its bottom nor minimise and
+// maximise buttons. Call it once its layout is complete.
+void fixDialogSize(QDialog *dialog);
+// The columns of a file dialog's detail view as wide as their texts (size, kind, date), the name
+// taking the rest; the dialog sized to show them.
+void fitFileDialogColumns(QFileDialog *dialog);
 
 // ---- scripted answers for tests ------------------------------------------
 

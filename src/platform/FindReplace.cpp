@@ -238,6 +238,9 @@ TFindDialog::TFindDialog(QWidget *parent, bool replace)
     connect(EditFind, &QComboBox::editTextChanged, this,
             [this](const QString &t) { BtnFindNext->setEnabled(!t.isEmpty()); });
     BtnFindNext->setEnabled(false);
+    // The replace dialog fixes its size once its own controls are in.
+    if (!replace)
+        Dialogs::fixDialogSize(this);
 }
 
 void TFindDialog::setMemo(SyntaxMemo *memo)
@@ -360,6 +363,7 @@ TReplaceDialog::TReplaceDialog(QWidget *parent)
     });
     connect(BtnReplace, &QPushButton::clicked, this, [this] { replace(); });
     connect(BtnReplaceAll, &QPushButton::clicked, this, [this] { replaceAll(); });
+    Dialogs::fixDialogSize(this);
 }
 
 QString TReplaceDialog::replaceText() const

@@ -1187,6 +1187,7 @@ QList<Entry> extraEntries()
         {"fa-cubes", {}, "uses"},
         {"fa-file-text-o", {}, "YML file row"},
         {"fa-times", {}, "close the error pane"},
+        {"fa-calendar", {}, "date format builder"},
     };
 }
 
@@ -1206,6 +1207,8 @@ QList<Entry> extraDashEntries()
         {"fa-exclamation-triangle", kOrangeRed, "YAML error viewer"},
         {"fa-wpforms", {}, "form editor"},
         {"fa-file-code-o", {}, "YML file from an external source"},
+        {"fa-calendar", {}, "date format builder"},
+        {"fa-table", {}, "CSV export"},
     };
 }
 

@@ -32,6 +32,7 @@
 //   11 fa-cubes                 uses (after a page change)
 //   12 fa-file-text-o           a YML file row of the file list
 //   13 fa-times                 close the error pane
+//   14 fa-calendar              date format builder
 //
 // ILExtraDash (Matchdash's data module)
 //    0 fa-info-circle           about box
@@ -47,6 +48,8 @@
 //   10 fa-exclamation-triangle  YAML error viewer (orange-red)
 //   11 fa-wpforms               form editor
 //   12 fa-file-code-o           YML file from an external source
+//   13 fa-calendar              date format builder
+//   14 fa-table                 CSV export
 //
 // ILMain (Matchsmith's tool bars and menus, 16 or 24 pixels high)
 //    0 fa-file-text-o   a find-in-files result row

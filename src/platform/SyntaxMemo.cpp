@@ -817,6 +817,15 @@ void SyntaxMemo::resizeEvent(QResizeEvent *e)
 {
     QsciScintilla::resizeEvent(e);
     updateWrapMargin();
+    // More lines may show now (a memo laid out on a page shown only later).
+    updateAllLinks();
+}
+
+void SyntaxMemo::showEvent(QShowEvent *e)
+{
+    QsciScintilla::showEvent(e);
+    // Its size may have been set while it was hidden, with no lines on screen to mark then.
+    updateAllLinks();
 }
 
 // --- hyperlinks ------------------------------------------------------------------------------------
@@ -850,6 +859,12 @@ QString SyntaxMemo::linkAt(int position) const
         if (position >= ls + s.start && position < ls + s.end)
             return s.text;
     return QString();
+}
+
+bool SyntaxMemo::linkDrawnAt(int position) const
+{
+    auto *self = const_cast<SyntaxMemo *>(this);
+    return self->SendScintilla(SCI_INDICATORVALUEAT, (unsigned long)kIndLinkText, long(position)) != 0;
 }
 
 QUrl SyntaxMemo::linkUrl(const QString &address)
@@ -913,9 +928,15 @@ void SyntaxMemo::updateAllLinks()
         clearIndicator(kIndLinkText);
         return;
     }
-    const int first = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)));
-    const int last = int(SendScintilla(SCI_DOCLINEFROMVISIBLE,
-                                       SendScintilla(SCI_GETFIRSTVISIBLELINE) + SendScintilla(SCI_LINESONSCREEN) + 2));
+    // The lines on screen by the view's own height, counted in whole lines from the first: the
+    // editor learns of a new size of its view only later (a page shown after its memo was
+    // filled), and its wrapped lines then still have the old width.
+    const long shownFirst = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long lineHeight = std::max(1L, long(SendScintilla(SCI_TEXTHEIGHT, 0UL)));
+    const long onScreen = std::max(long(SendScintilla(SCI_LINESONSCREEN)), long(std::max(viewport()->height(), height())) / lineHeight + 1);
+    const int first = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, shownFirst));
+    const int last = std::max(int(SendScintilla(SCI_DOCLINEFROMVISIBLE, shownFirst + onScreen + 2)),
+                              first + int(onScreen) + 2);
     updateLinks(first, last);
 }
 

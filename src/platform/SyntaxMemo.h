@@ -213,6 +213,8 @@ public:
     LinkHighlighter *linkHighlighter() const { return m_link; }
     // The address marked at a position, empty when none.
     QString linkAt(int position) const;
+    // Whether the character at a position is drawn as a link now.
+    bool linkDrawnAt(int position) const;
     // Opens an activated link; default: QDesktopServices for http, https,
     // ftp and mailto addresses (a "www." address opens as http). Tests
     // install their own.
@@ -268,6 +270,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyMargins();

@@ -1,6 +1,7 @@
 #include "Themes.h"
 #include "Glyphs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
@@ -121,8 +122,8 @@ QColor mixColors(const QColor &a, const QColor &b, double t)
 
 // Fusion with a few parts drawn our way, so that they read well on dark and
 // light palettes alike: tab close buttons, check boxes, radio buttons, the
-// frames of edits, spin boxes and editable combo boxes, and the message box
-// icons.
+// frames of edits, text boxes, lists, spin boxes and editable combo boxes,
+// and the message box icons.
 class ThemeStyle : public QProxyStyle
 {
 public:
@@ -209,7 +210,9 @@ public:
             }
             return;
         }
-        if (pe == PE_FrameLineEdit) {
+        // Line edits, and the styled panels of text boxes and lists, get a frame that stands
+        // out from a dark paper and window alike.
+        if (pe == PE_FrameLineEdit || pe == PE_Frame) {
             drawFrame(p, opt->rect, opt);
             return;
         }
@@ -528,9 +531,16 @@ Notifier *notifier()
 
 void trackHoverAfterMenu(QToolButton *button)
 {
-    if (!button || !button->menu())
+    if (!button)
         return;
-    QObject::connect(button->menu(), &QMenu::aboutToHide, button, [button] {
+    // A tool bar's button of an action with a menu drops down the action's menu, which is not
+    // the button's own.
+    QMenu *menu = button->menu();
+    if (!menu && button->defaultAction())
+        menu = button->defaultAction()->menu<QMenu *>();
+    if (!menu)
+        return;
+    QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
         QMetaObject::invokeMethod(button, [button] {
             const bool over = button->isVisible() && button->rect().contains(button->mapFromGlobal(QCursor::pos()));
             if (button->testAttribute(Qt::WA_UnderMouse) != over) {

@@ -4,6 +4,7 @@
 #include "SysRoutines.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -40,6 +41,8 @@ TFavoritesEditorForm::TFavoritesEditorForm(QWidget *parent) : QDialog(parent)
     setWindowFlag(Qt::Tool, true);
     setModal(true);
     setSizeGripEnabled(true);
+    // The organiser is fitted to its contents before it shows: room for paths of some length.
+    setMinimumSize(560, 360);
     resize(560, 360);
 
     auto *layout = new QHBoxLayout(this);
@@ -49,6 +52,7 @@ TFavoritesEditorForm::TFavoritesEditorForm(QWidget *parent) : QDialog(parent)
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::DoubleClicked);
     ListView1->setUniformItemSizes(true);
+    ListView1->setItemDelegate(new TFavoriteRowDelegate(ListView1));
     layout->addWidget(ListView1, 1);
 
     auto *buttons = new QVBoxLayout;
@@ -98,6 +102,39 @@ TFavoritesEditorForm::~TFavoritesEditorForm()
         ListView1->model()->disconnect(this);
         ListView1->disconnect(this);
     }
+}
+
+QString TFavoriteRowDelegate::ElidedPath(const QString &path, const QFontMetrics &fm, int width)
+{
+    if (width <= 0 || fm.horizontalAdvance(path) <= width)
+        return path;
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (cut <= 0 || cut == path.size() - 1)
+        return fm.elidedText(path, Qt::ElideMiddle, width);
+    const QString name = path.mid(cut); // with its separator
+    const int room = width - fm.horizontalAdvance(name);
+    if (room < fm.horizontalAdvance(QStringLiteral("\u2026")) * 3)
+        return fm.elidedText(path, Qt::ElideLeft, width);
+    return fm.elidedText(path.left(cut), Qt::ElideMiddle, room) + name;
+}
+
+void TFavoriteRowDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->rect.width() <= 0)
+        return; // measuring, not drawing
+    const QWidget *w = option->widget;
+    const QStyle *style = w ? w->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    option->text = ElidedPath(option->text, option->fontMetrics, option->rect.width() - 2 * margin - 2);
+    option->textElideMode = Qt::ElideNone;
+}
+
+QString TFavoriteRowDelegate::DisplayedText(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    return o.text;
 }
 
 std::unique_ptr<IFavoritesDialog> CreateFavoritesEditorForm(QWidget *owner)

@@ -6,6 +6,7 @@
 #include "Favorites.h"
 
 #include <QDialog>
+#include <QStyledItemDelegate>
 
 class QListWidget;
 class QPushButton;
@@ -52,6 +53,23 @@ private:
     void MoveSelected(int delta);
     int SelectedRow() const;
     void SelectRow(int row);
+};
+
+// Draws a favourite's path so that its name stays readable: a path too long for the row loses
+// the middle of its folder, never the file or folder name at its end.
+class TFavoriteRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The path as it fits width pixels of fm: whole when it fits; else its folder elided in the
+    // middle before the last name; a name that alone is too wide keeps its end.
+    static QString ElidedPath(const QString &path, const QFontMetrics &fm, int width);
+    // The text the row at index shows in option's rectangle.
+    QString DisplayedText(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
 // The organiser as FavoritesEditor makes it.

@@ -3,43 +3,60 @@
 
 #include <QLocale>
 #include <QStringDecoder>
+#include <QStringTokenizer>
 
 #include <cmath>
 
 namespace FileInfoReport {
 
-TTextFacts TextFacts(const QByteArray &bytes)
+QString DecodeText(const QByteArray &bytes)
 {
-  QString text;
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
     QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-    text = dec(bytes.mid(2));
-  } else {
-    text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    return dec(bytes.mid(2));
   }
+  return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+}
+
+TTextFacts TextFacts(const QByteArray &bytes, FlowSpelling flow)
+{
+  const QString text = DecodeText(bytes);
   TTextFacts f;
   const QChar *p = text.constData();
   const qsizetype n = text.size();
   qsizetype i = 0;
+  int fileBreak = 0;  // the length of the file's first line break
+  bool lastEnded = true;
   while (i < n) {
     const qsizetype start = i;
     while (i < n && p[i] != QLatin1Char('\n') && p[i] != QLatin1Char('\r'))
       ++i;
     const QStringView line(p + start, i - start);
     ++f.Lines;
-    f.Characters += int(line.size()) + 2;
+    f.Characters += int(line.size());
     if (line.isEmpty())
       ++f.BlankLines;
-    if (line.contains(u"- {trigger: ") || line.contains(u"- { trigger: "))
+    if (line.contains(u"- {trigger: ") || (flow == FlowSpelling::WithBlank && line.contains(u"- { trigger: ")))
       ++f.FlowMatches;
+    int brk = 0;
     if (i < n && p[i] == QLatin1Char('\r')) {
       ++i;
-      if (i < n && p[i] == QLatin1Char('\n'))
+      brk = 1;
+      if (i < n && p[i] == QLatin1Char('\n')) {
         ++i;
+        brk = 2;
+      }
     } else if (i < n) {
       ++i;
+      brk = 1;
     }
+    if (brk && !fileBreak)
+      fileBreak = brk;
+    f.Characters += brk;
+    lastEnded = brk != 0;
   }
+  if (!lastEnded)
+    f.Characters += fileBreak ? fileBreak : 1;
   return f;
 }
 
@@ -53,6 +70,48 @@ TMatchFacts MatchFacts(const TMatchRecords &records)
     f.Multi += r.HasTriggers ? 1 : 0;
     f.Forms += (r.HasForm ? 1 : 0) + r.FormVars;
     f.Scripts += r.ScriptVars;
+  }
+  return f;
+}
+
+namespace {
+
+QStringView TrimLeft(QStringView s)
+{
+  qsizetype i = 0;
+  while (i < s.size() && s[i].unicode() <= ' ')
+    ++i;
+  return s.mid(i);
+}
+
+}  // namespace
+
+TMatchFacts LineMatchFacts(const QString &text)
+{
+  // The keys that open a match, each with the kind it counts as.
+  struct TKey {
+    QStringView Text;
+    int Kind;  // 0 plain, 1 multi, 2 regex
+  };
+  static const TKey keys[] = {
+      {u"- {trigger: ", 0}, {u"- trigger: ", 0}, {u"- triggers:", 1}, {u"- regex: ", 2}};
+  TMatchFacts f;
+  for (QStringView line : QStringTokenizer(text, u'\n')) {
+    if (line.endsWith(u'\r'))
+      line.chop(1);
+    const QStringView body = TrimLeft(line);
+    for (const TKey &k : keys) {
+      if (!body.startsWith(k.Text))
+        continue;
+      const int opened = int(line.count(k.Text));
+      f.Matches += opened;
+      (k.Kind == 0 ? f.Plain : k.Kind == 1 ? f.Multi : f.Regex) += opened;
+      break;
+    }
+    if (body.startsWith(u"type: form") || body.startsWith(u"form_fields:"))
+      ++f.Forms;
+    else if (body.startsWith(u"type: script"))
+      ++f.Scripts;
   }
   return f;
 }

@@ -12,14 +12,19 @@
 namespace FileInfoReport {
 
 struct TTextFacts {
-  int Characters = 0;  // the text's length with two characters (CR LF) for every line's break
+  int Characters = 0;  // the text's length, every line's break counted as the file writes it (LF
+                       // one, CR LF two); a last line without a break counts the file's break
   int Lines = 0;       // lines, a break at the end of the text opening no further line
   int BlankLines = 0;  // lines that are exactly empty (a line of blanks is not blank)
-  int FlowMatches = 0; // lines that contain "- {trigger: " or "- { trigger: " (case counts)
+  int FlowMatches = 0; // lines that contain "- {trigger: " (or "- { trigger: " with
+                       // FlowSpelling::WithBlank; case counts)
 };
-// Decodes the bytes as the file list reads them (UTF-8 or UTF-16 after a signature, else UTF-8)
-// and counts.
-TTextFacts TextFacts(const QByteArray &bytes);
+// The text of a file's bytes as the file list reads them: UTF-8 or UTF-16 after a signature,
+// else UTF-8.
+QString DecodeText(const QByteArray &bytes);
+enum class FlowSpelling { WithBlank, TightOnly };
+// Decodes the bytes and counts.
+TTextFacts TextFacts(const QByteArray &bytes, FlowSpelling flow = FlowSpelling::WithBlank);
 
 struct TMatchFacts {
   int Matches = 0;  // items of `matches`, whatever their kind
@@ -30,6 +35,13 @@ struct TMatchFacts {
   int Scripts = 0;  // script variables
 };
 TMatchFacts MatchFacts(const TMatchRecords &records);
+// The match facts read off the text's lines, without reading it as YAML, so a file of any
+// dialect gets them: a line that (after its leading blanks) begins with "- {trigger: ",
+// "- trigger: ", "- triggers:" or "- regex: " opens a match (each occurrence of that key text in
+// the line opens one); "- {trigger: " and "- trigger: " count as plain, "- triggers:" as multi,
+// "- regex: " as regex. Every line that begins with "type: form" or "form_fields:" counts a form,
+// "type: script" a script, wherever it stands.
+TMatchFacts LineMatchFacts(const QString &text);
 
 // "1.5 KB", "512 bytes", " bytes" for an empty file: up to two decimals, no zero before the point.
 QString FormatFileSize(qint64 size);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,9 +64,16 @@ TMatchFileDialog::TMatchFileDialog(QWidget *parent, const TFrame &frame)
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
 
+  // The status bar lies along the whole bottom edge, the rest within the usual margins.
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(Memo, 1);
-  layout->addWidget(PnlError);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto *body = new QVBoxLayout;
+  const int m = style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this);
+  body->setContentsMargins(m, m, m, m);
+  body->addWidget(Memo, 1);
+  body->addWidget(PnlError);
+  layout->addLayout(body, 1);
   layout->addWidget(StatusBar);
   setFixedSize(frame.Size);
 }
@@ -134,8 +142,9 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
   return csv;
 }
 
-void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, const TMatchRecordReader &read,
-                                    const QString &noFileText, bool statusOnMissing) {
+void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, const TMatchFactsReader &read,
+                                    const QString &noFileText, bool statusOnMissing,
+                                    FileInfoReport::FlowSpelling flow) {
   PopError->hide();
   Memo->clear();
   if (path.isEmpty()) {
@@ -159,15 +168,15 @@ void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, co
   facts.Created = info.birthTime();
   facts.Modified = info.lastModified();
   facts.Size = info.size();
-  TMatchRecords records;
+  FileInfoReport::TMatchFacts matches;
   try {
-    records = read(path, &bytes);
+    matches = read(path, bytes);
   } catch (const std::exception &e) {
     ReportLoadError(name, QString::fromUtf8(e.what()));
     return;
   }
   const QStringList lines =
-      FileInfoReport::ReportLines(facts, FileInfoReport::TextFacts(bytes), FileInfoReport::MatchFacts(records));
+      FileInfoReport::ReportLines(facts, FileInfoReport::TextFacts(bytes, flow), matches);
   Memo->setPlainText(lines.join(QLatin1Char('\n')));
   ShowCurrentFile(name);
 }

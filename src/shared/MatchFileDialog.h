@@ -5,6 +5,7 @@
 // reading of the file's matches.
 #pragma once
 
+#include "FileInfoReport.h"
 #include "MatchRecord.h"
 
 #include <QDialog>
@@ -24,6 +25,8 @@ class TPopError;
 // raises a std::exception whose what() is the error message when the file cannot be read or is
 // no YAML.
 using TMatchRecordReader = std::function<TMatchRecords(const QString &path, const QByteArray *bytes)>;
+// The match facts of the file at path, whose bytes are given; may raise as a record reader does.
+using TMatchFactsReader = std::function<FileInfoReport::TMatchFacts(const QString &path, const QByteArray &bytes)>;
 
 // The text of the "Convert to CSV" dialogs: the fields the CSV holds.
 QString CsvDialogText();
@@ -66,9 +69,11 @@ protected:
 
   // The report on the file at path (shown as name) in the text; noFileText when path is empty. A
   // missing file is said so in the text (and its name shown in the status bar when
-  // statusOnMissing); a file that is no YAML is reported.
-  void ShowFileInfo(const QString &name, const QString &path, const TMatchRecordReader &read,
-                    const QString &noFileText, bool statusOnMissing);
+  // statusOnMissing); a file whose facts cannot be read is reported. flow tells which lines count
+  // as flow-style matches.
+  void ShowFileInfo(const QString &name, const QString &path, const TMatchFactsReader &read,
+                    const QString &noFileText, bool statusOnMissing,
+                    FileInfoReport::FlowSpelling flow = FileInfoReport::FlowSpelling::WithBlank);
   // Copies the text to the clipboard.
   void CopyText();
 

@@ -158,7 +158,7 @@ TfDate::TfDate(TDateProgram program, QWidget *parent)
       FProgram(program), FDate(DateSpecifiers(program)), FTime(TimeSpecifiers()) {
   setObjectName(QStringLiteral("fDate"));
   setWindowTitle(QStringLiteral("Date and time string builder"));
-  setWindowIcon(program == TDateProgram::Matchsmith ? Glyphs::ILExtra()->icon(2) : Glyphs::ILExtraDash()->icon(10));
+  setWindowIcon(program == TDateProgram::Matchsmith ? Glyphs::ILExtra()->icon(14) : Glyphs::ILExtraDash()->icon(13));
 
   auto *gpStr = new QGroupBox(QStringLiteral(" Date and time string "), this);
   MemoStr = new QPlainTextEdit(gpStr);

@@ -177,9 +177,14 @@ void TfError::DropDown(QWidget *anchor) {
   if (anchor) {
     QPoint pos = anchor->mapToGlobal(QPoint(0, anchor->height()));
     if (const QScreen *screen = anchor->screen()) {
+      // The whole window, title bar and borders included, stays on the screen: before it has
+      // been shown its frame is taken to be as thick as the anchor's window's.
+      QSize outer = frameGeometry().size();
+      if (outer == size() && anchor->window() && anchor->window()->isVisible())
+        outer = size() + (anchor->window()->frameGeometry().size() - anchor->window()->size());
       const QRect area = screen->availableGeometry();
-      pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() - width())));
-      pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() - height())));
+      pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() + 1 - outer.width())));
+      pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() + 1 - outer.height())));
     }
     move(pos);
   }

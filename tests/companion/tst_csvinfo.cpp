@@ -7,6 +7,7 @@
 #include "fmCvCsv.h"
 #include "fmFileInfo.h"
 
+#include <QDirIterator>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 
@@ -236,38 +237,85 @@ private slots:
 
     // ---- file information ---------------------------------------------------------------------
 
+    // The counts below are worked out by hand from each fixture's lines: a match opens at a line
+    // beginning (after its indent) with "- trigger: ", "- {trigger: ", "- triggers:" or "- regex: ";
+    // forms are "type: form" and "form_fields:" lines, scripts "type: script" lines, wherever they
+    // stand; a line break counts as the file writes it.
+    void fileInfo_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("counts"); // the report's lines from "File size: " on
+        QTest::newRow("written by Matchdash, LF")
+            << "counts.yml"
+            << QStringList{"File size: 626 bytes", "Characters: 626", "Lines: 32", "Blank lines: 1 (3%)", "---",
+                           "Match count: 7", "Flow-style (single-line) matches: 1",
+                           "Matches with plain triggers: 5 (71%)", "Matches with regex triggers: 1 (14%)",
+                           "Matches with multi triggers: 1 (14%)", "Form count: 1", "Script count: 1", "---"};
+        // Plain values with commas, which the YAML library refuses; "- { trigger: " opens no match.
+        QTest::newRow("hand-written, refused by the YAML library")
+            << "handwritten.yml"
+            << QStringList{"File size: 579 bytes", "Characters: 579", "Lines: 27", "Blank lines: 1 (4%)", "---",
+                           "Match count: 7", "Flow-style (single-line) matches: 1",
+                           "Matches with plain triggers: 5 (71%)", "Matches with regex triggers: 1 (14%)",
+                           "Matches with multi triggers: 1 (14%)", "Form count: 1", "Script count: 1", "---"};
+        // CR LF, the last line without a break (counted as one); a global script variable before
+        // the matches counts.
+        QTest::newRow("CR LF, global variable")
+            << "crlf.yml"
+            << QStringList{"File size: 222 bytes", "Characters: 224", "Lines: 14", "Blank lines: 1 (7%)", "---",
+                           "Match count: 2", "Flow-style (single-line) matches: 0",
+                           "Matches with plain triggers: 1 (50%)", "Matches with regex triggers: 1 (50%)",
+                           "Matches with multi triggers: 0 (0%)", "Form count: 1", "Script count: 1", "---"};
+    }
     void fileInfo()
     {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, counts);
         mdtest::Env env;
         env.noAdvice();
-        const QString path = env.copyFixture(QStringLiteral("info/counts.yml"), QStringLiteral("counts.yml"));
+        const QString path = env.copyFixture(QStringLiteral("info/") + fixture, fixture);
         TfMain w;
         w.show();
         QVERIFY(w.BBFile5Info->isEnabled());
-        QVERIFY(mdtest::selectFile(w, QStringLiteral("counts.yml")));
+        QVERIFY(mdtest::selectFile(w, fixture));
         QString status;
-        const QStringList lines = infoText(w, nullptr, &status).split(QLatin1Char('\n'));
+        bool errorShown = true;
+        const QStringList lines = infoText(w, &errorShown, &status).split(QLatin1Char('\n'));
         const QFileInfo fi(path);
-        const QStringList expect = {
-            "Filename: counts.yml",
+        const QStringList expect = QStringList{
+            "Filename: " + fixture,
             "Path: " + QDir::toNativeSeparators(path),
             "Date created: " + FileInfoReport::FormatFileTime(fi.birthTime()),
-            "Date last modified: " + FileInfoReport::FormatFileTime(fi.lastModified()),
-            "File size: 626 bytes",
-            "Characters: 658",
-            "Lines: 32",
-            "Blank lines: 1 (3%)",
-            "---",
-            "Match count: 7",
-            "Flow-style (single-line) matches: 1",
-            "Matches with plain triggers: 5 (71%)",
-            "Matches with regex triggers: 1 (14%)",
-            "Matches with multi triggers: 1 (14%)",
-            "Form count: 2",
-            "Script count: 1",
-            "---"};
+            "Date last modified: " + FileInfoReport::FormatFileTime(fi.lastModified())} + counts;
         QCOMPARE(lines, expect);
-        QCOMPARE(status, QStringLiteral("Current file: counts.yml"));
+        QVERIFY(!errorShown);
+        QCOMPARE(status, "Current file: " + fixture);
+    }
+
+    // Every file of the hub sample gets its report; for a file that ends with a line break its
+    // characters and lines are those of its text.
+    void fileInfoHubSample()
+    {
+        QDirIterator it(QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample"), {QStringLiteral("*.yml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            TfFileInfo d;
+            d.SetFile(QFileInfo(path).fileName(), path);
+            d.show();
+            const QStringList lines = d.MemoInfo->toPlainText().split(QLatin1Char('\n'));
+            QVERIFY2(lines.size() == 17 && !d.PopError->isVisible(), qPrintable(path));
+            if (text.endsWith(QLatin1Char('\n')) && !text.startsWith(QChar(0xFEFF))) {
+                QCOMPARE(lines.at(5), QStringLiteral("Characters: %1").arg(text.size()));
+                QCOMPARE(lines.at(6), QStringLiteral("Lines: %1").arg(text.count(QLatin1Char('\n'))));
+            }
+            ++files;
+        }
+        QVERIFY(files > 200);
     }
 
     void fileInfoFailures_data()
@@ -276,7 +324,8 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::newRow("no file selected") << "none" << "Error - no file selected";
         QTest::newRow("file vanished") << "gone" << "Error - unable to get file information\nFile not found: ";
-        QTest::newRow("YAML error") << "broken" << "";
+        // a file the YAML library refuses is still reported
+        QTest::newRow("YAML error") << "broken" << "Filename: f.yml\n";
     }
     void fileInfoFailures()
     {
@@ -297,13 +346,8 @@ private slots:
             QFile::remove(path);
         bool errorShown = false;
         const QString text = infoText(w, &errorShown);
-        if (start.isEmpty()) {
-            QVERIFY(text.isEmpty());
-            QVERIFY(errorShown);
-        } else {
-            QVERIFY2(text.startsWith(start), qPrintable(text));
-            QVERIFY(!errorShown);
-        }
+        QVERIFY2(text.startsWith(start), qPrintable(text));
+        QVERIFY(!errorShown);
     }
 };
 

@@ -103,7 +103,7 @@ private slots:
                                "Date created: " + created,
                                "Date last modified: " + Time(fi.lastModified()),
                                "File size: " + QString::number(kFile.size()) + " bytes",
-                               "Characters: " + QString::number(kFile.size() + 14),
+                               "Characters: " + QString::number(kFile.size()),  // an LF file: each break one character
                                "Lines: 14",
                                "Blank lines: 1 (7%)",
                                "---",

@@ -104,8 +104,8 @@ private slots:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<int>("highestUsed");
-        QTest::newRow("ILExtra") << "ILExtra" << 13;
-        QTest::newRow("ILExtraDash") << "ILExtraDash" << 12;
+        QTest::newRow("ILExtra") << "ILExtra" << 14;
+        QTest::newRow("ILExtraDash") << "ILExtraDash" << 14;
         QTest::newRow("ILMain") << "ILMain" << 16;
         QTest::newRow("ILSync") << "ILSync" << 1;
         QTest::newRow("ILSml") << "ILSml" << 3;

@@ -58,17 +58,20 @@ private slots:
     QTest::addColumn<int>("characters");
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("blank");
-    QTest::addColumn<int>("flow");
-    QTest::newRow("empty") << QByteArray() << 0 << 0 << 0 << 0;
-    QTest::newRow("one line without break") << QByteArray("abc") << 5 << 1 << 0 << 0;
-    QTest::newRow("LF, last line ended") << QByteArray("ab\n\ncd\n") << 10 << 3 << 1 << 0;
-    QTest::newRow("CR LF as one break") << QByteArray("ab\r\n\r\ncd\r\n") << 10 << 3 << 1 << 0;
-    QTest::newRow("spaces are not blank") << QByteArray("a\n  \nb\n\n") << 12 << 4 << 1 << 0;
+    QTest::addColumn<int>("flow");       // "- {trigger: " and "- { trigger: "
+    QTest::addColumn<int>("tightFlow");  // "- {trigger: " only
+    QTest::newRow("empty") << QByteArray() << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("one line without break") << QByteArray("abc") << 4 << 1 << 0 << 0 << 0;
+    QTest::newRow("LF, each break one character") << QByteArray("ab\n\ncd\n") << 7 << 3 << 1 << 0 << 0;
+    QTest::newRow("LF, last line unended") << QByteArray("ab\ncd") << 6 << 2 << 0 << 0 << 0;
+    QTest::newRow("CR LF, each break two") << QByteArray("ab\r\n\r\ncd\r\n") << 10 << 3 << 1 << 0 << 0;
+    QTest::newRow("CR LF, last line unended") << QByteArray("ab\r\ncd") << 8 << 2 << 0 << 0 << 0;
+    QTest::newRow("spaces are not blank") << QByteArray("a\n  \nb\n\n") << 8 << 4 << 1 << 0 << 0;
     QTest::newRow("flow lines, both spellings, case counts")
-        << QByteArray("  - {trigger: a}\n  - { trigger: b}\n  - {Trigger: c}\n") << 55 << 3 << 0 << 2;
-    QTest::newRow("signature not counted") << QByteArray("\xEF\xBB\xBFx\n") << 3 << 1 << 0 << 0;
-    QTest::newRow("UTF-16 LE with signature") << QByteArray("\xFF\xFE" "a\0\n\0\n\0", 8) << 5 << 2 << 1 << 0;
-    QTest::newRow("non-ASCII counted as characters") << QByteArray("\xC3\xA9\xC3\xA9\n") << 4 << 1 << 0 << 0;
+        << QByteArray("  - {trigger: a}\n  - { trigger: b}\n  - {Trigger: c}\n") << 52 << 3 << 0 << 2 << 1;
+    QTest::newRow("signature not counted") << QByteArray("\xEF\xBB\xBFx\n") << 2 << 1 << 0 << 0 << 0;
+    QTest::newRow("UTF-16 LE with signature") << QByteArray("\xFF\xFE" "a\0\n\0\n\0", 8) << 3 << 2 << 1 << 0 << 0;
+    QTest::newRow("non-ASCII counted as characters") << QByteArray("\xC3\xA9\xC3\xA9\n") << 3 << 1 << 0 << 0 << 0;
   }
   void textFacts()
   {
@@ -78,6 +81,42 @@ private slots:
     QTEST(f.Lines, "lines");
     QTEST(f.BlankLines, "blank");
     QTEST(f.FlowMatches, "flow");
+    const TTextFacts tight = TextFacts(bytes, FlowSpelling::TightOnly);
+    QTEST(tight.FlowMatches, "tightFlow");
+    QCOMPARE(tight.Characters, f.Characters);
+  }
+
+  // The match facts of a text's lines, each case worked out by hand.
+  void lineMatchFacts_data()
+  {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("facts");  // matches, plain, regex, multi, forms, scripts
+    QTest::newRow("no matches") << "matches: []\n" << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("two indented plain, a regex, a flow line")
+        << "matches:\n  - trigger: a\n    replace: b\n      - trigger: c\n  - regex: x\n  - {trigger: f, replace: g}\n"
+        << QList<int>{4, 3, 1, 0, 0, 0};
+    QTest::newRow("multi, with blank spellings not counted")
+        << "  - triggers: [a, b]\n  - triggers:\n      - c\n  - { trigger: d }\n  -  trigger: e\n"
+        << QList<int>{2, 0, 0, 2, 0, 0};
+    QTest::newRow("key texts must start the line")
+        << "  - replace: \"- trigger: x\"\n  # - trigger: y\n" << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("every occurrence on an opening line counts")
+        << "- trigger: a - trigger: b\n" << QList<int>{2, 2, 0, 0, 0, 0};
+    QTest::newRow("forms and scripts, before the first match too")
+        << "global_vars:\n  - name: g\n    type: script\nmatches:\n  - trigger: a\n    form: x\n    form_fields:\n"
+           "    vars:\n      - name: f\n        type: form\n      - name: h\n        type: formx\n"
+           "      - name: s\n        type: script\n      - name: sh\n        type: shell\n"
+        << QList<int>{1, 1, 0, 0, 3, 2};
+    // the line of a key must begin with it: behind the item's dash it does not count
+    QTest::newRow("type behind a dash") << "  - type: form\n  - type: script\n" << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("CR LF and tabs") << "\t- regex: a\r\n\ttype: script\r\n" << QList<int>{1, 0, 1, 0, 0, 1};
+  }
+  void lineMatchFacts()
+  {
+    QFETCH(QString, text);
+    QFETCH(QList<int>, facts);
+    const TMatchFacts f = LineMatchFacts(text);
+    QCOMPARE((QList<int>{f.Matches, f.Plain, f.Regex, f.Multi, f.Forms, f.Scripts}), facts);
   }
 
   void matchFacts()

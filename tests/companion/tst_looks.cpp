@@ -1,0 +1,117 @@
+// How Matchdash's windows look: the New button after its menu, the CSV export's window icon, the
+// form editor's boxes in a dark theme.
+#include "Glyphs.h"
+#include "MdTestUtil.h"
+#include "Themes.h"
+#include "fmCvCsv.h"
+#include "fmFields.h"
+#include "fmFileInfo.h"
+
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+class TstLooks : public QObject
+{
+    Q_OBJECT
+
+    static QImage image(const QIcon &icon) { return icon.pixmap(32, 32).toImage(); }
+
+private slots:
+    void cleanup() { Themes::apply(Themes::NativeIndex); }
+
+    // The New button drops down the menu of its action; once that closes, the button is drawn
+    // hovered only while the pointer is over it.
+    void newButtonNotHoveredAfterMenu()
+    {
+        mdtest::WindowOnFile on(QStringLiteral("info/counts.yml"));
+        TfMain &w = *on.w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *b = qobject_cast<QToolButton *>(w.BBMtch->widgetForAction(w.BBMtch0New));
+        QVERIFY(b && b->isVisible());
+        QMenu *menu = w.BBMtch0New->menu<QMenu *>();
+        QVERIFY(menu);
+        for (const bool over : {false, true}) {
+            QCursor::setPos(over ? b->mapToGlobal(b->rect().center()) : w.mapToGlobal(QPoint(w.width() / 2, w.height() - 5)));
+            b->setAttribute(Qt::WA_UnderMouse, !over);
+            emit menu->aboutToHide();
+            QApplication::processEvents();
+            QCOMPARE(b->testAttribute(Qt::WA_UnderMouse), over);
+        }
+    }
+
+    // The one-file dialogs: fixed, and their status bar along the whole bottom edge with no
+    // strip of the window below or beside it.
+    void matchFileDialogsLayout_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("CSV export") << "csv";
+        QTest::newRow("file information") << "info";
+    }
+    void matchFileDialogsLayout()
+    {
+        QFETCH(QString, dialog);
+        std::unique_ptr<TMatchFileDialog> d;
+        if (dialog == QLatin1String("csv"))
+            d = std::make_unique<TfCvCsv>();
+        else
+            d = std::make_unique<TfFileInfo>();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QCOMPARE(d->minimumSize(), d->maximumSize());
+        QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        const QRect bar = d->StatusBar->geometry();
+        QCOMPARE(bar.left(), 0);
+        QCOMPARE(bar.right(), d->width() - 1);
+        QCOMPARE(bar.bottom(), d->height() - 1);
+    }
+
+    // The form editor's layout memo and its tip box keep the theme's dark paper and show their
+    // frames: the border line stands out from the paper and from the window around it.
+    void formEditorBoxesInDarkTheme_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("box");
+        for (const int theme : {2, 7, 17})
+            for (const char *box : {"MemoForm", "MemoTipForm"})
+                QTest::addRow("%s, theme %d", box, theme) << theme << QString::fromLatin1(box);
+    }
+    void formEditorBoxesInDarkTheme()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, box);
+        QVERIFY(Themes::apply(theme));
+        TfForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *memo = form.findChild<QPlainTextEdit *>(box);
+        QVERIFY(memo);
+        const QImage shot = memo->grab().toImage();
+        const QColor paper = shot.pixelColor(shot.width() / 2, shot.height() / 2 + 6);
+        const QColor border = shot.pixelColor(0, shot.height() / 2);
+        const QColor window = form.palette().color(QPalette::Window);
+        QVERIFY2(paper.lightness() < 80, qPrintable(paper.name()));
+        QVERIFY2(qAbs(border.lightness() - paper.lightness()) >= 40, qPrintable(border.name() + " " + paper.name()));
+        QVERIFY2(qAbs(border.lightness() - window.lightness()) >= 40, qPrintable(border.name() + " " + window.name()));
+    }
+
+    // The export's icon is a table, not the version check's red exclamation mark.
+    void csvExportIcon()
+    {
+        mdtest::Env env;
+        TfCvCsv csv;
+        const QImage shown = image(csv.windowIcon());
+        QVERIFY(!shown.isNull());
+        // the version check's icon, as the main window gives it
+        const int exclamation = Glyphs::ILExtraDash()->indexOf(QStringLiteral("fa-exclamation-circle"));
+        QVERIFY(exclamation >= 0);
+        QVERIFY(shown != image(Glyphs::ILExtraDash()->icon(exclamation)));
+        const int table = Glyphs::ILExtraDash()->indexOf(QStringLiteral("fa-table"));
+        QVERIFY(table >= 0);
+        QCOMPARE(shown, image(Glyphs::ILExtraDash()->icon(table)));
+    }
+};
+
+QTEST_MAIN(TstLooks)
+#include "tst_looks.moc"

@@ -1,0 +1,138 @@
+// How Matchsmith's windows look: every address that the about box's Uses page shows is drawn
+// as a link, however the page is reached.
+#include "EditorTestEnv.h"
+
+#include "SyntaxMemo.h"
+#include "Themes.h"
+#include "fAbt.h"
+#include "fCvCsv.h"
+#include "fFileInfo.h"
+#include "fError.h"
+
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+class TestLooks : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<EditorTestEnv> env;
+    std::unique_ptr<TfError> viewer;
+
+    // The addresses on the memo's lines that show now, each with its byte position.
+    static QList<QPair<int, QString>> shownLinks(SyntaxMemo *memo)
+    {
+        const long firstShown = memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long onScreen = memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        const int first = int(memo->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, firstShown));
+        const int last = int(memo->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, firstShown + onScreen - 1));
+        static const QRegularExpression address(QStringLiteral("https?://[^\\s<>\"]+[^\\s<>\".,;:)]"));
+        QList<QPair<int, QString>> out;
+        for (int line = first; line <= last && line < memo->lines(); ++line) {
+            const QString text = memo->text(line);
+            const long start = memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, (unsigned long)line);
+            for (auto it = address.globalMatch(text); it.hasNext();) {
+                const auto m = it.next();
+                out.append({int(start + text.left(m.capturedStart()).toUtf8().size()), m.captured()});
+            }
+        }
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<EditorTestEnv>();
+        env->writeIni();
+        viewer = std::make_unique<TfError>(TErrorViewerProgram::Matchsmith);
+    }
+    void cleanup()
+    {
+        viewer.reset();
+        env.reset();
+    }
+
+    // The one-file dialogs: fixed, and their status bar along the whole bottom edge with no
+    // strip of the window below or beside it.
+    void matchFileDialogsLayout_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("CSV export") << "csv";
+        QTest::newRow("file information") << "info";
+    }
+    void matchFileDialogsLayout()
+    {
+        QFETCH(QString, dialog);
+        std::unique_ptr<TMatchFileDialog> d;
+        if (dialog == QLatin1String("csv"))
+            d = std::make_unique<TfCvCsv>();
+        else
+            d = std::make_unique<TfFileInfo>();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QCOMPARE(d->minimumSize(), d->maximumSize());
+        QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        const QRect bar = d->StatusBar->geometry();
+        QCOMPARE(bar.left(), 0);
+        QCOMPARE(bar.right(), d->width() - 1);
+        QCOMPARE(bar.bottom(), d->height() - 1);
+    }
+
+    // The update notice in a dark theme: dark paper, light text and a frame that shows.
+    void updateNoticeInDarkTheme()
+    {
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->iTheme[17]->trigger();
+        w->UpAutoUpdateAvailable(QStringLiteral("1.0.0.0"), QStringLiteral("9.9.9.9"));
+        QApplication::processEvents();
+        QVERIFY(w->PnlUp->isVisible());
+        const QImage shot = w->MemoUp->grab().toImage();
+        const QColor border = shot.pixelColor(0, shot.height() / 2);
+        // the paper: the colour most of the box shows
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                ++counts[shot.pixel(x, y)];
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(most))
+                most = it.key();
+        const QColor paper(most);
+        QVERIFY2(paper.lightness() < 80, qPrintable(paper.name()));
+        QVERIFY2(qAbs(border.lightness() - paper.lightness()) >= 40, qPrintable(border.name() + " " + paper.name()));
+        w->iTheme[Themes::NativeIndex]->trigger();
+    }
+
+    void usesLinksAreDrawn_data()
+    {
+        QTest::addColumn<bool>("openedOnUses");
+        QTest::newRow("opened on the Uses page") << true;
+        QTest::newRow("Uses page chosen later") << false;
+    }
+    void usesLinksAreDrawn()
+    {
+        QFETCH(bool, openedOnUses);
+        auto w = env->window();
+        TfAbt dlg(w.get());
+        dlg.PgCtrlAbt->setCurrentIndex(openedOnUses ? 2 : 0);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        if (!openedOnUses)
+            dlg.PgCtrlAbt->setCurrentIndex(2);
+        QApplication::processEvents();
+        const auto links = shownLinks(dlg.MemoUses);
+        QVERIFY2(links.size() >= 8, qPrintable(QString::number(links.size())));
+        for (const auto &[pos, link] : links) {
+            QVERIFY2(dlg.MemoUses->linkDrawnAt(pos), qPrintable(link));
+            QVERIFY2(dlg.MemoUses->linkDrawnAt(pos + int(link.toUtf8().size()) - 1), qPrintable(link));
+        }
+    }
+};
+
+QTEST_MAIN(TestLooks)
+#include "tst_looks.moc"

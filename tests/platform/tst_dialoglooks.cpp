@@ -1,0 +1,209 @@
+// How the real dialogs of Dialogs and the find and replace dialogs are laid out: fixed at their
+// size (no minimise, maximise or resize handle), wide enough for their captions, and the file
+// dialogs' columns wide enough for their texts.
+#include "Dialogs.h"
+#include "FindReplace.h"
+#include "SyntaxMemo.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs ask; the modal dialog it shows is handed to look, then closed.
+void onModal(const std::function<void(QDialog *)> &look, const std::function<void()> &ask)
+{
+    bool seen = false;
+    QTimer timer;
+    timer.setInterval(10);
+    int tries = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d) {
+            if (++tries > 500)
+                timer.stop();
+            return;
+        }
+        timer.stop();
+        seen = true;
+        look(d);
+        if (d->isVisible())
+            d->reject();
+    });
+    timer.start();
+    ask();
+    QVERIFY2(seen, "no dialog was shown");
+}
+
+// A window the window manager neither resizes, minimises nor maximises.
+void verifyFixed(QWidget *w)
+{
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QCOMPARE(w->size(), w->minimumSize());
+    const Qt::WindowFlags f = w->windowFlags();
+    QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f & Qt::WindowCloseButtonHint);
+    QVERIFY(f & Qt::WindowTitleHint);
+}
+
+// The caption in a bold title font, with room for the title bar's icon and buttons.
+int titleNeed(const QWidget *w, const QString &caption)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(caption) + 80;
+}
+
+} // namespace
+
+class TestDialogLooks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each caption the programs give an input query shows whole.
+    void inputQueryFitsItsCaption_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("go to line") << "Go to line" << "Line number:";
+        QTest::newRow("new match file") << "Create new match file" << "Enter filename without extension:";
+        QTest::newRow("long caption, short prompt") << "Rename the selected match file in the active folder" << "Name:";
+    }
+    void inputQueryFitsItsCaption()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, prompt);
+        onModal(
+            [&](QDialog *d) {
+                QVERIFY(d->findChild<QLineEdit *>());
+                QCOMPARE(d->windowTitle(), caption);
+                verifyFixed(d);
+                QCOMPARE(d->height(), d->sizeHint().height());
+                QVERIFY(d->width() >= d->sizeHint().width());
+                QVERIFY2(d->width() >= titleNeed(d, caption), qPrintable(QString::number(d->width())));
+            },
+            [&] {
+                QString value = QStringLiteral("7");
+                Dialogs::inputQuery(caption, prompt, value);
+            });
+    }
+
+    void inputQueryAnswers_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void inputQueryAnswers()
+    {
+        QFETCH(bool, ok);
+        QString value = QStringLiteral("7");
+        bool answered = !ok;
+        onModal(
+            [&](QDialog *d) {
+                auto *edit = d->findChild<QLineEdit *>();
+                QVERIFY(edit);
+                QCOMPARE(edit->text(), QStringLiteral("7"));
+                edit->setText(QStringLiteral("42"));
+                if (ok)
+                    d->accept();
+            },
+            [&] { answered = Dialogs::inputQuery(QStringLiteral("Go to line"), QStringLiteral("Line number:"), value); });
+        QCOMPARE(answered, ok);
+        QCOMPARE(value, ok ? QStringLiteral("42") : QStringLiteral("7"));
+    }
+
+    void messageBoxFitsItsCaption()
+    {
+        const QString caption = QStringLiteral("Convert from AutoHotkey script to Espanso match file");
+        onModal(
+            [&](QDialog *d) {
+                QVERIFY(qobject_cast<QMessageBox *>(d));
+                QVERIFY2(d->width() >= titleNeed(d, caption), qPrintable(QString::number(d->width())));
+            },
+            [&] { Dialogs::messageBox(caption, QStringLiteral("Go on?"), Dialogs::Kind::Information, Dialogs::Buttons::OKCancel); });
+    }
+
+    void findDialogsAreFixed_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("find") << false;
+        QTest::newRow("replace") << true;
+    }
+    void findDialogsAreFixed()
+    {
+        QFETCH(bool, replace);
+        std::unique_ptr<TFindDialog> d(replace ? new TReplaceDialog : new TFindDialog);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        verifyFixed(d.get());
+        QVERIFY(d->width() >= d->sizeHint().width());
+        QCOMPARE(d->height(), d->sizeHint().height());
+        QVERIFY(d->width() >= titleNeed(d.get(), d->windowTitle()));
+        QCOMPARE(d->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    }
+
+    // The size, kind and date columns show their headers and texts whole.
+    void fileDialogColumns_data()
+    {
+        QTest::addColumn<int>("which"); // 0 open, 1 save, 2 folder
+        QTest::newRow("open") << 0;
+        QTest::newRow("save") << 1;
+        QTest::newRow("folder") << 2;
+    }
+    void fileDialogColumns()
+    {
+        QFETCH(int, which);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("base.yml")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("matches:\n");
+        f.close();
+        const QString date = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        onModal(
+            [&](QDialog *d) {
+                auto *fd = qobject_cast<QFileDialog *>(d);
+                QVERIFY(fd);
+                auto *tree = fd->findChild<QTreeView *>(QStringLiteral("treeView"));
+                if (!tree)
+                    QSKIP("the platform's own file dialog");
+                QHeaderView *h = tree->header();
+                const QFontMetrics head(h->font()), body(tree->font());
+                for (int c = 1; c <= 3; ++c) {
+                    const QString title = h->model()->headerData(c, Qt::Horizontal).toString();
+                    // the title with the section's padding (6 each side) and the sort arrow
+                    QVERIFY2(h->sectionSize(c) >= head.horizontalAdvance(title) + 12 + 12,
+                             qPrintable(QStringLiteral("%1: %2").arg(title).arg(h->sectionSize(c))));
+                }
+                QVERIFY(h->sectionSize(3) >= body.horizontalAdvance(date) + 12);
+                QVERIFY(h->sectionSize(2) >= body.horizontalAdvance(QStringLiteral("Folder")) + 12);
+                // and the name keeps room
+                QVERIFY(h->sectionSize(0) >= body.horizontalAdvance(QString(20, QLatin1Char('n'))));
+            },
+            [&] {
+                if (which == 0)
+                    Dialogs::openFile(QStringLiteral("Open"), dir.path(), QStringLiteral("YML files (*.yml)"));
+                else if (which == 1)
+                    Dialogs::saveFile(QStringLiteral("Save as"), dir.path(), QStringLiteral("a.yml"),
+                                      QStringLiteral("YML files (*.yml)"), QStringLiteral("yml"));
+                else
+                    Dialogs::selectFolder(QStringLiteral("Select folder"), dir.path());
+            });
+    }
+};
+
+QTEST_MAIN(TestDialogLooks)
+#include "tst_dialoglooks.moc"
