@@ -571,6 +571,7 @@ private:
 
     QString FIniPath;
     QStringList FArgs;
+    int FEarlyTheme = -1; // the theme the constructor applied before any widget existed
     bool FReadOnly = false;
     bool FNotificationFired = false;
     bool FShown = false;
