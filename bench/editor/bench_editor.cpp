@@ -1,10 +1,11 @@
 // Matchsmith's documents: opening the largest match file of the hub sample
 // into a tab (until the text is shown and highlighted) against reading the
-// same bytes into a bare QScintilla editor; and find in files over the whole
+// same bytes into a bare QScintilla editor with the same lexer; and find in files over the whole
 // sample against `grep -rlF` of the same phrase. Each figure is printed as a
 // ratio against its peer, measured in the same run (median of several runs).
 #include "DM.h"
 #include "FindFile.h"
+#include "Lexers.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 #include "fMain.h"
@@ -85,12 +86,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no sample files under %s\n", qPrintable(sample));
         return 1;
     }
-    const int runs = 5;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     // --- opening into a tab ---------------------------------------------------
     // With the default settings (word wrap on, which makes the editor lay out
     // and so style the whole text) and with word wrap off. The bare editor
-    // wraps as the tab does, so the figure is what our frame adds.
+    // wraps and colours as the tab does, so the figure is what our frame adds.
     const QString ini = home.path() + QStringLiteral("/Matchsmith.ini");
     TDM dm;
     std::unique_ptr<TfMain> window;
@@ -121,6 +122,8 @@ int main(int argc, char **argv)
             window->CloseFrame(window->AFrame());
 
             QsciScintilla editor;
+            editor.setUtf8(true);
+            editor.setLexer(makeLexer(LexerKind::Yaml, false, &editor));
             if (wrap)
                 editor.setWrapMode(QsciScintilla::WrapWord);
             editor.resize(1000, 700);

@@ -151,9 +151,28 @@ TSortSettings TSortSettings::FromIni(const QString &iniPath) {
 // ---------------------------------------------------------------------------------------------
 // Sort
 
-TSortResult SortMatches(const QString &text, const TSortSettings &settings, const QString &fileLabel) {
+TSortResult SortMatches(const QString &text, const TSortSettings &settings, const QString &fileLabel,
+                        const TSortProgress &progress) {
   TSortResult result;
+  // How far the sort has come; true once the caller wants it stopped.
+  int lastPercent = -1;
+  auto stopped = [&](qint64 done, qint64 total, int from, int to) {
+    if (!progress)
+      return false;
+    const int percent = from + int(total > 0 ? (to - from) * done / total : 0);
+    if (percent == lastPercent)
+      return false;
+    lastPercent = percent;
+    if (progress(percent))
+      return false;
+    result = TSortResult{TSortOutcome::Cancelled, QString()};
+    return true;
+  };
+  if (stopped(0, 1, 0, 0))
+    return result;
   const QStringList lines = SplitLines(text);
+  if (stopped(1, 1, 0, 5))
+    return result;
   // The matches section starts at the root key, never at a comment or a value that holds the word.
   qsizetype matchesLine = -1;
   for (qsizetype i = 0; i < lines.size(); ++i)
@@ -211,6 +230,8 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
   QList<TEntry> entries;
   QStringList trailing;  // the root sections after the matches section
   for (qsizetype i = matchesLine + 1; i < lines.size(); ++i) {
+    if ((i & 0xFFF) == 0 && stopped(i, lines.size(), 5, 40))
+      return result;
     const QString &line = lines.at(i);
     const int blanks = LeadingBlanks(line);
     // A root key after the matches ends them: what follows is kept after the sorted entries, as
@@ -259,7 +280,10 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
     QString Text;  // from the marker on, trimmed
   };
   QList<TPiece> pieces;
+  pieces.reserve(entries.size());
   for (const TEntry &e : entries) {
+    if ((pieces.size() & 0xFFF) == 0 && stopped(pieces.size(), entries.size(), 40, 60))
+      return result;
     // Empty lines at the end go; a line of blanks stays, as it may be text of a block scalar.
     QStringList bodyLines = e.Lines;
     while (bodyLines.size() > 1 && bodyLines.last().isEmpty())
@@ -276,7 +300,11 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
     }
     pieces.append({key, body});
   }
+  if (stopped(1, 1, 60, 60))
+    return result;
   std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece &a, const TPiece &b) { return a.Key < b.Key; });
+  if (stopped(1, 1, 60, 75))
+    return result;
 
   QStringList out{QStringLiteral("# Matches section sorted from file:"),
                   QStringLiteral("# ") + fileLabel,
@@ -293,17 +321,26 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
     out << leading;
     out << QString();
   }
+  // Each entry in the column of the first one and an empty line after it. Its lines hold no
+  // line break and its last line is not empty: the text goes in as it is.
   const QString indent(qMax(column, 0), QLatin1Char(' '));
-  for (const TPiece &p : pieces) {
-    QStringList pl = SplitLines(p.Text);
-    if (!pl.isEmpty())
-      pl.first().prepend(indent);
-    out << pl;
-    out << QString();
+  QString sorted = JoinLines(out);
+  qsizetype size = sorted.size();
+  for (const TPiece &p : pieces)
+    size += indent.size() + p.Text.size() + 2;
+  sorted.reserve(size + 1);
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    if ((i & 0xFFF) == 0 && stopped(i, pieces.size(), 75, 95))
+      return result;
+    sorted += indent;
+    sorted += pieces.at(i).Text;
+    sorted += QLatin1String("\n\n");
   }
-  out << trailing;
+  sorted += JoinLines(trailing);
+  result.Text = std::move(sorted);
+  if (stopped(1, 1, 95, 100))
+    return result;
   result.Outcome = TSortOutcome::Sorted;
-  result.Text = JoinLines(out);
   return result;
 }
 

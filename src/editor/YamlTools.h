@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TYamlDocument;
 
 namespace YamlTools {
@@ -32,13 +34,18 @@ struct TSortSettings {
   static TSortSettings FromIni(const QString &iniPath);
 };
 
-enum class TSortOutcome { Sorted, NoMatchesSection, NoEntries };
+enum class TSortOutcome { Sorted, NoMatchesSection, NoEntries, Cancelled };
 struct TSortResult {
   TSortOutcome Outcome = TSortOutcome::NoMatchesSection;
   QString Text;  // the result tab's text when Sorted
 };
+// Told how far a sort has come (0 to 100) now and then; answers false to stop it (the outcome is
+// then Cancelled). It is called on the thread that sorts.
+using TSortProgress = std::function<bool(int percent)>;
 // Sorts the entries of the matches section of text; fileLabel is the file line of the header.
-TSortResult SortMatches(const QString &text, const TSortSettings &settings, const QString &fileLabel);
+// Touches nothing but its arguments, so it may run on a thread of its own.
+TSortResult SortMatches(const QString &text, const TSortSettings &settings, const QString &fileLabel,
+                        const TSortProgress &progress = {});
 
 enum class TMatchKey { Word, PropagateCase };
 // Adds `word: true` or `propagate_case: true` at the end of every match that lacks it (regex

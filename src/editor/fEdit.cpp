@@ -1,5 +1,6 @@
 #include "fEdit.h"
 
+#include "BackgroundTask.h"
 #include "FileWriter.h"
 
 #include "TextCodec.h"
@@ -193,13 +194,7 @@ void TfEdit::LoadFile(const QString &AFileName)
                                    tr("It holds a NUL byte, so it is not a text file"))
                              .toStdString());
     FEncoding = plainUtf8 ? TTextEncoding::Utf8 : decoded.encoding;
-    // Wrapping and colouring pass over every line before the end of the
-    // text can be shown: a very large file is shown unwrapped, as plain text.
-    const bool large = bytes.size() > LargeFileBytes;
-    const bool unwrapped = large;
-    if (large)
-        Memo1->setWrap(SyntaxMemo::Wrap::None);
-    Memo1->setPlainOnly(large);
+    const QString sizeNote = FitToSize(bytes.size(), QFileInfo(AFileName).fileName());
     // New lines typed into the text take the file's own line breaks.
     if (plainUtf8) {
         Memo1->setEolMode(eolModeOf(bytes, '\r', '\n', QByteArrayView("\r\n")));
@@ -218,11 +213,49 @@ void TfEdit::LoadFile(const QString &AFileName)
         QStringList notes;
         if (IsCp1252(FEncoding))
             notes << NotUtf8Notice(QFileInfo(AFileName).fileName());
-        if (unwrapped)
-            notes << LargeFileNotice(QFileInfo(AFileName).fileName(), bytes.size());
+        if (!sizeNote.isEmpty())
+            notes << sizeNote;
         if (!notes.isEmpty())
             FMain->StatusBar->showMessage(notes.join(QStringLiteral("; ")));
     }
+}
+
+QString TfEdit::FitToSize(qint64 size, const QString &name)
+{
+    // Wrapping and colouring pass over every line before the end of the
+    // text can be shown: a very large text is shown unwrapped, as plain
+    // text; a large one unwrapped.
+    const bool large = size > LargeFileBytes;
+    const bool unwrap = large || (size > WrapLimitBytes && Memo1->wrap() != SyntaxMemo::Wrap::None);
+    if (unwrap)
+        Memo1->setWrap(SyntaxMemo::Wrap::None);
+    Memo1->setPlainOnly(large);
+    return large ? LargeFileNotice(name, size) : unwrap ? UnwrappedNotice(name, size) : QString();
+}
+
+void TfEdit::SetToolText(const QString &text)
+{
+    // The size in UTF-16 units stands for the bytes: close enough for the rule.
+    const QString note = FitToSize(text.size(), Title());
+    Memo1->setText(text);
+    Memo1->setCaret(0, 0);
+    if (FMain && !note.isEmpty())
+        FMain->StatusBar->showMessage(note);
+}
+
+void TfEdit::SetToolText(const QByteArray &utf8)
+{
+    const QString note = FitToSize(utf8.size(), Title());
+    Memo1->setUtf8Text(utf8);
+    Memo1->setCaret(0, 0);
+    if (FMain && !note.isEmpty())
+        FMain->StatusBar->showMessage(note);
+}
+
+QString TfEdit::UnwrappedNotice(const QString &name, qint64 size)
+{
+    return QStringLiteral("%1 is large (%2 MB): it is shown unwrapped")
+        .arg(name, QString::number(double(size) / (1024 * 1024), 'f', 1));
 }
 
 QString TfEdit::LargeFileNotice(const QString &name, qint64 size)
@@ -273,7 +306,15 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
     // when the user agrees.
     bool encodable = true;
     TTextEncoding encoding = FEncoding;
-    QByteArray bytes = EncodeText(Memo1->text(), encoding, &encodable);
+    // The editor holds its text as UTF-8: a UTF-8 file takes those bytes as they are, without
+    // a decoded copy of the whole text and its encoding back.
+    QByteArray bytes;
+    if (encoding == TTextEncoding::Utf8)
+        bytes = Memo1->utf8Text();
+    else if (encoding == TTextEncoding::Utf8Signature)
+        bytes = QByteArray("\xEF\xBB\xBF") + Memo1->utf8Text();
+    else
+        bytes = EncodeText(Memo1->text(), encoding, &encodable);
     if (!encodable) {
         if (Dialogs::messageBox(QStringLiteral("Confirm save"),
                                 name + QStringLiteral(" was read as ") + EncodingName(encoding)
@@ -287,7 +328,21 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
         bytes = EncodeText(Memo1->text(), encoding);
     }
     try {
-        FileWriter::WriteFile(FileName, bytes);
+        // The write and its sync to disk run off the GUI thread, the tab
+        // locked meanwhile; a long one shows its progress.
+        const bool wasReadOnly = Memo1->isReadOnly();
+        Memo1->setReadOnly(true);
+        struct Unlock
+        {
+            SyntaxMemo *memo;
+            bool readOnly;
+            ~Unlock() { memo->setReadOnly(readOnly); }
+        } unlock{Memo1, wasReadOnly};
+        BackgroundTask::Run(FMain, {QStringLiteral("Save file"), QStringLiteral("Saving ") + name + QStringLiteral("..."),
+                                    QStringLiteral("SaveProgress"), false, 300},
+                            [&](const BackgroundTask::TProgress &progress) {
+                                FileWriter::WriteFile(FileName, bytes, [&](int percent) { progress(percent); });
+                            });
     } catch (const TFileWriteError &e) {
         throw EFileError(fileError(tr("Cannot write file"), FileName, e.Reason()).toStdString());
     }

@@ -61,6 +61,17 @@ public:
     // and colouring would pass over every line first); the status bar says so.
     static constexpr qint64 LargeFileBytes = 16 * 1024 * 1024;
     static QString LargeFileNotice(const QString &fileName, qint64 size);
+    // Texts above this size are shown unwrapped, colours kept: word wrap lays
+    // out every line before the text shows, about 2.5 s a megabyte on a
+    // usual machine, so a larger text would hold the window up for more than
+    // a second. The status bar says so.
+    static constexpr qint64 WrapLimitBytes = 384 * 1024;
+    static QString UnwrappedNotice(const QString &name, qint64 size);
+    // Puts a text that a tool made into the memo, the caret at its start,
+    // shown as LoadFile shows a file of that size.
+    void SetToolText(const QString &text);
+    // The same for the text's UTF-8 bytes (no NUL among them), taken as they are.
+    void SetToolText(const QByteArray &utf8);
     // Writes the memo to a file (in the encoding it was read in, UTF-8
     // without signature for a new text; the text as it stands), asking first
     // before a read-only file or another existing file is overwritten, and
@@ -100,6 +111,9 @@ signals:
 private:
     void RefreshTitle();
     void UpdateMainCaption(const QString &fileName);
+    // Unwraps the memo, or makes it plain text, for a text of that size;
+    // the status note that says so, empty when it is shown as set.
+    QString FitToSize(qint64 size, const QString &name);
 
     TfMain *FMain = nullptr;
     QString FFileName;

@@ -79,6 +79,14 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     setMinimumSize(824, 618);
     resize(1200, 760);
 
+    // The theme's style and colours before any widget exists: set later, the style would polish
+    // every widget of the window once more. LoadSettings applies the rest of it.
+    {
+        const int theme = IniFile(FIniPath).readInteger(CP, QStringLiteral("AppTheme"), 0);
+        FEarlyTheme = Themes::isValidIndex(theme) ? theme : 0;
+        Themes::apply(FEarlyTheme);
+    }
+
     BuildActions();
     BuildPopups();
     BuildMenus();

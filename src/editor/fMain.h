@@ -584,6 +584,7 @@ private:
     QString FIniPath;
     QString FStartSettingsNote; // what the start found wrong in the settings file, told on first show
     QStringList FArgs;
+    int FEarlyTheme = -1; // the theme the constructor applied before any widget existed
     bool FReadOnly = false;
     bool FNotificationFired = false;
     bool FShown = false;

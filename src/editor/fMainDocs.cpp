@@ -397,7 +397,7 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
                 const bool dark = w->SADYTag == 1;
                 if (f->Memo1->analyzer() != kind || f->Memo1->analyzerIsDark() != dark)
                     f->Memo1->setAnalyzer(kind, dark);
-                if (ext == QLatin1String(".yml") && f->Memo1->text().contains(QLatin1String("matches:")))
+                if (ext == QLatin1String(".yml") && f->Memo1->containsUtf8("matches:"))
                     w->EnableYamlCommands(true);
             }
             w->BindTriggerTree(f->Memo1);

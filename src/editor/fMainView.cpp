@@ -43,7 +43,10 @@ void TfMain::ApplyTheme(int index)
     if (!Themes::isValidIndex(index))
         index = 0;
     iTheme[index]->setChecked(true);
-    const bool dark = Themes::apply(index);
+    // The constructor's theme is in place already, icons drawn in its colours.
+    const bool early = index == FEarlyTheme && Themes::current() == index;
+    FEarlyTheme = -1;
+    const bool dark = early ? Themes::currentIsDark() : Themes::apply(index);
     ThemeIndex = index;
     SADYTag = dark ? 1 : 0;
     for (int i = FrameCount() - 1; i >= 0; --i) {
@@ -71,7 +74,8 @@ void TfMain::ApplyTheme(int index)
     TVFile->setItemPainter(dark ? SyntaxTreeView::ItemPainter::Dark : SyntaxTreeView::ItemPainter::Lite);
     if (MemoUp)
         ColourUpdateNotice();
-    RefreshIcons();
+    if (!early)
+        RefreshIcons();
     BuilderThemeChanged(dark);
 }
 

@@ -1,6 +1,7 @@
 // The Yaml button's tools on the current file.
 #include "fMain.h"
 
+#include "BackgroundTask.h"
 #include "Dialogs.h"
 #include "SyntaxMemo.h"
 #include "YamlNode.h"
@@ -46,9 +47,24 @@ void TfMain::iSortFileClick()
     // The file line names the tab's folder and its caption (with the mark of unsaved changes).
     const QString folder = frame->FileName().isEmpty() ? ActiveFlr : QFileInfo(frame->FileName()).absolutePath();
     const QString label = folder + QLatin1Char('/') + PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame));
-    const YamlTools::TSortResult r =
-        YamlTools::SortMatches(memo->text(), YamlTools::TSortSettings::FromIni(FIniPath), label);
+    // The sort runs on a thread of its own, with Cancel, on a copy of the text's bytes; the
+    // decoding and the encoding of the result run there too.
+    const QByteArray text = memo->utf8Text();
+    const YamlTools::TSortSettings settings = YamlTools::TSortSettings::FromIni(FIniPath);
+    YamlTools::TSortResult r;
+    QByteArray sorted;
+    if (!BackgroundTask::Run(this,
+                             {QStringLiteral("Sort matches"), QStringLiteral("Sorting matches..."),
+                              QStringLiteral("SortProgress"), true, 300},
+                             [&](const BackgroundTask::TProgress &progress) {
+                                 r = YamlTools::SortMatches(QString::fromUtf8(text), settings, label, progress);
+                                 if (r.Outcome == YamlTools::TSortOutcome::Sorted)
+                                     sorted = r.Text.toUtf8();
+                             }))
+        return;
     switch (r.Outcome) {
+    case YamlTools::TSortOutcome::Cancelled:
+        return;
     case YamlTools::TSortOutcome::NoMatchesSection:
         ShowNoMatchesSection();
         return;
@@ -60,10 +76,8 @@ void TfMain::iSortFileClick()
         break;
     }
     // At the tab limit actNewFileExecute has said so; the source tab is never written.
-    if (TfEdit *result = actNewFileExecute()) {
-        result->Memo1->setText(r.Text);
-        result->Memo1->setCaret(0, 0);
-    }
+    if (TfEdit *result = actNewFileExecute())
+        result->SetToolText(sorted);
 }
 
 void TfMain::iAllMatchClick(QAction *item)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -90,15 +91,24 @@ void SetSyncHookForTests(TSyncHook hook)
 
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
+    WriteFile(path, bytes, {});
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes, const std::function<void(int percent)> &progress)
+{
     const QFileInfo fi(path);
     if (fi.exists() && !fi.isFile())
         throw TFileWriteError(path, QStringLiteral("it is not a regular file"));
     std::unique_ptr<QSaveFile> f = Factory() ? Factory()(path) : std::make_unique<QSaveFile>(path);
     if (!f->open(QIODevice::WriteOnly))
         throw TFileWriteError(path, ReasonOf(*f, QStringLiteral("the file cannot be created")));
+    // In pieces when someone follows the progress.
+    const qint64 piece = progress ? qint64(4) << 20 : bytes.size();
     qint64 done = 0;
     while (done < bytes.size()) {
-        const qint64 n = f->write(bytes.constData() + done, bytes.size() - done);
+        if (progress)
+            progress(int(done * 100 / bytes.size()));
+        const qint64 n = f->write(bytes.constData() + done, std::min(piece, bytes.size() - done));
         if (n <= 0) {
             const QString reason = ReasonOf(*f, QStringLiteral("the disk may be full"));
             f->cancelWriting();

@@ -35,6 +35,9 @@ namespace FileWriter {
 // synced after the rename throws too: the new file is in place but may not
 // survive a power cut). Missing parent folders are not created.
 void WriteFile(const QString &path, const QByteArray &bytes);
+// The same, telling progress (0 to 100) how much of the bytes is written now and then; it is
+// called on the writing thread.
+void WriteFile(const QString &path, const QByteArray &bytes, const std::function<void(int percent)> &progress);
 
 // The same, answering the error message instead of throwing ("" = written).
 QString TryWriteFile(const QString &path, const QByteArray &bytes);

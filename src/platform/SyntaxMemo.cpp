@@ -388,13 +388,36 @@ void SyntaxMemo::setUtf8Text(const QByteArray &utf8)
 
 void SyntaxMemo::setAnalyzer(LexerKind kind, bool dark)
 {
-    if (m_plainOnly)
+    if (m_plainOnly) {
+        // Plain already: clearing the styles of a very large text again would take a while.
+        if (!lexer())
+            return;
         kind = LexerKind::None;
+    }
     QsciLexer *old = lexer();
     QsciLexer *lex = makeLexer(kind, dark, this);
     setLexer(lex);
     if (old && old->parent() == this && old != lex)
         old->deleteLater();
+}
+
+QByteArray SyntaxMemo::utf8Text() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    if (length <= 0)
+        return QByteArray();
+    // The buffer made contiguous, read in place.
+    const char *text = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return text ? QByteArray(text, length) : QByteArray();
+}
+
+bool SyntaxMemo::containsUtf8(QByteArrayView utf8) const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    if (length <= 0)
+        return utf8.isEmpty();
+    const char *text = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return text && QByteArrayView(text, length).indexOf(utf8) >= 0;
 }
 
 LexerKind SyntaxMemo::analyzer() const

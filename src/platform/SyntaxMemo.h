@@ -112,6 +112,10 @@ public:
     // Replaces the text, as setText() does (also in a read-only memo, the undo list emptied), with
     // UTF-8 bytes taken as they are: no decoded copy of a large text. The bytes hold no NUL.
     void setUtf8Text(const QByteArray &utf8);
+    // The text as its UTF-8 bytes, copied straight from the editor's buffer (no decoded copy).
+    QByteArray utf8Text() const;
+    // True when the text holds these UTF-8 bytes (searched in place).
+    bool containsUtf8(QByteArrayView utf8) const;
     // The right margin line, shown at a column (from 1; values below 1 hide).
     void setRightMargin(bool show, int column);
     bool rightMarginShown() const { return m_rightMarginShown; }

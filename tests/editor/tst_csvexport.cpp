@@ -36,19 +36,20 @@ class TestCsvExport : public QObject {
   static bool RunExport(TfMain &w, const std::function<void(TfCvCsv *)> &inDialog)
   {
     bool shown = false;
-    // A timer of this call only: when no dialog comes, nothing is left to fire later.
+    // A timer of this call only: when no dialog comes, nothing is left to fire later. It looks
+    // until the dialog is there: a save before it (a write off the GUI thread) handles events too.
     QTimer timer;
-    timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&] {
       auto *dlg = qobject_cast<TfCvCsv *>(QApplication::activeModalWidget());
       if (!dlg)
         return;
+      timer.stop();
       shown = true;
       inDialog(dlg);
       if (dlg->isVisible())
         dlg->BtnClose->click();
     });
-    timer.start(0);
+    timer.start(5);
     w.miCvCsv->trigger();
     return shown;
   }

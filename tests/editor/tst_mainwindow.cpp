@@ -202,6 +202,8 @@ private slots:
         TfEdit *f = w->OpenFile(env->work(QStringLiteral("long.yml")));
         QVERIFY(f);
         f->Memo1->setReadOnly(true);
+        // The note that the file is shown unwrapped would cover the panels.
+        w->StatusBar->clearMessage();
         f->Memo1->setCaret(19999, 60);
         w->UpdateStatusBar(f->Memo1);
         QCOMPARE(w->StatusPanelText(2), QStringLiteral("Caret at 20000:61 Read only"));

@@ -1,0 +1,254 @@
+// Matchsmith on large match files (1, 10, 20 and 100 MB, or the sizes in MB given as arguments):
+// - opening the file into a tab with word wrap on (the default), until it is shown, against a bare
+//   QScintilla editor with the same lexer and wrap on the same bytes (sizes up to 16 MB, above
+//   which a tab shows a file as plain text);
+// - "Sort matches from current file" through the window, until its result tab shows the sorted
+//   text, against loading the same file through the node layer;
+// - saving an edited tab through the window, against a plain write of the same bytes (open,
+//   write, close) and the same write followed by fsync.
+// For each it also prints the longest time the window's event loop did not answer (a timer that
+// should fire every 5 ms). Each figure is the median of several runs (the second argument: runs,
+// default 3), every side measured in the same run. A third argument names the parts to run
+// (default "open,sort,save").
+#include "DM.h"
+#include "Lexers.h"
+#include "MatchFileGen.h"
+#include "SyntaxMemo.h"
+#include "YamlNode.h"
+#include "fEdit.h"
+#include "fMain.h"
+
+#include <QAction>
+#include <QStatusBar>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The time a piece of work takes and the longest gap between two ticks of a 5 ms timer meanwhile
+// (the time the window could not answer), both in ms.
+struct TTimed {
+  double Ms = 0;
+  double StallMs = 0;
+};
+
+TTimed timed(const std::function<void()> &work) {
+  QElapsedTimer clock, sinceTick;
+  double stall = 0;
+  QTimer tick;
+  tick.setInterval(5);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+    sinceTick.restart();
+  });
+  tick.start();
+  clock.start();
+  sinceTick.start();
+  work();
+  QApplication::processEvents();
+  TTimed t;
+  t.Ms = double(clock.nsecsElapsed()) / 1e6;
+  t.StallMs = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+  return t;
+}
+
+// Lets the editor paint and style what it shows.
+void showAndStyle(QsciScintilla *editor) {
+  QApplication::processEvents();
+  const long first = editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+  const long lines = editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+  const long end = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, first + lines + 1);
+  editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, end < 0 ? -1L : end);
+  editor->repaint();
+  QApplication::processEvents();
+}
+
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+double plainWrite(const QString &path, const QByteArray &bytes, bool sync) {
+  QElapsedTimer t;
+  t.start();
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    std::fprintf(stderr, "plain write of %s failed\n", qPrintable(path));
+  f.flush();
+  if (sync)
+    ::fsync(f.handle());
+  f.close();
+  return double(t.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  for (const char *d : {"config", "cache", "runtime", "work"})
+    QDir(home.path()).mkpath(QLatin1String(d));
+  QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("runtime"))));
+  QApplication app(argc, argv);
+
+  std::vector<int> sizes{1, 10, 20, 100};
+  if (argc > 1) {
+    sizes.clear();
+    for (const QByteArray &s : QByteArray(argv[1]).split(','))
+      if (s.toInt() > 0)
+        sizes.push_back(s.toInt());
+  }
+  const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+  const QByteArrayList parts = QByteArray(argc > 3 ? argv[3] : "open,sort,save").split(',');
+
+  const QString work = home.filePath(QStringLiteral("work"));
+  const QString ini = home.filePath(QStringLiteral("Matchsmith.ini"));
+  {
+    // The default settings (word wrap on), with the work folder active.
+    QFile f(ini);
+    if (f.open(QIODevice::WriteOnly))
+      f.write("[ComponentProps]\nActiveFolder=" + QFile::encodeName(work) + "\n");
+  }
+  TDM dm;
+  TfMain window(ini, {QStringLiteral("Matchsmith")});
+  window.resize(1366, 768);
+  window.show();
+  QApplication::processEvents();
+
+  for (const int mb : sizes) {
+    const QString path = work + QStringLiteral("/big%1.yml").arg(mb);
+    const int matches = Bench::WriteMatchFile(path, qint64(mb) * 1024 * 1024);
+    if (matches == 0) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+      return 1;
+    }
+    const qint64 size = QFileInfo(path).size();
+    std::printf("%d MB file: %lld bytes, %d matches\n", mb, static_cast<long long>(size), matches);
+    std::fflush(stdout);
+
+    // --- open with word wrap on -----------------------------------------------------------------
+    if (mb <= 16 && parts.contains("open")) {
+      std::vector<double> open, openStall, bare;
+      for (int r = 0; r < runs; ++r) {
+        const TTimed o = timed([&] { showAndStyle(window.OpenFile(path)->Memo1); });
+        open.push_back(o.Ms);
+        openStall.push_back(o.StallMs);
+        const QString status = window.StatusBar->currentMessage();
+        if (r == 0 && !status.isEmpty())
+          std::printf("  status after the open: %s\n", qPrintable(status));
+        window.CloseFrame(window.AFrame());
+        QApplication::processEvents();
+
+        QsciScintilla editor;
+        editor.setUtf8(true);
+        editor.setLexer(makeLexer(LexerKind::Yaml, false, &editor));
+        editor.setWrapMode(QsciScintilla::WrapWord);
+        editor.resize(1100, 650);
+        editor.show();
+        QApplication::processEvents();
+        const TTimed b = timed([&] {
+          const QByteArray bytes = readAll(path);
+          editor.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
+          showAndStyle(&editor);
+        });
+        bare.push_back(b.Ms);
+      }
+      const double openMs = median(open), bareMs = median(bare);
+      std::printf("  open, word wrap on: %.0f ms (window unanswered at most %.0f ms); bare QScintilla, same lexer and "
+                  "wrap: %.0f ms; ratio %.2f\n",
+                  openMs, median(openStall), bareMs, bareMs > 0 ? openMs / bareMs : 0.0);
+      std::fflush(stdout);
+    }
+
+    // --- sort -------------------------------------------------------------------------------
+    std::vector<double> load, sort, sortStall;
+    TfEdit *source = window.OpenFile(path);
+    showAndStyle(source->Memo1);
+    for (int r = 0; r < runs && parts.contains("sort"); ++r) {
+      QElapsedTimer t;
+      t.start();
+      try {
+        const auto doc = TYamlDocument::LoadFromFile(path);
+        if (!doc->Root())
+          std::fprintf(stderr, "empty document\n");
+      } catch (const EYamlError &e) {
+        std::fprintf(stderr, "node layer: %s\n", e.what());
+      }
+      load.push_back(double(t.nsecsElapsed()) / 1e6);
+
+      window.SetAFrame(source);
+      window.SetCurrentEditor(source->Memo1);
+      const int tabs = window.FrameCount();
+      const TTimed s = timed([&] {
+        window.iSortFile->trigger();
+        if (window.FrameCount() == tabs + 1)
+          showAndStyle(window.AFrame()->Memo1);
+      });
+      if (window.FrameCount() != tabs + 1) {
+        std::fprintf(stderr, "the sort opened no tab\n");
+        return 1;
+      }
+      sort.push_back(s.Ms);
+      sortStall.push_back(s.StallMs);
+      window.AFrame()->SetModified(false);
+      window.CloseFrame(window.AFrame());
+      QApplication::processEvents();
+    }
+    const double loadMs = median(load), sortMs = median(sort);
+    if (parts.contains("sort"))
+      std::printf("  sort: %.0f ms (window unanswered at most %.0f ms); node-layer load: %.0f ms; ratio %.2f "
+                "(target <= 1.5, or off the GUI thread)\n",
+                sortMs, median(sortStall), loadMs, loadMs > 0 ? sortMs / loadMs : 0.0);
+    std::fflush(stdout);
+
+    // --- save -------------------------------------------------------------------------------
+    std::vector<double> save, saveStall, plain, synced;
+    for (int r = 0; r < runs && parts.contains("save"); ++r) {
+      window.SetAFrame(source);
+      source->Memo1->insertAt(QStringLiteral("# edit %1\n").arg(r), 0, 0);
+      const TTimed s = timed([&] { window.actSave->trigger(); });
+      if (source->Modified())
+        std::fprintf(stderr, "the save left the tab modified\n");
+      save.push_back(s.Ms);
+      saveStall.push_back(s.StallMs);
+      const QByteArray bytes = readAll(path);
+      const QString peer = work + QStringLiteral("/plain.yml");
+      plain.push_back(plainWrite(peer, bytes, false));
+      synced.push_back(plainWrite(peer, bytes, true));
+      QFile::remove(peer);
+    }
+    const double saveMs = median(save), plainMs = median(plain), syncMs = median(synced);
+    if (parts.contains("save"))
+      std::printf("  save: %.0f ms (window unanswered at most %.0f ms); plain write: %.0f ms, ratio %.2f (target <= 1.5, "
+                "or off the GUI thread); plain write + fsync: %.0f ms, ratio %.2f\n",
+                saveMs, median(saveStall), plainMs, plainMs > 0 ? saveMs / plainMs : 0.0, syncMs,
+                syncMs > 0 ? saveMs / syncMs : 0.0);
+    std::fflush(stdout);
+    source->SetModified(false);
+    window.CloseFrame(source);
+    QApplication::processEvents();
+    QFile::remove(path);
+  }
+  return 0;
+}

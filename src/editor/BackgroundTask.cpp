@@ -1,0 +1,128 @@
+// Work on a thread of its own, the window painting and waiting for it.
+#include "BackgroundTask.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+
+namespace BackgroundTask {
+
+namespace {
+
+// Holds back the user's input to every window but the progress dialog while the work runs (a
+// modal dialog does so only once it shows), and refuses to close the window.
+class TInputGate : public QObject
+{
+public:
+    explicit TInputGate(QProgressDialog *dialog) : FDialog(dialog) { qApp->installEventFilter(this); }
+    ~TInputGate() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        // Widgets get what their windows get: the dialog's own stays open to the user.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (FDialog && (widget == FDialog || FDialog->isAncestorOf(widget))))
+            return false;
+        if (event->type() == QEvent::Close)
+            static_cast<QCloseEvent *>(event)->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QProgressDialog> FDialog;
+};
+
+} // namespace
+
+bool Run(QWidget *window, const TOptions &options, const std::function<void(const TProgress &progress)> &work)
+{
+    std::atomic<int> percent{0};
+    std::atomic<bool> cancel{false};
+    std::exception_ptr error;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work([&](int p) {
+                percent = std::clamp(p, 0, 100);
+                return !cancel;
+            });
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+
+    QProgressDialog dialog(options.Label, options.Cancellable ? QStringLiteral("Cancel") : QString(), 0, 100, window);
+    dialog.setObjectName(options.ObjectName);
+    dialog.setWindowTitle(options.Title);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    if (!options.Cancellable)
+        dialog.setCancelButton(nullptr);
+    dialog.setMinimumDuration(std::max(0, options.ShowAfterMs));
+    // The Cancel button, Escape or closing the dialog.
+    auto cancelled = [&] {
+        if (!options.Cancellable || cancel)
+            return;
+        cancel = true;
+        loop.quit();
+    };
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, cancelled);
+    QObject::connect(&dialog, &QDialog::rejected, &loop, cancelled);
+    TInputGate gate(&dialog);
+    QTimer poll;
+    bool inPoll = false; // setValue of a modal dialog handles events itself
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        if (inPoll || cancel)
+            return;
+        if (dialog.wasCanceled()) {
+            cancelled();
+            return;
+        }
+        inPoll = true;
+        dialog.setValue(std::min(99, percent.load()));
+        inPoll = false;
+    });
+    poll.start(50);
+    worker->start();
+    loop.exec();
+    poll.stop();
+    worker->wait();
+    if (cancel)
+        return false;
+    if (error)
+        std::rethrow_exception(error);
+    return true;
+}
+
+} // namespace BackgroundTask

@@ -1,0 +1,33 @@
+// Work that would hold the window up (a sort of a large text, the write of a large file) runs on
+// a thread of its own while the window keeps painting. Meanwhile the window takes no input, so
+// the tabs and texts that the work started from stay as they were; after a moment a progress
+// dialog shows how far the work has come, with Cancel where the work can stop.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace BackgroundTask {
+
+// Told how far the work has come (0 to 100); answers false once the user has cancelled. It may
+// be called from the work's thread.
+using TProgress = std::function<bool(int percent)>;
+
+struct TOptions {
+  QString Title;       // the progress dialog's caption
+  QString Label;       // its text
+  QString ObjectName;  // its objectName
+  bool Cancellable = false;
+  int ShowAfterMs = 300;  // work that ends sooner shows no dialog
+};
+
+// Runs work on its own thread and waits for it, handling the window's events meanwhile. Returns
+// true when the work ran to its end, false when the user cancelled (the work was told through
+// its progress function and has ended; what it made is not to be used). The work must touch no
+// widget. An exception that the work throws is thrown again here.
+bool Run(QWidget *window, const TOptions &options, const std::function<void(const TProgress &progress)> &work);
+
+}  // namespace BackgroundTask
