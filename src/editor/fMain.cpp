@@ -437,7 +437,14 @@ void TfMain::FormShow()
             const QString f = ini.readString(QStringLiteral("LastFileSet"), QStringLiteral("LastFile%1").arg(k));
             if (f.isEmpty())
                 continue;
-            TfEdit *frame = OpenFile(f);
+            // A file of the set that no longer opens is named and passed over; the rest open.
+            TfEdit *frame = nullptr;
+            try {
+                frame = OpenFile(f);
+            } catch (const std::exception &e) {
+                Dialogs::messageBox(QStringLiteral("Matchsmith"), QString::fromStdString(e.what()),
+                                    Dialogs::Kind::Error, Dialogs::Buttons::OK);
+            }
             if (!first)
                 first = frame;
         }

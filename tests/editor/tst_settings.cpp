@@ -330,6 +330,31 @@ private slots:
         }
     }
 
+    // A file of the set that no longer opens is named once, and the files after it still open.
+    void lastFileSetOpensPastAFailure()
+    {
+        QStringList files;
+        for (const char *n : {"a.yml", "bad.yml", "c.yml"}) {
+            files << env->work(QString::fromLatin1(n));
+            EditorTestEnv::writeFile(files.last(), "matches:\n");
+        }
+        EditorTestEnv::writeFile(files[1], QByteArray("matches:\n\0\x01", 11)); // a NUL byte: refused
+        env->writeIni(QStringLiteral("LoadLastSet=1\n[LastFileSet]\nLastFile1=%1\nLastFile2=%2\nLastFile3=%3\n")
+                          .arg(files[0], files[1], files[2]));
+        DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        auto w = env->window();
+        showWindow(w.get());
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Error);
+        QVERIFY2(script.questions().at(0).text.contains(files[1]), qPrintable(script.questions().at(0).text));
+        QCOMPARE(w->FrameCount(), 2);
+        QCOMPARE(w->PgCtrlEdit->tabText(0), QStringLiteral("a.yml"));
+        QCOMPARE(w->PgCtrlEdit->tabText(1), QStringLiteral("c.yml"));
+        QCOMPARE(w->AFrame()->FileName(), files[0]);
+        QVERIFY(w->close());
+    }
+
     void lastFileSetOffOpensNothing()
     {
         const QString file = env->work(QStringLiteral("a.yml"));
