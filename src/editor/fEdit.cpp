@@ -225,12 +225,25 @@ QString TfEdit::FitToSize(qint64 size, const QString &name)
     // Wrapping and colouring pass over every line before the end of the
     // text can be shown: a very large text is shown unwrapped, as plain
     // text; a large one unwrapped.
+    FTextSize = size;
     const bool large = size > LargeFileBytes;
     const bool unwrap = large || (size > WrapLimitBytes && Memo1->wrap() != SyntaxMemo::Wrap::None);
     if (unwrap)
         Memo1->setWrap(SyntaxMemo::Wrap::None);
     Memo1->setPlainOnly(large);
     return large ? LargeFileNotice(name, size) : unwrap ? UnwrappedNotice(name, size) : QString();
+}
+
+void TfEdit::ApplyWrap(SyntaxMemo::Wrap wrap)
+{
+    if (wrap != SyntaxMemo::Wrap::None && FTextSize > WrapLimitBytes) {
+        Memo1->setWrap(SyntaxMemo::Wrap::None);
+        if (FMain)
+            FMain->StatusBar->showMessage(FTextSize > LargeFileBytes ? LargeFileNotice(Title(), FTextSize)
+                                                                     : UnwrappedNotice(Title(), FTextSize));
+        return;
+    }
+    Memo1->setWrap(wrap);
 }
 
 void TfEdit::SetToolText(const QString &text)

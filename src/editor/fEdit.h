@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-class SyntaxMemo;
+#include "SyntaxMemo.h"
 class TfMain;
 struct GutterObject;
 
@@ -67,6 +67,10 @@ public:
     // a second. The status bar says so.
     static constexpr qint64 WrapLimitBytes = 384 * 1024;
     static QString UnwrappedNotice(const QString &name, qint64 size);
+    // Sets the memo's wrap as the settings or the View menu ask, but a text
+    // above WrapLimitBytes stays unwrapped (the status bar says so again):
+    // wrapping it would hold the window up as long as opening it would.
+    void ApplyWrap(SyntaxMemo::Wrap wrap);
     // Puts a text that a tool made into the memo, the caret at its start,
     // shown as LoadFile shows a file of that size.
     void SetToolText(const QString &text);
@@ -109,6 +113,7 @@ signals:
     void OnTitleChanged(TfEdit *frame);
 
 private:
+    qint64 FTextSize = 0; // bytes of the text last shown, for the wrap rule
     void RefreshTitle();
     void UpdateMainCaption(const QString &fileName);
     // Unwraps the memo, or makes it plain text, for a text of that size;

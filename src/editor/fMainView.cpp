@@ -132,7 +132,7 @@ void TfMain::iWrapClick(QAction *item)
                                   : item == iWrapRt ? SyntaxMemo::Wrap::RightMargin
                                                     : SyntaxMemo::Wrap::Window;
     for (int i = 0; i < FrameCount(); ++i)
-        Frames(i)->Memo1->setWrap(wrap);
+        Frames(i)->ApplyWrap(wrap);
     item->setChecked(true);
     IniFile ini(FIniPath);
     ini.writeBool(CP, QStringLiteral("WordWrapLines"), wrap != SyntaxMemo::Wrap::None);

@@ -1025,7 +1025,7 @@ void TfProps::BtnSavePropsClick()
             if (ln != 0)
                 m->setLineNumbersEvery(ln == 1);
             m->setRightMargin(ChkRtMargin->isChecked(), EditRtMargin->value());
-            m->setWrap(w);
+            FMain->Frames(i)->ApplyWrap(w);
             m->setTabList(QString::number(EditTabSp->value()));
             m->setIndentSize(EditIndentSp->value());
             m->setEditorFont(SampleFontName, EditFontSize->value());

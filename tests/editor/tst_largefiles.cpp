@@ -9,9 +9,11 @@
 #include "SyntaxMemo.h"
 #include "YamlTools.h"
 #include "fEdit.h"
+#include "fProps.h"
 
 #include <QAction>
 #include <QAtomicPointer>
+#include <QComboBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
@@ -137,6 +139,39 @@ private slots:
         QCOMPARE(f->Memo1->utf8Text(), bytes);
         // A new tab still wraps as the settings say.
         QCOMPARE(w->actNewFileExecute()->Memo1->wrap() != SyntaxMemo::Wrap::None, wrapSetting);
+    }
+
+    // Wrap chosen again (the settings dialog's Save, the View menu) leaves a large tab
+    // unwrapped and says so again; a small tab wraps.
+    void wrapChosenAgainKeepsLargeTabUnwrapped_data()
+    {
+        QTest::addColumn<bool>("throughSettings");
+        QTest::newRow("settings dialog Save") << true;
+        QTest::newRow("View menu") << false;
+    }
+    void wrapChosenAgainKeepsLargeTabUnwrapped()
+    {
+        QFETCH(bool, throughSettings);
+        const qint64 size = 2 * TfEdit::WrapLimitBytes;
+        EditorTestEnv::writeFile(env->work(QStringLiteral("big.yml")), MatchText(size, true));
+        EditorTestEnv::writeFile(env->work(QStringLiteral("small.yml")), "matches:\n  - trigger: \":a\"\n    replace: b\n");
+        auto w = env->window();
+        TfEdit *big = w->OpenFile(env->work(QStringLiteral("big.yml")));
+        TfEdit *small = w->OpenFile(env->work(QStringLiteral("small.yml")));
+        QVERIFY(big && small);
+        QCOMPARE(big->Memo1->wrap(), SyntaxMemo::Wrap::None);
+        w->StatusBar->clearMessage();
+        if (throughSettings) {
+            TfProps dlg(w.get());
+            dlg.show();
+            QCOMPARE(dlg.ComboWdWrap->currentText(), QStringLiteral("Wrap at window edge"));
+            dlg.BtnSavePropsClick();
+        } else {
+            w->iWrapClick(w->iWrapWin);
+        }
+        QCOMPARE(big->Memo1->wrap(), SyntaxMemo::Wrap::None);
+        QCOMPARE(small->Memo1->wrap(), SyntaxMemo::Wrap::Window);
+        QCOMPARE(w->StatusBar->currentMessage(), TfEdit::UnwrappedNotice(QStringLiteral("big.yml"), size));
     }
 
     void unwrappedNoticeText()
