@@ -175,7 +175,9 @@ void TfHexUni::BtnCvClick() {
     return;
   }
   if (RadTxtToHex->isChecked())
-    MemoCode->setPlainText(TxtToHex(source, QLatin1Char(' ')));
+    // No separator: YAML reads "\xE9" as one character whatever follows, and a space after it
+    // would come back as part of the text.
+    MemoCode->setPlainText(TxtToHex(source, QChar(0)));
   else if (RadTxtToUni->isChecked())
     MemoCode->setPlainText(TxtToUni(source));
   else if (RadHexToTxt->isChecked())

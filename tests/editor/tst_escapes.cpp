@@ -40,6 +40,7 @@ private slots:
   void dialogDirection();
   void dialogConvert_data();
   void dialogConvert();
+  void dialogRoundTrip();
   void dialogCopiesResultBox_data();
   void dialogCopiesResultBox();
   void dialogClearAndFocus();
@@ -274,13 +275,13 @@ void TestEscapes::dialogConvert_data() {
   QTest::addColumn<QString>("bottomAfter");
   QTest::addColumn<QString>("status");
   QTest::newRow("text to hex") << "RadTxtToHex" << QString::fromUtf8("aéb") << "old" << QString::fromUtf8("aéb")
-                               << "a\\xE9 b" << "";
+                               << "a\\xE9b" << "";
   QTest::newRow("text to unicode") << "RadTxtToUni" << QString::fromUtf8(" é€ ") << "" << QString::fromUtf8(" é€ ")
                                    << " \\u00e9\\u20ac " << "";
   QTest::newRow("hex to text") << "RadHexToTxt" << "old" << "\\xE9t\\xE9" << QString::fromUtf8("été")
                                << "\\xE9t\\xE9" << "";
   QTest::newRow("text to hex, wide") << "RadTxtToHex" << QString::fromUtf8("✓🎉") << "" << QString::fromUtf8("✓🎉")
-                                     << "\\u2713 \\U0001F389" << "";
+                                     << "\\u2713\\U0001F389" << "";
   QTest::newRow("hex to text, wide") << "RadHexToTxt" << "" << "\\u2713\\U0001F389" << QString::fromUtf8("✓🎉")
                                      << "\\u2713\\U0001F389" << "";
   QTest::newRow("unicode to text") << "RadUniToTxt" << "" << "\\U0001F600 \\ud83d" << Pair(0x1F600) + " \\ud83d"
@@ -311,6 +312,22 @@ void TestEscapes::dialogConvert() {
   QCOMPARE(dialog.MemoTxt->toPlainText(), topAfter);
   QCOMPARE(dialog.MemoCode->toPlainText(), bottomAfter);
   QCOMPARE(dialog.StatusBar->currentMessage(), status);
+}
+
+// Text to Hex and then Hex to text through the dialog gives back the text, whatever follows an
+// escape.
+void TestEscapes::dialogRoundTrip() {
+  const QString text = QString::fromUtf8("replace: \"ab \u2713 \U0001F389 caf\u00e9 1\u00e9a\"");
+  TfHexUni dialog;
+  dialog.show();
+  QTest::mouseClick(dialog.RadTxtToHex, Qt::LeftButton);
+  dialog.MemoTxt->setPlainText(text);
+  QTest::mouseClick(dialog.BtnCv, Qt::LeftButton);
+  QCOMPARE(dialog.MemoCode->toPlainText(), QStringLiteral("replace: \"ab \\u2713 \\U0001F389 caf\\xE9 1\\xE9a\""));
+  dialog.MemoTxt->clear();
+  QTest::mouseClick(dialog.findChild<QRadioButton *>(QStringLiteral("RadHexToTxt")), Qt::LeftButton);
+  QTest::mouseClick(dialog.BtnCv, Qt::LeftButton);
+  QCOMPARE(dialog.MemoTxt->toPlainText(), text);
 }
 
 void TestEscapes::dialogCopiesResultBox_data() {
