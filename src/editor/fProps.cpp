@@ -394,7 +394,8 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
         PnlInfo->setWordWrap(true);
         PnlInfo->setMinimumHeight(56);
         PnlInfo->setAutoFillBackground(true);
-        PnlInfo->setStyleSheet(QStringLiteral("QLabel#PnlInfo { background: white; color: black; }"));
+        // The panel's paper is the theme's text paper: white in a light theme, dark in a dark one.
+        PnlInfo->setStyleSheet(QStringLiteral("QLabel#PnlInfo { background: palette(base); color: palette(text); }"));
         ml->addWidget(PnlInfo);
         BtnUpdateMan = new QToolButton(man);
         BtnUpdateMan->setObjectName(QStringLiteral("BtnUpdateMan"));

@@ -7,8 +7,10 @@
 #include "fAbt.h"
 #include "fCvCsv.h"
 #include "fFileInfo.h"
+#include "fProps.h"
 #include "fError.h"
 
+#include <QLabel>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -79,6 +81,40 @@ private slots:
         QCOMPARE(bar.left(), 0);
         QCOMPARE(bar.right(), d->width() - 1);
         QCOMPARE(bar.bottom(), d->height() - 1);
+    }
+
+    // The settings dialog's update information panel takes the theme's text paper: white in a
+    // light theme, dark in a dark one.
+    void updatePageInfoPanelFollowsTheme_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << 16 << false;
+        QTest::newRow("dark") << 17 << true;
+    }
+    void updatePageInfoPanelFollowsTheme()
+    {
+        QFETCH(int, theme);
+        QFETCH(bool, dark);
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->iTheme[theme]->trigger();
+        {
+            TfProps dlg(w.get());
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            dlg.TabUpdateShow();
+            QApplication::processEvents();
+            QLabel *panel = dlg.PnlInfo;
+            const QImage shot = panel->grab().toImage();
+            const QColor paper = shot.pixelColor(3, 3);
+            if (dark)
+                QVERIFY2(paper.lightness() < 100, qPrintable(paper.name()));
+            else
+                QCOMPARE(paper, QColor(Qt::white));
+        }
+        w->iTheme[Themes::NativeIndex]->trigger();
     }
 
     // The update notice in a dark theme: dark paper, light text and a frame that shows.
