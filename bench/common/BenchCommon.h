@@ -17,15 +17,12 @@ inline void KeepFreedMemory() {
   mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
 }
 
-// The peer: every event of the text, nothing kept. Returns the number of events read; ok (when
-// given) tells whether the parse reached the end of the stream without an error.
-inline size_t LibyamlEvents(const char *data, size_t size, bool *ok = nullptr) {
+// Every event of the input an initialised parser was given, nothing kept. Returns the number of
+// events read; ok (when given) tells whether the parse reached the end of the stream without an
+// error.
+inline size_t ReadAllEvents(yaml_parser_t &parser, bool *ok = nullptr) {
   if (ok)
     *ok = false;
-  yaml_parser_t parser;
-  if (!yaml_parser_initialize(&parser))
-    return 0;
-  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char *>(data), size);
   size_t events = 0;
   for (;;) {
     yaml_event_t event;
@@ -40,6 +37,19 @@ inline size_t LibyamlEvents(const char *data, size_t size, bool *ok = nullptr) {
       break;
     }
   }
+  return events;
+}
+
+// The peer: every event of the text, nothing kept. Returns the number of events read; ok (when
+// given) tells whether the parse reached the end of the stream without an error.
+inline size_t LibyamlEvents(const char *data, size_t size, bool *ok = nullptr) {
+  if (ok)
+    *ok = false;
+  yaml_parser_t parser;
+  if (!yaml_parser_initialize(&parser))
+    return 0;
+  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char *>(data), size);
+  const size_t events = ReadAllEvents(parser, ok);
   yaml_parser_delete(&parser);
   return events;
 }

@@ -11,6 +11,7 @@
 // default 3), every side measured in the same run. A third argument names the parts to run
 // (default "open,sort,save").
 #include "DM.h"
+#include "EditorBench.h"
 #include "Lexers.h"
 #include "MatchFileGen.h"
 #include "SyntaxMemo.h"
@@ -67,17 +68,6 @@ TTimed timed(const std::function<void()> &work) {
   t.Ms = double(clock.nsecsElapsed()) / 1e6;
   t.StallMs = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
   return t;
-}
-
-// Lets the editor paint and style what it shows.
-void showAndStyle(QsciScintilla *editor) {
-  QApplication::processEvents();
-  const long first = editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-  const long lines = editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
-  const long end = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, first + lines + 1);
-  editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, end < 0 ? -1L : end);
-  editor->repaint();
-  QApplication::processEvents();
 }
 
 QByteArray readAll(const QString &path) {
@@ -151,7 +141,7 @@ int main(int argc, char **argv) {
     if (mb <= 16 && parts.contains("open")) {
       std::vector<double> open, openStall, bare;
       for (int r = 0; r < runs; ++r) {
-        const TTimed o = timed([&] { showAndStyle(window.OpenFile(path)->Memo1); });
+        const TTimed o = timed([&] { Bench::ShowAndStyle(window.OpenFile(path)->Memo1); });
         open.push_back(o.Ms);
         openStall.push_back(o.StallMs);
         const QString status = window.StatusBar->currentMessage();
@@ -170,7 +160,7 @@ int main(int argc, char **argv) {
         const TTimed b = timed([&] {
           const QByteArray bytes = readAll(path);
           editor.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
-          showAndStyle(&editor);
+          Bench::ShowAndStyle(&editor);
         });
         bare.push_back(b.Ms);
       }
@@ -184,7 +174,7 @@ int main(int argc, char **argv) {
     // --- sort -------------------------------------------------------------------------------
     std::vector<double> load, sort, sortStall;
     TfEdit *source = window.OpenFile(path);
-    showAndStyle(source->Memo1);
+    Bench::ShowAndStyle(source->Memo1);
     for (int r = 0; r < runs && parts.contains("sort"); ++r) {
       QElapsedTimer t;
       t.start();
@@ -203,7 +193,7 @@ int main(int argc, char **argv) {
       const TTimed s = timed([&] {
         window.iSortFile->trigger();
         if (window.FrameCount() == tabs + 1)
-          showAndStyle(window.AFrame()->Memo1);
+          Bench::ShowAndStyle(window.AFrame()->Memo1);
       });
       if (window.FrameCount() != tabs + 1) {
         std::fprintf(stderr, "the sort opened no tab\n");

@@ -4,6 +4,7 @@
 // sample against `grep -rlF` of the same phrase. Each figure is printed as a
 // ratio against its peer, measured in the same run (median of several runs).
 #include "DM.h"
+#include "EditorBench.h"
 #include "FindFile.h"
 #include "Lexers.h"
 #include "SyntaxMemo.h"
@@ -41,18 +42,6 @@ double timeMs(const std::function<void()> &work)
     t.start();
     work();
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Lets the editor paint and style what it shows.
-void showAndStyle(QsciScintilla *editor)
-{
-    QApplication::processEvents();
-    const long first = editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-    const long lines = editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
-    const long end = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, first + lines + 1);
-    editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, end < 0 ? -1L : end);
-    editor->repaint();
-    QApplication::processEvents();
 }
 
 QString largestSampleFile(const QString &root)
@@ -117,7 +106,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < openRuns; ++i) {
             open.push_back(timeMs([&] {
                 TfEdit *f = window->OpenFile(big);
-                showAndStyle(f->Memo1);
+                Bench::ShowAndStyle(f->Memo1);
             }));
             window->CloseFrame(window->AFrame());
 
@@ -134,7 +123,7 @@ int main(int argc, char **argv)
                 if (!f.open(QIODevice::ReadOnly))
                     return;
                 editor.setText(QString::fromUtf8(f.readAll()));
-                showAndStyle(&editor);
+                Bench::ShowAndStyle(&editor);
             }));
         }
         const double openMs = median(open), bareMs = median(bare);
@@ -250,7 +239,7 @@ int main(int argc, char **argv)
                     memo->setText(text);
                     memo->setCursorPosition(0, 0);
                 }
-                showAndStyle(memo);
+                Bench::ShowAndStyle(memo);
             });
             const double afterMs = settle();
             const long ours = rssKb() - before;
@@ -272,7 +261,7 @@ int main(int argc, char **argv)
                     } else {
                         editor.setText(text);
                     }
-                    showAndStyle(&editor);
+                    Bench::ShowAndStyle(&editor);
                 });
                 const long bare = rssKb() - bareBefore;
                 std::printf("50 MB text %s: %.0f ms, then %.0f ms busy, %ld MB; bare QScintilla: %.0f ms, %ld MB; "

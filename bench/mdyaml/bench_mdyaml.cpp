@@ -99,17 +99,7 @@ bool LibyamlFileEvents(const std::string& path)
     bool ok = false;
     if (yaml_parser_initialize(&parser)) {
         yaml_parser_set_input_file(&parser, file);
-        for (;;) {
-            yaml_event_t event;
-            if (!yaml_parser_parse(&parser, &event))
-                break;
-            const bool end = event.type == YAML_STREAM_END_EVENT;
-            yaml_event_delete(&event);
-            if (end) {
-                ok = true;
-                break;
-            }
-        }
+        Bench::ReadAllEvents(parser, &ok);
         yaml_parser_delete(&parser);
     }
     std::fclose(file);

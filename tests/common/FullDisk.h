@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <utility>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -104,6 +105,17 @@ public:
         ::close(fd);
     }
 
+    // Room again after fill(): the device writes as a disk with room does,
+    // or the tmpfs's filler is gone. False when the filler cannot be removed.
+    bool makeRoom()
+    {
+        if (m_kind == Kind::Device) {
+            FileWriter::SetDeviceFactoryForTests(nullptr);
+            return true;
+        }
+        return QFile::remove(path(QStringLiteral(".filler")));
+    }
+
 private:
     Kind m_kind;
     QTemporaryDir m_tmp;
@@ -128,6 +140,18 @@ inline void addRows(const QStringList &writers = {})
     for (const QString &w : writers) {
         QTest::newRow(qPrintable(w + QStringLiteral(", tmpfs"))) << int(Kind::Tmpfs) << w;
         QTest::newRow(qPrintable(w + QStringLiteral(", injected device"))) << int(Kind::Device) << w;
+    }
+}
+
+// The rows of a table over what a close finds after a failed write: the disk
+// has room again, or is still full; each on each kind of full disk.
+inline void addCloseRows()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("fullAtClose");
+    for (const auto &[name, kind] : {std::pair{"tmpfs", Kind::Tmpfs}, std::pair{"injected device", Kind::Device}}) {
+        QTest::newRow(qPrintable(QStringLiteral("room again at close, %1").arg(QLatin1String(name)))) << int(kind) << false;
+        QTest::newRow(qPrintable(QStringLiteral("still full at close, %1").arg(QLatin1String(name)))) << int(kind) << true;
     }
 }
 

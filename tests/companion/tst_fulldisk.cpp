@@ -153,16 +153,7 @@ private slots:
     // A theme chosen while the settings cannot be written is not lost: the
     // close writes it when it can, and names it among what was not kept
     // when it cannot.
-    void choiceKeptAtClose_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("fullAtClose");
-        for (const auto &[name, kind] : {std::pair{"tmpfs", fulldisk::Kind::Tmpfs},
-                                         std::pair{"injected device", fulldisk::Kind::Device}}) {
-            QTest::newRow(qPrintable(QStringLiteral("room again at close, %1").arg(QLatin1String(name)))) << int(kind) << false;
-            QTest::newRow(qPrintable(QStringLiteral("still full at close, %1").arg(QLatin1String(name)))) << int(kind) << true;
-        }
-    }
+    void choiceKeptAtClose_data() { fulldisk::addCloseRows(); }
     void choiceKeptAtClose()
     {
         FULLDISK_OPEN(disk);
@@ -183,10 +174,7 @@ private slots:
         QCOMPARE(script.questions().size(), 1);
         QCOMPARE(mdtest::readAll(ini), oldIni);
         if (!fullAtClose) {
-            if (fulldisk::Kind(kind) == fulldisk::Kind::Device)
-                FileWriter::SetDeviceFactoryForTests(nullptr);
-            else
-                QVERIFY(QFile::remove(disk.path(QStringLiteral(".filler"))));
+            QVERIFY(disk.makeRoom());
         } else {
             script.answer(Dialogs::Answer::OK);
         }

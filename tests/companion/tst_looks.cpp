@@ -1,5 +1,6 @@
 // How Matchdash's windows look: the New button after its menu, the CSV export's window icon, the
 // form editor's boxes in a dark theme.
+#include "../common/MatchFileDialogLooks.h"
 #include "Glyphs.h"
 #include "MdTestUtil.h"
 #include "Themes.h"
@@ -43,29 +44,8 @@ private slots:
 
     // The one-file dialogs: fixed, and their status bar along the whole bottom edge with no
     // strip of the window below or beside it.
-    void matchFileDialogsLayout_data()
-    {
-        QTest::addColumn<QString>("dialog");
-        QTest::newRow("CSV export") << "csv";
-        QTest::newRow("file information") << "info";
-    }
-    void matchFileDialogsLayout()
-    {
-        QFETCH(QString, dialog);
-        std::unique_ptr<TMatchFileDialog> d;
-        if (dialog == QLatin1String("csv"))
-            d = std::make_unique<TfCvCsv>();
-        else
-            d = std::make_unique<TfFileInfo>();
-        d->show();
-        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
-        QCOMPARE(d->minimumSize(), d->maximumSize());
-        QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        const QRect bar = d->StatusBar->geometry();
-        QCOMPARE(bar.left(), 0);
-        QCOMPARE(bar.right(), d->width() - 1);
-        QCOMPARE(bar.bottom(), d->height() - 1);
-    }
+    void matchFileDialogsLayout_data() { looks::addMatchFileDialogRows(); }
+    void matchFileDialogsLayout() { looks::checkMatchFileDialogLayout<TfCvCsv, TfFileInfo>(); }
 
     // The form editor's layout memo and its tip box keep the theme's dark paper and show their
     // frames: the border line stands out from the paper and from the window around it.

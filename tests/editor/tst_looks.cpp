@@ -1,6 +1,7 @@
 // How Matchsmith's windows look: every address that the about box's Uses page shows is drawn
 // as a link, however the page is reached.
 #include "EditorTestEnv.h"
+#include "../common/MatchFileDialogLooks.h"
 
 #include "SyntaxMemo.h"
 #include "Themes.h"
@@ -59,29 +60,8 @@ private slots:
 
     // The one-file dialogs: fixed, and their status bar along the whole bottom edge with no
     // strip of the window below or beside it.
-    void matchFileDialogsLayout_data()
-    {
-        QTest::addColumn<QString>("dialog");
-        QTest::newRow("CSV export") << "csv";
-        QTest::newRow("file information") << "info";
-    }
-    void matchFileDialogsLayout()
-    {
-        QFETCH(QString, dialog);
-        std::unique_ptr<TMatchFileDialog> d;
-        if (dialog == QLatin1String("csv"))
-            d = std::make_unique<TfCvCsv>();
-        else
-            d = std::make_unique<TfFileInfo>();
-        d->show();
-        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
-        QCOMPARE(d->minimumSize(), d->maximumSize());
-        QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        const QRect bar = d->StatusBar->geometry();
-        QCOMPARE(bar.left(), 0);
-        QCOMPARE(bar.right(), d->width() - 1);
-        QCOMPARE(bar.bottom(), d->height() - 1);
-    }
+    void matchFileDialogsLayout_data() { looks::addMatchFileDialogRows(); }
+    void matchFileDialogsLayout() { looks::checkMatchFileDialogLayout<TfCvCsv, TfFileInfo>(); }
 
     // The settings dialog's update information panel takes the theme's text paper: white in a
     // light theme, dark in a dark one.

@@ -2,6 +2,7 @@
 // zip archive): whole or not at all, on a full disk the old file stays.
 #include "FileWriter.h"
 #include "../common/FullDisk.h"
+#include "../common/RawFiles.h"
 #include "IniFile.h"
 #include "Zipper.h"
 
@@ -18,18 +19,8 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+using rawfiles::readAll;
+using rawfiles::writeRaw;
 
 // Names in the folder other than the filler of a full tmpfs.
 QStringList leftOver(const QString &folder)

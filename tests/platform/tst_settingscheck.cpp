@@ -4,6 +4,7 @@
 // the next write instead of being lost.
 #include "FileWriter.h"
 #include "../common/FullDisk.h"
+#include "../common/RawFiles.h"
 #include "IniFile.h"
 #include "SettingsCheck.h"
 
@@ -14,18 +15,8 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+using rawfiles::readAll;
+using rawfiles::writeRaw;
 
 const QString CP = QStringLiteral("ComponentProps");
 
@@ -250,10 +241,7 @@ private slots:
         QCOMPARE(readAll(ini), old);
 
         // Room again: the next write keeps every change that waited.
-        if (fulldisk::Kind(kind) == fulldisk::Kind::Device)
-            FileWriter::SetDeviceFactoryForTests(nullptr);
-        else
-            QVERIFY(QFile::remove(disk.path(QStringLiteral(".filler"))));
+        QVERIFY(disk.makeRoom());
         IniFile next(ini);
         next.writeString(QStringLiteral("MRUFolders"), QStringLiteral("MRUFolder1"), QStringLiteral("/f/one"));
         QVERIFY2(next.updateFile(), qPrintable(next.errorString()));
