@@ -10,6 +10,7 @@
 // should fire every 5 ms). Each figure is the median of several runs (the second argument: runs,
 // default 3), every side measured in the same run. A third argument names the parts to run
 // (default "open,sort,save").
+#include "Median.h"
 #include "DM.h"
 #include "EditorBench.h"
 #include "Lexers.h"
@@ -37,11 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 // The time a piece of work takes and the longest gap between two ticks of a 5 ms timer meanwhile
 // (the time the window could not answer), both in ms.
@@ -164,10 +160,10 @@ int main(int argc, char **argv) {
         });
         bare.push_back(b.Ms);
       }
-      const double openMs = median(open), bareMs = median(bare);
+      const double openMs = Bench::Median(open), bareMs = Bench::Median(bare);
       std::printf("  open, word wrap on: %.0f ms (window unanswered at most %.0f ms); bare QScintilla, same lexer and "
                   "wrap: %.0f ms; ratio %.2f\n",
-                  openMs, median(openStall), bareMs, bareMs > 0 ? openMs / bareMs : 0.0);
+                  openMs, Bench::Median(openStall), bareMs, bareMs > 0 ? openMs / bareMs : 0.0);
       std::fflush(stdout);
     }
 
@@ -205,11 +201,11 @@ int main(int argc, char **argv) {
       window.CloseFrame(window.AFrame());
       QApplication::processEvents();
     }
-    const double loadMs = median(load), sortMs = median(sort);
+    const double loadMs = Bench::Median(load), sortMs = Bench::Median(sort);
     if (parts.contains("sort"))
       std::printf("  sort: %.0f ms (window unanswered at most %.0f ms); node-layer load: %.0f ms; ratio %.2f "
                 "(target <= 1.5, or off the GUI thread)\n",
-                sortMs, median(sortStall), loadMs, loadMs > 0 ? sortMs / loadMs : 0.0);
+                sortMs, Bench::Median(sortStall), loadMs, loadMs > 0 ? sortMs / loadMs : 0.0);
     std::fflush(stdout);
 
     // --- save -------------------------------------------------------------------------------
@@ -228,11 +224,11 @@ int main(int argc, char **argv) {
       synced.push_back(plainWrite(peer, bytes, true));
       QFile::remove(peer);
     }
-    const double saveMs = median(save), plainMs = median(plain), syncMs = median(synced);
+    const double saveMs = Bench::Median(save), plainMs = Bench::Median(plain), syncMs = Bench::Median(synced);
     if (parts.contains("save"))
       std::printf("  save: %.0f ms (window unanswered at most %.0f ms); plain write: %.0f ms, ratio %.2f (target <= 1.5, "
                 "or off the GUI thread); plain write + fsync: %.0f ms, ratio %.2f\n",
-                saveMs, median(saveStall), plainMs, plainMs > 0 ? saveMs / plainMs : 0.0, syncMs,
+                saveMs, Bench::Median(saveStall), plainMs, plainMs > 0 ? saveMs / plainMs : 0.0, syncMs,
                 syncMs > 0 ? saveMs / syncMs : 0.0);
     std::fflush(stdout);
     source->SetModified(false);

@@ -4,6 +4,7 @@
 // (the two kinds taking turns, several of each); prints the medians and their ratio (target: at
 // most 1.5).
 //   bench_editor_start [runs] [platform]   platform: offscreen (default) or xcb (uses $DISPLAY)
+#include "Median.h"
 #include "Application.h"
 #include "DM.h"
 #include "SingleInstance.h"
@@ -26,11 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 // Ends the process the first time its event loop is about to wait (without tearing the window
 // down: that is no part of the start).
@@ -108,7 +104,7 @@ int main(int argc, char **argv) {
     bare.push_back(start("bare"));
     ours.push_back(start("matchsmith"));
   }
-  const double b = median(bare), m = median(ours);
+  const double b = Bench::Median(bare), m = Bench::Median(ours);
   std::printf("start to idle (%s, empty folder): Matchsmith %.0f ms; bare Qt main window %.0f ms; ratio %.2f "
               "(target <= 1.5)\n",
               qPrintable(platform), m, b, b > 0 ? m / b : 0.0);

@@ -3,6 +3,7 @@
 // same bytes into a bare QScintilla editor with the same lexer; and find in files over the whole
 // sample against `grep -rlF` of the same phrase. Each figure is printed as a
 // ratio against its peer, measured in the same run (median of several runs).
+#include "Median.h"
 #include "DM.h"
 #include "EditorBench.h"
 #include "FindFile.h"
@@ -29,12 +30,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 double timeMs(const std::function<void()> &work)
 {
@@ -126,7 +121,7 @@ int main(int argc, char **argv)
                 Bench::ShowAndStyle(&editor);
             }));
         }
-        const double openMs = median(open), bareMs = median(bare);
+        const double openMs = Bench::Median(open), bareMs = Bench::Median(bare);
         std::printf("open %s (%lld bytes) into a tab, word wrap %s: %.1f ms; bare QScintilla, same wrap: %.1f ms; ratio %.2f "
                     "(target <= 1.5)\n",
                     qPrintable(QFileInfo(big).fileName()), QFileInfo(big).size(), wrap ? "on" : "off", openMs, bareMs,
@@ -157,7 +152,7 @@ int main(int argc, char **argv)
             grepHits = int(p.readAllStandardOutput().count('\n'));
         }));
     }
-    const double oursMs = median(ours), grepMs = median(grep);
+    const double oursMs = Bench::Median(ours), grepMs = Bench::Median(grep);
     std::printf("find in files over the sample (%d hits, grep %d): %.1f ms; grep -rlF: %.1f ms; ratio %.2f (target <= 3)\n",
                 hits, grepHits, oursMs, grepMs, grepMs > 0 ? oursMs / grepMs : 0.0);
 
@@ -186,7 +181,7 @@ int main(int argc, char **argv)
                 allGrepHits = int(p.readAllStandardOutput().count('\n'));
             }));
         }
-        const double a = median(all), g = median(allGrep);
+        const double a = Bench::Median(all), g = Bench::Median(allGrep);
         std::printf("find in files, 5,000 files all hits (%d hits, grep %d): %.1f ms; grep -rlF: %.1f ms; ratio %.2f (target <= 3)\n",
                     allHits, allGrepHits, a, g, g > 0 ? a / g : 0.0);
     }

@@ -4,6 +4,7 @@
 // 2. the active folder's match list over the whole sample against the YAML check of the same
 //    folder (every file loaded once): the tree it shows, and the whole dialog built with it,
 //    shown and painted once.
+#include "Median.h"
 #include "Checks.h"
 #include "MatchTree.h"
 #include "ReOrder.h"
@@ -24,12 +25,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> v)
-{
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 double timeMs(const std::function<void()> &work)
 {
@@ -82,10 +77,10 @@ int main(int argc, char **argv)
       outSize += doc->Emit(o).size() * 0;
     }));
   }
-  const double r1 = median(reorder) / std::max(0.001, median(peer));
+  const double r1 = Bench::Median(reorder) / std::max(0.001, Bench::Median(peer));
   std::printf("reorder %s (%lld bytes, %lld chars out): %.1f ms, load+emit %.1f ms, ratio %.2f (target <= 1.5)\n",
-              qPrintable(QFileInfo(big).fileName()), QFileInfo(big).size(), (long long)outSize, median(reorder),
-              median(peer), r1);
+              qPrintable(QFileInfo(big).fileName()), QFileInfo(big).size(), (long long)outSize, Bench::Median(reorder),
+              Bench::Median(peer), r1);
 
   std::vector<double> list, check, dialog;
   int nodes = 0;
@@ -117,11 +112,11 @@ int main(int argc, char **argv)
   for (int i = 0; i < runs; ++i)
     for (int k = 0; k < 3; ++k)
       work[(i + k) % 3]();
-  const double r2 = median(list) / std::max(0.001, median(check));
+  const double r2 = Bench::Median(list) / std::max(0.001, Bench::Median(check));
   std::printf("active-folder match list (%d nodes): %.1f ms, YAML check %.1f ms, ratio %.2f (target <= 1.5)\n", nodes,
-              median(list), median(check), r2);
-  const double r3 = median(dialog) / std::max(0.001, median(check));
-  std::printf("active-folder match-list dialog: %.1f ms, YAML check %.1f ms, ratio %.2f\n", median(dialog),
-              median(check), r3);
+              Bench::Median(list), Bench::Median(check), r2);
+  const double r3 = Bench::Median(dialog) / std::max(0.001, Bench::Median(check));
+  std::printf("active-folder match-list dialog: %.1f ms, YAML check %.1f ms, ratio %.2f\n", Bench::Median(dialog),
+              Bench::Median(check), r3);
   return 0;
 }

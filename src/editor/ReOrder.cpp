@@ -108,15 +108,6 @@ bool KeepsTrailingLines(TLine line)
   return t.substr(i).find('+') != std::string_view::npos;
 }
 
-// A null as a file writes it: a plain scalar without a tag that is empty, "~" or "null".
-bool IsNull(const TYamlNode *v)
-{
-  if (!v->IsScalar() || v->ScalarStyle() != TYamlScalarStyle::Plain || !v->Tag().isEmpty())
-    return false;
-  const std::string_view t = v->TextUtf8();
-  return t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL";
-}
-
 // A line whose content (after its item prefixes) is a key whose value follows on the next
 // lines: "key:" as the emitter writes it (a plain or quoted key, nothing after the colon).
 bool IsOpenKeyLine(TLine line)
@@ -247,6 +238,14 @@ void ReOrderMatch(TYamlNode *m, const std::vector<std::string> &listedUtf8)
 }
 
 }  // namespace
+
+bool IsNull(const TYamlNode *v)
+{
+  if (!v->IsScalar() || v->ScalarStyle() != TYamlScalarStyle::Plain || !v->Tag().isEmpty())
+    return false;
+  const std::string_view t = v->TextUtf8();
+  return t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL";
+}
 
 QByteArray IndentSequences(const QByteArray &emitted, const QByteArray &head)
 {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class TYamlDocument;
+class TYamlNode;
 
 namespace ReOrder {
 
@@ -47,6 +48,9 @@ TResult ReOrderDocument(TYamlDocument &doc, const QList<int> &order, const QStri
 // (those without `matches` as they are). NoMatchesSection when none has `matches`; NotAMapping
 // names the first item that is not a mapping, and then no document is changed.
 TResult ReOrderDocuments(const std::vector<TYamlDocument *> &docs, const QList<int> &order, const QString &fileName);
+
+// A null as a file writes it: a plain scalar without a tag that is empty, "~" or "null".
+bool IsNull(const TYamlNode *v);
 
 // Block sequences that the emitter writes at the column of their key are indented two columns
 // deeper, with every line of their items; an empty line goes before every item of the root's

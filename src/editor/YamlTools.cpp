@@ -349,19 +349,11 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
 
 namespace {
 
-// A null as a file writes it: a plain scalar without a tag that is empty, "~" or "null".
-bool IsNull(const TYamlNode *v) {
-  if (!v->IsScalar() || v->ScalarStyle() != TYamlScalarStyle::Plain || !v->Tag().isEmpty())
-    return false;
-  const std::string_view t = v->TextUtf8();
-  return t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL";
-}
-
 // A scalar value is written literal when it was literal, else double-quoted, with the same text;
 // a null stays a null and an alias stays an alias.
 void RestyleScalar(TYamlNode *match, const char *key) {
   TYamlNode *value = match->Value(key);
-  if (!value || value->IsAlias() || !value->IsScalar() || IsNull(value))
+  if (!value || value->IsAlias() || !value->IsScalar() || ReOrder::IsNull(value))
     return;
   if (value->ScalarStyle() != TYamlScalarStyle::Literal)
     value->SetScalarStyle(TYamlScalarStyle::DoubleQuoted);

@@ -231,7 +231,12 @@ QString TfEdit::FitToSize(qint64 size, const QString &name)
     if (unwrap)
         Memo1->setWrap(SyntaxMemo::Wrap::None);
     Memo1->setPlainOnly(large);
-    return large ? LargeFileNotice(name, size) : unwrap ? UnwrappedNotice(name, size) : QString();
+    return unwrap ? SizeNotice(name, size) : QString();
+}
+
+QString TfEdit::SizeNotice(const QString &name, qint64 size)
+{
+    return size > LargeFileBytes ? LargeFileNotice(name, size) : UnwrappedNotice(name, size);
 }
 
 void TfEdit::ApplyWrap(SyntaxMemo::Wrap wrap)
@@ -239,8 +244,7 @@ void TfEdit::ApplyWrap(SyntaxMemo::Wrap wrap)
     if (wrap != SyntaxMemo::Wrap::None && FTextSize > WrapLimitBytes) {
         Memo1->setWrap(SyntaxMemo::Wrap::None);
         if (FMain)
-            FMain->StatusBar->showMessage(FTextSize > LargeFileBytes ? LargeFileNotice(Title(), FTextSize)
-                                                                     : UnwrappedNotice(Title(), FTextSize));
+            FMain->StatusBar->showMessage(SizeNotice(Title(), FTextSize));
         return;
     }
     Memo1->setWrap(wrap);
@@ -251,15 +255,18 @@ void TfEdit::SetToolText(const QString &text)
     // The size in UTF-16 units stands for the bytes: close enough for the rule.
     const QString note = FitToSize(text.size(), Title());
     Memo1->setText(text);
-    Memo1->setCaret(0, 0);
-    if (FMain && !note.isEmpty())
-        FMain->StatusBar->showMessage(note);
+    ShowToolNote(note);
 }
 
 void TfEdit::SetToolText(const QByteArray &utf8)
 {
     const QString note = FitToSize(utf8.size(), Title());
     Memo1->setUtf8Text(utf8);
+    ShowToolNote(note);
+}
+
+void TfEdit::ShowToolNote(const QString &note)
+{
     Memo1->setCaret(0, 0);
     if (FMain && !note.isEmpty())
         FMain->StatusBar->showMessage(note);

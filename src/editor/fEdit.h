@@ -67,6 +67,8 @@ public:
     // a second. The status bar says so.
     static constexpr qint64 WrapLimitBytes = 384 * 1024;
     static QString UnwrappedNotice(const QString &name, qint64 size);
+    // The notice of a text shown unwrapped for its size (LargeFileNotice or UnwrappedNotice).
+    static QString SizeNotice(const QString &name, qint64 size);
     // Sets the memo's wrap as the settings or the View menu ask, but a text
     // above WrapLimitBytes stays unwrapped (the status bar says so again):
     // wrapping it would hold the window up as long as opening it would.
@@ -114,6 +116,8 @@ signals:
 
 private:
     qint64 FTextSize = 0; // bytes of the text last shown, for the wrap rule
+    // A tool's text shown: the caret at its start, the size notice (if any) in the status bar.
+    void ShowToolNote(const QString &note);
     void RefreshTitle();
     void UpdateMainCaption(const QString &fileName);
     // Unwraps the memo, or makes it plain text, for a text of that size;

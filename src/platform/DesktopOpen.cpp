@@ -2,7 +2,6 @@
 
 #include "Dialogs.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -28,11 +27,8 @@ QString notOpenedText(const QUrl &url)
 
 void tellNotOpened(const QUrl &url, const QString &caption)
 {
-    QString c = caption;
-    if (c.isEmpty())
-        c = QGuiApplication::applicationDisplayName();
-    if (c.isEmpty())
-        c = QCoreApplication::applicationName();
+    // The display name falls back to the application's name by itself.
+    const QString c = caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
     Dialogs::messageBox(c, notOpenedText(url), Dialogs::Kind::Warning, Dialogs::Buttons::OK);
 }
 

@@ -109,6 +109,8 @@ QString IniFile::textProblem(const QByteArray &data)
         text.remove(0, 3);
     QByteArray endOfValue; // the closing tag of a multi-line value being read
     const QList<QByteArray> lines = text.split('\n');
+    // Stateless: each line is decoded on its own; the first error ends the check.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int lineNo = int(i + 1);
         QByteArray line = lines.at(i);
@@ -119,7 +121,7 @@ QString IniFile::textProblem(const QByteArray &data)
             if ((u < 0x20 && u != '\t') || u == 0x7F)
                 return QStringLiteral("line %1 holds binary bytes, not text").arg(lineNo);
         }
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // The decoder decodes when its result is taken as a text.
         const QString decoded = utf8(line);
         Q_UNUSED(decoded)
         if (utf8.hasError())

@@ -105,6 +105,23 @@ QString jsonText(const nlohmann::ordered_json *value)
     return QString::fromStdString(value->dump());
 }
 
+// An AutoHotKey replacement without its comment: as in AutoHotKey, a ";" after a blank or tab
+// starts one, and the blanks before it are not part of the replacement.
+QString WithoutAhkComment(QString s)
+{
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        const QChar before = s.at(i - 1);
+        if (s.at(i) == QLatin1Char(';') && (before == QLatin1Char(' ') || before == QLatin1Char('\t'))) {
+            qsizetype end = i;
+            while (end > 0 && (s.at(end - 1) == QLatin1Char(' ') || s.at(end - 1) == QLatin1Char('\t')))
+                --end;
+            s.truncate(end);
+            break;
+        }
+    }
+    return s;
+}
+
 } // namespace
 
 const TConvertSourceInfo &ConvertSourceInfo(TConvertSource source)
@@ -388,17 +405,7 @@ QString AutoHotKeySkippedNote(const QString &text)
         if (!m.hasMatch())
             continue;
         // A comment (";" after a blank or tab) is no replacement, as the reader takes it.
-        QString rest = m.captured(4);
-        for (qsizetype i = 1; i < rest.size(); ++i) {
-            const QChar before = rest.at(i - 1);
-            if (rest.at(i) == QLatin1Char(';') && (before == QLatin1Char(' ') || before == QLatin1Char('\t'))) {
-                qsizetype end = i;
-                while (end > 0 && (rest.at(end - 1) == QLatin1Char(' ') || rest.at(end - 1) == QLatin1Char('\t')))
-                    --end;
-                rest.truncate(end);
-                break;
-            }
-        }
+        const QString rest = WithoutAhkComment(m.captured(4));
         if (!m.captured(1).isEmpty())
             ++indented;
         else if (!m.captured(2).isEmpty())
@@ -430,19 +437,7 @@ QStringList ReadAutoHotKeyEntries(const QString &text)
         const qsizetype second = line.indexOf(sep, 2);
         if (second < 0)
             continue; // not a hotstring
-        QString replacement = line.mid(second + 2);
-        // As in AutoHotKey, a ";" after a blank or tab starts a comment; the
-        // blanks before it are not part of the replacement.
-        for (qsizetype i = 1; i < replacement.size(); ++i) {
-            const QChar before = replacement.at(i - 1);
-            if (replacement.at(i) == QLatin1Char(';') && (before == QLatin1Char(' ') || before == QLatin1Char('\t'))) {
-                qsizetype end = i;
-                while (end > 0 && (replacement.at(end - 1) == QLatin1Char(' ') || replacement.at(end - 1) == QLatin1Char('\t')))
-                    --end;
-                replacement.truncate(end);
-                break;
-            }
-        }
+        const QString replacement = WithoutAhkComment(line.mid(second + 2));
         if (replacement.isEmpty())
             continue; // only a comment: the hotstring goes on below, which is not converted
         entries.append(ConvertedEntry(line.mid(2, second - 2), replacement));

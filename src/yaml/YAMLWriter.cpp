@@ -995,24 +995,24 @@ bool TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col,
     }
     if (!c->HasComments())
         return false;
-    for (const std::string& line : c->GetComments()) {
-        BeginLine(col);
-        FLine += "# ";
-        AppendSanitizedComment(line, FLine);
-        EndLine();
-    }
+    for (const std::string& line : c->GetComments())
+        EmitHashLine(line, col);
     return false;
+}
+
+void TYAMLWriterImpl::EmitHashLine(std::string_view text, int col)
+{
+    BeginLine(col);
+    FLine += "# ";
+    AppendSanitizedComment(text, FLine);
+    EndLine();
 }
 
 void TYAMLWriterImpl::EmitOwnCommentLine(const IYAMLValuePtr& collection, int col)
 {
     const std::string& comment = collection->GetComment();
-    if (comment.empty())
-        return;
-    BeginLine(col);
-    FLine += "# ";
-    AppendSanitizedComment(comment, FLine);
-    EndLine();
+    if (!comment.empty())
+        EmitHashLine(comment, col);
 }
 
 bool TYAMLWriterImpl::EmitOnOneLine(const IYAMLValuePtr& collection, int col, std::string_view empty)

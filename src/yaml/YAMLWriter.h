@@ -57,6 +57,8 @@ private:
     void EmitSourceLines(const TYAMLStrings& lines, int col);
     // The comment of a collection written in block form, as a line above its entries (the reader
     // gives it back as one of the collection's comment lines).
+    // One own-line comment: "# " and the text at the column.
+    void EmitHashLine(std::string_view text, int col);
     void EmitOwnCommentLine(const IYAMLValuePtr& collection, int col);
     void EmitKeyLines(const IYAMLValuePtr& mapping, const std::string& key, int col);
     void EmitTrailingLines(const IYAMLValuePtr& collection, int col);

@@ -12,15 +12,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-namespace {
-
-QString nodeText(TfMain &w, int i)
-{
-    return w.TVTgr->topLevelItem(i)->text(0);
-}
-
-} // namespace
-
 class TstPanel : public QObject
 {
     Q_OBJECT

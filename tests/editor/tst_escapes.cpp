@@ -4,6 +4,8 @@
 #include "fHexUni.h"
 
 #include <QClipboard>
+
+#include <algorithm>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -187,7 +189,10 @@ void TestEscapes::hexRoundTrip() {
       continue;
     wide += Pair(cp);
   }
-  QCOMPARE(HexToTxt(TxtToHex(wide, QChar(0))), wide);
+  const QString hex = TxtToHex(wide, QChar(0));
+  QVERIFY(std::all_of(hex.cbegin(), hex.cend(), [](QChar c) { return c.unicode() < 0x80; }));
+  QVERIFY(hex.startsWith(QLatin1String("\\u0100")));
+  QCOMPARE(HexToTxt(hex), wide);
   for (const char32_t cp : {char32_t(0x2713), char32_t(0x20AC), char32_t(0x1F389), char32_t(0x10FFFF)})
     QCOMPARE(HexToTxt(TxtToHex(Pair(cp), QLatin1Char(' '))), Pair(cp));
 }

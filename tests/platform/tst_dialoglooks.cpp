@@ -178,8 +178,13 @@ private slots:
                 auto *fd = qobject_cast<QFileDialog *>(d);
                 QVERIFY(fd);
                 auto *tree = fd->findChild<QTreeView *>(QStringLiteral("treeView"));
-                if (!tree)
+                if (!tree) {
+                    // Offscreen and under X the programs always build Qt's own dialog.
+                    const QString platform = QGuiApplication::platformName();
+                    if (platform == QLatin1String("offscreen") || platform == QLatin1String("xcb"))
+                        QFAIL("Qt's own file dialog expected");
                     QSKIP("the platform's own file dialog");
+                }
                 QHeaderView *h = tree->header();
                 const QFontMetrics head(h->font()), body(tree->font());
                 for (int c = 1; c <= 3; ++c) {

@@ -226,6 +226,8 @@ void TestHubEdit::oneMatchEdited()
     qInfo("hub sample: %d files, %d read, %d with matches (%d matches, one edited in each), %d comments", files,
           loaded, withMatches, matchCount, comments);
     QVERIFY(loaded > 0 && withMatches > 0 && comments > 0);
+    // The strict reader refuses 25 of the sample's files today; more would hide them from this test.
+    QVERIFY2(files - loaded <= 25, qPrintable(QString::number(files - loaded)));
     QVERIFY2(faults.isEmpty(), (QByteArray::number(faults.size()) + " files changed:\n" + faults.join('\n')).constData());
 }
 

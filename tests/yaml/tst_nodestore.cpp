@@ -202,13 +202,26 @@ void TestNodeStore::readerGivesExactRoom()
     QCOMPARE(flow.Entries().capacity(), std::size_t(3));
 }
 
+// The address sanitizer's builds give every allocation its own, so the store counts nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool StoreOff = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool StoreOff = true;
+#else
+constexpr bool StoreOff = false;
+#endif
+#else
+constexpr bool StoreOff = false;
+#endif
+
 void TestNodeStore::blocksGoBackWhenReleased()
 {
     const std::string text = Matches(20000);
     const std::size_t before = NodePool::BytesInUse();
     IYAMLDocumentPtr doc = LoadYAMLString(text);
     const std::size_t loaded = NodePool::BytesInUse();
-    if (loaded == before)
+    if (StoreOff)
         QSKIP("the node store is off in this build (address sanitizer)");
     QVERIFY2(loaded - before > 3 * text.size(), QByteArray::number(qulonglong(loaded - before)).constData());
     doc.reset();
@@ -232,6 +245,8 @@ void TestNodeStore::nodesCrossThreads()
     // loaded on a thread that ends: its nodes stay sound
     std::thread loader([&] { doc = LoadYAMLString(text); });
     loader.join();
+    // the nodes of that load are the store's (unless the build turns it off)
+    QVERIFY(StoreOff || NodePool::BytesInUse() > before);
     QCOMPARE(MatchesOf(doc)->GetCount(), 5000);
     QCOMPARE(B(MatchesOf(doc)->GetMapping(4999)->GetString("replace")), QByteArray("Replacement number 4999"));
     // released here, on another thread than the one that cut the nodes: every block goes back
