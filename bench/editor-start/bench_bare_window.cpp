@@ -1,7 +1,9 @@
 // The peer of bench_editor_start: a bare Qt program that shows one main window of Matchsmith's
-// size and ends the first time its event loop is about to wait.
+// size and ends the first time its event loop is about to wait. With "label" the window shows one
+// line of text, so that the program also sets up the fonts, as every window with text must.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 
 #include <cstdio>
@@ -13,6 +15,13 @@ int main(int argc, char **argv) {
   QMainWindow w;
   w.setWindowTitle(QStringLiteral("bare"));
   w.resize(1200, 760);
+  if (argc > 1 && QByteArray(argv[1]) == "label") {
+    // Placed by hand: a layout would set the window's minimum size, which the offscreen platform
+    // reports on every start.
+    auto *label = new QLabel(QStringLiteral("Matchsmith"), &w);
+    label->move(8, 8);
+    label->adjustSize();
+  }
   w.show();
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app,
                    [] {

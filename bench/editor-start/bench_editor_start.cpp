@@ -39,7 +39,7 @@ void QuitWhenIdle() {
                    Qt::DirectConnection);
 }
 
-int Child(int argc, char **argv, const QString &mode, const QString &home) {
+int Child(int argc, char **argv, const QString &home) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
   qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")));
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + QStringLiteral("/runtime")));
@@ -63,7 +63,7 @@ int Child(int argc, char **argv, const QString &mode, const QString &home) {
 
 int main(int argc, char **argv) {
   if (argc == 4 && QByteArray(argv[1]) == "matchsmith")
-    return Child(argc, argv, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    return Child(argc, argv, QString::fromLocal8Bit(argv[2]));
 
   QCoreApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
@@ -86,8 +86,9 @@ int main(int argc, char **argv) {
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer t;
     t.start();
-    if (qstrcmp(mode, "bare") == 0)
-      p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window"), {});
+    if (qstrcmp(mode, "bare") == 0 || qstrcmp(mode, "label") == 0)
+      p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window"),
+              qstrcmp(mode, "label") == 0 ? QStringList{QStringLiteral("label")} : QStringList{});
     else
       p.start(QCoreApplication::applicationFilePath(), {QLatin1String(mode), home.path(), QStringLiteral("child")});
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
@@ -98,15 +99,20 @@ int main(int argc, char **argv) {
   };
   // One start of each first, so that both find the libraries in the page cache.
   start("bare");
+  start("label");
   start("matchsmith");
-  std::vector<double> bare, ours;
+  std::vector<double> bare, label, ours;
   for (int i = 0; i < runs; ++i) {
     bare.push_back(start("bare"));
+    label.push_back(start("label"));
     ours.push_back(start("matchsmith"));
   }
-  const double b = Bench::Median(bare), m = Bench::Median(ours);
+  const double b = Bench::Median(bare), l = Bench::Median(label), m = Bench::Median(ours);
   std::printf("start to idle (%s, empty folder): Matchsmith %.0f ms; bare Qt main window %.0f ms; ratio %.2f "
               "(target <= 1.5)\n",
               qPrintable(platform), m, b, b > 0 ? m / b : 0.0);
+  std::printf("  the bare window showing one label (fonts set up) %.0f ms: %.2f of the bare window; Matchsmith "
+              "%.2f of it\n",
+              l, b > 0 ? l / b : 0.0, l > 0 ? m / l : 0.0);
   return 0;
 }

@@ -459,8 +459,8 @@ void TfEdit::Memo1IncSearchChange(const QString &text)
 {
     if (FMain && FMain->StatusBar)
         FMain->StatusBar->showMessage(QStringLiteral("Incremental search: ") + text);
-    if (FMain && FMain->ecFindDlg && !text.isEmpty())
-        FMain->ecFindDlg->setSearchText(text);
+    if (FMain && !text.isEmpty())
+        FMain->FindDialog()->setSearchText(text);
 }
 
 QList<GutterObject> TfEdit::Memo1GetGutterImage(int line)

@@ -222,7 +222,7 @@ public:
 
     QSplitter *SplMain = nullptr;
     QWidget *PnlLt = nullptr, *PnlRt = nullptr, *PnlUp = nullptr, *PnlFind = nullptr;
-    SyntaxMemo *MemoUp = nullptr;
+    SyntaxMemo *MemoUp = nullptr; // made with the first update notice (UpdateNoticeMemo)
     QPushButton *BtnUpHide = nullptr;
     QTabWidget *PgCtrlFile = nullptr;
     QWidget *TabFiles = nullptr, *TabTriggers = nullptr, *TabCookbook = nullptr, *TabList = nullptr;
@@ -410,9 +410,13 @@ public:
     // --- end of converters ---
 
     // --- find, replace, go to line, printing (fMainSearch.cpp) ---
-    // The find and replace dialogs, bound to the active tab's memo.
+    // The find and replace dialogs, bound to the active tab's memo; each is made the first time
+    // it is needed (null until then).
     class TFindDialog *ecFindDlg = nullptr;
     class TReplaceDialog *ecReplDlg = nullptr;
+    class TFindDialog *FindDialog();
+    class TReplaceDialog *ReplaceDialog();
+    QPointer<SyntaxMemo> FSearchMemo; // the memo the dialogs search
     QAction *ecFindNext = nullptr, *ecFindPrev = nullptr; // F3, Shift+F3
     // The printer of the print commands (made on first use).
     class QsciPrinter *ecPrinter = nullptr;
@@ -446,6 +450,7 @@ public:
     bool UpAutoRunning() const;
     void UpAutoUpdateAvailable(const QString &actualVersion, const QString &newVersion);
     void UpAutoDownloadError();
+    SyntaxMemo *UpdateNoticeMemo();
     void ColourUpdateNotice();
     // --- end of help menu ---
 

@@ -16,6 +16,7 @@
 #include "fProps.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QUrl>
@@ -78,15 +79,9 @@ void TfMain::ConnectHelpCommands()
     connect(miUses, &QAction::triggered, this, [this] { ShowAbout(2); });
     connect(miAbt, &QAction::triggered, this, [this] { ShowAbout(0); });
 
-    // The notice of an available update.
-    MemoUp->setWrap(SyntaxMemo::Wrap::Window);
-    MemoUp->setShowLineNumbers(false);
-    MemoUp->setMarginWidth(1, 0);
-    MemoUp->setMarginWidth(2, 0);
+    // The links of the notice of an available update (its text box is made with the notice).
     LnkHlUp = new LinkHighlighter(Themes::linkColor(false), this);
     LnkHlUp->setObjectName(QStringLiteral("LnkHlUp"));
-    MemoUp->setLinkHighlighter(LnkHlUp);
-    MemoUp->setLinkOpener([this](const QUrl &url) { OpenWebPage(url.toString()); });
 
     UpAuto = new WebUpdate(this);
     UpAuto->setObjectName(QStringLiteral("UpAuto"));
@@ -157,8 +152,30 @@ void TfMain::UpAutoDownloadError()
     // Nothing is shown and the date of the last check stays as it was.
 }
 
+SyntaxMemo *TfMain::UpdateNoticeMemo()
+{
+    if (MemoUp)
+        return MemoUp;
+    MemoUp = new SyntaxMemo(PnlUp);
+    MemoUp->setObjectName(QStringLiteral("MemoUp"));
+    MemoUp->setReadOnly(true);
+    MemoUp->setFixedHeight(140);
+    // The notice is framed apart from the panel below it, in dark themes too.
+    MemoUp->setFrameShape(QFrame::StyledPanel);
+    MemoUp->setWrap(SyntaxMemo::Wrap::Window);
+    MemoUp->setShowLineNumbers(false);
+    MemoUp->setMarginWidth(1, 0);
+    MemoUp->setMarginWidth(2, 0);
+    MemoUp->setLinkHighlighter(LnkHlUp);
+    MemoUp->setLinkOpener([this](const QUrl &url) { OpenWebPage(url.toString()); });
+    static_cast<QBoxLayout *>(PnlUp->layout())->insertWidget(0, MemoUp);
+    return MemoUp;
+}
+
 void TfMain::ColourUpdateNotice()
 {
+    if (!MemoUp)
+        return;
     const bool dark = SADYTag == 1;
     const Themes::ListColors c = Themes::noticeColors(dark);
     Themes::MemoColors m = Themes::memoColors(dark);
@@ -174,6 +191,7 @@ void TfMain::ColourUpdateNotice()
 void TfMain::UpAutoUpdateAvailable(const QString &actualVersion, const QString &newVersion)
 {
     UpAutoCheckDone();
+    UpdateNoticeMemo();
     ColourUpdateNotice();
     MemoUp->setReadOnly(false);
     MemoUp->setText(QStringLiteral("An update to Matchsmith is available.") + CRLF + QStringLiteral("Your version: ")

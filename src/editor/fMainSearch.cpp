@@ -18,8 +18,6 @@
 
 void TfMain::ConnectSearchCommands()
 {
-    ecFindDlg = new TFindDialog(this);
-    ecReplDlg = new TReplaceDialog(this);
     ecReplace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
 
     ecFindNext = new QAction(tr("Find ne&xt"), this);
@@ -43,8 +41,27 @@ void TfMain::ConnectSearchCommands()
     connect(ecPrnSetup, &QAction::triggered, this, &TfMain::ecPrnSetupExecute);
 }
 
+TFindDialog *TfMain::FindDialog()
+{
+    if (!ecFindDlg) {
+        ecFindDlg = new TFindDialog(this);
+        ecFindDlg->setMemo(FSearchMemo);
+    }
+    return ecFindDlg;
+}
+
+TReplaceDialog *TfMain::ReplaceDialog()
+{
+    if (!ecReplDlg) {
+        ecReplDlg = new TReplaceDialog(this);
+        ecReplDlg->setMemo(FSearchMemo);
+    }
+    return ecReplDlg;
+}
+
 void TfMain::BindSearchDialogs(SyntaxMemo *memo)
 {
+    FSearchMemo = memo;
     if (ecFindDlg)
         ecFindDlg->setMemo(memo);
     if (ecReplDlg)
@@ -57,8 +74,9 @@ void TfMain::ecFindExecute()
     if (!frame)
         return;
     BindSearchDialogs(frame->Memo1);
-    ecReplDlg->hide();
-    ecFindDlg->execute();
+    if (ecReplDlg)
+        ecReplDlg->hide();
+    FindDialog()->execute();
 }
 
 void TfMain::ecReplaceExecute()
@@ -68,10 +86,12 @@ void TfMain::ecReplaceExecute()
         return;
     BindSearchDialogs(frame->Memo1);
     // The replace dialog starts from what was searched for last.
-    if (ecReplDlg->searchText().isEmpty())
-        ecReplDlg->setSearchText(ecFindDlg->searchText());
-    ecFindDlg->hide();
-    ecReplDlg->execute();
+    TReplaceDialog *replace = ReplaceDialog();
+    if (replace->searchText().isEmpty() && ecFindDlg)
+        replace->setSearchText(ecFindDlg->searchText());
+    if (ecFindDlg)
+        ecFindDlg->hide();
+    replace->execute();
 }
 
 void TfMain::ecFindNextExecute(bool reverse)
@@ -80,7 +100,7 @@ void TfMain::ecFindNextExecute(bool reverse)
     if (!frame)
         return;
     BindSearchDialogs(frame->Memo1);
-    TFindDialog *dlg = ecReplDlg->isVisible() ? static_cast<TFindDialog *>(ecReplDlg) : ecFindDlg;
+    TFindDialog *dlg = ecReplDlg && ecReplDlg->isVisible() ? static_cast<TFindDialog *>(ecReplDlg) : FindDialog();
     if (dlg->searchText().isEmpty()) {
         dlg->execute();
         return;

@@ -606,21 +606,14 @@ void TfMain::BuildLeftPanel()
     lt->setContentsMargins(4, 4, 0, 4);
     lt->setSpacing(4);
 
-    // Update notice (shown only when an update is available)
+    // Update notice (shown only when an update is available; its text box is made then)
     PnlUp = new QWidget(PnlLt);
     PnlUp->setObjectName(QStringLiteral("PnlUp"));
     auto *up = new QVBoxLayout(PnlUp);
     up->setContentsMargins(0, 0, 0, 0);
-    MemoUp = new SyntaxMemo(PnlUp);
-    MemoUp->setObjectName(QStringLiteral("MemoUp"));
-    MemoUp->setReadOnly(true);
-    MemoUp->setFixedHeight(140);
-    // The notice is framed apart from the panel below it, in dark themes too.
-    MemoUp->setFrameShape(QFrame::StyledPanel);
     BtnUpHide = new QPushButton(tr("Dismiss"), PnlUp);
     BtnUpHide->setObjectName(QStringLiteral("BtnUpHide"));
     BtnUpHide->setToolTip(tr("Dismiss update"));
-    up->addWidget(MemoUp);
     up->addWidget(BtnUpHide, 0, Qt::AlignRight);
     PnlUp->hide();
     connect(BtnUpHide, &QPushButton::clicked, this, &TfMain::BtnUpHideClick);
@@ -635,9 +628,11 @@ void TfMain::BuildLeftPanel()
     PgCtrlFile->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 7px; min-width: 0px; }"));
     lt->addWidget(PgCtrlFile, 1);
 
-    // Page 0: find panel and the YML file list
+    // Page 0: find panel and the YML file list. Each page joins the tabs before its widgets are
+    // made: a page added with its widgets would have every one of them restyled on the move.
     TabFiles = new QWidget(PgCtrlFile);
     TabFiles->setObjectName(QStringLiteral("TabFiles"));
+    PgCtrlFile->addTab(TabFiles, tr("Files"));
     auto *files = new QVBoxLayout(TabFiles);
     files->setContentsMargins(4, 6, 4, 4);
     files->setSpacing(4);
@@ -699,11 +694,11 @@ void TfMain::BuildLeftPanel()
     });
     connect(LVFile, &QListWidget::itemDoubleClicked, this, &TfMain::LVFileDblClick);
     files->addWidget(LVFile, 1);
-    PgCtrlFile->addTab(TabFiles, tr("Files"));
 
     // Page 1: trigger tree
     TabTriggers = new QWidget(PgCtrlFile);
     TabTriggers->setObjectName(QStringLiteral("TabTriggers"));
+    PgCtrlFile->addTab(TabTriggers, tr("Triggers"));
     auto *trig = new QVBoxLayout(TabTriggers);
     trig->setContentsMargins(4, 6, 4, 4);
     TVFile = new SyntaxTreeView(TabTriggers);
@@ -730,11 +725,11 @@ void TfMain::BuildLeftPanel()
     tvFind->addWidget(lblTV);
     tvFind->addWidget(EditTVFind, 1);
     trig->addLayout(tvFind);
-    PgCtrlFile->addTab(TabTriggers, tr("Triggers"));
 
     // Page 2: cookbook groups (their sample frames come with the cookbook)
     TabCookbook = new QWidget(PgCtrlFile);
     TabCookbook->setObjectName(QStringLiteral("TabCookbook"));
+    PgCtrlFile->addTab(TabCookbook, tr("Cookbook"));
     auto *cook = new QVBoxLayout(TabCookbook);
     cook->setContentsMargins(4, 6, 4, 4);
     FrameBar = new QToolBox(TabCookbook);
@@ -763,11 +758,11 @@ void TfMain::BuildLeftPanel()
     // The tool box opens its first group at once: that group's frame is made now.
     makeFrame(FrameBar->currentIndex());
     cook->addWidget(FrameBar, 1);
-    PgCtrlFile->addTab(TabCookbook, tr("Cookbook"));
 
     // Page 3: match list
     TabList = new QWidget(PgCtrlFile);
     TabList->setObjectName(QStringLiteral("TabList"));
+    PgCtrlFile->addTab(TabList, tr("List"));
     auto *list = new QVBoxLayout(TabList);
     // Narrow margins: the longest option ("...with filenames") fits the narrowest left panel.
     list->setContentsMargins(2, 6, 2, 4);
@@ -822,7 +817,6 @@ void TfMain::BuildLeftPanel()
     lb->addWidget(BtnList);
     list->addLayout(lb);
     list->addStretch(1);
-    PgCtrlFile->addTab(TabList, tr("List"));
     connect(PgCtrlFile, &QTabWidget::currentChanged, this, &TfMain::PgCtrlFileChange);
 }
 

@@ -208,7 +208,8 @@ void TfMain::ApplyToolbarLooks()
 void TfMain::BtnUpHideClick()
 {
     PnlUp->hide();
-    MemoUp->clear();
+    if (MemoUp)
+        MemoUp->clear();
 }
 
 void TfMain::TBtnHideClick()

@@ -932,20 +932,25 @@ bool load()
     if (!QCoreApplication::instance() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
     g_loaded = true;
+    // The bundled copies only where the system lacks the family: parsing them costs the start
+    // a few milliseconds, and the system's fonts are the same ones.
     initFontResource();
-    const int fa = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/fontawesome-webfont.ttf"));
-    if (fa >= 0) {
-        const QStringList fams = QFontDatabase::applicationFontFamilies(fa);
-        if (!fams.isEmpty())
-            g_iconFamily = fams.first();
-    }
-    const int mono = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSansMono.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSansMono-Bold.ttf"));
-    if (mono >= 0) {
-        const QStringList fams = QFontDatabase::applicationFontFamilies(mono);
-        if (!fams.isEmpty())
-            g_monoFamily = fams.first();
-    }
+    const QStringList system = QFontDatabase::families();
+    const auto addFont = [&system](const QString &family, std::initializer_list<const char *> files) {
+        if (system.contains(family, Qt::CaseInsensitive))
+            return family;
+        QString added;
+        for (const char *file : files) {
+            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+            const QStringList fams = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+            if (added.isEmpty() && !fams.isEmpty())
+                added = fams.first();
+        }
+        return added;
+    };
+    g_iconFamily = addFont(QStringLiteral("FontAwesome"), {":/fonts/fontawesome-webfont.ttf"});
+    g_monoFamily = addFont(QStringLiteral("DejaVu Sans Mono"),
+                           {":/fonts/DejaVuSansMono.ttf", ":/fonts/DejaVuSansMono-Bold.ttf"});
     if (g_monoFamily.isEmpty())
         g_monoFamily = QStringLiteral("DejaVu Sans Mono");
     g_loadOk = !g_iconFamily.isEmpty();

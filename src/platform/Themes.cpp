@@ -246,6 +246,15 @@ public:
             return Glyphs::icon(QStringLiteral("fa-exclamation-triangle"), QColor(0xF0, 0xA8, 0x30));
         case SP_MessageBoxCritical:
             return Glyphs::icon(QStringLiteral("fa-times-circle"), QColor(0xE0, 0x4B, 0x3A));
+        // The overflow buttons of the menu bar and the toolbars and the clear button of text
+        // boxes, in the theme's text colour (the base style's images would also cost the start
+        // the loading of every image plugin).
+        case SP_LineEditClearButton:
+            return Glyphs::themedIcon(QStringLiteral("fa-times-circle"));
+        case SP_ToolBarHorizontalExtensionButton:
+            return Glyphs::themedIcon(QStringLiteral("fa-angle-double-right"));
+        case SP_ToolBarVerticalExtensionButton:
+            return Glyphs::themedIcon(QStringLiteral("fa-angle-double-down"));
         default:
             return QProxyStyle::standardIcon(sp, opt, w);
         }
