@@ -615,6 +615,7 @@ private:
     };
     static DiskState ReadDiskState(const QString &path);
     QHash<QString, DiskState> FKnownStates; // by path: the state last loaded, saved or reloaded
+    int FSavesRunning = 0;                  // our own saves under way (nothing on disk is asked about)
     QHash<QString, DiskState> FDeclinedStates; // by path: a state another program wrote, not reloaded
     QTimer *FReloadTimer = nullptr;         // the reports of one save are taken together
     QString FReloadPath;

@@ -34,14 +34,17 @@ const QString CP = QStringLiteral("ComponentProps");
 const QString Filter = QStringLiteral("YML files (*.yml);;Markdown files (*.md *.mdx);;Batch files (*.bat *.cmd);;"
                                       "Powershell scripts (*.ps1);;Text files (*.txt);;All files (*)");
 
-// Stops the folder watch for the life of the object and starts it again,
-// also when the work in between failed.
+// Stops the folder watch for the life of a save and starts it again, also when the save failed;
+// meanwhile the count of saves running says that no change on disk is to be asked about (the
+// save's progress runs the event loop, and the file is ours until its new state is noted).
 class WatchPause
 {
 public:
-    explicit WatchPause(DirectoryWatch *w)
+    WatchPause(DirectoryWatch *w, int &savesRunning)
         : m_watch(w)
+        , m_saves(savesRunning)
     {
+        ++m_saves;
         if (m_watch)
             m_watch->stop();
     }
@@ -49,10 +52,12 @@ public:
     {
         if (m_watch)
             m_watch->start();
+        --m_saves;
     }
 
 private:
     DirectoryWatch *m_watch;
+    int &m_saves;
 };
 
 void sortNatural(QStringList &list)
@@ -452,7 +457,7 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
             SetAFrame(frame);
         }
         {
-            WatchPause pause(FDirectoryWatch);
+            WatchPause pause(FDirectoryWatch, FSavesRunning);
             written = frame->SaveFile(name, confirmed);
             NoteDiskState(name); // our own save asks nothing when the watch reports it
         }
@@ -465,7 +470,7 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
         // answered yet: the file's own state says whether another program wrote it meanwhile.
         if (!ConfirmOverwriteChanged(frame->FileName()))
             return false;
-        WatchPause pause(FDirectoryWatch);
+        WatchPause pause(FDirectoryWatch, FSavesRunning);
         written = frame->SaveFile(frame->FileName());
         NoteDiskState(frame->FileName());
     }

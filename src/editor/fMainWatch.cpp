@@ -157,7 +157,7 @@ void TfMain::OnNotify(int Action, const QString &FileName)
 
 void TfMain::AskReload(const QString &path, bool onlyKnown)
 {
-    if (FNotificationFired || FDestroyed)
+    if (FNotificationFired || FDestroyed || FSavesRunning > 0)
         return;
     TfEdit *frame = AFrame();
     if (!frame || frame->FileName().isEmpty() || !FilePaths::isSameFile(frame->FileName(), path)

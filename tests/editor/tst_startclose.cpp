@@ -9,8 +9,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include "DirectoryWatch.h"
+#include "FileWriter.h"
 #include <QListWidget>
 #include <QTabWidget>
+#include <QThread>
+
+#include <unistd.h>
 
 using Dialogs::Answer;
 using Dialogs::DialogScript;
@@ -207,6 +211,58 @@ private slots:
         QCOMPARE(script.questions().size(), 1);
         QCOMPARE(script.questions().first().buttons, Dialogs::Buttons::YesNoCancelAll);
         QCOMPARE(script.questions().first().text, QStringLiteral("Do you want to save changes to base.yml?"));
+        QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("base.yml"))), QByteArray("a: 1\n"));
+        QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("work.yml"))), QByteArray("b: 2\n"));
+    }
+
+    // A close that saves tabs brings each to the front to ask about it, and a save that takes a
+    // while (its folder's sync held up here) runs the event loop: the question whether to reload
+    // the tab that came to the front must not take the save's own new file for another
+    // program's change.
+    void slowSaveAtCloseAsksNothingMore_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("All") << QList<int>{int(Answer::All)} << QStringList{QStringLiteral("base.yml")};
+        QTest::newRow("Yes to each") << QList<int>{int(Answer::Yes), int(Answer::Yes)}
+                                     << QStringList{QStringLiteral("base.yml"), QStringLiteral("work.yml")};
+    }
+
+    void slowSaveAtCloseAsksNothingMore()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, asked);
+        auto w = env->window();
+        showWindow(w.get());
+        w->OpenFile(env->work(QStringLiteral("base.yml")));
+        w->OpenFile(env->work(QStringLiteral("work.yml")));
+        w->Frames(0)->Memo1->setText(QStringLiteral("a: 1\n"));
+        w->Frames(1)->Memo1->setText(QStringLiteral("b: 2\n"));
+        // Once the new file is in place: the window hears of the tab in front (as a tab change
+        // would tell it) while the save still runs.
+        const QString folder = env->work();
+        TfMain *win = w.get();
+        FileWriter::SetSyncHookForTests([folder, win](int fd) {
+            if (QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget() == folder) {
+                QMetaObject::invokeMethod(
+                    win, [win] { win->PgCtrlEditChange(win->PgCtrlEdit->currentIndex()); }, Qt::QueuedConnection);
+                QThread::msleep(150);
+            }
+            return ::fsync(fd);
+        });
+        DialogScript script;
+        for (int a : answers)
+            script.answer(Answer(a));
+        const bool closed = w->close();
+        FileWriter::SetSyncHookForTests(nullptr);
+        QVERIFY(closed);
+        QStringList questions;
+        for (const auto &q : script.questions())
+            questions << q.caption + QStringLiteral(": ") + q.text;
+        QStringList expected;
+        for (const QString &name : asked)
+            expected << QStringLiteral("Confirm save: Do you want to save changes to %1?").arg(name);
+        QCOMPARE(questions, expected);
         QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("base.yml"))), QByteArray("a: 1\n"));
         QCOMPARE(EditorTestEnv::readFile(env->work(QStringLiteral("work.yml"))), QByteArray("b: 2\n"));
     }
