@@ -11,6 +11,7 @@
 #include "fEdit.h"
 #include "fMainIcons.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -184,19 +185,26 @@ void TfMain::ApplyToolbarLooks()
 {
     const bool captions = iShow->isChecked();
     FGlyphHeight = iStd->isChecked() ? 24 : 16;
-    const int h = ToolbarHeight();
     Glyphs::ILMain()->setHeight(FGlyphHeight);
-    for (QToolBar *bar : {TBMain, TBSub}) {
+    const QList<QToolBar *> bars = {TBMain, TBSub};
+    // The bars' height, or more where the buttons need it: a caption in a taller font than the
+    // one the height was made for keeps the tails of its letters.
+    int h = ToolbarHeight();
+    for (QToolBar *bar : bars)
+        for (QToolButton *b : bar->findChildren<QToolButton *>()) {
+            b->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+            b->setIconSize(QSize(FGlyphHeight, FGlyphHeight));
+            h = std::max(h, b->sizeHint().height());
+        }
+    for (QToolBar *bar : bars) {
         bar->setIconSize(QSize(FGlyphHeight, FGlyphHeight));
         bar->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
         bar->setContentsMargins(0, 0, 0, 0);
         bar->setFixedHeight(h);
         for (QToolButton *b : bar->findChildren<QToolButton *>()) {
-            b->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
-            b->setIconSize(QSize(FGlyphHeight, FGlyphHeight));
             b->setFixedHeight(h);
             if (captions)
-                b->setMinimumWidth(h + 8);
+                b->setMinimumWidth(ToolbarHeight() + 8);
             else
                 b->setMinimumWidth(0);
         }

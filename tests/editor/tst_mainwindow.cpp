@@ -9,6 +9,7 @@
 #include "mnuHdrItm.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCheckBox>
 #include <QCursor>
 #include <QGroupBox>
@@ -236,18 +237,29 @@ private slots:
             auto w = env->window();
             (captions ? w->iShow : w->iHide)->trigger();
             (standard ? w->iStd : w->iSml)->trigger();
-            QCOMPARE(w->TBMain->height(), height);
-            QCOMPARE(w->TBSub->height(), height);
+            // At least the height of the looks; taller where a button needs more room (a caption
+            // in a taller font keeps the tails of its letters), every button as high as its bar.
+            const int barHeight = w->TBMain->height();
+            QVERIFY2(barHeight >= height, qPrintable(QString::number(barHeight)));
+            QCOMPARE(w->TBSub->height(), barHeight);
             QCOMPARE(w->GlyphHeight(), glyph);
             QCOMPARE(w->BtnTheme->toolButtonStyle(), captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
-            QCOMPARE(w->BtnTheme->height(), height);
+            int tallest = 0;
+            for (QToolBar *bar : {w->TBMain, w->TBSub})
+                for (QToolButton *b : bar->findChildren<QToolButton *>()) {
+                    QCOMPARE(b->height(), barHeight);
+                    tallest = std::max(tallest, b->sizeHint().height());
+                }
+            QVERIFY2(barHeight >= tallest, qPrintable(QStringLiteral("%1 < %2").arg(barHeight).arg(tallest)));
+            if (captions)
+                QVERIFY(w->BtnTheme->height() >= glyph + w->BtnTheme->fontMetrics().height());
         }
         // Written at once, and read at the next start.
         IniFile ini(env->ini());
         QCOMPARE(ini.readBool("ComponentProps", "TBCaptions", !captions), captions);
         QCOMPARE(ini.readBool("ComponentProps", "TBStdIcons", !standard), standard);
         auto again = env->window();
-        QCOMPARE(again->TBMain->height(), height);
+        QVERIFY(again->TBMain->height() >= height);
         QCOMPARE(again->iShow->isChecked(), captions);
         QCOMPARE(again->iStd->isChecked(), standard);
     }

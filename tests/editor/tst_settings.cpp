@@ -49,8 +49,8 @@ private slots:
         QVERIFY(w->iTheme[0]->isChecked());
         QVERIFY(w->iShow->isChecked());
         QVERIFY(w->iStd->isChecked());
-        QCOMPARE(w->TBMain->height(), 44);
-        QCOMPARE(w->TBSub->height(), 44);
+        QVERIFY(w->TBMain->height() >= 44);
+        QCOMPARE(w->TBSub->height(), w->TBMain->height());
         QCOMPARE(w->GlyphHeight(), 24);
         QVERIFY(w->iZoom[2]->isChecked());
         QCOMPARE(w->PopZoomTag, 2);
