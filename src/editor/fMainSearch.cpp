@@ -115,16 +115,19 @@ void TfMain::ecGoToExecute()
         return;
     SyntaxMemo *m = frame->Memo1;
     QString value = QString::number(m->caretLine() + 1);
-    if (!Dialogs::inputQuery(QStringLiteral("Go to line"),
-                             QStringLiteral("Line number (1-%1):").arg(m->lines()), value))
-        return;
-    bool ok = false;
-    const int line = value.trimmed().toInt(&ok);
-    if (!ok || line < 1 || line > m->lines()) {
+    int line = 0;
+    // A number out of range is said, and the question comes back with it for correcting.
+    for (;;) {
+        if (!Dialogs::inputQuery(QStringLiteral("Go to line"),
+                                 QStringLiteral("Line number (1-%1):").arg(m->lines()), value))
+            return;
+        bool ok = false;
+        line = value.trimmed().toInt(&ok);
+        if (ok && line >= 1 && line <= m->lines())
+            break;
         Dialogs::messageBox(QStringLiteral("Go to line"),
                             QStringLiteral("Enter a line number from 1 to %1").arg(m->lines()),
                             Dialogs::Kind::Warning, Dialogs::Buttons::OK);
-        return;
     }
     m->setCaret(line - 1, 0);
     m->ensureLineVisible(line - 1);

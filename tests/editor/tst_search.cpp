@@ -184,13 +184,22 @@ private slots:
         w->show();
         TfEdit *f = w->OpenFile(env->work(QStringLiteral("a.yml")));
         DialogScript script;
-        script.input(QStringLiteral("4")).input(QStringLiteral("99")).answer(Answer::OK);
+        script.input(QStringLiteral("4")).input(QStringLiteral("99")).answer(Answer::OK).input(QStringLiteral("x"));
+        script.answer(Answer::OK).input(QStringLiteral("5"));
         w->ecGoTo->trigger();
         QCOMPARE(f->Memo1->caretLine(), 3);
+        // Out of range and not a number: said, and asked again until a line of the file is given.
         w->ecGoTo->trigger();
-        QCOMPARE(f->Memo1->caretLine(), 3);
-        QCOMPARE(script.questions().size(), 3);
+        QCOMPARE(f->Memo1->caretLine(), 4);
+        QCOMPARE(script.questions().size(), 6);
         QCOMPARE(script.questions().at(2).text, QStringLiteral("Enter a line number from 1 to 6"));
+        QCOMPARE(script.questions().at(4).text, QStringLiteral("Enter a line number from 1 to 6"));
+        // A cancel at the question goes nowhere.
+        script.inputCancel();
+        w->ecGoTo->trigger();
+        QCOMPARE(f->Memo1->caretLine(), 4);
+        QCOMPARE(script.questions().size(), 7);
+        QCOMPARE(script.unexpected().size(), 0);
     }
 
     // ---- printing -----------------------------------------------------------------
