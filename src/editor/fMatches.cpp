@@ -17,11 +17,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 #include <QVBoxLayout>
 
@@ -203,6 +205,17 @@ void TMatchListDialog::ShowTree(TMatchTree &tree) {
     if (nodes[n].ChildCount > 0)
       Tree->setExpanded(FModel->IndexOf(int(n)), true);
   StatusBar->showMessage(status);
+  StatusBar->setToolTip(status);
+  // A long count (files that could not be read) widens the window to show it whole, as far as
+  // the screen allows.
+  {
+    const int margins = width() - StatusBar->width() + 24;
+    const int needed = StatusBar->fontMetrics().horizontalAdvance(status) + margins;
+    const QScreen *screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() - 16 : needed;
+    if (needed > width())
+      setFixedWidth(std::min(needed, std::max(width(), room)));
+  }
   const QStringList &large = FModel->Tree().LargeFiles;
   if (!large.isEmpty())
     Dialogs::messageBox(QStringLiteral("Large file not loaded"), LargeFilesMessage(large),

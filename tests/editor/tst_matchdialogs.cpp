@@ -9,6 +9,7 @@
 #include "fError.h"
 #include "fMatches.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -204,6 +205,15 @@ private slots:
     env.writeFile(env.work("c.yml"), "matches:\n  - trigger: ':c'\n  - triggers:\n      - [nested]\n");
     Dialogs::DialogScript script;
     script.answer(Dialogs::Answer::No);
+    // In a large font, so that the count is wider than the window's own width.
+    const QFont appFont = QApplication::font();
+    struct TRestore {
+      QFont font;
+      ~TRestore() { QApplication::setFont(font); }
+    } restore{appFont};
+    QFont large = appFont;
+    large.setPointSizeF(appFont.pointSizeF() * 1.5);
+    QApplication::setFont(large);
     TfMatches dlg(nullptr, env.work());
     QCOMPARE(Dump(dlg.TVFlr), QStringList{":ok"});
     QVERIFY(dlg.PopError->isVisibleTo(&dlg));
@@ -215,6 +225,13 @@ private slots:
     QCOMPARE(text.count("YAML parser error on loading file:"), 2);
     QCOMPARE(dlg.StatusBar->currentMessage(),
              QString("Found 1 matches from 3 YML files in the active folder (2 could not be read)"));
+    // The window is wide enough to show the count whole.
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const int textWidth = dlg.StatusBar->fontMetrics().horizontalAdvance(dlg.StatusBar->currentMessage());
+    QVERIFY2(dlg.StatusBar->contentsRect().width() - 8 >= textWidth,
+             qPrintable(QStringLiteral("%1 < %2").arg(dlg.StatusBar->contentsRect().width()).arg(textWidth)));
+    QVERIFY(dlg.width() <= dlg.screen()->availableGeometry().width());
   }
 
   // An imported file that is not there and one that cannot be read (a folder) are each said to be
