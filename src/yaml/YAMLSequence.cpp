@@ -144,9 +144,10 @@ void TYAMLSequence::Replace(int index, TYAMLValueType type, std::string text)
 // is named anew, or dropped when the new item is a collection, which carries its own lines.
 void TYAMLSequence::KeepLinesBefore(const IYAMLValue* old, int index)
 {
-    if (!old || !FMore || !FMore->Places)
+    TMore* more = FMore.Full();
+    if (!old || !more || !more->Places)
         return;
-    auto& places = FMore->Places->BeforeItem;
+    auto& places = more->Places->BeforeItem;
     for (auto it = places.begin(); it != places.end(); ++it) {
         if (it->first != old)
             continue;
