@@ -212,6 +212,13 @@ public:
             return FNode ? std::string_view(FNode->GetRawValue()) : std::string_view();
         return ValueText();
     }
+    // What AsString gives for the entry (empty for a null), read in place for a value entry.
+    std::string String() const
+    {
+        if (HasNode())
+            return FNode ? FNode->AsString() : std::string();
+        return Type() == vtNull ? std::string() : std::string(ValueText());
+    }
     // The node, made on the first call for a value entry, with owner as its parent.
     const IYAMLValuePtr& MakeNode(const IYAMLValuePtr& owner);
     // Moves a node entry's node out (for the release of a tree); a value entry answers null.

@@ -248,7 +248,7 @@ TYAMLEntry& TYAMLMapping::GetOrAdd(const std::string& key, TYAMLValueType kind)
 // The typed getters read a value entry where it stands: no node is made for it.
 std::string TYAMLMapping::GetString(const std::string& key)
 {
-    return GetOrAdd(key, vtString).WithNode([](const IYAMLValue& v) { return v.AsString(); });
+    return GetOrAdd(key, vtString).String();
 }
 std::int32_t TYAMLMapping::GetInteger(const std::string& key) { return static_cast<std::int32_t>(GetInt64(key)); }
 std::int64_t TYAMLMapping::GetInt64(const std::string& key)

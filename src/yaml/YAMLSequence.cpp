@@ -92,7 +92,7 @@ IYAMLValuePtr TYAMLSequence::GetItem(int index)
 // The typed getters read a value entry where it stands: no node is made for it.
 std::string TYAMLSequence::GetString(int index)
 {
-    return GuardedEntry(index).WithNode([](const IYAMLValue& v) { return v.AsString(); });
+    return GuardedEntry(index).String();
 }
 std::int32_t TYAMLSequence::GetInteger(int index) { return static_cast<std::int32_t>(GetInt64(index)); }
 std::int64_t TYAMLSequence::GetInt64(int index)
