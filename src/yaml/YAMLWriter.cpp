@@ -204,7 +204,9 @@ void AppendSanitizedComment(std::string_view text, std::string& out)
 // Calls f with an entry as a node. A value entry is lent as a view that lives for the call
 // only (a pointer that owns nothing): nothing the emitter keeps outlives the call. The view's
 // text is a copy; the scratch texts (one a depth of nested calls) keep their room, so a long
-// text costs no allocation once the first one is made.
+// text costs no allocation once the first one is made (up to kScratchMax bytes, which the scratch
+// texts hold at most).
+constexpr std::size_t kScratchMax = 64 * 1024;
 thread_local std::deque<std::string> tScratch;
 thread_local std::size_t tScratchDepth = 0;
 
@@ -216,8 +218,9 @@ void WithEntryNode(const TYAMLEntry& entry, F&& f)
         return;
     }
     const std::string_view text = entry.Text();
-    if (text.size() <= TYAMLEntry::InlineMax) {
-        TYAMLScalarView view(entry.Type(), text); // a short text needs no room of its own
+    if (text.size() <= TYAMLEntry::InlineMax || text.size() > kScratchMax) {
+        // a short text needs no room of its own; a very long one gets its own, given back after
+        TYAMLScalarView view(entry.Type(), text);
         const IYAMLValuePtr lent(IYAMLValuePtr(), &view);
         f(lent);
         return;

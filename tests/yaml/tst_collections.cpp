@@ -825,6 +825,7 @@ void TestCollections::valueTextLengths_data()
     QTest::newRow("store max") << QByteArray(storeMax, 'y');
     QTest::newRow("store max + 1") << QByteArray(storeMax + 1, 'y');
     QTest::newRow("long, NUL and characters") << QByteArray(3000, 'z') + QByteArray(1, '\0') + "\xC3\xA9";
+    QTest::newRow("longer than the writer's scratch") << QByteArray(70000, 'w') + "\xE2\x82\xAC";
 }
 
 void TestCollections::valueTextLengths()
