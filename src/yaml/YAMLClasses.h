@@ -14,7 +14,9 @@
 #include "YAMLPool.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -132,27 +134,54 @@ private:
 };
 
 // A scalar held by value inside a collection, seen as a node for the length of one call (the
-// emitter, the typed getters): no parent, no tag, no comment, and the text stays where it is.
+// emitter, the typed getters): no parent, no tag, no comment. A std::string text stays where it
+// is; an entry's text is copied into the view.
 class TYAMLScalarView final : public TYAMLValue {
 public:
     TYAMLScalarView(TYAMLValueType valueType, const std::string& text)
-        : TYAMLValue(nullptr, valueType, NoText(), NoText()), FText(text)
+        : TYAMLValue(nullptr, valueType, NoText(), NoText()), FText(&text)
     {
     }
-    const std::string& GetRawValue() const override { return FText; }
+    // A text that is no std::string of its own (an entry's) is copied for the view.
+    TYAMLScalarView(TYAMLValueType valueType, std::string_view text)
+        : TYAMLValue(nullptr, valueType, NoText(), NoText()), FOwn(text), FText(&FOwn)
+    {
+    }
+    TYAMLScalarView(TYAMLValueType valueType, std::string&& text) = delete; // would outlive its text
+    TYAMLScalarView(const TYAMLScalarView&) = delete;
+    TYAMLScalarView& operator=(const TYAMLScalarView&) = delete;
+    const std::string& GetRawValue() const override { return *FText; }
 
 private:
-    const std::string& FText;
+    std::string FOwn;
+    const std::string* FText;
 };
 
-// One entry of a collection: a node, or a plain scalar held by value (kind and text) until its
-// node is asked for. The collection of millions of short values then holds no node per value.
+// One entry of a collection, in 16 bytes: a node, or a plain scalar held by value (kind and
+// text) until its node is asked for. The collection of millions of short values then holds no
+// node per value. A text of up to InlineMax bytes lies in the entry itself; a longer one in one
+// block of its own (from the node store when the reader made it, else from operator new).
+//
+// A node entry is the node's std::shared_ptr itself, whose first word is the node's address (an
+// even number, or 0 for a null node). A value entry sets the lowest bit of that first word, in
+// its first byte: bit 0 set, bits 1-2 the form (inline, store block, heap block), bits 3-6 the
+// kind. An inline text has its length in byte 1 and its bytes from byte 2; a block text has
+// its length in bytes 4-7 and its address in bytes 8-15.
 class TYAMLEntry {
 public:
-    explicit TYAMLEntry(IYAMLValuePtr node) noexcept : FIsNode(true) { new (&FNode) IYAMLValuePtr(std::move(node)); }
-    TYAMLEntry(TYAMLValueType valueType, std::string text) noexcept : FType(valueType), FIsNode(false)
+    static constexpr std::size_t InlineMax = 14;
+
+    explicit TYAMLEntry(IYAMLValuePtr node) noexcept { new (&FNode) IYAMLValuePtr(std::move(node)); }
+    // A value entry; text of any length (a long one is copied into a block from operator new).
+    TYAMLEntry(TYAMLValueType valueType, std::string_view text) { SetText(valueType, text, false); }
+    TYAMLEntry(TYAMLValueType valueType, const std::string& text) : TYAMLEntry(valueType, std::string_view(text)) {}
+    TYAMLEntry(TYAMLValueType valueType, const char* text) : TYAMLEntry(valueType, std::string_view(text)) {}
+    // A value entry as the reader makes it: a long text goes into the node store.
+    static TYAMLEntry Read(TYAMLValueType valueType, std::string_view text)
     {
-        new (&FText) std::string(std::move(text));
+        TYAMLEntry e;
+        e.SetText(valueType, text, true);
+        return e;
     }
     TYAMLEntry(TYAMLEntry&& other) noexcept { ConstructFrom(std::move(other)); }
     TYAMLEntry(const TYAMLEntry&) = delete;
@@ -167,53 +196,108 @@ public:
     TYAMLEntry& operator=(const TYAMLEntry&) = delete;
     ~TYAMLEntry() { Destroy(); }
 
-    bool HasNode() const { return FIsNode; }
+    bool HasNode() const noexcept { return (FBytes[0] & kValueBit) == 0; }
     // The node of a node entry (null for a value entry).
-    const IYAMLValuePtr& Node() const { return FIsNode ? FNode : NoNode(); }
-    TYAMLValueType Type() const { return FIsNode ? (FNode ? FNode->GetValueType() : vtNull) : FType; }
+    const IYAMLValuePtr& Node() const noexcept { return HasNode() ? FNode : NoNode(); }
+    TYAMLValueType Type() const
+    {
+        if (HasNode())
+            return FNode ? FNode->GetValueType() : vtNull;
+        return static_cast<TYAMLValueType>((FBytes[0] >> kTypeShift) & 0x0F);
+    }
     // The raw text: the value's, or the node's.
-    const std::string& Text() const { return FIsNode ? (FNode ? FNode->GetRawValue() : EmptyText()) : FText; }
+    std::string_view Text() const
+    {
+        if (HasNode())
+            return FNode ? std::string_view(FNode->GetRawValue()) : std::string_view();
+        return ValueText();
+    }
+    // What AsString gives for the entry (empty for a null), read in place for a value entry.
+    std::string String() const
+    {
+        if (HasNode())
+            return FNode ? FNode->AsString() : std::string();
+        return Type() == vtNull ? std::string() : std::string(ValueText());
+    }
     // The node, made on the first call for a value entry, with owner as its parent.
     const IYAMLValuePtr& MakeNode(const IYAMLValuePtr& owner);
     // Moves a node entry's node out (for the release of a tree); a value entry answers null.
-    IYAMLValuePtr TakeNode() noexcept { return FIsNode ? std::move(FNode) : IYAMLValuePtr(); }
+    IYAMLValuePtr TakeNode() noexcept { return HasNode() ? std::move(FNode) : IYAMLValuePtr(); }
     // Calls f with the entry as a node: its own, or a view of the value for the length of the call.
     template <typename F>
     decltype(auto) WithNode(F&& f) const
     {
-        if (FIsNode && FNode)
+        if (HasNode() && FNode)
             return f(static_cast<const IYAMLValue&>(*FNode));
-        const TYAMLScalarView view(FIsNode ? vtNull : FType, FIsNode ? EmptyText() : FText);
+        const TYAMLScalarView view(HasNode() ? vtNull : Type(), HasNode() ? std::string_view() : ValueText());
         return f(static_cast<const IYAMLValue&>(view));
     }
 
 private:
+    enum : unsigned char { kValueBit = 1, kFormShift = 1, kTypeShift = 3 };
+    enum TForm : unsigned char { fInline = 0, fStoreBlock = 1, fHeapBlock = 2 };
+
+    TYAMLEntry() noexcept { SetInline(vtNull, std::string_view()); }
     static const IYAMLValuePtr& NoNode();
-    static const std::string& EmptyText();
+    TForm Form() const noexcept { return static_cast<TForm>((FBytes[0] >> kFormShift) & 0x03); }
+    std::string_view ValueText() const noexcept
+    {
+        if (Form() == fInline)
+            return std::string_view(FBytes + 2, static_cast<unsigned char>(FBytes[1]));
+        return std::string_view(BlockData(), BlockSize());
+    }
+    std::uint32_t BlockSize() const noexcept
+    {
+        std::uint32_t n;
+        std::memcpy(&n, FBytes + 4, sizeof n);
+        return n;
+    }
+    char* BlockData() const noexcept
+    {
+        char* p;
+        std::memcpy(&p, FBytes + 8, sizeof p);
+        return p;
+    }
+    void SetTag(TYAMLValueType valueType, TForm form) noexcept
+    {
+        FBytes[0] = static_cast<char>(kValueBit | (form << kFormShift) | ((static_cast<unsigned>(valueType) & 0x0F) << kTypeShift));
+    }
+    void SetInline(TYAMLValueType valueType, std::string_view text) noexcept
+    {
+        std::memset(FBytes, 0, sizeof FBytes);
+        SetTag(valueType, fInline);
+        FBytes[1] = static_cast<char>(text.size());
+        if (!text.empty())
+            std::memcpy(FBytes + 2, text.data(), text.size());
+    }
+    void SetText(TYAMLValueType valueType, std::string_view text, bool store);
     void Destroy() noexcept
     {
-        if (FIsNode)
+        if (HasNode())
             FNode.~IYAMLValuePtr();
-        else
-            FText.~basic_string();
+        else if (Form() != fInline)
+            FreeBlock();
     }
+    void FreeBlock() noexcept;
     void ConstructFrom(TYAMLEntry&& other) noexcept
     {
-        FType = other.FType;
-        FIsNode = other.FIsNode;
-        if (FIsNode)
+        if (other.HasNode()) {
             new (&FNode) IYAMLValuePtr(std::move(other.FNode));
-        else
-            new (&FText) std::string(std::move(other.FText));
+        } else {
+            // the bytes move over; the other keeps an empty inline text
+            std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+            other.SetInline(vtNull, std::string_view());
+        }
     }
 
     union {
         IYAMLValuePtr FNode;
-        std::string FText;
+        alignas(IYAMLValuePtr) char FBytes[sizeof(IYAMLValuePtr)];
     };
-    TYAMLValueType FType = vtNull;
-    bool FIsNode = false;
 };
+static_assert(sizeof(TYAMLEntry) == 16, "an entry is two words");
+static_assert(sizeof(IYAMLValuePtr) == 2 * sizeof(void*) && alignof(IYAMLValue) >= 2, "a node entry's first word is an even address");
+static_assert(std::endian::native == std::endian::little, "a value entry's mark lies in the low byte of the first word");
 
 // A mapping key: a counted text that the pairs naming the same key share (a file of many matches
 // holds "trigger" once). It reads as the key's std::string.
@@ -375,21 +459,53 @@ class TYAMLCollection : public TYAMLValue, public virtual IYAMLCollection {
 public:
     using TYAMLValue::TYAMLValue;
 
-    bool HasComments() const override { return FMore && !FMore->Comments.empty(); }
+    bool HasComments() const override
+    {
+        if (const TLines* lines = FMore.Lines())
+            return lines->Texts;
+        return FMore.Full() && !FMore.Full()->Comments.empty();
+    }
     TYAMLStrings& GetComments() override;
     void SetComments(const TYAMLStrings* lines) override;
     void AddComment(const std::string& line) override;
     void ClearComments() override;
-    const TYAMLCommentPlaces* GetCommentPlaces() const override { return FMore ? FMore->Places.get() : nullptr; }
+    // Unfolds the lines kept in one text (see TLines) into the lists of places first.
+    const TYAMLCommentPlaces* GetCommentPlaces() const override
+    {
+        const TMore* more = const_cast<TYAMLCollection*>(this)->Unfolded();
+        return more ? more->Places.get() : nullptr;
+    }
     TYAMLCommentPlaces& CommentPlaces() override;
-    TYAMLCommentPlacesPtr TakeCommentPlaces() override { return FMore ? std::move(FMore->Places) : nullptr; }
+    TYAMLCommentPlacesPtr TakeCommentPlaces() override
+    {
+        TMore* more = Unfolded();
+        return more ? std::move(more->Places) : nullptr;
+    }
     void SetCommentPlaces(TYAMLCommentPlacesPtr places) override
     {
-        if (FMore || places)
+        if (Unfolded() || places)
             More().Places = std::move(places);
     }
     IYAMLSequencePtr Query(const std::string& path) override;
     bool QuerySingle(const std::string& path, IYAMLValuePtr& value) override;
+
+    // For the reader: comment lines that stood right before the collection and nothing else,
+    // whose texts are what CommentTextOf finds in them. They are kept as one text (the lines
+    // parted by line feeds) until a caller asks for the lists; false (nothing kept) when the
+    // collection holds comments already or a line does not fit.
+    bool KeepLinesBefore(const TYAMLStrings& lines, std::size_t apart);
+    // For the emitter, without unfolding: the lines kept as one text (false when none), and
+    // the lists of places as they stand (null when none).
+    bool LinesBefore(std::string_view& lines, std::size_t& apart) const
+    {
+        const TLines* kept = FMore.Lines();
+        if (!kept)
+            return false;
+        lines = kept->Text();
+        apart = kept->Apart;
+        return true;
+    }
+    const TYAMLCommentPlaces* PlacesAsStored() const { return FMore.Full() ? FMore.Full()->Places.get() : nullptr; }
 
 protected:
     // Hands the children over for release; deep trees are freed by a loop, not by recursion.
@@ -420,29 +536,75 @@ protected:
         // key to place in the pairs; the texts are those of the pairs' keys
         std::unique_ptr<std::unordered_map<std::string_view, int>> Index;
     };
+    // The comment lines before a collection as the reader found them, when nothing else is
+    // kept: one block of the node store, the lines (parted by line feeds) right after it.
+    struct TLines {
+        std::uint32_t Size;  // bytes of the lines
+        std::uint32_t Apart; // how many lines a blank line parts from the node
+        bool Texts;          // whether a line has a comment text
+        std::string_view Text() const { return std::string_view(reinterpret_cast<const char*>(this + 1), Size); }
+    };
+    // The block of more: none, a TMore, or a TLines (the lowest bit of the word set).
+    class TMoreSlot {
+    public:
+        TMoreSlot() noexcept = default;
+        TMoreSlot(const TMoreSlot&) = delete;
+        TMoreSlot& operator=(const TMoreSlot&) = delete;
+        ~TMoreSlot() { Reset(); }
+        explicit operator bool() const noexcept { return FWord != 0; }
+        TMore* Full() const noexcept { return FWord & 1 ? nullptr : reinterpret_cast<TMore*>(FWord); }
+        const TLines* Lines() const noexcept
+        {
+            return FWord & 1 ? reinterpret_cast<const TLines*>(FWord & ~std::uintptr_t(1)) : nullptr;
+        }
+        void SetFull(TMore* more) noexcept
+        {
+            Reset();
+            FWord = reinterpret_cast<std::uintptr_t>(more);
+        }
+        void SetLines(TLines* lines) noexcept
+        {
+            Reset();
+            FWord = reinterpret_cast<std::uintptr_t>(lines) | 1;
+        }
+        void Reset() noexcept;
+
+    private:
+        std::uintptr_t FWord = 0;
+    };
+    static_assert(alignof(TMore) >= 2 && alignof(TLines) >= 2);
+
+    // The full block (made when missing); kept lines are unfolded into it.
     TMore& More()
     {
-        if (!FMore)
-            FMore = std::make_unique<TMore>();
-        return *FMore;
+        if (TMore* more = Unfolded())
+            return *more;
+        FMore.SetFull(new TMore);
+        return *FMore.Full();
     }
+    // The full block, kept lines unfolded into it first; null when there is none.
+    TMore* Unfolded();
     // Empties the block: the comment list object stays (a caller may hold it), the rest goes.
     void ClearMore()
     {
-        if (!FMore)
+        if (FMore.Lines())
+            FMore.Reset();
+        TMore* more = FMore.Full();
+        if (!more)
             return;
-        FMore->Comments.clear();
-        FMore->Places.reset();
-        FMore->Index.reset();
+        more->Comments.clear();
+        more->Places.reset();
+        more->Index.reset();
     }
     // Drops the source form of the comment texts (the lines before the collection).
     void DropBeforeLines()
     {
-        if (FMore && FMore->Places)
-            FMore->Places->Before.clear(), FMore->Places->BeforeApart = 0;
+        TMore* more = Unfolded();
+        if (more && more->Places)
+            more->Places->Before.clear(), more->Places->BeforeApart = 0;
     }
 
-    std::unique_ptr<TMore> FMore;
+    TMoreSlot FMore;
 };
 
 class TYAMLSequence : public TYAMLCollection, public virtual IYAMLSequence {

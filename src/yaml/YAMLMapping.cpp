@@ -68,9 +68,9 @@ IYAMLValuePtr TYAMLMapping::Self()
 
 int TYAMLMapping::IndexOf(const std::string& key) const
 {
-    if (FMore && FMore->Index) {
-        const auto it = FMore->Index->find(std::string_view(key));
-        return it == FMore->Index->end() ? -1 : it->second;
+    if (const TMore* more = FMore.Full(); more && more->Index) {
+        const auto it = more->Index->find(std::string_view(key));
+        return it == more->Index->end() ? -1 : it->second;
     }
     for (size_t i = 0; i < FPairs.size(); ++i)
         if (FPairs[i].first == key)
@@ -111,8 +111,8 @@ void TYAMLMapping::AddOrSetEntry(const TYAMLKey& key, TYAMLEntry entry)
     if (FPairs.size() == FPairs.capacity())
         FPairs.reserve(FPairs.size() < 4 ? FPairs.size() + 1 : FPairs.size() + FPairs.size() / 2);
     FPairs.emplace_back(key, std::move(entry));
-    if (FMore && FMore->Index)
-        FMore->Index->emplace(std::string_view(FPairs.back().first.Text()), static_cast<int>(FPairs.size() - 1));
+    if (TMore* more = FMore.Full(); more && more->Index)
+        more->Index->emplace(std::string_view(FPairs.back().first.Text()), static_cast<int>(FPairs.size() - 1));
     else
         IndexWhenLarge();
 }
@@ -123,9 +123,9 @@ void TYAMLMapping::AdoptPairs(std::vector<TPair>& pairs)
         return;
     const size_t first = FPairs.size();
     FPairs.Adopt(pairs);
-    if (FMore && FMore->Index) {
+    if (TMore* more = FMore.Full(); more && more->Index) {
         for (size_t n = first; n < FPairs.size(); ++n)
-            FMore->Index->emplace(std::string_view(FPairs[n].first.Text()), static_cast<int>(n));
+            more->Index->emplace(std::string_view(FPairs[n].first.Text()), static_cast<int>(n));
     } else {
         IndexWhenLarge();
     }
@@ -248,7 +248,7 @@ TYAMLEntry& TYAMLMapping::GetOrAdd(const std::string& key, TYAMLValueType kind)
 // The typed getters read a value entry where it stands: no node is made for it.
 std::string TYAMLMapping::GetString(const std::string& key)
 {
-    return GetOrAdd(key, vtString).WithNode([](const IYAMLValue& v) { return v.AsString(); });
+    return GetOrAdd(key, vtString).String();
 }
 std::int32_t TYAMLMapping::GetInteger(const std::string& key) { return static_cast<std::int32_t>(GetInt64(key)); }
 std::int64_t TYAMLMapping::GetInt64(const std::string& key)

@@ -313,8 +313,6 @@ struct TYAMLParser::TImpl {
     {
         if (FPendingSource.empty())
             return;
-        for (auto& line : FPendingComments)
-            c->AddComment(line);
         // the lines right above the collection's first line, and those a blank line parts
         std::size_t apart = 0;
         if (FPendingLines.size() == FPendingSource.size()) {
@@ -325,11 +323,30 @@ struct TYAMLParser::TImpl {
                 --expected;
             }
         }
-        TYAMLCommentPlaces& places = c->CommentPlaces();
-        places.Before = std::move(FPendingSource);
-        places.BeforeApart = apart;
+        // most collections keep the lines as one text, from which their texts are read again
+        if (!TextsReadFromLines() || !c->KeepLinesBefore(FPendingSource, apart)) {
+            for (auto& line : FPendingComments)
+                c->AddComment(line);
+            TYAMLCommentPlaces& places = c->CommentPlaces();
+            places.Before = std::move(FPendingSource);
+            places.BeforeApart = apart;
+        }
         DropPending();
         FIsDocumentLevel = false;
+    }
+    // Whether the pending comment texts are what CommentTextOf reads from the pending lines.
+    bool TextsReadFromLines() const
+    {
+        std::size_t n = 0;
+        for (const std::string& line : FPendingSource) {
+            const std::string text = CommentTextOf(line);
+            if (text.empty())
+                continue;
+            if (n >= FPendingComments.size() || FPendingComments[n] != text)
+                return false;
+            ++n;
+        }
+        return n == FPendingComments.size();
     }
     // Comment lines between two keys of a mapping stand before the later key.
     void GiveKeyComments(const std::shared_ptr<TYAMLMapping>& map, const std::string& key)
@@ -798,7 +815,7 @@ struct TYAMLParser::TImpl {
         if (Kind() == K::Literal || Kind() == K::Folded) {
             Count(1);
             if (tag.empty() && FCur.Prefix.empty()) {
-                TYAMLEntry v(vtString, std::move(FCur.Value));
+                TYAMLEntry v = TYAMLEntry::Read(vtString, FCur.Value);
                 Next();
                 return v;
             }
@@ -868,7 +885,7 @@ struct TYAMLParser::TImpl {
                            int line, int column)
     {
         if (tag.empty() && !SameLineCommentFollows())
-            return TYAMLEntry(type, std::move(text));
+            return TYAMLEntry::Read(type, text);
         auto v = Located(line, column, [&]() { return TYAMLValue::Create(parent, type, std::move(text), tag); });
         TakeSameLineComment(v);
         return TYAMLEntry(std::move(v));

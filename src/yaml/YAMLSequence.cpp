@@ -92,7 +92,7 @@ IYAMLValuePtr TYAMLSequence::GetItem(int index)
 // The typed getters read a value entry where it stands: no node is made for it.
 std::string TYAMLSequence::GetString(int index)
 {
-    return GuardedEntry(index).WithNode([](const IYAMLValue& v) { return v.AsString(); });
+    return GuardedEntry(index).String();
 }
 std::int32_t TYAMLSequence::GetInteger(int index) { return static_cast<std::int32_t>(GetInt64(index)); }
 std::int64_t TYAMLSequence::GetInt64(int index)
@@ -144,9 +144,10 @@ void TYAMLSequence::Replace(int index, TYAMLValueType type, std::string text)
 // is named anew, or dropped when the new item is a collection, which carries its own lines.
 void TYAMLSequence::KeepLinesBefore(const IYAMLValue* old, int index)
 {
-    if (!old || !FMore || !FMore->Places)
+    TMore* more = FMore.Full();
+    if (!old || !more || !more->Places)
         return;
-    auto& places = FMore->Places->BeforeItem;
+    auto& places = more->Places->BeforeItem;
     for (auto it = places.begin(); it != places.end(); ++it) {
         if (it->first != old)
             continue;

@@ -3,7 +3,9 @@
 #include "YAMLTagInfo.h"
 #include "YAMLUtils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "YAMLPath.h"
@@ -146,18 +148,38 @@ const IYAMLValuePtr& TYAMLEntry::NoNode()
     return none;
 }
 
-const std::string& TYAMLEntry::EmptyText()
+void TYAMLEntry::SetText(TYAMLValueType valueType, std::string_view text, bool store)
 {
-    return kEmpty;
+    if (text.size() <= InlineMax) {
+        SetInline(valueType, text);
+        return;
+    }
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("scalar text too long");
+    store = store && text.size() <= NodePool::MaxPooled;
+    char* block = static_cast<char*>(store ? NodePool::Allocate(text.size()) : ::operator new(text.size()));
+    std::memcpy(block, text.data(), text.size());
+    std::memset(FBytes, 0, sizeof FBytes);
+    SetTag(valueType, store ? fStoreBlock : fHeapBlock);
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(FBytes + 4, &size, sizeof size);
+    std::memcpy(FBytes + 8, &block, sizeof block);
+}
+
+void TYAMLEntry::FreeBlock() noexcept
+{
+    if (Form() == fStoreBlock)
+        NodePool::Free(BlockData());
+    else
+        ::operator delete(BlockData());
 }
 
 const IYAMLValuePtr& TYAMLEntry::MakeNode(const IYAMLValuePtr& owner)
 {
-    if (!FIsNode) {
-        IYAMLValuePtr node = TYAMLValue::Create(owner, FType, std::move(FText));
-        FText.~basic_string();
+    if (!HasNode()) {
+        IYAMLValuePtr node = TYAMLValue::Create(owner, Type(), std::string(ValueText()));
+        Destroy();
         new (&FNode) IYAMLValuePtr(std::move(node));
-        FIsNode = true;
     }
     return FNode;
 }
@@ -375,6 +397,68 @@ void TYAMLValue::ClearTag()
 // ---------------------------------------------------------------------------------------------
 // TYAMLCollection
 
+void TYAMLCollection::TMoreSlot::Reset() noexcept
+{
+    if (TMore* more = Full())
+        delete more;
+    else if (const TLines* lines = Lines())
+        NodePool::Free(const_cast<TLines*>(lines));
+    FWord = 0;
+}
+
+bool TYAMLCollection::KeepLinesBefore(const TYAMLStrings& lines, std::size_t apart)
+{
+    if (FMore || lines.empty() || apart > lines.size())
+        return false;
+    std::size_t size = lines.size() - 1;
+    bool texts = false;
+    for (const std::string& line : lines) {
+        // a line the reader gives starts with blanks and "#" and holds no line break
+        const std::size_t hash = line.find_first_not_of(' ');
+        if (hash == std::string::npos || line[hash] != '#' || line.find_first_of("\r\n") != std::string::npos)
+            return false;
+        texts = texts || !CommentTextOf(line).empty();
+        size += line.size();
+    }
+    if (sizeof(TLines) + size > NodePool::MaxPooled)
+        return false;
+    void* room = NodePool::Allocate(sizeof(TLines) + size);
+    auto* kept = new (room) TLines{static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(apart), texts};
+    char* out = reinterpret_cast<char*>(kept + 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            *out++ = '\n';
+        std::memcpy(out, lines[i].data(), lines[i].size());
+        out += lines[i].size();
+    }
+    FMore.SetLines(kept);
+    return true;
+}
+
+TYAMLCollection::TMore* TYAMLCollection::Unfolded()
+{
+    const TLines* kept = FMore.Lines();
+    if (!kept)
+        return FMore.Full();
+    auto more = std::make_unique<TMore>();
+    more->Places = std::make_unique<TYAMLCommentPlaces>();
+    const std::string_view text = kept->Text();
+    for (std::size_t at = 0;;) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line(text.substr(at, end - at));
+        std::string comment = CommentTextOf(line);
+        if (!comment.empty())
+            more->Comments.push_back(std::move(comment));
+        more->Places->Before.push_back(std::move(line));
+        if (end == text.size())
+            break;
+        at = end + 1;
+    }
+    more->Places->BeforeApart = kept->Apart;
+    FMore.SetFull(more.release());
+    return FMore.Full();
+}
+
 TYAMLStrings& TYAMLCollection::GetComments()
 {
     return More().Comments;
@@ -384,8 +468,8 @@ void TYAMLCollection::SetComments(const TYAMLStrings* lines)
 {
     DropBeforeLines();
     if (!lines) {
-        if (FMore)
-            TYAMLStrings().swap(FMore->Comments);
+        if (TMore* more = FMore.Full())
+            TYAMLStrings().swap(more->Comments);
         return;
     }
     More().Comments = *lines;
@@ -400,8 +484,8 @@ void TYAMLCollection::AddComment(const std::string& line)
 void TYAMLCollection::ClearComments()
 {
     DropBeforeLines();
-    if (FMore)
-        TYAMLStrings().swap(FMore->Comments);
+    if (TMore* more = FMore.Full())
+        TYAMLStrings().swap(more->Comments);
 }
 
 TYAMLCommentPlaces& TYAMLCollection::CommentPlaces()

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 namespace Orvane::YAML {
 
@@ -201,7 +202,14 @@ void AppendSanitizedComment(std::string_view text, std::string& out)
 }
 
 // Calls f with an entry as a node. A value entry is lent as a view that lives for the call
-// only (a pointer that owns nothing): nothing the emitter keeps outlives the call.
+// only (a pointer that owns nothing): nothing the emitter keeps outlives the call. The view's
+// text is a copy; the scratch texts (one a depth of nested calls) keep their room, so a long
+// text costs no allocation once the first one is made (up to kScratchMax bytes, which the scratch
+// texts hold at most).
+constexpr std::size_t kScratchMax = 64 * 1024;
+thread_local std::deque<std::string> tScratch;
+thread_local std::size_t tScratchDepth = 0;
+
 template <typename F>
 void WithEntryNode(const TYAMLEntry& entry, F&& f)
 {
@@ -209,7 +217,23 @@ void WithEntryNode(const TYAMLEntry& entry, F&& f)
         f(entry.Node());
         return;
     }
-    TYAMLScalarView view(entry.Type(), entry.Text());
+    const std::string_view text = entry.Text();
+    if (text.size() <= TYAMLEntry::InlineMax || text.size() > kScratchMax) {
+        // a short text needs no room of its own; a very long one gets its own, given back after
+        TYAMLScalarView view(entry.Type(), text);
+        const IYAMLValuePtr lent(IYAMLValuePtr(), &view);
+        f(lent);
+        return;
+    }
+    struct TDepth {
+        std::size_t Depth = tScratchDepth++;
+        ~TDepth() { --tScratchDepth; }
+    } depth;
+    if (tScratch.size() <= depth.Depth)
+        tScratch.emplace_back();
+    std::string& scratch = tScratch[depth.Depth];
+    scratch.assign(text);
+    TYAMLScalarView view(entry.Type(), static_cast<const std::string&>(scratch));
     const IYAMLValuePtr lent(IYAMLValuePtr(), &view);
     f(lent);
 }
@@ -698,6 +722,24 @@ bool TYAMLWriterImpl::FlowPossible(const IYAMLValuePtr& value, int depth) const
 
 namespace {
 
+// The lists of places of a collection, without unfolding the lines it keeps as one text.
+const TYAMLCommentPlaces* StoredPlaces(const IYAMLValue* value)
+{
+    if (const auto* t = dynamic_cast<const TYAMLCollection*>(value))
+        return t->PlacesAsStored();
+    const auto* c = dynamic_cast<const IYAMLCollection*>(value);
+    return c ? c->GetCommentPlaces() : nullptr;
+}
+
+// Whether a collection keeps the lines before it as one text.
+bool KeepsLines(const IYAMLValue* value)
+{
+    std::string_view lines;
+    std::size_t apart = 0;
+    const auto* t = dynamic_cast<const TYAMLCollection*>(value);
+    return t && t->LinesBefore(lines, apart);
+}
+
 // Whether an entry of the collection, at any depth, carries a comment (which flow text cannot).
 bool CommentsInside(const IYAMLValuePtr& value, int depth)
 {
@@ -712,12 +754,12 @@ bool CommentsInside(const IYAMLValuePtr& value, int depth)
             return;
         }
         if (const auto* c = dynamic_cast<const IYAMLCollection*>(v.get())) {
-            const TYAMLCommentPlaces* places = c->GetCommentPlaces();
-            found = c->HasComments() || (places && !places->Empty()) || CommentsInside(v, depth + 1);
+            const TYAMLCommentPlaces* places = StoredPlaces(v.get());
+            found = c->HasComments() || KeepsLines(v.get()) || (places && !places->Empty()) || CommentsInside(v, depth + 1);
         }
     };
-    if (const auto* c = dynamic_cast<const IYAMLCollection*>(value.get()); c && c->GetCommentPlaces()) {
-        const TYAMLCommentPlaces& places = *c->GetCommentPlaces();
+    if (const TYAMLCommentPlaces* stored = StoredPlaces(value.get())) {
+        const TYAMLCommentPlaces& places = *stored;
         if (!places.BeforeKey.empty() || !places.BeforeItem.empty() || !places.After.empty())
             return true;
     }
@@ -916,8 +958,7 @@ namespace {
 
 const TYAMLCommentPlaces* PlacesOf(const IYAMLValuePtr& value)
 {
-    const auto* c = dynamic_cast<const IYAMLCollection*>(value.get());
-    return c ? c->GetCommentPlaces() : nullptr;
+    return StoredPlaces(value.get());
 }
 
 // Whether the source lines still stand for these comment texts (a caller may have changed them).
@@ -941,23 +982,39 @@ void TYAMLWriterImpl::EmitSourceLines(const TYAMLStrings& lines, int col)
 {
     // Right after a block scalar a line as deep as its content would read as content.
     const int blockCol = FBlockCol;
-    for (const std::string& line : lines) {
-        std::size_t indent = 0;
-        while (indent < line.size() && line[indent] == ' ')
-            ++indent;
-        if (indent >= line.size() || line[indent] != '#' || line.find_first_of("\r\n") != std::string::npos) {
-            // not a comment line as the reader gives them: written as a comment text
-            BeginLine(col);
-            FLine += "# ";
-            AppendSanitizedComment(CommentTextOf(line), FLine);
-        } else if (blockCol >= 0 && static_cast<int>(indent) >= blockCol) {
-            BeginLine(std::min(col, blockCol - 1));
-            FLine.append(line, indent, std::string::npos);
-        } else {
-            FLine = line;
-        }
-        EndLine();
+    for (const std::string& line : lines)
+        EmitSourceLine(line, col, blockCol);
+}
+
+void TYAMLWriterImpl::EmitSourceLines(std::string_view lines, int col)
+{
+    const int blockCol = FBlockCol;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size());
+        EmitSourceLine(lines.substr(at, end - at), col, blockCol);
+        if (end == lines.size())
+            break;
+        at = end + 1;
     }
+}
+
+void TYAMLWriterImpl::EmitSourceLine(std::string_view line, int col, int blockCol)
+{
+    std::size_t indent = 0;
+    while (indent < line.size() && line[indent] == ' ')
+        ++indent;
+    if (indent >= line.size() || line[indent] != '#' || line.find_first_of("\r\n") != std::string_view::npos) {
+        // not a comment line as the reader gives them: written as a comment text
+        BeginLine(col);
+        FLine += "# ";
+        AppendSanitizedComment(CommentTextOf(std::string(line)), FLine);
+    } else if (blockCol >= 0 && static_cast<int>(indent) >= blockCol) {
+        BeginLine(std::min(col, blockCol - 1));
+        FLine.append(line.substr(indent));
+    } else {
+        FLine.assign(line);
+    }
+    EndLine();
 }
 
 void TYAMLWriterImpl::EmitKeyLines(const IYAMLValuePtr& mapping, const std::string& key, int col)
@@ -978,6 +1035,26 @@ bool TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col,
     auto* c = dynamic_cast<IYAMLCollection*>(collection.get());
     if (!c)
         return false;
+    std::string_view kept;
+    std::size_t keptApart = 0;
+    if (const auto* t = dynamic_cast<const TYAMLCollection*>(c); t && t->LinesBefore(kept, keptApart)) {
+        // lines kept as the reader found them: their texts are read from them
+        const std::size_t count = static_cast<std::size_t>(std::count(kept.begin(), kept.end(), '\n')) + 1;
+        if (!allowGap || keptApart == 0 || keptApart > count) {
+            EmitSourceLines(kept, col);
+            return false;
+        }
+        // the blank line that parted the first lines from the node stays
+        std::size_t split = kept.size();
+        for (std::size_t n = 0, at = 0; n < keptApart; ++n, at = split + 1)
+            split = std::min(kept.find('\n', at), kept.size());
+        EmitSourceLines(kept.substr(0, split), col);
+        BeginLine(0);
+        EndLine();
+        if (split < kept.size())
+            EmitSourceLines(kept.substr(split + 1), col);
+        return true;
+    }
     if (const TYAMLCommentPlaces* places = c->GetCommentPlaces(); places && !places->Before.empty()
         && SourceMatches(places->Before, c->HasComments() ? &c->GetComments() : nullptr)) {
         const std::size_t apart = places->BeforeApart;
@@ -1077,7 +1154,7 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
         if (flow) {
             // the collection's comment lines go above the key's line
             if (const auto* c = dynamic_cast<const IYAMLCollection*>(value.get());
-                c && (c->HasComments() || c->GetCommentPlaces())) {
+                c && (c->HasComments() || KeepsLines(c) || StoredPlaces(c))) {
                 std::string keyLine = std::move(FLine);
                 EmitCommentLines(value, layout.Prefix == "- " ? layout.LineCol : layout.KeyCol);
                 FLine = std::move(keyLine);

@@ -55,6 +55,9 @@ private:
     // Comment lines as they stood in the source; right after a block scalar none as deep as
     // its content (those move to col, or left of the content).
     void EmitSourceLines(const TYAMLStrings& lines, int col);
+    // The same for lines kept as one text, parted by line feeds.
+    void EmitSourceLines(std::string_view lines, int col);
+    void EmitSourceLine(std::string_view line, int col, int blockCol);
     // The comment of a collection written in block form, as a line above its entries (the reader
     // gives it back as one of the collection's comment lines).
     // One own-line comment: "# " and the text at the column.

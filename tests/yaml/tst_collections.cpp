@@ -78,6 +78,11 @@ private slots:
     void setReadFromTextRefusesCaseDuplicates();
     void replacedItemKeepsLinesBefore_data();
     void replacedItemKeepsLinesBefore();
+    void valueTextLengths_data();
+    void valueTextLengths();
+    void valueEntriesMoveWithTheirTexts();
+    void linesBeforeKeptAsOneText_data();
+    void linesBeforeKeptAsOneText();
 };
 
 void TestCollections::itemOutsideRangeIsLooseNull()
@@ -796,4 +801,185 @@ void TestCollections::replacedItemKeepsLinesBefore()
 }
 
 QTEST_APPLESS_MAIN(TestCollections)
+// A value entry holds a short text in itself and a longer one in a block of its own: the texts
+// on both sides of that bound (and of the node store's bound), with characters of several
+// bytes and NUL bytes, read, edited and written back unchanged.
+void TestCollections::valueTextLengths_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const int inlineMax = int(TYAMLEntry::InlineMax);
+    const int storeMax = int(NodePool::MaxPooled);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one byte") << QByteArray("a");
+    QTest::newRow("inline max - 1") << QByteArray(inlineMax - 1, 'x');
+    QTest::newRow("inline max") << QByteArray(inlineMax, 'x');
+    QTest::newRow("inline max + 1") << QByteArray(inlineMax + 1, 'x');
+    QTest::newRow("two-byte character ending at inline max") << QByteArray(inlineMax - 2, 'x') + "\xC3\xA9";
+    QTest::newRow("two-byte character across inline max") << QByteArray(inlineMax - 1, 'x') + "\xC3\xA9";
+    QTest::newRow("three-byte character across inline max") << QByteArray(inlineMax - 1, 'x') + "\xE2\x82\xAC";
+    QTest::newRow("four-byte characters only") << QByteArray("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
+    QTest::newRow("NUL inside") << QByteArray("a\0b", 3);
+    QTest::newRow("NUL only") << QByteArray(1, '\0');
+    QTest::newRow("NUL at inline max") << QByteArray(inlineMax - 1, 'x') + QByteArray(1, '\0');
+    QTest::newRow("NUL at inline max + 1") << QByteArray(inlineMax, 'x') + QByteArray(1, '\0');
+    QTest::newRow("store max") << QByteArray(storeMax, 'y');
+    QTest::newRow("store max + 1") << QByteArray(storeMax + 1, 'y');
+    QTest::newRow("long, NUL and characters") << QByteArray(3000, 'z') + QByteArray(1, '\0') + "\xC3\xA9";
+    QTest::newRow("longer than the writer's scratch") << QByteArray(70000, 'w') + "\xE2\x82\xAC";
+}
+
+void TestCollections::valueTextLengths()
+{
+    QFETCH(QByteArray, text);
+    const std::string t = S(text);
+    QByteArray quoted = "\"";
+    for (const char c : text) {
+        if (c == '\0')
+            quoted += "\\0";
+        else
+            quoted += c;
+    }
+    quoted += '"';
+    const QByteArray source = "k: " + quoted + "\nlist:\n  - " + quoted + "\n  - " + quoted + "\n  - x\n  - x\n";
+    const IYAMLDocumentPtr doc = LoadYAMLString(S(source));
+    const IYAMLValuePtr root = doc->GetRoot();
+
+    // read: held by value, text and kind as written
+    const TYAMLMapping& m = MappingOf(root);
+    const TYAMLEntry& k = m.Pairs().at(0).second;
+    QVERIFY(!k.HasNode());
+    QCOMPARE(k.Type(), vtString);
+    QCOMPARE(B(std::string(k.Text())), text);
+    const IYAMLMappingPtr map = root->AsMapping();
+    QCOMPARE(B(map->GetString("k")), text);
+    const IYAMLSequencePtr list = map->GetSequence("list");
+    const auto& items = dynamic_cast<const TYAMLSequence&>(*list).Entries();
+    QVERIFY(!items.at(0).HasNode());
+    QCOMPARE(B(std::string(items.at(0).Text())), text);
+    QCOMPARE(B(list->GetString(1)), text);
+
+    // the node made on request carries the text; the entry is that node from then on
+    const IYAMLValuePtr node = list->GetItem(0);
+    QCOMPARE(B(node->GetRawValue()), text);
+    QVERIFY(items.at(0).HasNode());
+    QCOMPARE(B(std::string(items.at(0).Text())), text);
+
+    // edits: a new key, a replaced item, and a text grown across the bound
+    map->AddOrSetValue("e", t);
+    list->SetString(2, t);
+    map->AddOrSetValue("k", t + "+");
+    QCOMPARE(B(map->GetString("e")), text);
+    QCOMPARE(B(list->GetString(2)), text);
+    QCOMPARE(B(map->GetString("k")), text + "+");
+
+    // written and read back: the same texts
+    const std::string out = WriteDocumentToString(doc);
+    const IYAMLMappingPtr again = LoadYAMLString(out)->GetRoot()->AsMapping();
+    QCOMPARE(B(again->GetString("k")), text + "+");
+    QCOMPARE(B(again->GetString("e")), text);
+    const IYAMLSequencePtr list2 = again->GetSequence("list");
+    QCOMPARE(list2->GetCount(), 4);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(B(list2->GetString(i)), text);
+    QCOMPARE(B(list2->GetString(3)), QByteArray("x"));
+}
+
+// Entries move when their array grows: each keeps its own text, kind and node.
+void TestCollections::valueEntriesMoveWithTheirTexts()
+{
+    const IYAMLDocumentPtr doc = LoadYAMLString("list: [a, 12, 'a text longer than an entry holds', true, ~]\n");
+    const IYAMLSequencePtr list = doc->GetRoot()->AsMapping()->GetSequence("list");
+    const IYAMLValuePtr node = list->GetItem(3);
+    std::vector<std::string> expected = {"a", "12", "a text longer than an entry holds", "true", ""};
+    for (int i = 0; i < 40; ++i) {
+        const std::string text = i % 2 ? std::string(std::size_t(i), 'q') : std::to_string(i);
+        list->AddValue(TYAMLValue::Create(nullptr, vtString, text));
+        expected.push_back(text);
+    }
+    QCOMPARE(list->GetCount(), int(expected.size()));
+    for (int i = 0; i < list->GetCount(); ++i)
+        QCOMPARE(B(list->GetString(i)), B(expected[std::size_t(i)]));
+    const auto& entries = dynamic_cast<const TYAMLSequence&>(*list).Entries();
+    QCOMPARE(entries[1].Type(), vtInteger);
+    QCOMPARE(entries[4].Type(), vtNull);
+    QVERIFY(!entries[2].HasNode());
+    QCOMPARE(list->GetItem(3).get(), node.get());
+    QVERIFY(list->GetBoolean(3));
+}
+
+// The comment lines right before a collection are kept as one text until a caller asks for
+// their lists: written from that text as they stood, and unfolded into the same lists the
+// reader gives otherwise.
+void TestCollections::linesBeforeKeptAsOneText_data()
+{
+    QTest::addColumn<QByteArray>("lines"); // before the second match
+    QTest::addColumn<QByteArray>("texts"); // its comment texts, parted by "|"
+    QTest::addColumn<int>("apart");
+    QTest::newRow("one line") << QByteArray("  # note\n") << QByteArray("note") << 0;
+    QTest::newRow("no blank after the hash") << QByteArray("  #note\n") << QByteArray("note") << 0;
+    QTest::newRow("empty hash line between") << QByteArray("  # one\n  #\n  # two\n") << QByteArray("one|two") << 0;
+    QTest::newRow("hash lines only") << QByteArray("  #\n  #\n") << QByteArray() << 0;
+    QTest::newRow("several bytes a character") << QByteArray("  # \xE2\x86\x90 arrow\n") << QByteArray("\xE2\x86\x90 arrow") << 0;
+    QTest::newRow("parted by a blank line") << QByteArray("  # far\n\n  # near\n") << QByteArray("far|near") << 1;
+    QTest::newRow("all parted") << QByteArray("  # a\n  # b\n\n") << QByteArray("a|b") << 2;
+    QTest::newRow("other columns") << QByteArray("# left\n      # right\n") << QByteArray("left|right") << 0;
+}
+
+void TestCollections::linesBeforeKeptAsOneText()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QByteArray, texts);
+    QFETCH(int, apart);
+    const QByteArray source = "matches:\n  - trigger: a\n    replace: b\n" + lines + "  - trigger: c\n    replace: d\n";
+    const auto written = [](const IYAMLDocumentPtr& doc) { return B(WriteDocumentToString(doc)).replace("\r", ""); };
+    QByteArrayList expectedLines = lines.split('\n');
+    expectedLines.removeAll(QByteArray());
+    const QByteArrayList expectedTexts = texts.isEmpty() ? QByteArrayList() : texts.split('|');
+
+    const IYAMLDocumentPtr doc = LoadYAMLString(S(source));
+    const IYAMLValuePtr match = doc->GetRoot()->AsMapping()->GetSequence("matches")->GetItem(1);
+    auto& c = dynamic_cast<TYAMLCollection&>(*match);
+    std::string_view kept;
+    std::size_t keptApart = 99;
+    QVERIFY(c.LinesBefore(kept, keptApart));
+    QCOMPARE(B(std::string(kept)), expectedLines.join('\n'));
+    QCOMPARE(int(keptApart), apart);
+    QCOMPARE(c.HasComments(), !expectedTexts.isEmpty());
+    QCOMPARE(written(doc), source);
+
+    // asked for, the lists are those of the lines
+    const TYAMLCommentPlaces* places = c.GetCommentPlaces();
+    QVERIFY(places);
+    QCOMPARE(int(places->Before.size()), int(expectedLines.size()));
+    for (qsizetype i = 0; i < expectedLines.size(); ++i)
+        QCOMPARE(B(places->Before[std::size_t(i)]), expectedLines[i]);
+    QCOMPARE(int(places->BeforeApart), apart);
+    QVERIFY(places->BeforeKey.empty() && places->BeforeItem.empty() && places->After.empty());
+    QVERIFY(!c.LinesBefore(kept, keptApart));
+    QCOMPARE(c.HasComments(), !expectedTexts.isEmpty());
+    const TYAMLStrings& comments = c.GetComments();
+    QCOMPARE(int(comments.size()), int(expectedTexts.size()));
+    for (qsizetype i = 0; i < expectedTexts.size(); ++i)
+        QCOMPARE(B(comments[std::size_t(i)]), expectedTexts[i]);
+    QCOMPARE(written(doc), source);
+
+    // a comment added drops the lines' source form: the texts are written as comment lines
+    c.AddComment("added");
+    QByteArray expected;
+    for (const QByteArray& text : expectedTexts)
+        expected += "  # " + text + "\n";
+    expected += "  # added\n";
+    QCOMPARE(written(doc), "matches:\n  - trigger: a\n    replace: b\n" + expected + "  - trigger: c\n    replace: d\n");
+
+    // a load whose lists are taken and given back writes the same text
+    const IYAMLDocumentPtr again = LoadYAMLString(S(source));
+    const IYAMLValuePtr second = again->GetRoot()->AsMapping()->GetSequence("matches")->GetItem(1);
+    auto& c2 = dynamic_cast<TYAMLCollection&>(*second);
+    TYAMLCommentPlacesPtr taken = c2.TakeCommentPlaces();
+    QVERIFY(taken);
+    QCOMPARE(int(taken->Before.size()), int(expectedLines.size()));
+    c2.SetCommentPlaces(std::move(taken));
+    QCOMPARE(written(again), source);
+}
+
 #include "tst_collections.moc"
