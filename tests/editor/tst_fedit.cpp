@@ -92,7 +92,7 @@ private slots:
         QTest::newRow("no break") << QByteArray("a: 1") << lf;
         QTest::newRow("windows-1252, CR LF") << QByteArray("caf\xE9\r\n") << crlf;
         QTest::newRow("windows-1252, CR") << QByteArray("caf\xE9\r") << cr;
-        QTest::newRow("signature, CR LF") << QByteArray("\xEF\xBB\xBFa\r\n") << crlf;
+        QTest::newRow("signature, CR LF") << QByteArray("\xEF\xBB\xBF" "a\r\n") << crlf;
     }
     void loadTakesTheLineBreaks()
     {
