@@ -77,6 +77,7 @@ enum class TYAMLEncoding { UTF8, UTF16LE, UTF16BE };
 
 class IYAMLValue;
 class IYAMLCollection;
+class TYAMLCollection;
 class IYAMLSequence;
 class IYAMLSet;
 class IYAMLMapping;
@@ -169,6 +170,10 @@ public:
 class IYAMLValue {
 public:
     virtual ~IYAMLValue() = default;
+
+    // The library's own collection behind this value, or null: the writer reads what such a
+    // collection keeps without a cast through the interfaces.
+    virtual const TYAMLCollection* LibraryCollection() const { return nullptr; }
 
     virtual const std::string& GetComment() const = 0;
     virtual void SetComment(const std::string& text) = 0;

@@ -459,6 +459,8 @@ class TYAMLCollection : public TYAMLValue, public virtual IYAMLCollection {
 public:
     using TYAMLValue::TYAMLValue;
 
+    const TYAMLCollection* LibraryCollection() const override { return this; }
+
     bool HasComments() const override
     {
         if (const TLines* lines = FMore.Lines())

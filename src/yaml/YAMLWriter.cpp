@@ -5,12 +5,32 @@
 #include "YAMLUtils.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cstdio>
 #include <deque>
 
 namespace Orvane::YAML {
 
 namespace {
+
+// Only a collection (or an alias) can be one: the costly cast is asked of no scalar, the most
+// common value by far.
+bool MayBeCollection(const IYAMLValue* v)
+{
+    if (!v)
+        return false;
+    const TYAMLValueType t = v->GetValueType();
+    return IsCollectionType(t) || t == vtAlias;
+}
+
+template <typename T, typename V>
+T* CollectionCast(V* v)
+{
+    if constexpr (std::is_same_v<std::remove_const_t<T>, TYAMLCollection>)
+        return v ? v->LibraryCollection() : nullptr;
+    else
+        return MayBeCollection(v) ? dynamic_cast<T*>(v) : nullptr;
+}
 
 // Nesting beyond this depth is refused (the reader refuses it too) instead of exhausting the stack.
 constexpr int kMaxDepth = 2000;
@@ -77,10 +97,12 @@ bool IsSuspiciousChar(char c)
 // Texts that other readers (or ours) take for booleans, nulls or special floats.
 bool IsReservedWord(std::string_view s)
 {
-    static const char* const words[] = {"true", "false", "null", "~", "yes", "no", "on", "off", "y", "n",
-                                        "inf", "+inf", "-inf", "nan", ".inf", "+.inf", "-.inf", ".nan",
-                                        "infinity", "-infinity", "+infinity"};
-    for (const char* w : words)
+    static constexpr std::string_view words[] = {"true", "false", "null", "~", "yes", "no", "on", "off", "y", "n",
+                                                 "inf", "+inf", "-inf", "nan", ".inf", "+.inf", "-.inf", ".nan",
+                                                 "infinity", "-infinity", "+infinity"};
+    if (s.size() > 9)
+        return false;
+    for (const std::string_view w : words)
         if (SameText(s, w))
             return true;
     return false;
@@ -97,8 +119,8 @@ bool ReadsAsOtherKindInYAML11(std::string_view s)
     if (s == "<<" || s == "=")
         return true;
     if (s.size() <= 5) {
-        static const char* const words[] = {"y", "n", "yes", "no", "true", "false", "on", "off", "null", "~"};
-        for (const char* w : words)
+        static constexpr std::string_view words[] = {"y", "n", "yes", "no", "true", "false", "on", "off", "null", "~"};
+        for (const std::string_view w : words)
             if (SameText(s, w))
                 return true;
     }
@@ -725,9 +747,9 @@ namespace {
 // The lists of places of a collection, without unfolding the lines it keeps as one text.
 const TYAMLCommentPlaces* StoredPlaces(const IYAMLValue* value)
 {
-    if (const auto* t = dynamic_cast<const TYAMLCollection*>(value))
+    if (const auto* t = CollectionCast<const TYAMLCollection>(value))
         return t->PlacesAsStored();
-    const auto* c = dynamic_cast<const IYAMLCollection*>(value);
+    const auto* c = CollectionCast<const IYAMLCollection>(value);
     return c ? c->GetCommentPlaces() : nullptr;
 }
 
@@ -736,7 +758,7 @@ bool KeepsLines(const IYAMLValue* value)
 {
     std::string_view lines;
     std::size_t apart = 0;
-    const auto* t = dynamic_cast<const TYAMLCollection*>(value);
+    const auto* t = CollectionCast<const TYAMLCollection>(value);
     return t && t->LinesBefore(lines, apart);
 }
 
@@ -753,7 +775,7 @@ bool CommentsInside(const IYAMLValuePtr& value, int depth)
             found = true;
             return;
         }
-        if (const auto* c = dynamic_cast<const IYAMLCollection*>(v.get())) {
+        if (const auto* c = CollectionCast<const IYAMLCollection>(v.get())) {
             const TYAMLCommentPlaces* places = StoredPlaces(v.get());
             found = c->HasComments() || KeepsLines(v.get()) || (places && !places->Empty()) || CommentsInside(v, depth + 1);
         }
@@ -1032,12 +1054,16 @@ void TYAMLWriterImpl::EmitTrailingLines(const IYAMLValuePtr& collection, int col
 
 bool TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col, bool allowGap)
 {
-    auto* c = dynamic_cast<IYAMLCollection*>(collection.get());
+    IYAMLCollection* c = nullptr;
+    if (const TYAMLCollection* own = collection ? collection->LibraryCollection() : nullptr)
+        c = const_cast<TYAMLCollection*>(own);
+    else
+        c = CollectionCast<IYAMLCollection>(collection.get());
     if (!c)
         return false;
     std::string_view kept;
     std::size_t keptApart = 0;
-    if (const auto* t = dynamic_cast<const TYAMLCollection*>(c); t && t->LinesBefore(kept, keptApart)) {
+    if (const auto* t = c->LibraryCollection(); t && t->LinesBefore(kept, keptApart)) {
         // lines kept as the reader found them: their texts are read from them
         const std::size_t count = static_cast<std::size_t>(std::count(kept.begin(), kept.end(), '\n')) + 1;
         if (!allowGap || keptApart == 0 || keptApart > count) {
@@ -1153,7 +1179,7 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
         const bool flow = KeepsItsLine(value) || ((t != vtMapping || !inItem) && FlowChosen(value));
         if (flow) {
             // the collection's comment lines go above the key's line
-            if (const auto* c = dynamic_cast<const IYAMLCollection*>(value.get());
+            if (const auto* c = CollectionCast<const IYAMLCollection>(value.get());
                 c && (c->HasComments() || KeepsLines(c) || StoredPlaces(c))) {
                 std::string keyLine = std::move(FLine);
                 EmitCommentLines(value, layout.Prefix == "- " ? layout.LineCol : layout.KeyCol);
