@@ -100,8 +100,15 @@ bool IsReservedWord(std::string_view s)
     static constexpr std::string_view words[] = {"true", "false", "null", "~", "yes", "no", "on", "off", "y", "n",
                                                  "inf", "+inf", "-inf", "nan", ".inf", "+.inf", "-.inf", ".nan",
                                                  "infinity", "-infinity", "+infinity"};
-    if (s.size() > 9)
+    if (s.empty() || s.size() > 9)
         return false;
+    // every word starts with one of these (any case)
+    switch (s[0] | 0x20) {
+    case 't': case 'f': case 'n': case '~': case 'y': case 'o': case 'i': case '+': case '-': case '.':
+        break;
+    default:
+        return false;
+    }
     for (const std::string_view w : words)
         if (SameText(s, w))
             return true;
