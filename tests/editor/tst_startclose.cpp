@@ -39,6 +39,18 @@ private:
         return out;
     }
 
+    // base.yml and work.yml open in two tabs, each with an unsaved edit.
+    std::unique_ptr<TfMain> windowWithTwoEditedTabs()
+    {
+        auto w = env->window();
+        showWindow(w.get());
+        w->OpenFile(env->work(QStringLiteral("base.yml")));
+        w->OpenFile(env->work(QStringLiteral("work.yml")));
+        w->Frames(0)->Memo1->setText(QStringLiteral("a: 1\n"));
+        w->Frames(1)->Memo1->setText(QStringLiteral("b: 2\n"));
+        return w;
+    }
+
 private slots:
     void init()
     {
@@ -199,12 +211,7 @@ private slots:
 
     void closeAskAllForSeveralTabs()
     {
-        auto w = env->window();
-        showWindow(w.get());
-        w->OpenFile(env->work(QStringLiteral("base.yml")));
-        w->OpenFile(env->work(QStringLiteral("work.yml")));
-        w->Frames(0)->Memo1->setText(QStringLiteral("a: 1\n"));
-        w->Frames(1)->Memo1->setText(QStringLiteral("b: 2\n"));
+        auto w = windowWithTwoEditedTabs();
         DialogScript script;
         script.answer(Answer::All);
         QVERIFY(w->close());
@@ -232,12 +239,7 @@ private slots:
     {
         QFETCH(QList<int>, answers);
         QFETCH(QStringList, asked);
-        auto w = env->window();
-        showWindow(w.get());
-        w->OpenFile(env->work(QStringLiteral("base.yml")));
-        w->OpenFile(env->work(QStringLiteral("work.yml")));
-        w->Frames(0)->Memo1->setText(QStringLiteral("a: 1\n"));
-        w->Frames(1)->Memo1->setText(QStringLiteral("b: 2\n"));
+        auto w = windowWithTwoEditedTabs();
         // Once the new file is in place: the window hears of the tab in front (as a tab change
         // would tell it) while the save still runs.
         const QString folder = env->work();
