@@ -7,6 +7,7 @@
 //   every file of the hub sample, a file of 20,000 two-line matches; the most heap in use while
 //   a 50 MB file loads, per byte (target: at most 6); the same for the window's whole load.
 #include "MdBench.h"
+#include "MatchFileText.h"
 #include "Metadata.h"
 #include "YAMLPool.h"
 #include "fError.h"
@@ -107,42 +108,6 @@ bool WriteText(const QString &path, const std::string &text)
     return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
 }
 
-std::string MatchFileText(std::size_t target)
-{
-    std::string s = "# yaml-language-server: $schema=https://example.org/espanso/match.schema.json\n"
-                    "# Saved with Matchdash version 2.1.0.0\n# Saved at 2026-01-01 00:00:00\n"
-                    "matches:\n";
-    for (int i = 0; s.size() < target; ++i) {
-        const std::string n = std::to_string(i);
-        if (i % 10 == 0)
-            s += "  # group " + n + "\n";
-        switch (i % 6) {
-        case 0:
-            s += "  - trigger: ':sig" + n + "'\n    replace: |-\n      Kind regards,\n      Jane Doe " + n
-                 + "\n      Example Ltd.\n    label: Signature " + n + "\n";
-            break;
-        case 1:
-            s += "  - trigger: ':d" + n + "'\n    replace: '{{mydate}}'\n    vars:\n      - name: mydate\n"
-                 "        type: date\n        params:\n          format: '%d.%m.%Y'\n";
-            break;
-        case 2:
-            s += "  - trigger: ':addr" + n + "'\n    replace: '12 Example Street, Springfield " + n
-                 + "'\n    word: true\n    propagate_case: true\n";
-            break;
-        case 3:
-            s += "  - triggers:\n      - ':hello" + n + "'\n      - ':hi" + n + "'\n    replace: Hello there\n";
-            break;
-        case 4:
-            s += "  - regex: ':r(?P<num>\\\\d+)x" + n + "'\n    replace: 'Number {{num}}'\n";
-            break;
-        default:
-            s += "  - trigger: ':f" + n + "'\n    form: 'Hi [[name]], see you at [[time]]'\n"
-                 "    search_terms:\n      - greeting\n      - form\n";
-            break;
-        }
-    }
-    return s;
-}
 
 } // namespace
 
@@ -156,7 +121,7 @@ int main(int argc, char **argv)
     const QString folder = home.filePath(QStringLiteral("match"));
     QDir().mkpath(folder);
     const QString target = QDir(folder).filePath(QStringLiteral("bench.yml"));
-    const std::string text = MatchFileText(10u * 1024 * 1024);
+    const std::string text = Bench::MatchFileText(10u * 1024 * 1024);
     {
         QFile f(target);
         if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
@@ -207,7 +172,7 @@ int main(int argc, char **argv)
     const QString bigPath = QDir(folder).filePath(QStringLiteral("big.yml"));
     std::size_t bigSize = 0, bigPeak = 0, bigAfter = 0;
     {
-        const std::string bigText = MatchFileText(50u * 1024 * 1024);
+        const std::string bigText = Bench::MatchFileText(50u * 1024 * 1024);
         bigSize = bigText.size();
         if (!WriteText(bigPath, bigText))
             return 1;

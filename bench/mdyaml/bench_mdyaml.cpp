@@ -10,6 +10,7 @@
 // file, on the CPU time of the thread. Target: no slower than libyaml. The heap is left as the C
 // library sets it.
 #include "BenchCommon.h"
+#include "MatchFileText.h"
 #include "YAML.h"
 #include "YAMLClasses.h"
 
@@ -146,39 +147,6 @@ std::string GeneratedMatchFile()
     return doc->ToYAMLString();
 }
 
-// A match file of about size bytes as Matchdash writes it: header lines, comment lines over
-// groups, matches of every kind the panel edits.
-std::string LargeMatchFile(std::size_t size)
-{
-    std::string s = "# Saved with Matchdash version 2.1.0.0\nmatches:\n";
-    for (int i = 0; s.size() < size; ++i) {
-        const std::string n = std::to_string(i);
-        if (i % 10 == 0)
-            s += "  # group " + n + "\n";
-        switch (i % 5) {
-        case 0:
-            s += "  - trigger: ':sig" + n + "'\n    replace: |-\n      Kind regards,\n      Jane Doe " + n
-                 + "\n    label: Signature " + n + "\n";
-            break;
-        case 1:
-            s += "  - trigger: ':d" + n + "'\n    replace: '{{mydate}}'\n    vars:\n      - name: mydate\n"
-                 "        type: date\n        params:\n          format: '%d.%m.%Y'\n";
-            break;
-        case 2:
-            s += "  - trigger: ':addr" + n + "'\n    replace: '12 Example Street, Springfield " + n
-                 + "'\n    word: true\n";
-            break;
-        case 3:
-            s += "  - triggers: [':hello" + n + "', ':hi" + n + "']\n    replace: Hello there\n";
-            break;
-        default:
-            s += "  - trigger: \":t" + n + "\"\n    replace: \"r" + n + "\"\n";
-            break;
-        }
-    }
-    return s;
-}
-
 struct TInput {
     std::string Name;
     std::string Text;
@@ -250,7 +218,7 @@ int main(int argc, char** argv)
         const std::filesystem::path path = folder / ("matches_" + std::to_string(mib) + ".yml");
         std::size_t size = 0;
         {
-            const std::string text = LargeMatchFile(mib * 1024 * 1024);
+            const std::string text = Bench::MatchFileText(mib * 1024 * 1024);
             size = text.size();
             std::ofstream out(path, std::ios::binary);
             out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -23,13 +23,19 @@ bool MayBeCollection(const IYAMLValue* v)
     return IsCollectionType(t) || t == vtAlias;
 }
 
+// The library's own collections answer without a cast through the interfaces' virtual bases.
 template <typename T, typename V>
 T* CollectionCast(V* v)
 {
-    if constexpr (std::is_same_v<std::remove_const_t<T>, TYAMLCollection>)
+    if constexpr (std::is_same_v<std::remove_const_t<T>, TYAMLCollection>) {
         return v ? v->LibraryCollection() : nullptr;
-    else
-        return MayBeCollection(v) ? dynamic_cast<T*>(v) : nullptr;
+    } else {
+        if (!MayBeCollection(v))
+            return nullptr;
+        if (const TYAMLCollection* own = v->LibraryCollection())
+            return const_cast<T*>(static_cast<const T*>(own)); // as const as v is
+        return dynamic_cast<T*>(v);
+    }
 }
 
 // Nesting beyond this depth is refused (the reader refuses it too) instead of exhausting the stack.
@@ -1061,11 +1067,7 @@ void TYAMLWriterImpl::EmitTrailingLines(const IYAMLValuePtr& collection, int col
 
 bool TYAMLWriterImpl::EmitCommentLines(const IYAMLValuePtr& collection, int col, bool allowGap)
 {
-    IYAMLCollection* c = nullptr;
-    if (const TYAMLCollection* own = collection ? collection->LibraryCollection() : nullptr)
-        c = const_cast<TYAMLCollection*>(own);
-    else
-        c = CollectionCast<IYAMLCollection>(collection.get());
+    auto* c = CollectionCast<IYAMLCollection>(collection.get());
     if (!c)
         return false;
     std::string_view kept;

@@ -1,6 +1,7 @@
 #include "YamlNode.h"
 
 #include <QFile>
+#include <QString>
 
 #include <yaml.h>
 
@@ -473,25 +474,6 @@ private:
       cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
     return cp;
   }
-  static std::string EncodeUtf8(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (cp < 0x800) {
-      out += char(0xC0 | (cp >> 6));
-      out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += char(0xE0 | (cp >> 12));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    } else {
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    }
-    return out;
-  }
   void Collect(const TYamlNode *node, int depth, std::vector<std::string_view> &texts,
                std::unordered_set<const TYamlNode *> &seen) {
     if (!node || depth > TYamlDocument::MaxDepth)
@@ -547,8 +529,9 @@ private:
         FWide.erase(cp);  // more characters than stand-ins: these keep libyaml's escapes
         continue;
       }
-      FWide[cp] = EncodeUtf8(next);
-      FStandIns[EncodeUtf8(next)] = EncodeUtf8(cp);
+      const std::string standIn = QString::fromUcs4(&next, 1).toStdString();
+      FWide[cp] = standIn;
+      FStandIns[standIn] = QString::fromUcs4(&cp, 1).toStdString();
       ++next;
     }
   }
