@@ -209,7 +209,9 @@ void TMatchListDialog::ShowTree(TMatchTree &tree) {
   // A long count (files that could not be read) widens the window to show it whole, as far as
   // the screen allows.
   {
-    const int margins = width() - StatusBar->width() + 24;
+    // the window's margins (the bar is not laid out yet) and the bar's own room around its text
+    const QMargins frame = layout() ? layout()->contentsMargins() : QMargins();
+    const int margins = frame.left() + frame.right() + 24;
     const int needed = StatusBar->fontMetrics().horizontalAdvance(status) + margins;
     const QScreen *screen = this->screen();
     const int room = screen ? screen->availableGeometry().width() - 16 : needed;

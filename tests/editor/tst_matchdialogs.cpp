@@ -146,6 +146,7 @@ private slots:
                           QDir::toNativeSeparators(env.work("lib/two.yml")), "  :w"}));
     QVERIFY(AllExpanded(dlg.TVImp));
     QCOMPARE(dlg.StatusBar->currentMessage(), QString("Found 3 matches from 2 imported YML files"));
+    QCOMPARE(dlg.width(), 480); // a count that fits leaves the window as wide as it is
     QCOMPARE(dlg.windowTitle(), QString("Imported matches"));
     // The incremental search of the import dialog selects only nodes without children.
     dlg.EditFind->setText("X");
