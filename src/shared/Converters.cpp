@@ -122,6 +122,55 @@ QString WithoutAhkComment(QString s)
     return s;
 }
 
+// A text of an AutoHotkey script with its escape sequences resolved, as AutoHotkey reads the
+// script: `n a line feed, `r a carriage return, `t a tab, `s a space, `b backspace, `v a vertical
+// tab, `a the bell, `f a form feed (these letters in lower case only); a backtick before any other
+// character leaves that character as it is (`` a backtick, `; a semicolon, `: a colon, `, `% `{
+// `} and so on), and a backtick that ends the text is dropped (it keeps the blanks before it).
+// AutoHotkey resolves them when it loads the script, before any option of the hotstring (raw or
+// text mode included) decides how the text is sent, so every hotstring's text is resolved.
+QString ResolveAhkEscapes(const QString &s)
+{
+    if (!s.contains(QLatin1Char('`')))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c != QLatin1Char('`')) {
+            out.append(c);
+            continue;
+        }
+        if (++i >= s.size())
+            break;
+        switch (s.at(i).unicode()) {
+        case 'n': out.append(QLatin1Char('\n')); break;
+        case 'r': out.append(QLatin1Char('\r')); break;
+        case 't': out.append(QLatin1Char('\t')); break;
+        case 's': out.append(QLatin1Char(' ')); break;
+        case 'b': out.append(QChar(0x08)); break;
+        case 'v': out.append(QChar(0x0B)); break;
+        case 'a': out.append(QChar(0x07)); break;
+        case 'f': out.append(QChar(0x0C)); break;
+        default: out.append(s.at(i)); break;
+        }
+    }
+    return out;
+}
+
+// Where the "::" that ends a hotstring's abbreviation starts, searched from `from`: an escaped
+// colon ("`:") is part of the abbreviation. -1 when there is none.
+qsizetype AhkDelimiter(const QString &line, qsizetype from)
+{
+    for (qsizetype i = from; i + 1 < line.size(); ++i) {
+        if (line.at(i) == QLatin1Char('`'))
+            ++i;
+        else if (line.at(i) == QLatin1Char(':') && line.at(i + 1) == QLatin1Char(':'))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 const TConvertSourceInfo &ConvertSourceInfo(TConvertSource source)
@@ -434,18 +483,19 @@ QStringList ReadAutoHotKeyEntries(const QString &text)
     for (const QString &line : SplitTextLines(text)) {
         if (!line.startsWith(sep) || line.endsWith(sep))
             continue;
-        const qsizetype second = line.indexOf(sep, 2);
+        const qsizetype second = AhkDelimiter(line, 2);
         if (second < 0)
             continue; // not a hotstring
         const QString replacement = WithoutAhkComment(line.mid(second + 2));
         if (replacement.isEmpty())
             continue; // only a comment: the hotstring goes on below, which is not converted
-        entries.append(ConvertedEntry(line.mid(2, second - 2), replacement));
+        // The texts as AutoHotkey types them: `n a line break, `t a tab, `; a semicolon ...
+        entries.append(ConvertedEntry(ResolveAhkEscapes(line.mid(2, second - 2)), ResolveAhkEscapes(replacement)));
     }
     return entries;
 }
 
-QString BackslashQuotesAsDoubled(const QString &text)
+QString BackslashQuotesAsDoubled(const QString &text, bool commaCloses)
 {
     QString out;
     out.reserve(text.size() + 16);
@@ -472,8 +522,17 @@ QString BackslashQuotesAsDoubled(const QString &text)
         }
         if (c == QLatin1Char('\\') && i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
             const QChar after = i + 2 < n ? text.at(i + 2) : QChar();
-            const bool closes = i + 2 >= n || after == QLatin1Char(',') || after == QLatin1Char('\n')
-                                || after == QLatin1Char('\r');
+            bool closes = i + 2 >= n || after == QLatin1Char('\n') || after == QLatin1Char('\r');
+            if (after == QLatin1Char(',')) {
+                // "say \"hi\", then go": the comma belongs to the text unless a field starts
+                // after it, as the fields of these exports start: with a quote, or empty.
+                qsizetype next = i + 3;
+                while (next < n && (text.at(next) == QLatin1Char(' ') || text.at(next) == QLatin1Char('\t')))
+                    ++next;
+                const QChar start = next < n ? text.at(next) : QChar();
+                closes = commaCloses || next >= n || start == QLatin1Char('"') || start == QLatin1Char(',')
+                         || start == QLatin1Char('\n') || start == QLatin1Char('\r');
+            }
             if (!closes) {
                 out.append(QStringLiteral("\"\""));
                 ++i;
@@ -523,11 +582,20 @@ QStringList ReadCsvExportEntries(TConvertSource source, const QString &text)
     // those quotes as doubled ones.
     TRead r = read(text);
     if (!r.Reason.isEmpty() || r.WrongCount >= 0) {
-        const QString doubled = BackslashQuotesAsDoubled(text);
-        if (doubled != text) {
+        // First a \" before a comma that starts no quoted field is taken as a quote inside the
+        // text, then (for a field ending in a backslash before an unquoted one) as closing.
+        bool taken = false;
+        for (const bool commaCloses : {false, true}) {
+            const QString doubled = BackslashQuotesAsDoubled(text, commaCloses);
+            if (doubled == text)
+                continue;
             TRead again = read(doubled);
-            if (again.Reason.isEmpty())
+            if (again.Reason.isEmpty() && (!taken || again.WrongCount < 0)) {
                 r = again;
+                taken = true;
+            }
+            if (taken && r.WrongCount < 0)
+                break;
         }
     }
     if (!r.Reason.isEmpty())

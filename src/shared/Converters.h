@@ -118,10 +118,11 @@ QStringList ReadAutoHotKeyEntries(const QString &text);
 QString AutoHotKeySkippedNote(const QString &text);
 // A CSV text is read as RFC 4180 says; one that does not read so (or has a wrong number of
 // fields) is read once more with every \" inside a quoted field taken as a doubled quote
-// (BackslashQuotesAsDoubled), as several tools write an inner quote. A \" that is followed by
-// a comma or the line's end closes its field after a backslash.
+// (BackslashQuotesAsDoubled), as several tools write an inner quote. A \" at the line's end
+// closes its field after a backslash; so does a \" before a comma when a quoted or empty field
+// follows the comma (or, with commaCloses, before any comma: the reader's second try).
 QStringList ReadCsvExportEntries(TConvertSource source, const QString &text);
-QString BackslashQuotesAsDoubled(const QString &text);
+QString BackslashQuotesAsDoubled(const QString &text, bool commaCloses = false);
 QStringList ReadTextBlazeEntries(const QByteArray &json);
 
 // Applies the options in the importer's order and puts "matches:" first (for

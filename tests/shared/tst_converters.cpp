@@ -143,6 +143,25 @@ private slots:
             << TConvertSource::AutoHotKey
             << QByteArray("::sice::since  ; note\r\n::tab::a\t;b\r\n::semi::a;b\r\n::url::http://x.org/;p ;c\r\n")
             << QStringList{"sice | since | -", "tab | a | -", "semi | a;b | -", "url | http://x.org/;p | -"};
+        // AutoHotkey resolves its escapes when it reads the script, whatever the hotstring's
+        // options (#Hotstring R included): the text is what it types.
+        QTest::newRow("AutoHotKey escape sequences of a script")
+            << TConvertSource::AutoHotKey << fixture("escapes.ahk")
+            << QStringList{"sig | Best regards,\nJohn Smith | -", "addr | John Smith\n12 Main Street\nSpringfield | -",
+                           "tbl | Name\tPhone\tEmail | -", "semi | first; second | -", "tick | Use `code` here | -",
+                           "pct | 100% sure, , too | -", "dir | C::Temp | -", "a: | colon in the trigger | -",
+                           "btw | By the way  | -", "crlf | one\ntwo | -", "raw | keys {Enter} and\nnext | -"};
+        QTest::newRow("AutoHotKey control escapes, unknown ones, a backtick at the end")
+            << TConvertSource::AutoHotKey << QByteArray("::c::a`bb`vc`ad`fe`sf\n::u::`x`y`{`}\n::t::end `\n")
+            << QStringList{QStringLiteral("c | a\bb\vc\ad\fe f | -"), "u | xy{} | -", "t | end  | -"};
+        QTest::newRow("CSV \\\" before a comma inside the text")
+            << TConvertSource::TextExpander << QByteArray("\"te6\",\"say \\\"hi\\\", then go\",\"x\"\r\n")
+            << QStringList{"te6 | say \"hi\", then go | x"};
+        QTest::newRow("CSV TextExpander export with \\\"")
+            << TConvertSource::TextExpander << fixture("textexpander_backslash.csv")
+            << QStringList{"te1 | Plain text | Greeting", "te6 | say \"hi\", then go | x", "te7 | He said \"yes\" | Reply",
+                           "dir | C:\\Users\\me\\ | Path", "q2 | \"Quoted\", she said, \"twice\" | -",
+                           "ml | Line one\nLine two, \"quoted\" | Multi"};
     }
     void textsReachTheMatch()
     {
