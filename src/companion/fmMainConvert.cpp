@@ -73,7 +73,7 @@ void TfMain::RunConverter(int sourceId)
     // The save dialog starts in the active folder of this moment.
     const QString startFolder = ActiveFlr;
 
-    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, SettingsPath());
+    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, SettingsPath(), startFolder);
     if (!read)
         return;
     const QStringList &result = read->Entries;
@@ -108,7 +108,7 @@ void TfMain::iCvCsvClick()
 {
     // 1.
     const QString path = Dialogs::openFile(
-        QStringLiteral("Select match file to convert"), ActiveFlr,
+        QStringLiteral("Select match file to convert"), ConvertOpenFolder(ActiveFlr),
         QStringLiteral("YML files (*.yml);;Markdown files (*.md *.mdx);;Batch files (*.bat *.cmd);;"
                        "Powershell scripts (*.ps1);;Text files (*.txt);;All files (*)"));
     if (path.isEmpty() || !QFileInfo(path).isFile())

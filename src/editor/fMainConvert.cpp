@@ -79,7 +79,7 @@ void TfMain::RunConverter(int sourceId)
     const TConvertSourceInfo &info = ConvertSourceInfo(source);
     const QString startFolder = ActiveFlr;
 
-    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, IniPath());
+    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, IniPath(), startFolder);
     if (!read)
         return;
     const QString sourcePath = read->Path;

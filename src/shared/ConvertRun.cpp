@@ -10,13 +10,21 @@
 
 #include <exception>
 
-std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, const QString &iniPath)
+QString ConvertOpenFolder(const QString &activeFolder)
+{
+    if (!activeFolder.isEmpty() && QFileInfo(activeFolder).isDir())
+        return activeFolder;
+    return QDir::homePath();
+}
+
+std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, const QString &iniPath,
+                                                     const QString &activeFolder)
 {
     const TConvertSourceInfo &info = ConvertSourceInfo(source);
     if (Dialogs::messageBox(info.IntroCaption, info.IntroText, Dialogs::Kind::Information, Dialogs::Buttons::OKCancel)
         != Dialogs::Answer::OK)
         return std::nullopt;
-    const QString sourcePath = Dialogs::openFile(info.DialogTitle, QString(), info.Filter);
+    const QString sourcePath = Dialogs::openFile(info.DialogTitle, ConvertOpenFolder(activeFolder), info.Filter);
     if (sourcePath.isEmpty())
         return std::nullopt;
     try {

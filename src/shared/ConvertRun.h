@@ -17,6 +17,12 @@ struct TConvertInput
     QString Note; // what the importer left out and why (AutoHotKey); empty for nothing
 };
 
-// Shows the importer's intro, asks for the export file and reads its entries with the convert
-// options stored in iniPath. Nothing when the user cancelled or an error was shown.
-std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, const QString &iniPath);
+// The folder the converters' open dialogs start in: the active folder, else (a folder that is
+// gone, or none) the home folder; never the process's working folder.
+QString ConvertOpenFolder(const QString &activeFolder);
+
+// Shows the importer's intro, asks for the export file (the dialog starting in
+// ConvertOpenFolder(activeFolder)) and reads its entries with the convert options stored in
+// iniPath. Nothing when the user cancelled or an error was shown.
+std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, const QString &iniPath,
+                                                     const QString &activeFolder);

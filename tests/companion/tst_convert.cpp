@@ -180,6 +180,9 @@ private slots:
         item(w, name.toLatin1().constData())->trigger();
         QVERIFY(script.unexpected().isEmpty());
         QCOMPARE(script.questions().size(), 4);
+        // The open dialog starts in the active folder, not in the process's working folder.
+        QCOMPARE(script.questions().at(1).type, QuestionType::OpenFile);
+        QCOMPARE(script.questions().at(1).folder, env.matchFolder);
         const Dialogs::Question &save = script.questions().at(2);
         QCOMPARE(save.type, QuestionType::SaveFile);
         QCOMPARE(save.caption, QStringLiteral("Save as YML match file"));
@@ -243,6 +246,42 @@ private slots:
         QVERIFY(ask.hasDefaultButton);
         QCOMPARE(ask.defaultButton, Answer::No);
         QCOMPARE(script.questions().size(), answer == int(Answer::Yes) ? 5 : 4);
+    }
+
+    // The open dialogs of the importers and of "Match file to CSV" start in the active folder,
+    // else at home; never in the working folder of the process.
+    void openDialogFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("gone"); // the active folder was removed since it was chosen
+        QTest::newRow("importer") << "iCvTxp" << false;
+        QTest::newRow("importer, active folder gone") << "iCvTxp" << true;
+        QTest::newRow("match file to CSV") << "iCvCsv" << false;
+        QTest::newRow("match file to CSV, active folder gone") << "iCvCsv" << true;
+    }
+    void openDialogFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, gone);
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain w;
+        QTemporaryDir cwd;
+        QDir::setCurrent(cwd.path());
+        QTemporaryDir removed;
+        if (gone) {
+            w.ActiveFlr = removed.path();
+            QVERIFY(removed.remove());
+        }
+        DialogScript script;
+        if (name != QLatin1String("iCvCsv"))
+            script.answer(Answer::OK);
+        script.pathCancel();
+        item(w, name.toLatin1().constData())->trigger();
+        QVERIFY(script.unexpected().isEmpty());
+        const Dialogs::Question &open = script.questions().constLast();
+        QCOMPARE(open.type, QuestionType::OpenFile);
+        QCOMPARE(open.folder, gone ? QDir::homePath() : env.matchFolder);
     }
 
     // A refused export shows its error box and writes nothing.

@@ -201,10 +201,41 @@ private slots:
             QCOMPARE(open.type, QuestionType::OpenFile);
             QCOMPARE(open.caption, title);
             QCOMPARE(open.filter, filter);
+            // In the active folder, not in the process's working folder.
+            QCOMPARE(open.folder, env->work());
         }
         QVERIFY(script.unexpected().isEmpty());
         QCOMPARE(w->FrameCount(), 0);
         QCOMPARE(workFiles(), QStringList());
+    }
+
+    // The open dialog of an importer starts in the active folder, else at home; never in the
+    // working folder of the process.
+    void openDialogFolder_data()
+    {
+        QTest::addColumn<QString>("active"); // "work", "gone" (removed since it was chosen)
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("active folder") << "work" << "work";
+        QTest::newRow("active folder gone") << "gone" << "home";
+    }
+    void openDialogFolder()
+    {
+        QFETCH(QString, active);
+        QFETCH(QString, expected);
+        auto w = env->window();
+        QDir(env->path()).mkpath(QStringLiteral("cwd"));
+        QDir::setCurrent(env->path(QStringLiteral("cwd")));
+        if (active == QLatin1String("gone")) {
+            QDir(env->path()).mkpath(QStringLiteral("gone"));
+            w->ActiveFlr = env->path(QStringLiteral("gone"));
+            QVERIFY(QDir(w->ActiveFlr).removeRecursively());
+        }
+        DialogScript script;
+        script.answer(Answer::OK).pathCancel();
+        item(w.get(), QStringLiteral("miCvTxp"))->trigger();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 2);
+        QCOMPARE(script.questions().at(1).folder, expected == QLatin1String("work") ? env->work() : QDir::homePath());
     }
 
     // aBreevy8, AutoHotKey and TextBlaze: the result with its header in a new,
