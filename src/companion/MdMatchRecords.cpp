@@ -39,6 +39,8 @@ TMatchRecords ReadMatchRecords(const IYAMLDocumentPtr &doc)
         TMatchRecord r;
         if (!item || !item->IsMapping()) {
             r.IsMapping = false;
+            if (item && item->IsScalar())
+                r.ItemText = QString::fromStdString(item->AsString());
             records << r;
             continue;
         }

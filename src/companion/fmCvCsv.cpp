@@ -85,9 +85,21 @@ void TfCvCsv::FormShow()
 
 void TfCvCsv::BtnCvCsvClick()
 {
-    // A file whose `matches` holds no items exports the header row alone.
+    // A file whose `matches` holds no items exports the header row alone. An item that is not a
+    // mapping stops the export with the library's error, naming the item: a CSV without that
+    // match would be reported as complete.
     const QString written = ExportCsv(FileName, [](const QString &path, const QByteArray *) {
-        return mdrecords::ReadMatchRecords(LoadYAMLFile(QFile::encodeName(path).toStdString()));
+        const TMatchRecords records = mdrecords::ReadMatchRecords(LoadYAMLFile(QFile::encodeName(path).toStdString()));
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (records.at(i).IsMapping)
+                continue;
+            const QString item = QStringLiteral("match %1 of the file").arg(i + 1);
+            throw EMatchShapeError(
+                (QStringLiteral("Value is not a mapping : ") + item
+                 + (records.at(i).ItemText.isEmpty() ? QString() : QStringLiteral(" (") + records.at(i).ItemText + QLatin1Char(')')))
+                    .toStdString());
+        }
+        return records;
     });
     if (!written.isEmpty())
         WrittenPath = written;

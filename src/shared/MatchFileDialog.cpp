@@ -1,6 +1,7 @@
 // The frame of the one-file dialogs; see the header.
 #include "MatchFileDialog.h"
 
+#include "Application.h"
 #include "CsvExport.h"
 #include "Dialogs.h"
 #include "FileInfoReport.h"
@@ -101,6 +102,10 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
     const TMatchRecords records = read(file, nullptr);
     bytes = CsvExport::CsvBytes(records);
     skipped = CsvExport::SkippedNote(records);
+  } catch (const EMatchShapeError &e) {
+    // The file loaded: the error is the library's on the shape of `matches`, not a parse error.
+    Application::showError(QString::fromUtf8(e.what()));
+    return QString();
   } catch (const std::exception &e) {
     ReportLoadError(QDir::toNativeSeparators(file), QString::fromUtf8(e.what()));
     return QString();

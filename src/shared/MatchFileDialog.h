@@ -23,7 +23,7 @@ class TPopError;
 
 // Reads the matches of the file at path (from bytes when given: the file as the caller read it);
 // raises a std::exception whose what() is the error message when the file cannot be read or is
-// no YAML.
+// no YAML, and EMatchShapeError when its matches are not of the shape the reader requires.
 using TMatchRecordReader = std::function<TMatchRecords(const QString &path, const QByteArray *bytes)>;
 // The match facts of the file at path, whose bytes are given; may raise as a record reader does.
 using TMatchFactsReader = std::function<FileInfoReport::TMatchFacts(const QString &path, const QByteArray &bytes)>;
@@ -62,7 +62,8 @@ protected:
   // pop-up shown.
   void ReportLoadError(const QString &name, const QString &message);
 
-  // The CSV export of file: read it (a failure is reported and the dialog stays), then hide, ask
+  // The CSV export of file: read it (a load failure is reported in the error viewer, a shape
+  // error in the application's error box, and the dialog stays), then hide, ask
   // the folder, ask before replacing a CSV there, write it, and offer to show it. Returns the
   // path written ("" when none); *shown tells whether the folder was shown.
   QString ExportCsv(const QString &file, const TMatchRecordReader &read, bool *shown = nullptr);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <stdexcept>
+
 // One key of a match as the CSV writes it: absent, or present with the text of its value (a value
 // that is not a scalar is present with an empty text).
 struct TMatchField {
@@ -18,6 +20,7 @@ struct TMatchField {
 // mapping is recorded with IsMapping false and nothing else.
 struct TMatchRecord {
   bool IsMapping = true;
+  QString ItemText;          // an item that is not a mapping: its text when it is a scalar
   // The values of these keys, for the CSV rows; Trigger.Present tells whether the item has `trigger`.
   TMatchField Trigger, Replace, Label, Word, PropagateCase;
   bool HasTriggers = false;  // the item has the key `triggers`
@@ -32,3 +35,10 @@ struct TMatchRecord {
 };
 
 using TMatchRecords = QList<TMatchRecord>;
+
+// A match file whose matches cannot be read in the shape a reader requires (Matchdash's CSV
+// export: an item of `matches` that is not a mapping). Not a load error: the file is YAML.
+class EMatchShapeError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};

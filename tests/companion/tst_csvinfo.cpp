@@ -235,6 +235,48 @@ private slots:
         QCOMPARE(script.questions().size(), 1);
     }
 
+    // An item of `matches` that is not a mapping stops the export with the library's error,
+    // naming the item; no CSV is written and the dialog stays open.
+    void exportItemNotMapping_data()
+    {
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a string")
+            << QByteArray("  - trigger: a\r\n    replace: b\r\n  - just a string\r\n")
+            << "Value is not a mapping : match 2 of the file (just a string)";
+        QTest::newRow("an empty item first") << QByteArray("  -\r\n  - trigger: a\r\n    replace: b\r\n")
+                                             << "Value is not a mapping : match 1 of the file";
+        QTest::newRow("a list") << QByteArray("  - trigger: a\r\n    replace: b\r\n  - - x\r\n    - y\r\n")
+                                << "Value is not a mapping : match 2 of the file";
+    }
+    void exportItemNotMapping()
+    {
+        QFETCH(QByteArray, items);
+        QFETCH(QString, message);
+        mdtest::Env env;
+        env.noAdvice();
+        const QString file = env.match(QStringLiteral("odd.yml"));
+        QVERIFY(mdtest::writeAll(file, MdHeader + "matches:\r\n" + items));
+        TfMain w;
+        w.show();
+        DialogScript script;
+        script.path(file).answer(Answer::OK);
+        bool stayed = false;
+        QVERIFY(runExport(w, [&](TfCvCsv *d) {
+            d->BtnCvCsv->click();
+            stayed = d->isVisible();
+        }));
+        QVERIFY(script.unexpected().isEmpty());
+        QVERIFY(stayed);
+        QCOMPARE(script.questions().size(), 2);
+        const Dialogs::Question &error = script.questions().at(1);
+        QCOMPARE(error.text, message);
+        QCOMPARE(error.kind, Dialogs::Kind::Error);
+        QCOMPARE(error.buttons, Dialogs::Buttons::OK);
+        // No parse error: the file loaded.
+        QVERIFY(!viewer->ErrorText().contains(QDir::toNativeSeparators(file)));
+    }
+
     // ---- file information ---------------------------------------------------------------------
 
     // The counts below are worked out by hand from each fixture's lines: a match opens at a line
