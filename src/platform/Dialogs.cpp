@@ -102,6 +102,152 @@ QString answerName(Answer a)
 
 namespace {
 
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Which characters of a line belong to a path (see layoutMessagePaths).
+QList<bool> pathMask(const QString &line)
+{
+    QList<bool> mask(line.size(), false);
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar before = i > 0 ? line.at(i - 1) : QChar();
+        const bool starts = line.at(i) == QLatin1Char('/') && i + 1 < n && !isBlank(line.at(i + 1))
+                            && (i == 0 || isBlank(before) || before == QLatin1Char('"') || before == QLatin1Char('\'')
+                                || before == QLatin1Char('(') || before == QLatin1Char('['));
+        if (!starts) {
+            ++i;
+            continue;
+        }
+        qsizetype end = n;
+        if (before == QLatin1Char('"') || before == QLatin1Char('\'')) {
+            const qsizetype close = line.indexOf(before, i);
+            end = close < 0 ? n : close;
+        } else {
+            bool lineStart = true;
+            for (qsizetype k = 0; k < i; ++k)
+                lineStart = lineStart && isBlank(line.at(k));
+            if (lineStart) {
+                while (end > i && isBlank(line.at(end - 1)))
+                    --end;
+            } else {
+                end = i;
+                while (end < n && !isBlank(line.at(end)))
+                    ++end;
+            }
+        }
+        for (qsizetype k = i; k < end; ++k)
+            mask[k] = true;
+        i = end;
+    }
+    return mask;
+}
+
+} // namespace
+
+QString layoutMessagePaths(const QString &text, const QFontMetrics &fm, int maxWidth, int *widest)
+{
+    int wide = 0;
+    QStringList out;
+    // Lines end with CR LF or LF; each keeps its own ending.
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype stop = lf < 0 ? text.size() : lf;
+        const bool cr = stop > from && text.at(stop - 1) == QLatin1Char('\r');
+        const QString line = text.mid(from, stop - from - (cr ? 1 : 0));
+        const QString ending = lf < 0 ? QString() : (cr ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+        from = stop + 1;
+        const QList<bool> mask = pathMask(line);
+        if (!mask.contains(true)) {
+            out << line + ending;
+            if (lf < 0)
+                break;
+            continue;
+        }
+        if (fm.horizontalAdvance(line) <= maxWidth) {
+            wide = std::max(wide, fm.horizontalAdvance(line));
+            out << line + ending;
+            if (lf < 0)
+                break;
+            continue;
+        }
+        // The pieces between the places where the line may break: after a "/" of a path (nothing
+        // is dropped there), at blanks outside a path (the blanks are dropped at a break).
+        struct Piece { QString sep, text; };
+        QList<Piece> pieces{Piece{}};
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line.at(i);
+            if (!mask.at(i) && isBlank(c) && !(pieces.size() == 1 && pieces.first().text.trimmed().isEmpty())) {
+                if (pieces.last().text.isEmpty())
+                    pieces.last().sep += c;
+                else
+                    pieces << Piece{QString(c), QString()};
+                continue;
+            }
+            pieces.last().text += c;
+            // (not after the root's "/": a path does not begin on a line of its own)
+            if (mask.at(i) && c == QLatin1Char('/') && i > 0 && mask.at(i - 1) && i + 1 < line.size() && mask.at(i + 1))
+                pieces << Piece{};
+        }
+        QStringList broken;
+        QString current;
+        for (const Piece &p : std::as_const(pieces)) {
+            if (p.text.isEmpty())
+                continue;
+            const QString joined = current + p.sep + p.text;
+            if (current.isEmpty() || fm.horizontalAdvance(joined) <= maxWidth) {
+                current = current.isEmpty() && broken.isEmpty() ? p.sep + p.text : (current.isEmpty() ? p.text : joined);
+                continue;
+            }
+            broken << current;
+            current = p.text;
+        }
+        broken << current;
+        for (const QString &b : std::as_const(broken))
+            wide = std::max(wide, fm.horizontalAdvance(b));
+        out << broken.join(QLatin1Char('\n')) + ending;
+        if (lf < 0)
+            break;
+    }
+    if (widest)
+        *widest = wide;
+    return out.join(QString());
+}
+
+namespace {
+
+// A message box keeps its paths whole: the lines that hold one are laid out by
+// layoutMessagePaths for the widest label the box can have on its screen, and the label is made
+// as wide as the widest of them. (QMessageBox wraps its text at half the screen's width, at most
+// 500 pixels, breaking a path at a blank or a hyphen; it grows at most to the screen's width less
+// 480 pixels, 1000 at most, or the whole width of a small screen.)
+void keepPathsWhole(QMessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label || label->text().indexOf(QLatin1Char('/')) < 0)
+        return;
+    const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int hardLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    int chrome = 0;
+    if (QLayout *l = box.layout())
+        chrome += l->contentsMargins().left() + l->contentsMargins().right();
+    if (auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")); icon && !icon->pixmap().isNull())
+        chrome += icon->sizeHint().width() + box.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) + 12;
+    // Room for the text layout's rounding beside the widths the metrics give.
+    constexpr int slack = 6;
+    int widest = 0;
+    const QString text = layoutMessagePaths(label->text(), label->fontMetrics(), hardLimit - chrome - 2 * slack, &widest);
+    if (widest == 0)
+        return;
+    box.setText(text);
+    label->setMinimumWidth(widest + slack);
+}
+
 Answer messageBoxImpl(const QString &caption, const QString &text, Kind kind, Buttons buttons, const Answer *defaultButton)
 {
     if (DialogScript *s = DialogScript::current()) {
@@ -143,6 +289,7 @@ Answer messageBoxImpl(const QString &caption, const QString &text, Kind kind, Bu
     case Kind::Information: box.setIcon(QMessageBox::Information); break;
     case Kind::Confirmation: box.setIcon(QMessageBox::Question); break;
     }
+    keepPathsWhole(box);
     QPushButton *allButton = nullptr;
     switch (buttons) {
     case Buttons::OK: box.setStandardButtons(QMessageBox::Ok); break;

@@ -18,6 +18,7 @@
 
 class QDialog;
 class QFileDialog;
+class QFontMetrics;
 class QWidget;
 
 namespace Dialogs {
@@ -55,6 +56,15 @@ QString selectFolder(const QString &caption, const QString &folder);
 QString startFolder(const QString &folder);
 
 QString answerName(Answer a);
+
+// The text of a message box laid out for the paths it holds, by the widths fm measures: a line
+// with a path is left as it is when it is no wider than maxWidth (the box is then made as wide as
+// it needs, so the path stays whole on one line), else it is broken into lines no wider than
+// maxWidth where possible, inside a path only after a "/" and elsewhere at a blank. A path is a
+// text that begins with "/" at the start of a line (it runs to the line's end), after a quote (to
+// the closing quote) or after a blank or bracket (to the next blank). *widest is set to the width
+// of the widest line that holds a path (0 when there is none).
+QString layoutMessagePaths(const QString &text, const QFontMetrics &fm, int maxWidth, int *widest);
 
 // ---- the look of the programs' fixed dialogs ------------------------------
 

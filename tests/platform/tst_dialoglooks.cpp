@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -135,6 +136,92 @@ private slots:
                 QVERIFY2(d->width() >= titleNeed(d, caption), qPrintable(QString::number(d->width())));
             },
             [&] { Dialogs::messageBox(caption, QStringLiteral("Go on?"), Dialogs::Kind::Information, Dialogs::Buttons::OKCancel); });
+    }
+
+    // Lines that hold a path are left whole where they fit and broken only after a "/" of the
+    // path (or at a blank outside it) where they do not. maxOf: the text whose width is the limit.
+    void pathLayout_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("maxOf");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("widestOf"); // empty: no line holds a path
+        const QString created = QStringLiteral("Match file created:\r\n");
+        QTest::newRow("fits: whole, blanks and hyphens too")
+            << created + "/home/me/My Documents/x-y.yml" << "/home/me/My Documents/x-y.yml"
+            << created + "/home/me/My Documents/x-y.yml" << "/home/me/My Documents/x-y.yml";
+        QTest::newRow("too wide: broken after a slash, never at a blank of the path")
+            << created + "/home/someone/My Long Documents Folder/base file.yml" << "/home/someone/My Long Documents Folder/"
+            << created + "/home/someone/My Long Documents Folder/\nbase file.yml" << "/home/someone/My Long Documents Folder/";
+        QTest::newRow("quoted path in a sentence")
+            << "Cannot open file \"/tmp/some folder/c.ahk\". Gone" << "Cannot open file \"/tmp/some folder/"
+            << "Cannot open file \"/tmp/some folder/\nc.ahk\". Gone" << "Cannot open file \"/tmp/some folder/";
+        QTest::newRow("a name wider than the limit stays whole, the root's slash with it")
+            << "/averyveryverylongname/b" << "/a" << "/averyveryverylongname/\nb" << "/averyveryverylongname/";
+        QTest::newRow("line endings kept, lines without a path untouched")
+            << "one two three\n/a/b\r\nfour" << "o" << "one two three\n/a/\nb\r\nfour" << "/a/";
+        QTest::newRow("no path") << "a b c d e f" << "a" << "a b c d e f" << "";
+        QTest::newRow("and/or is no path") << "this and/or that" << "t" << "this and/or that" << "";
+    }
+    void pathLayout()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, maxOf);
+        QFETCH(QString, expected);
+        QFETCH(QString, widestOf);
+        const QFontMetrics fm(QApplication::font());
+        int widest = -1;
+        QCOMPARE(Dialogs::layoutMessagePaths(text, fm, fm.horizontalAdvance(maxOf), &widest), expected);
+        QCOMPARE(widest, widestOf.isEmpty() ? 0 : fm.horizontalAdvance(widestOf));
+    }
+
+    // The real box: a path wider than the box's usual text width shows whole on one line; one
+    // wider than the box can grow is broken after its slashes, each piece on a line that fits.
+    void messageBoxKeepsPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("fits the screen")
+            << "/home/someone/Documents/My Espanso Backups/espanso-match-files/personal-base.yml" << true;
+        QTest::newRow("wider than the screen allows")
+            << "/home/someone/Documents/My Espanso Backups/espanso-match-files/personal/another folder/"
+               "and another one/yet a deeper folder of matches/personal-base.yml"
+            << false;
+    }
+    void messageBoxKeepsPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, fits);
+        QStringList lines;
+        int labelWidth = 0, widestLine = 0, pathWidth = 0;
+        onModal(
+            [&](QDialog *d) {
+                auto *label = d->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                QVERIFY(label);
+                lines = label->text().split(QLatin1Char('\n'));
+                labelWidth = label->width();
+                pathWidth = label->fontMetrics().horizontalAdvance(path);
+                for (const QString &l : std::as_const(lines))
+                    widestLine = std::max(widestLine, label->fontMetrics().horizontalAdvance(l));
+            },
+            [&] {
+                Dialogs::messageBox(QStringLiteral("Conversion complete"), QStringLiteral("Match file created:\r\n") + path,
+                                    Dialogs::Kind::Information, Dialogs::Buttons::OK);
+            });
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.first(), QStringLiteral("Match file created:\r"));
+        const QStringList pathLines = lines.mid(1);
+        // The label is as wide as its widest line: the text layout breaks none of them again.
+        QVERIFY2(labelWidth >= widestLine, qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(widestLine)));
+        QCOMPARE(pathLines.join(QString()), path);
+        if (fits) {
+            QVERIFY2(pathWidth > 500, "the path is not wider than the box's usual text width");
+            QCOMPARE(pathLines.size(), 1);
+        } else {
+            QVERIFY(pathLines.size() > 1);
+            for (qsizetype i = 0; i + 1 < pathLines.size(); ++i)
+                QVERIFY2(pathLines.at(i).endsWith(QLatin1Char('/')), qPrintable(pathLines.at(i)));
+        }
     }
 
     void findDialogsAreFixed_data()
