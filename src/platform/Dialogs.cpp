@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTreeView>
 #include <QWidget>
 
@@ -228,7 +229,9 @@ namespace {
 void keepPathsWhole(QMessageBox &box)
 {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-    if (!label || label->text().indexOf(QLatin1Char('/')) < 0)
+    // (A text in HTML lays itself out.)
+    if (!label || label->text().indexOf(QLatin1Char('/')) < 0 || box.textFormat() == Qt::RichText
+        || (box.textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
         return;
     const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
