@@ -179,6 +179,19 @@ private slots:
                    "  - trigger: b\n    replace: *g\n  - trigger: a\n    replace: A\n")
         << false << 3 << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: *g", ""}
         << QStringList{"anchors:", "  - &g 'Hello'", "global_vars:", "  - name: n", "    type: echo"};
+    QTest::newRow("alias sorted ahead of its anchor takes the value")
+        << QString("matches:\n  - trigger: c\n    replace: &r \"shared\\ttext\"\n    vars: &v\n      - name: d\n"
+                   "        type: date\n  - trigger: a\n    replace: *r\n    vars: *v\n  - trigger: d\n    replace: *r\n")
+        << false << 3
+        << QStringList{"  - trigger: a", "    replace: \"shared\\ttext\"", "    vars: [{name: d, type: date}]", "",
+                       "  - trigger: c", "    replace: &r \"shared\\ttext\"", "    vars: &v", "      - name: d",
+                       "        type: date", "", "  - trigger: d", "    replace: *r", ""}
+        << QStringList{};
+    QTest::newRow("block that keeps its trailing lines")
+        << QString("matches:\n  - trigger: b\n    replace: |+\n      keep\n\n\n  - trigger: a\n    replace: A\n")
+        << false << 3
+        << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: |+", "      keep", "", ""}
+        << QStringList{};
     QTest::newRow("no final line break after a block scalar")
         << QString("matches:\n  - trigger: b\n    replace: B\n  - trigger: a\n    replace: |\n      no\n      break")
         << false << 3
@@ -572,6 +585,31 @@ private slots:
       QFAIL(qPrintable("the copy does not load: " + e.Message() + "\n" + out));
     }
     QCOMPARE(after, CanonDocuments(text, added, sorts));
+  }
+
+  // Through the window, the document tools read every document of the file as saved.
+  void everyDocumentThroughWindow_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("word") << "iAllWord" << "word";
+    QTest::newRow("case") << "iAllCase" << "propagate_case";
+    QTest::newRow("indent") << "iIndentStd" << QString();
+    QTest::newRow("flatten") << "iIndentMax" << QString();
+  }
+  void everyDocumentThroughWindow() {
+    QFETCH(QString, item);
+    QFETCH(QString, added);
+    const QString path = env->work("docs.yml");
+    const QByteArray bytes = EditorTestEnv::readFile(Fixture("kept_anchors_docs.yml"));
+    EditorTestEnv::writeFile(path, bytes);
+    auto w = env->window();
+    QVERIFY(w->OpenFile(path));
+    w->findChild<QAction *>(item)->trigger();
+    QCOMPARE(w->FrameCount(), 2);
+    QVERIFY(w->TBError->isHidden());
+    const QStringList before = CanonDocuments(QString::fromUtf8(bytes), added, false);
+    QCOMPARE(before.size(), 2);
+    QCOMPARE(CanonDocuments(w->AFrame()->Memo1->text(), added, false), before);
   }
 
   void errors_data() {
