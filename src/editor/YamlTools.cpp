@@ -216,7 +216,7 @@ QList<qsizetype> WriteAliasesInFull(const QString &text, const QStringList &line
                                     const QList<qsizetype> &blanks, const QList<QStringList *> &entryLines,
                                     const QList<qsizetype> &order) {
   QList<qsizetype> changed;
-  if (firsts.isEmpty() || !text.contains(QLatin1Char('*')))
+  if (firsts.isEmpty() || !text.contains(QLatin1Char('*')) || !text.contains(QLatin1Char('&')))
     return changed;
   std::unique_ptr<TYamlDocument> doc;
   try {
