@@ -98,7 +98,10 @@ QString TxtToHex(const QString &text, QChar separator) {
       out += QLatin1String("\\u");
       AppendHex(out, c.unicode(), 4, true);
       lastEscaped = true;
-    } else if (c.unicode() >= 128) {
+    } else if (c.unicode() >= 128 || c.unicode() < 32 || c.unicode() == 127 || c == u'\\' || c == u'"') {
+      // A backslash or a double quote written as itself would start an escape or end the text
+      // between YAML's double quotes, and a line break there reads as a blank: all of them, and
+      // the other control characters, are written as escapes that read back as themselves.
       out += QLatin1String("\\x");
       AppendHex(out, c.unicode(), 2, true);
       lastEscaped = true;

@@ -15,9 +15,10 @@
 #include <QChar>
 #include <QString>
 
-// Every code unit of 128 to 255 as "\x" + two upper-case hex digits, a code unit above 255 as
-// "\u" + four, a character above U+FFFF as "\U" + eight: each escape reads back as itself, in
-// HexToTxt and in YAML. A separator (QChar(0) for none) stands after every escape that
+// Every code unit of 128 to 255, every control character (below 32 and 127), the backslash and
+// the double quote as "\x" + two upper-case hex digits, a code unit above 255 as "\u" + four, a
+// character above U+FFFF as "\U" + eight: each escape reads back as itself, in HexToTxt and
+// between YAML's double quotes. A separator (QChar(0) for none) stands after every escape that
 // something follows.
 QString TxtToHex(const QString &text, QChar separator);
 

@@ -113,10 +113,22 @@ QString SkeletonInsertText(TSkeletonKind kind)
 
 QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind, const QString &eol)
 {
-    // Trailing blanks, tabs, line breaks and other control characters go.
+    // Trailing line breaks and lines of nothing but blanks go. The last line that holds text
+    // keeps its blanks: at the end of a block scalar they are the value's own.
     qsizetype end = oldText.size();
-    while (end > 0 && oldText.at(end - 1).unicode() <= ' ')
-        --end;
+    for (;;) {
+        while (end > 0 && (oldText.at(end - 1) == QLatin1Char('\n') || oldText.at(end - 1) == QLatin1Char('\r')))
+            --end;
+        qsizetype start = end;
+        while (start > 0 && oldText.at(start - 1) != QLatin1Char('\n') && oldText.at(start - 1) != QLatin1Char('\r'))
+            --start;
+        bool blank = true;
+        for (qsizetype i = start; i < end && blank; ++i)
+            blank = oldText.at(i).unicode() <= ' ';
+        if (!blank || end == 0)
+            break;
+        end = start;
+    }
     QStringList lines;
     if (end > 0)
         lines << oldText.left(end);

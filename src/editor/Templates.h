@@ -32,8 +32,8 @@ QStringList SkeletonLines(TSkeletonKind kind, bool forAdd);
 // the last one.
 QString SkeletonInsertText(TSkeletonKind kind);
 
-// The whole text after "add at end of file": the old text without trailing blanks
-// and line breaks, two empty lines, then the skeleton's lines, followed by a line
+// The whole text after "add at end of file": the old text without its trailing line
+// breaks and blank lines (the last line of text keeps its blanks), two empty lines, then the skeleton's lines, followed by a line
 // break when the old text ended with one.
 // eol: the line break of the new lines (the document's own).
 QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind, const QString &eol = LineBreak());

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace YamlTools {
 
@@ -65,24 +66,43 @@ bool IsMatchesKeyLine(const QString &line) {
   return line.startsWith(QLatin1String("matches:")) && IsRootLine(line);
 }
 
-// When the last lines of an entry are the content of a block scalar ("|" or ">", clip or keep),
-// its header gets the strip indicator "-": at the end of a text without a final line break the
-// value has no final break, and so it keeps none wherever the entry goes.
-void StripLastBlockScalar(QStringList &lines) {
-  static const QRegularExpression header(QStringLiteral("^(\\s*(?:-\\s+)?(?:[^#\\s][^#]*?:\\s+|-\\s+)?)([|>])([1-9]?)([+-]?)([1-9]?)(\\s+#.*)?$"));
+// The header of the block scalar ("|" or ">", any indicators) whose content the last lines are:
+// its line, or -1 when the lines end in something else.
+qsizetype LastBlockScalar(const QStringList &lines, QRegularExpressionMatch *header = nullptr) {
+  static const QRegularExpression pattern(QStringLiteral("^(\\s*(?:-\\s+)?(?:[^#\\s][^#]*?:\\s+|-\\s+)?)([|>])([1-9]?)([+-]?)([1-9]?)(\\s+#.*)?$"));
   for (qsizetype j = lines.size() - 1; j >= 0; --j) {
-    const QRegularExpressionMatch m = header.match(lines.at(j));
+    const QRegularExpressionMatch m = pattern.match(lines.at(j));
     if (!m.hasMatch())
       continue;
     const int column = LeadingBlanks(lines.at(j));
     bool content = j + 1 < lines.size();
     for (qsizetype k = j + 1; content && k < lines.size(); ++k)
       content = lines.at(k).trimmed().isEmpty() || LeadingBlanks(lines.at(k)) > column;
-    if (!content || m.captured(4) == QLatin1String("-"))
-      return;
-    lines[j] = m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('-') + m.captured(5) + m.captured(6);
-    return;
+    if (!content)
+      return -1;
+    if (header)
+      *header = m;
+    return j;
   }
+  return -1;
+}
+
+// True when the lines end in a block scalar that keeps its trailing lines ("|+", ">+"): the empty
+// lines after its text are its value's own.
+bool EndsInKeptBlock(const QStringList &lines) {
+  QRegularExpressionMatch m;
+  return LastBlockScalar(lines, &m) >= 0 && m.captured(4) == QLatin1String("+");
+}
+
+// When the last lines of an entry are the content of a block scalar ("|" or ">", clip or keep),
+// its header gets the strip indicator "-": at the end of a text without a final line break the
+// value has no final break, and so it keeps none wherever the entry goes.
+void StripLastBlockScalar(QStringList &lines) {
+  QRegularExpressionMatch m;
+  const qsizetype j = LastBlockScalar(lines, &m);
+  if (j < 0 || m.captured(4) == QLatin1String("-"))
+    return;
+  lines[j] = m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('-') + m.captured(5) + m.captured(6);
 }
 
 bool SameNodes(const TYamlNode *a, const TYamlNode *b) {
@@ -109,6 +129,165 @@ bool ReadsAs(const QByteArray &text, const TYamlDocument &doc) {
   } catch (const EYamlError &) {
     return false;
   }
+}
+
+
+// A node as one line of YAML, without anchors, aliases written in full: flow collections, and
+// scalars with a line break double-quoted. Empty when the node holds what the copy would not keep
+// (a tag, a key that is not a plain scalar or that stands twice).
+TYamlNode *FlowCopy(TYamlDocument &to, const TYamlNode *n, int depth) {
+  n = n->Target();
+  if (!n->Tag().isEmpty() || depth > TYamlDocument::MaxDepth)
+    return nullptr;
+  if (n->IsScalar()) {
+    TYamlScalarStyle style = n->ScalarStyle();
+    if (style == TYamlScalarStyle::Literal || style == TYamlScalarStyle::Folded || n->TextUtf8().find('\n') != std::string_view::npos)
+      style = TYamlScalarStyle::DoubleQuoted;
+    return to.NewScalar(n->Text(), style);
+  }
+  if (n->IsSequence()) {
+    TYamlNode *copy = to.NewSequence(TYamlCollectionStyle::Flow);
+    for (int i = 0; i < n->Count(); ++i) {
+      TYamlNode *item = FlowCopy(to, n->Item(i), depth + 1);
+      if (!item)
+        return nullptr;
+      copy->Add(item);
+    }
+    return copy;
+  }
+  TYamlNode *copy = to.NewMapping(TYamlCollectionStyle::Flow);
+  for (int i = 0; i < n->Count(); ++i) {
+    const TYamlNode *key = n->Key(i)->Target();
+    if (!key->IsScalar() || key->ScalarStyle() != TYamlScalarStyle::Plain || !key->Tag().isEmpty() ||
+        copy->Contains(key->Text()))
+      return nullptr;
+    TYamlNode *value = FlowCopy(to, n->ValueAt(i), depth + 1);
+    if (!value)
+      return nullptr;
+    copy->AddOrSetValue(key->Text(), value);
+  }
+  return copy;
+}
+
+QString InFull(const TYamlNode *n) {
+  TYamlDocument doc;
+  TYamlNode *copy = FlowCopy(doc, n, 0);
+  if (!copy)
+    return QString();
+  doc.SetRoot(copy);
+  TYamlEmitOptions options;
+  options.LineWidth = -1;
+  options.Unicode = true;
+  QString text = doc.Emit(options);
+  if (text.startsWith(QLatin1String("--- ")))
+    text.remove(0, 4);
+  if (text.endsWith(QLatin1String("\n...\n")))
+    text.chop(4);
+  while (text.endsWith(QLatin1Char('\n')))
+    text.chop(1);
+  return text.contains(QLatin1Char('\n')) ? QString() : text;
+}
+
+void CollectReferences(const TYamlNode *n, QList<const TYamlNode *> &anchors, QList<const TYamlNode *> &aliases) {
+  if (n->IsAlias()) {
+    aliases << n;
+    return;
+  }
+  if (!n->Anchor().isEmpty())
+    anchors << n;
+  if (n->IsScalar())
+    return;
+  for (int i = 0; i < n->Count(); ++i) {
+    if (n->IsMapping()) {
+      CollectReferences(n->Key(i), anchors, aliases);
+      CollectReferences(n->ValueAt(i), anchors, aliases);
+    } else {
+      CollectReferences(n->Item(i), anchors, aliases);
+    }
+  }
+}
+
+// The sorted entries of text (each its lines, the first line without its indentation): every
+// alias that no longer follows its anchor, with no other anchor of that name between, is
+// replaced by its value in full. firsts tells the line of the text each entry starts on, order
+// the entries in their new order. Returns the entries that were changed. A text that does not
+// load is left as it is: its copy did not load before the sort either.
+QList<qsizetype> WriteAliasesInFull(const QString &text, const QStringList &lines, const QList<qsizetype> &firsts,
+                                    const QList<qsizetype> &blanks, const QList<QStringList *> &entryLines,
+                                    const QList<qsizetype> &order) {
+  QList<qsizetype> changed;
+  if (firsts.isEmpty() || !text.contains(QLatin1Char('*')) || !text.contains(QLatin1Char('&')))
+    return changed;
+  std::unique_ptr<TYamlDocument> doc;
+  try {
+    doc = TYamlDocument::LoadFromText(text);
+  } catch (const EYamlError &) {
+    return changed;
+  }
+  if (!doc->Root())
+    return changed;
+  QList<const TYamlNode *> anchors, aliases;
+  CollectReferences(doc->Root(), anchors, aliases);
+  if (aliases.isEmpty())
+    return changed;
+  // The entry that holds line (counted from 1) of the text, or -1.
+  auto entryOf = [&](int line) -> qsizetype {
+    const qsizetype index = line - 1;
+    const auto it = std::upper_bound(firsts.cbegin(), firsts.cend(), index);
+    if (it == firsts.cbegin())
+      return -1;
+    const qsizetype e = (it - firsts.cbegin()) - 1;
+    return index < firsts.at(e) + entryLines.at(e)->size() ? e : -1;
+  };
+  QList<qsizetype> place(firsts.size());
+  for (qsizetype p = 0; p < order.size(); ++p)
+    place[order.at(p)] = p;
+  struct TEdit {
+    qsizetype Entry, Line, Column, Length;
+    QString Text;
+  };
+  QList<TEdit> edits;
+  for (const TYamlNode *alias : aliases) {
+    const qsizetype at = entryOf(alias->Line());
+    const qsizetype anchorAt = entryOf(alias->Target()->Line());
+    if (at < 0 || anchorAt < 0 || at == anchorAt)
+      continue;
+    bool resolves = place.at(anchorAt) < place.at(at);
+    const QString name = alias->Anchor();
+    for (const TYamlNode *a : anchors) {
+      if (!resolves)
+        break;
+      const qsizetype e = entryOf(a->Line());
+      if (a != alias->Target() && a->Anchor() == name && e >= 0 && place.at(e) > place.at(anchorAt) &&
+          place.at(e) < place.at(at))
+        resolves = false;
+    }
+    if (resolves)
+      continue;
+    // libyaml counts columns in characters; the lines count UTF-16 units.
+    const QString &line = lines.at(alias->Line() - 1);
+    qsizetype column = 0;
+    for (int c = 1; c < alias->Column() && column < line.size(); ++c)
+      column += (line.at(column).isHighSurrogate() && column + 1 < line.size()) ? 2 : 1;
+    const QString written = QLatin1Char('*') + name;
+    if (!QStringView(line).mid(column).startsWith(written))
+      continue;
+    const QString full = InFull(alias->Target());
+    if (full.isEmpty())
+      continue;
+    const qsizetype lineInEntry = alias->Line() - 1 - firsts.at(at);
+    edits.append({at, lineInEntry, lineInEntry == 0 ? column - blanks.at(at) : column, written.size(), full});
+  }
+  // From the end of each line, so that the columns of the others stay right.
+  std::sort(edits.begin(), edits.end(), [](const TEdit &a, const TEdit &b) {
+    return a.Entry != b.Entry ? a.Entry < b.Entry : a.Line != b.Line ? a.Line > b.Line : a.Column > b.Column;
+  });
+  for (const TEdit &e : edits) {
+    (*entryLines.at(e.Entry))[e.Line].replace(e.Column, e.Length, e.Text);
+    if (changed.isEmpty() || changed.constLast() != e.Entry)
+      changed << e.Entry;
+  }
+  return changed;
 }
 
 }  // namespace
@@ -225,6 +404,8 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
   struct TEntry {
     int Marker;
     QStringList Lines;
+    qsizetype First;  // the line of the text it starts on
+    int Blanks;       // the indentation taken off that line
   };
   QStringList leading;
   QList<TEntry> entries;
@@ -245,7 +426,7 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
     if (m >= 0) {
       if (column < 0)
         column = blanks;
-      entries.append({m, {line.mid(blanks)}});
+      entries.append({m, {line.mid(blanks)}, i, blanks});
     } else if (entries.isEmpty()) {
       leading.append(line);
     } else {
@@ -275,20 +456,33 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
       StripLastBlockScalar(entries.last().Lines);
   }
 
+  // Empty lines at the end of an entry go; a line of blanks stays, as it may be text of a block
+  // scalar, and so do the empty lines of a block scalar that keeps them ("|+"): they are its text.
+  auto bodyOf = [](const QStringList &entryLines, bool kept) {
+    qsizetype count = entryLines.size();
+    while (!kept && count > 1 && entryLines.at(count - 1).isEmpty())
+      --count;
+    QString body;
+    for (qsizetype k = 0; k < count; ++k) {
+      if (k > 0)
+        body += QLatin1Char('\n');
+      body += entryLines.at(k);
+    }
+    return body;
+  };
   struct TPiece {
     QString Key;
-    QString Text;  // from the marker on, trimmed
+    QString Text;  // from the marker on
+    qsizetype Entry;
+    bool Kept;     // ends in a block scalar that keeps its trailing lines
   };
   QList<TPiece> pieces;
   pieces.reserve(entries.size());
   for (const TEntry &e : entries) {
     if ((pieces.size() & 0xFFF) == 0 && stopped(pieces.size(), entries.size(), 40, 60))
       return result;
-    // Empty lines at the end go; a line of blanks stays, as it may be text of a block scalar.
-    QStringList bodyLines = e.Lines;
-    while (bodyLines.size() > 1 && bodyLines.last().isEmpty())
-      bodyLines.removeLast();
-    const QString body = bodyLines.join(QLatin1Char('\n'));
+    const bool kept = EndsInKeptBlock(e.Lines);
+    const QString body = bodyOf(e.Lines, kept);
     const TActive &a = active.at(e.Marker);
     QString key;
     if (settings.ByType) {
@@ -298,13 +492,30 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
       for (int p = 0; p < 4; ++p)
         key.remove(QStringLiteral("_emt0") + QString::number(p));
     }
-    pieces.append({key, body});
+    pieces.append({key, body, pieces.size(), kept});
   }
   if (stopped(1, 1, 60, 60))
     return result;
   std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece &a, const TPiece &b) { return a.Key < b.Key; });
   if (stopped(1, 1, 60, 75))
     return result;
+  // An alias that now stands before its anchor takes the value in full.
+  {
+    QList<qsizetype> firsts, blanks;
+    QList<QStringList *> entryLines;
+    QList<qsizetype> order;
+    for (TEntry &e : entries) {
+      firsts << e.First;
+      blanks << e.Blanks;
+      entryLines << &e.Lines;
+    }
+    for (const TPiece &p : pieces)
+      order << p.Entry;
+    for (const qsizetype changed : WriteAliasesInFull(text, lines, firsts, blanks, entryLines, order))
+      for (TPiece &p : pieces)
+        if (p.Entry == changed)
+          p.Text = bodyOf(entries.at(changed).Lines, p.Kept);
+  }
 
   QStringList out{QStringLiteral("# Matches section sorted from file:"),
                   QStringLiteral("# ") + fileLabel,
@@ -321,8 +532,9 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
     out << leading;
     out << QString();
   }
-  // Each entry in the column of the first one and an empty line after it. Its lines hold no
-  // line break and its last line is not empty: the text goes in as it is.
+  // Each entry in the column of the first one and an empty line after it (none after a block
+  // scalar that keeps its trailing lines: it would join its text). Its lines hold no line break
+  // and its last line is not empty: the text goes in as it is.
   const QString indent(qMax(column, 0), QLatin1Char(' '));
   QString sorted = JoinLines(out);
   qsizetype size = sorted.size();
@@ -334,7 +546,7 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
       return result;
     sorted += indent;
     sorted += pieces.at(i).Text;
-    sorted += QLatin1String("\n\n");
+    sorted += pieces.at(i).Kept ? QLatin1String("\n") : QLatin1String("\n\n");
   }
   sorted += JoinLines(trailing);
   result.Text = std::move(sorted);
@@ -361,8 +573,10 @@ void RestyleScalar(TYamlNode *match, const char *key) {
 
 }  // namespace
 
-QString AddKeyToAllMatches(TYamlDocument &doc, TMatchKey key, const QString &fileName) {
-  const QString name = key == TMatchKey::Word ? QStringLiteral("word") : QStringLiteral("propagate_case");
+namespace {
+
+// The lines of one document after the word or case tool.
+QStringList AddKeyToDocument(TYamlDocument &doc, const QString &name) {
   TYamlNode *root = doc.Root();
   if (root && root->IsMapping()) {
     TYamlNode *matches = root->Value("matches");
@@ -393,18 +607,11 @@ QString AddKeyToAllMatches(TYamlDocument &doc, TMatchKey key, const QString &fil
   QByteArray laidOut = ReOrder::IndentSequences(emitted);
   if (!ReadsAs(laidOut, doc))
     laidOut = emitted;
-  const QStringList body = SplitLines(QString::fromUtf8(laidOut));
-  QStringList out{key == TMatchKey::Word ? QStringLiteral("# Word triggers applied to all matches in file:")
-                                         : QStringLiteral("# Case propagation applied to all matches in file:"),
-                  QStringLiteral("# ") + fileName};
-  out << NotesOfCopy() << body;
-  return JoinLines(out);
+  return SplitLines(QString::fromUtf8(laidOut));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Indentation
-
-QString IndentDocument(TYamlDocument &doc, bool standard, const QString &fileName) {
+// The lines of one document written again by the indent or flatten tool.
+QStringList IndentOneDocument(TYamlDocument &doc, bool standard) {
   TYamlNode *root = doc.Root();
   if (root && root->IsMapping()) {
     TYamlNode *matches = root->Value("matches");
@@ -421,10 +628,12 @@ QString IndentDocument(TYamlDocument &doc, bool standard, const QString &fileNam
   QStringList body;
   bool inSequence = false;  // the lines of a root-level block sequence
   bool inMatches = false;
+  qsizetype itemStart = -1;  // the line of body where the last match began
   for (const QString &line : emitted) {
     if (IsRootLine(line)) {
       inSequence = false;
       inMatches = IsMatchesKeyLine(line);
+      itemStart = -1;
       if (inMatches && line.mid(8).trimmed() == QLatin1String("[]"))
         body << QStringLiteral("matches:");
       else
@@ -433,16 +642,71 @@ QString IndentDocument(TYamlDocument &doc, bool standard, const QString &fileNam
     }
     if (IsRootItem(line)) {
       inSequence = true;
-      if (inMatches)
+      // An empty line between two matches, unless the one above ends in a block scalar that
+      // keeps its trailing lines: the line would join its text.
+      if (inMatches && (itemStart < 0 || !EndsInKeptBlock(body.mid(itemStart))))
         body << QString();
+      itemStart = body.size();
     }
     body << ((standard && inSequence && !line.isEmpty()) ? QStringLiteral("  ") + line : line);
   }
+  return body;
+}
+
+// The documents' lines one after the other; a document after the first starts with its marker.
+QStringList JoinDocuments(const QList<QStringList> &documents) {
+  QStringList out;
+  for (qsizetype d = 0; d < documents.size(); ++d) {
+    const QStringList &lines = documents.at(d);
+    if (d > 0 && (lines.isEmpty() || !lines.first().startsWith(QLatin1String("---"))) &&
+        (out.isEmpty() || out.last() != QLatin1String("...")))
+      out << QStringLiteral("---");
+    out << lines;
+  }
+  return out;
+}
+
+}  // namespace
+
+QString AddKeyToAllMatches(const std::vector<TYamlDocument *> &docs, TMatchKey key, const QString &fileName) {
+  const QString name = key == TMatchKey::Word ? QStringLiteral("word") : QStringLiteral("propagate_case");
+  QList<QStringList> documents;
+  for (TYamlDocument *doc : docs)
+    documents << AddKeyToDocument(*doc, name);
+  QStringList out{key == TMatchKey::Word ? QStringLiteral("# Word triggers applied to all matches in file:")
+                                         : QStringLiteral("# Case propagation applied to all matches in file:"),
+                  QStringLiteral("# ") + fileName};
+  out << NotesOfCopy() << JoinDocuments(documents);
+  return JoinLines(out);
+}
+
+QString AddKeyToAllMatches(TYamlDocument &doc, TMatchKey key, const QString &fileName) {
+  return AddKeyToAllMatches(std::vector<TYamlDocument *>{&doc}, key, fileName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Indentation
+
+QString IndentDocuments(const std::vector<TYamlDocument *> &docs, bool standard, const QString &fileName) {
+  QList<QStringList> documents;
+  for (TYamlDocument *doc : docs)
+    documents << IndentOneDocument(*doc, standard);
   QStringList out{standard ? QStringLiteral("# Standard indentation applied to file:")
                            : QStringLiteral("# Maximum indentation applied to file:"),
                   QStringLiteral("# ") + fileName};
-  out << NotesOfCopy() << body;
+  out << NotesOfCopy() << JoinDocuments(documents);
   return JoinLines(out);
+}
+
+QString IndentDocument(TYamlDocument &doc, bool standard, const QString &fileName) {
+  return IndentDocuments(std::vector<TYamlDocument *>{&doc}, standard, fileName);
+}
+
+std::vector<TYamlDocument *> Documents(const std::vector<std::unique_ptr<TYamlDocument>> &stream) {
+  std::vector<TYamlDocument *> docs;
+  for (const auto &d : stream)
+    docs.push_back(d.get());
+  return docs;
 }
 
 }  // namespace YamlTools

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TYamlDocument;
 
@@ -54,9 +56,16 @@ enum class TMatchKey { Word, PropagateCase };
 // key stand two columns deeper than the key. Raises EYamlError when the document cannot be
 // changed (search_terms that is not a sequence, ...).
 QString AddKeyToAllMatches(TYamlDocument &doc, TMatchKey key, const QString &fileName);
+// The same over every document of a file, in their order: one header, then each document.
+QString AddKeyToAllMatches(const std::vector<TYamlDocument *> &docs, TMatchKey key, const QString &fileName);
 
 // Writes the document again with two spaces before every sequence item under a root key
 // (standard) or with the items at their key's column (flattened).
 QString IndentDocument(TYamlDocument &doc, bool standard, const QString &fileName);
+// The same over every document of a file, in their order: one header, then each document.
+QString IndentDocuments(const std::vector<TYamlDocument *> &docs, bool standard, const QString &fileName);
+
+// The documents of a loaded stream (TYamlDocument::LoadStreamFromFile), for the tools above.
+std::vector<TYamlDocument *> Documents(const std::vector<std::unique_ptr<TYamlDocument>> &stream);
 
 }  // namespace YamlTools

@@ -99,9 +99,10 @@ void TfMain::iAllMatchClick(QAction *item)
         }
         ShowErrorPane();
     };
-    std::unique_ptr<TYamlDocument> doc;
+    // Every document of the file, so that the copy keeps them all.
+    std::vector<std::unique_ptr<TYamlDocument>> docs;
     try {
-        doc = TYamlDocument::LoadFromFile(path);
+        docs = TYamlDocument::LoadStreamFromFile(path);
     } catch (const std::exception &e) {
         report(QStringList{QStringLiteral("YAML parser error on loading file:"), QDir::toNativeSeparators(path),
                            QStringLiteral("Error message:"), QString::fromUtf8(e.what()), QStringLiteral("---")}
@@ -111,7 +112,7 @@ void TfMain::iAllMatchClick(QAction *item)
     }
     QString text;
     try {
-        text = YamlTools::AddKeyToAllMatches(*doc, word ? YamlTools::TMatchKey::Word : YamlTools::TMatchKey::PropagateCase,
+        text = YamlTools::AddKeyToAllMatches(YamlTools::Documents(docs), word ? YamlTools::TMatchKey::Word : YamlTools::TMatchKey::PropagateCase,
                                              QDir::toNativeSeparators(path));
     } catch (const std::exception &e) {
         TYamlErrorReport errors(word ? TYamlErrorScope::WordTriggers : TYamlErrorScope::CasePropagation);
@@ -135,8 +136,8 @@ void TfMain::iIndentFileClick(QAction *item)
     HideErrorPane();
     QString text;
     try {
-        std::unique_ptr<TYamlDocument> doc = TYamlDocument::LoadFromFile(path);
-        text = YamlTools::IndentDocument(*doc, item == iIndentStd, QDir::toNativeSeparators(path));
+        const auto docs = TYamlDocument::LoadStreamFromFile(path);
+        text = YamlTools::IndentDocuments(YamlTools::Documents(docs), item == iIndentStd, QDir::toNativeSeparators(path));
     } catch (const std::exception &e) {
         TYamlErrorReport errors(TYamlErrorScope::Indentation);
         errors.Add(TYamlErrorHeading::Loading, QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));

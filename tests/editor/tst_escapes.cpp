@@ -34,6 +34,8 @@ private slots:
   void uniToTxt_data();
   void uniToTxt();
   void hexRoundTrip();
+  void hexReadsInYaml_data();
+  void hexReadsInYaml();
   void uniRoundTrip_data();
   void uniRoundTrip();
 
@@ -53,7 +55,9 @@ void TestEscapes::txtToHex_data() {
   QTest::addColumn<QChar>("separator");
   QTest::addColumn<QString>("hex");
   const QChar space(' ');
-  QTest::newRow("ASCII unchanged") << "Hello, World! \\x41 ~" << space << "Hello, World! \\x41 ~";
+  QTest::newRow("ASCII unchanged") << "Hello, World! x41 ~'" << space << "Hello, World! x41 ~'";
+  QTest::newRow("backslash") << "C:\\x41" << space << "C:\\x5C x41";
+  QTest::newRow("double quote") << "\"q\"" << QChar(0) << "\\x22q\\x22";
   QTest::newRow("escape then digit") << QString::fromUtf8("é1") << space << "\\xE9 1";
   QTest::newRow("trailing escape has no separator") << QString::fromUtf8("1é") << space << "1\\xE9";
   QTest::newRow("between letters") << QString::fromUtf8("aéb") << space << "a\\xE9 b";
@@ -67,7 +71,8 @@ void TestEscapes::txtToHex_data() {
   QTest::newRow("astral, one escape of its code point") << Pair(0x1F600) << space << "\\U0001F600";
   QTest::newRow("astral between letters") << "a" + Pair(0x1F389) + "b" << space << "a\\U0001F389 b";
   QTest::newRow("U+00FF and U+0100") << QString(QChar(0xFF)) + QChar(0x100) << QChar(0) << "\\xFF\\u0100";
-  QTest::newRow("control characters stay") << "a\tb\r\n" << space << "a\tb\r\n";
+  QTest::newRow("control characters") << QString("a\tb\r\n") + QChar(0) + QChar(0x7F) << QChar(0)
+                                       << "a\\x09b\\x0D\\x0A\\x00\\x7F";
 }
 
 void TestEscapes::txtToHex() {
@@ -195,6 +200,29 @@ void TestEscapes::hexRoundTrip() {
   QCOMPARE(HexToTxt(hex), wide);
   for (const char32_t cp : {char32_t(0x2713), char32_t(0x20AC), char32_t(0x1F389), char32_t(0x10FFFF)})
     QCOMPARE(HexToTxt(TxtToHex(Pair(cp), QLatin1Char(' '))), Pair(cp));
+}
+
+// Text to Hex then Hex to text gives back any text, and the escaped text between double quotes
+// in YAML reads as the text: backslashes, double quotes and line breaks included.
+void TestEscapes::hexReadsInYaml_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("path, quotes, accent") << QString::fromUtf8("C:\\x41\\new \"q\" é");
+  QTest::newRow("escapes of the other forms") << "\\u00e9 \\U0001F600 \\\\ \\";
+  QTest::newRow("line breaks and tabs") << "one\r\n\ttwo\nthree ";
+  QTest::newRow("every unit up to U+00FF") << [] {
+    QString all;
+    for (char16_t u = 1; u <= 0xFF; ++u)
+      all += QChar(u);
+    return all;
+  }();
+}
+
+void TestEscapes::hexReadsInYaml() {
+  QFETCH(QString, text);
+  const QString hex = TxtToHex(text, QChar(0));  // as the dialog writes it
+  QCOMPARE(HexToTxt(hex), text);
+  const auto doc = TYamlDocument::LoadFromText(QStringLiteral("t: \"") + hex + QStringLiteral("\"\n"));
+  QCOMPARE(doc->Root()->Value("t")->Text(), text);
 }
 
 void TestEscapes::uniRoundTrip_data() {
@@ -328,7 +356,7 @@ void TestEscapes::dialogRoundTrip() {
   QTest::mouseClick(dialog.RadTxtToHex, Qt::LeftButton);
   dialog.MemoTxt->setPlainText(text);
   QTest::mouseClick(dialog.BtnCv, Qt::LeftButton);
-  QCOMPARE(dialog.MemoCode->toPlainText(), QStringLiteral("replace: \"ab \\u2713 \\U0001F389 caf\\xE9 1\\xE9a\""));
+  QCOMPARE(dialog.MemoCode->toPlainText(), QStringLiteral("replace: \\x22ab \\u2713 \\U0001F389 caf\\xE9 1\\xE9a\\x22"));
   dialog.MemoTxt->clear();
   QTest::mouseClick(dialog.findChild<QRadioButton *>(QStringLiteral("RadHexToTxt")), Qt::LeftButton);
   QTest::mouseClick(dialog.BtnCv, Qt::LeftButton);

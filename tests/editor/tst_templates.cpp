@@ -242,7 +242,8 @@ private slots:
         QVERIFY(f->Modified());
     }
 
-    // At the end of the file: trailing blanks and breaks go, two empty lines, the
+    // At the end of the file: trailing line breaks and blank lines go (the last line of
+    // text keeps its blanks), two empty lines, the
     // skeleton (with its own quotes for clipboard and shell), the caret one
     // character before the end, one undo step back to the old text.
     void addAtEnd_data()
@@ -254,7 +255,10 @@ private slots:
             QTest::newRow(Captions[i]) << i << QStringLiteral("matches:\r\n") << QStringLiteral("matches:");
         QTest::newRow("blank lines and spaces at the end")
             << 0 << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'  \r\n\r\n \t\r\n\r\n")
-            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'");
+            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'  ");
+        QTest::newRow("blanks that end a block scalar")
+            << 0 << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: |\n      two blanks  \n  \n\n")
+            << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: |\n      two blanks  ");
         QTest::newRow("unix line breaks at the end")
             << 7 << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: 'b'\n\n\n")
             << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: 'b'");
@@ -284,6 +288,19 @@ private slots:
         QCOMPARE(f->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS),
                  long(expected.toUtf8().size() - (lastBreak ? eol.size() : 1)));
         QCOMPARE(firstMatchKey(f->Memo1->text()), kind == 5 ? QStringLiteral("regex") : QStringLiteral("trigger"));
+        // The matches that were there read as before (when the old text is YAML: a tab of
+        // indentation is not).
+        std::unique_ptr<TYamlDocument> oldDoc;
+        try {
+            oldDoc = TYamlDocument::LoadFromText(oldText);
+        } catch (const EYamlParserError &) {
+            QVERIFY(oldText.contains(QLatin1Char('\t')));
+        }
+        const auto newDoc = TYamlDocument::LoadFromText(f->Memo1->text());
+        const TYamlNode *oldMatches = oldDoc ? oldDoc->Root()->Value("matches") : nullptr;
+        for (int i = 0; oldMatches && oldMatches->IsSequence() && i < oldMatches->Count(); ++i)
+            QCOMPARE(newDoc->Root()->Value("matches")->Item(i)->Value("replace")->Text(),
+                     oldMatches->Item(i)->Value("replace")->Text());
         f->Memo1->undo();
         QCOMPARE(f->Memo1->text(), oldText);
     }

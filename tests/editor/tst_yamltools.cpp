@@ -3,6 +3,7 @@
 #include "Checks.h"
 #include "Dialogs.h"
 #include "MatchList.h"
+#include "ReOrder.h"
 #include "EditorTestEnv.h"
 #include "SyntaxMemo.h"
 #include "YamlNode.h"
@@ -70,6 +71,39 @@ QStringList CanonMatches(const QString &text, const QString &dropKey = QString()
     if (!dropKey.isEmpty() && it->IsMapping())
       it->Target()->Remove(dropKey);
     out << Canon(it);
+  }
+  return out;
+}
+// Every document of a text, each as text: its root keys in order of name, with the matches
+// (without dropKey; in order of their text when sorted) in place of `matches`.
+QStringList CanonDocuments(const QString &text, const QString &dropKey, bool sorted) {
+  QStringList out;
+  for (const auto &doc : TYamlDocument::LoadStreamFromBytes(text.toUtf8())) {
+    TYamlNode *root = doc->Root();
+    if (!root || !root->IsMapping()) {
+      out << (root ? Canon(root) : QString("~"));
+      continue;
+    }
+    QStringList parts;
+    for (int i = 0; i < root->Count(); ++i) {
+      TYamlNode *value = root->ValueAt(i);
+      if (root->Key(i)->Text() != "matches" || !value->IsSequence()) {
+        parts << root->Key(i)->Text() + "=" + Canon(value);
+        continue;
+      }
+      QStringList matches;
+      for (int m = 0; m < value->Count(); ++m) {
+        TYamlNode *it = value->Item(m);
+        if (!dropKey.isEmpty() && it->IsMapping())
+          it->Target()->Remove(dropKey);
+        matches << Canon(it);
+      }
+      if (sorted)
+        matches.sort();
+      parts << "matches=[" + matches.join(",") + "]";
+    }
+    parts.sort();
+    out << "{" + parts.join(",") + "}";
   }
   return out;
 }
@@ -145,6 +179,19 @@ private slots:
                    "  - trigger: b\n    replace: *g\n  - trigger: a\n    replace: A\n")
         << false << 3 << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: *g", ""}
         << QStringList{"anchors:", "  - &g 'Hello'", "global_vars:", "  - name: n", "    type: echo"};
+    QTest::newRow("alias sorted ahead of its anchor takes the value")
+        << QString("matches:\n  - trigger: c\n    replace: &r \"shared\\ttext\"\n    vars: &v\n      - name: d\n"
+                   "        type: date\n  - trigger: a\n    replace: *r\n    vars: *v\n  - trigger: d\n    replace: *r\n")
+        << false << 3
+        << QStringList{"  - trigger: a", "    replace: \"shared\\ttext\"", "    vars: [{name: d, type: date}]", "",
+                       "  - trigger: c", "    replace: &r \"shared\\ttext\"", "    vars: &v", "      - name: d",
+                       "        type: date", "", "  - trigger: d", "    replace: *r", ""}
+        << QStringList{};
+    QTest::newRow("block that keeps its trailing lines")
+        << QString("matches:\n  - trigger: b\n    replace: |+\n      keep\n\n\n  - trigger: a\n    replace: A\n")
+        << false << 3
+        << QStringList{"  - trigger: a", "    replace: A", "", "  - trigger: b", "    replace: |+", "      keep", "", ""}
+        << QStringList{};
     QTest::newRow("no final line break after a block scalar")
         << QString("matches:\n  - trigger: b\n    replace: B\n  - trigger: a\n    replace: |\n      no\n      break")
         << false << 3
@@ -463,60 +510,106 @@ private slots:
     QCOMPARE(w->AFrame(), src);
   }
 
-  // Real match files: every tool's copy loads back with the same matches (the sort may change
-  // their order; word triggers add `word` where it was missing).
-  void sampleFiles_data() {
+  // Every tool of the menu, on real match files and on a fixture of blocks that keep their
+  // trailing lines, anchors that sort after their aliases and two documents: the copy loads in a
+  // strict loader (the node layer refuses an alias before its anchor) with the same data in every
+  // document, the tool's added key aside; sorted matches compared as a multiset.
+  void toolsKeepData_data() {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("tool");
     QDirIterator it(QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample"), {"*.yml"}, QDir::Files,
                     QDirIterator::Subdirectories);
-    QStringList paths;
+    QStringList paths{Fixture("kept_anchors_docs.yml")};
+    QStringList sample;
     while (it.hasNext())
-      paths << it.next();
-    paths.sort();
+      sample << it.next();
+    sample.sort();
     // Only files with matches to work on (manifests and the like have none).
-    int rows = 0;
-    for (const QString &p : paths) {
+    int files = 0;
+    for (const QString &p : sample) {
       try {
-        if (CanonMatches(ReadText(p)).isEmpty())
-          continue;
+        if (CanonDocuments(ReadText(p), {}, false).join(QString()).contains("matches=["))
+          paths << p, ++files;
       } catch (const EYamlError &) {
-        continue;
       }
-      QTest::newRow(qPrintable(QDir(MS_TEST_DATA_DIR).relativeFilePath(p))) << p;
-      ++rows;
     }
-    QVERIFY2(rows > 50, "the hub sample holds too few match files");
+    QVERIFY2(files > 50, "the hub sample holds too few match files");
+    const QStringList tools{"sort by trigger", "sort by kind", "reorder keys", "word", "case", "indent", "flatten"};
+    for (const QString &p : paths)
+      for (int t = 0; t < tools.size(); ++t)
+        QTest::newRow(qPrintable(QDir(MS_TEST_DATA_DIR).relativeFilePath(p) + ", " + tools.at(t))) << p << t;
   }
-  void sampleFiles() {
+  void toolsKeepData() {
     QFETCH(QString, path);
-    QString text = ReadText(path);
-    // Every line of a copy ends with a line break, also the last line of a file without one.
-    if (!text.endsWith('\n'))
-      text += '\n';
-    const QStringList before = CanonMatches(text);
-    QVERIFY(!before.isEmpty());
-    for (bool standard : {true, false}) {
-      auto doc = TYamlDocument::LoadFromText(text);
-      QCOMPARE(CanonMatches(YamlTools::IndentDocument(*doc, standard, path)), before);
+    QFETCH(int, tool);
+    const QString text = ReadText(path);
+    const QString added = tool == 3 ? "word" : tool == 4 ? "propagate_case" : QString();
+    const bool sorts = tool < 2;
+    auto stream = TYamlDocument::LoadStreamFromFile(path);
+    const auto docs = YamlTools::Documents(stream);
+    QString out;
+    switch (tool) {
+    case 0:
+    case 1: {
+      YamlTools::TSortSettings s;
+      s.ByType = tool == 1;
+      const auto r = YamlTools::SortMatches(text, s, path);
+      if (!YamlTools::HasMatchesLine(text)) {  // a quoted "matches" key: the sort finds no section
+        QCOMPARE(int(r.Outcome), int(YamlTools::TSortOutcome::NoMatchesSection));
+        return;
+      }
+      QCOMPARE(int(r.Outcome), int(YamlTools::TSortOutcome::Sorted));
+      out = r.Text;
+      break;
     }
-    {
-      auto doc = TYamlDocument::LoadFromText(text);
-      QStringList withoutAdded;
-      for (const QString &m : CanonMatches(text, "word"))
-        withoutAdded << m;
-      QCOMPARE(CanonMatches(YamlTools::AddKeyToAllMatches(*doc, YamlTools::TMatchKey::Word, path), "word"), withoutAdded);
+    case 2: {
+      QList<int> order;
+      for (const ReOrder::TKeyEntry &e : ReOrder::DefaultKeyList())
+        order << e.Number;
+      const ReOrder::TResult r = ReOrder::ReOrderDocuments(docs, order, path);
+      QCOMPARE(int(r.Outcome), int(ReOrder::TOutcome::Done));
+      out = r.Text;
+      break;
     }
-    const auto sorted = YamlTools::SortMatches(text, {}, path);
-    if (!YamlTools::HasMatchesLine(text)) {  // a quoted "matches" key: the sort finds no section
-      QCOMPARE(int(sorted.Outcome), int(YamlTools::TSortOutcome::NoMatchesSection));
-      return;
+    case 3:
+    case 4:
+      out = YamlTools::AddKeyToAllMatches(docs, tool == 3 ? YamlTools::TMatchKey::Word : YamlTools::TMatchKey::PropagateCase, path);
+      break;
+    default:
+      out = YamlTools::IndentDocuments(docs, tool == 5, path);
     }
-    QCOMPARE(int(sorted.Outcome), int(YamlTools::TSortOutcome::Sorted));
-    QStringList after = CanonMatches(sorted.Text);
-    after.sort();
-    QStringList expected = before;
-    expected.sort();
-    QCOMPARE(after, expected);
+    QStringList after;
+    try {
+      after = CanonDocuments(out, added, sorts);
+    } catch (const EYamlError &e) {
+      QFAIL(qPrintable("the copy does not load: " + e.Message() + "\n" + out));
+    }
+    QCOMPARE(after, CanonDocuments(text, added, sorts));
+  }
+
+  // Through the window, the document tools read every document of the file as saved.
+  void everyDocumentThroughWindow_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("word") << "iAllWord" << "word";
+    QTest::newRow("case") << "iAllCase" << "propagate_case";
+    QTest::newRow("indent") << "iIndentStd" << QString();
+    QTest::newRow("flatten") << "iIndentMax" << QString();
+  }
+  void everyDocumentThroughWindow() {
+    QFETCH(QString, item);
+    QFETCH(QString, added);
+    const QString path = env->work("docs.yml");
+    const QByteArray bytes = EditorTestEnv::readFile(Fixture("kept_anchors_docs.yml"));
+    EditorTestEnv::writeFile(path, bytes);
+    auto w = env->window();
+    QVERIFY(w->OpenFile(path));
+    w->findChild<QAction *>(item)->trigger();
+    QCOMPARE(w->FrameCount(), 2);
+    QVERIFY(w->TBError->isHidden());
+    const QStringList before = CanonDocuments(QString::fromUtf8(bytes), added, false);
+    QCOMPARE(before.size(), 2);
+    QCOMPARE(CanonDocuments(w->AFrame()->Memo1->text(), added, false), before);
   }
 
   void errors_data() {
