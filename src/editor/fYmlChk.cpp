@@ -19,7 +19,8 @@ TfYmlChk::TfYmlChk(const QString &activeFolder, QWidget *parent)
   setWindowTitle(QStringLiteral("Check for YAML parser errors"));
   setWindowIcon(Glyphs::ILExtra()->icon(5));
 
-  LnkHlYmlChk = new LinkHighlighter(Themes::linkColor(false), this);
+  // The text and its links take the theme's colours: dark paper in a dark theme.
+  LnkHlYmlChk = new LinkHighlighter(Themes::linkColor(Themes::currentIsDark()), this);
   LnkHlYmlChk->setObjectName(QStringLiteral("LnkHlYmlChk"));
 
   MemoChk = new SyntaxMemo(this);
@@ -29,6 +30,7 @@ TfYmlChk::TfYmlChk(const QString &activeFolder, QWidget *parent)
   MemoChk->setFolding(QsciScintilla::NoFoldStyle);
   MemoChk->setWrap(SyntaxMemo::Wrap::Window);
   MemoChk->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  MemoChk->setColorScheme(Themes::memoColors(Themes::current()));
   MemoChk->setLinkHighlighter(LnkHlYmlChk);
   const QStringList intro{QStringLiteral("This function will check all match files in"),
                           QStringLiteral("the active folder for YAML parser errors."),
