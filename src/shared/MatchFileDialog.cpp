@@ -105,7 +105,7 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
       text = f.readAll();
     if (!opened || f.error() != QFileDevice::NoError) {
       const QString path = QDir::toNativeSeparators(file);
-      if (!QFileInfo(file).isFile() && !QFileInfo(file).isSymLink())
+      if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
         Dialogs::messageBox(QStringLiteral("File not found"), QStringLiteral("File not found:") + kCrLf + path,
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
       else
