@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 QStringList YmlFilesIn(const QString &folder) {
   if (folder.isEmpty())
@@ -123,30 +124,51 @@ QStringList TDupTable::Report(const QString &folder, int validFiles) const {
   return report;
 }
 
-int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &errors) {
-  const QStringList loaded = ScanYamlFiles(
-      paths, TYamlErrorHeading::Loading,
+namespace {
+
+// Loads each file inside an error trap: a parser error is an entry of errors, any other failure
+// (the file went away or cannot be read) is told as a file not read, with the system's reason.
+int ScanCheckFiles(const QStringList &paths, const std::function<void(const QString &path)> &load,
+                   TYamlErrorReport &errors, TMatchFileProblems *notRead) {
+  int loaded = 0;
+  for (const QString &path : paths) {
+    try {
+      load(path);
+      ++loaded;
+    } catch (const std::exception &e) {
+      const QString message = QString::fromUtf8(e.what());
+      if (MatchFileFailure(path, e) == TMatchFileFailure::ParserError)
+        errors.Add(TYamlErrorHeading::Loading, path, message);
+      else if (notRead)
+        notRead->Add(TMatchFileFailure::NotRead, path, message);
+    }
+  }
+  return loaded;
+}
+
+}  // namespace
+
+int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &errors, TMatchFileProblems *notRead) {
+  return ScanCheckFiles(
+      paths,
       [&table](const QString &path) {
         const auto doc = TYamlDocument::LoadFromFile(path);
         // Added only once the whole file has loaded: a file counts entirely or not at all.
         table.AddFile(QFileInfo(path).fileName(), doc->Root());
       },
-      errors);
-  return int(loaded.size());
+      errors, notRead);
 }
 
-QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors) {
+QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatchFileProblems *notRead) {
   TDupTable table;
   const QStringList paths = YmlFilesIn(folder);
-  const int valid = DupChkFiles(paths, table, errors);
+  const int valid = DupChkFiles(paths, table, errors, notRead);
   return table.Report(folder, valid);
 }
 
-int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors) {
-  const QStringList loaded = ScanYamlFiles(
-      paths, TYamlErrorHeading::Loading, [](const QString &path) { (void)TYamlDocument::LoadFromFile(path); },
-      errors);
-  return int(loaded.size());
+int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors, TMatchFileProblems *notRead) {
+  return ScanCheckFiles(
+      paths, [](const QString &path) { (void)TYamlDocument::LoadFromFile(path); }, errors, notRead);
 }
 
 Qt::WindowFlags CheckDialogFlags() {

@@ -2,6 +2,7 @@
 // dialogs and the benchmark call these.
 #pragma once
 
+#include "MatchList.h"
 #include "fError.h"
 
 #include <QByteArray>
@@ -50,14 +51,17 @@ private:
   QStringList FFiles;
 };
 
-// Loads each file and adds its triggers to table; a file that fails to load adds an entry to
-// errors. Returns the number of files that loaded.
-int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &errors);
+// Loads each file and adds its triggers to table; a file that is not YAML adds an entry to
+// errors, one that cannot be read (gone since it was listed, not readable) its error to
+// notRead (when given). Returns the number of files that loaded.
+int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &errors,
+                TMatchFileProblems *notRead = nullptr);
 // The whole duplicate report of the "*.yml" files directly in folder.
-QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors);
+QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatchFileProblems *notRead = nullptr);
 
-// Loads each file; a failure adds an entry to errors. Returns the number of files that loaded.
-int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors);
+// Loads each file; a file that is not YAML adds an entry to errors, one that cannot be read its
+// error to notRead (when given). Returns the number of files that loaded.
+int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors, TMatchFileProblems *notRead = nullptr);
 
 // The frame both folder-check dialogs share: the report memo above a row of the error popup,
 // "&Check" and "Cl&ose", and a status bar at the foot.

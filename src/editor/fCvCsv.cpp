@@ -42,7 +42,9 @@ void TfCvCsv::showEvent(QShowEvent *event) {
 void TfCvCsv::BtnCvCsvClick() {
   const QString written = ExportCsv(
       FFileName,
-      [](const QString &path, const QByteArray *) { return ReadMatchRecords(*TYamlDocument::LoadFromFile(path)); },
+      [](const QString &path, const QByteArray *bytes) {
+        return ReadMatchRecords(bytes ? *TYamlDocument::LoadFromBytes(*bytes) : *TYamlDocument::LoadFromFile(path));
+      },
       &FShown);
   if (!written.isEmpty())
     FWritten = written;

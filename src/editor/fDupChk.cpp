@@ -1,6 +1,7 @@
 #include "fDupChk.h"
 
 #include "Checks.h"
+#include "Dialogs.h"
 #include "Glyphs.h"
 #include "fError.h"
 
@@ -47,14 +48,21 @@ void TfDupChk::showEvent(QShowEvent *event) {
 void TfDupChk::DupChk(const QString &Directory, QStringList &Report) {
   Report.clear();
   TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
-  Report = DupChkReport(Directory, errors);
+  TMatchFileProblems notRead;
+  Report = DupChkReport(Directory, errors, &notRead);
   if (errors.IsEmpty()) {
     PopError->hide();
-    return;
+  } else {
+    errors.Publish(PopError->PopupForm());
+    PopError->show();
+    StatusBar->showMessage(QStringLiteral("Report excludes any file affected by YAML parser error"));
   }
-  errors.Publish(PopError->PopupForm());
-  PopError->show();
-  StatusBar->showMessage(QStringLiteral("Report excludes any file affected by YAML parser error"));
+  // A file that could not be read is no parser error: it is told so, with the system's reason.
+  if (!notRead.NotRead.isEmpty()) {
+    if (errors.IsEmpty())
+      StatusBar->showMessage(QStringLiteral("Report excludes any file that could not be read"));
+    Dialogs::messageBox(notRead.NotReadCaption(), notRead.NotReadText(), Dialogs::Kind::Error, Dialogs::Buttons::OK);
+  }
   // The report of the other files is shown: its Copy stays available.
 }
 

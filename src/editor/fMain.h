@@ -140,9 +140,15 @@ public:
     void UnbindTriggerTree();
     int TriggerNodeCount() const;
 
-    // The error pane above the editor tabs.
+    // The error pane above the editor tabs. It keeps the entries it was shown with: its box
+    // drops them down even after another operation has filled the viewer, and it leaves when
+    // none is left (the active folder changed, every failed file was saved so that it loads).
     void ShowErrorPane();
     void HideErrorPane();
+    void ErrorPaneFolderChanged();
+    void ErrorPaneFileSaved(const QString &path);
+    void PopErrorAboutToDropDown();
+    QString ErrorPaneText() const { return FErrorPaneText; }
 
     // File list.
     void LVInsFiles(const QString &strPath);
@@ -555,6 +561,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    QString FErrorPaneText, FErrorPaneStatus, FErrorPaneFolder;
     void BuildActions();
     void BuildMenus();
     void BuildToolbars();

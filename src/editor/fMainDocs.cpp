@@ -407,6 +407,7 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
             }
             w->BindTriggerTree(f->Memo1);
             w->RefreshFileList();
+            w->ErrorPaneFileSaved(name);
             SyntaxMemo *memo = f->Memo1;
             memo->SendScintilla(QsciScintillaBase::SCI_SETSEL, v.anchor, v.caret);
             memo->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,

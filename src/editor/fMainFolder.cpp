@@ -210,6 +210,7 @@ bool TfMain::WriteSetting(const QString &key, const QString &value)
 void TfMain::miFlrDefClick()
 {
     ActiveFlr = cleanFolder(installMatch());
+    ErrorPaneFolderChanged(); // its errors were of the folder before
     const bool written = NewFlr();
     LayoutChecked(miFlrDef);
     IniFile ini(FIniPath);
@@ -229,6 +230,7 @@ void TfMain::miFlrCfgClick()
     if (!isDir(installConfig()))
         QDir().mkdir(installConfig());
     ActiveFlr = cleanFolder(installConfig());
+    ErrorPaneFolderChanged(); // its errors were of the folder before
     const bool written = NewFlr();
     LayoutChecked(miFlrCfg);
     IniFile ini(FIniPath);
@@ -262,6 +264,7 @@ void TfMain::miFlrPorClick(QAction *Sender)
         return;
     }
     ActiveFlr = cleanFolder(Sender == miFlrPorCfg ? toolDir + QStringLiteral(".espanso/config") : match);
+    ErrorPaneFolderChanged(); // its errors were of the folder before
     const bool written = NewFlr();
     LayoutChecked(Sender);
     const QString packages = toolDir + QStringLiteral(".espanso/match/packages");
@@ -307,6 +310,7 @@ void TfMain::miFlrSelClick()
         return;
     }
     ActiveFlr = cleanFolder(folder);
+    ErrorPaneFolderChanged(); // its errors were of the folder before
     LVFile->clear();
     LVFind->clear(); // its rows name files of the folder they were found in
     LVInsFiles(ActiveFlr + QLatin1Char('/'));
@@ -581,6 +585,7 @@ void TfMain::emFavFavoritesItemClick(const QString &Favorite)
     }
     if (info.isDir()) {
         ActiveFlr = cleanFolder(Favorite);
+        ErrorPaneFolderChanged(); // its errors were of the folder before
         NewFlr();
         LayoutChecked(nullptr);
         AddMRUFlrEntry(ActiveFlr);

@@ -11,6 +11,7 @@
 #include "fReOrder.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -58,6 +59,13 @@ void TfMain::miCvCsvClick()
         case SaveAnswer::No:
             break;
         }
+    }
+    // A file that went away is said so by its name, not as a file without matches.
+    if (!QFileInfo(frame->FileName()).exists()) {
+        Dialogs::messageBox(QStringLiteral("File not found"),
+                            QStringLiteral("File not found:\r\n") + QDir::toNativeSeparators(frame->FileName()),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
     }
     if (!YamlTools::FileHasMatchesLine(frame->FileName())) {
         ShowNoMatchesSection();

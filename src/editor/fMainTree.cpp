@@ -4,9 +4,12 @@
 
 #include "SyntaxMemo.h"
 #include "SyntaxTreeView.h"
+#include "YamlNode.h"
+#include "fError.h"
 #include "frames.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTabWidget>
@@ -120,6 +123,14 @@ QWidget *TfMain::FrameBarItemsCreateFrame(int index)
 
 void TfMain::ShowErrorPane()
 {
+    FErrorPaneText = fError ? fError->ErrorText() : QString();
+    FErrorPaneStatus = fError ? fError->StatusMsg() : QString();
+    FErrorPaneFolder = ActiveFlr;
+    // A pane without entries would drop down an empty viewer.
+    if (FErrorPaneText.trimmed().isEmpty()) {
+        HideErrorPane();
+        return;
+    }
     TBError->show();
     PnlRt->update();
 }
@@ -127,4 +138,51 @@ void TfMain::ShowErrorPane()
 void TfMain::HideErrorPane()
 {
     TBError->hide();
+    FErrorPaneText.clear();
+    FErrorPaneStatus.clear();
+}
+
+void TfMain::ErrorPaneFolderChanged()
+{
+    if (!TBError->isHidden() && ActiveFlr != FErrorPaneFolder)
+        HideErrorPane();
+}
+
+void TfMain::ErrorPaneFileSaved(const QString &path)
+{
+    if (TBError->isHidden() || path.isEmpty())
+        return;
+    const QString named = QDir::toNativeSeparators(path);
+    const QStringList entries = SplitYamlErrorText(FErrorPaneText);
+    QStringList kept;
+    for (const QString &entry : entries)
+        if (YamlErrorEntryPath(entry) != named)
+            kept << entry;
+    if (kept.size() == entries.size())
+        return;
+    // The file leaves the pane once it loads as YAML.
+    try {
+        (void)TYamlDocument::LoadFromFile(path);
+    } catch (const std::exception &) {
+        return;
+    }
+    if (kept.isEmpty()) {
+        HideErrorPane();
+        return;
+    }
+    FErrorPaneStatus = YamlErrorStatusRecount(FErrorPaneStatus, int(entries.size()), int(kept.size()));
+    FErrorPaneText = kept.join(QString());
+    if (fError) {
+        fError->SetErrorText(FErrorPaneText);
+        fError->SetStatusMsg(FErrorPaneStatus);
+    }
+}
+
+void TfMain::PopErrorAboutToDropDown()
+{
+    // The pane's own entries, whatever operation filled the viewer since.
+    if (fError && !FErrorPaneText.isEmpty()) {
+        fError->SetErrorText(FErrorPaneText);
+        fError->SetStatusMsg(FErrorPaneStatus);
+    }
 }

@@ -836,6 +836,7 @@ void TfMain::BuildRightPanel()
     connect(TBtnHide, &QToolButton::clicked, this, &TfMain::TBtnHideClick);
     PopError = new TPopError(TBError);
     PopError->setObjectName(QStringLiteral("PopError"));
+    connect(PopError, &TPopError::aboutToDropDown, this, &TfMain::PopErrorAboutToDropDown);
     TBError->addWidget(PopError);
     TBError->hide();
     rt->addWidget(TBError);

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Glyphs.h"
 #include "SyntaxMemo.h"
+#include "YamlNode.h"
 #include "fEdit.h"
 #include "fError.h"
 #include "fMain.h"
@@ -38,6 +39,58 @@ QString PhraseOf(const QString &text)
       return text.left(comma + 1);
   }
   return text;
+}
+
+// The start of the first quoted scalar (at or after from, within a bound) whose YAML value is
+// value, case ignored, and the length of its spelling between the quotes; -1 when there is none.
+// A quote counts only where a scalar can begin: after a key's colon, a list's dash, a flow
+// bracket or comma, or at the start of a line.
+qsizetype FindQuotedScalar(const QString &body, qsizetype from, const QString &value, qsizetype &length)
+{
+  const qsizetype limit = std::min<qsizetype>(body.size(), from + 65536);
+  for (qsizetype i = from; i < limit; ++i) {
+    const QChar q = body[i];
+    if (q != QLatin1Char('"') && q != QLatin1Char('\''))
+      continue;
+    qsizetype b = i - 1;
+    while (b >= 0 && (body[b] == QLatin1Char(' ') || body[b] == QLatin1Char('\t')))
+      --b;
+    if (b >= 0 && !QStringView(u":-[,{\n").contains(body[b]))
+      continue;
+    qsizetype j = i + 1;
+    for (; j < body.size(); ++j) {
+      if (q == QLatin1Char('"') && body[j] == QLatin1Char('\\')) {
+        ++j;
+        continue;
+      }
+      if (body[j] == q) {
+        if (q == QLatin1Char('\'') && j + 1 < body.size() && body[j + 1] == q) {
+          ++j;
+          continue;
+        }
+        break;
+      }
+    }
+    if (j >= body.size())
+      return -1;
+    const QString spelled = body.mid(i + 1, j - i - 1);
+    QString decoded = spelled;
+    if (spelled.contains(QLatin1Char('\\')) || spelled.contains(QLatin1Char('\'')) || spelled.contains(QLatin1Char('\n'))) {
+      try {
+        const auto doc = TYamlDocument::LoadFromText(body.mid(i, j - i + 1));
+        const TYamlNode *root = doc->Root();
+        decoded = root && root->IsScalar() ? root->Text() : QString();
+      } catch (const std::exception &) {
+        decoded.clear();
+      }
+    }
+    if (!decoded.isEmpty() && decoded.compare(value, Qt::CaseInsensitive) == 0) {
+      length = spelled.size();
+      return i + 1;
+    }
+    i = j;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -303,6 +356,16 @@ void TMatchListDialog::TreeDblClick(const QModelIndex &index) {
     written.replace(QStringLiteral("'"), QStringLiteral("''"));
     at = body.indexOf(written, from, Qt::CaseInsensitive);
     length = written.size();
+  }
+  // A quoted scalar may spell the text with escapes (":\"<", "\\d", "\u00e9"): the scalar whose
+  // value it is gets the mark, unless the text itself stands earlier.
+  {
+    qsizetype quotedLength = 0;
+    const qsizetype quoted = FindQuotedScalar(body, from, phrase, quotedLength);
+    if (quoted >= 0 && (at < 0 || quoted <= at)) {
+      at = quoted;
+      length = quotedLength;
+    }
   }
   if (at >= 0) {
     const long start = long(QStringView(body).left(at).toUtf8().size());

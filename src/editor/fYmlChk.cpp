@@ -1,6 +1,7 @@
 #include "fYmlChk.h"
 
 #include "Checks.h"
+#include "Dialogs.h"
 #include "Glyphs.h"
 #include "SyntaxMemo.h"
 #include "Themes.h"
@@ -18,7 +19,8 @@ TfYmlChk::TfYmlChk(const QString &activeFolder, QWidget *parent)
   setWindowTitle(QStringLiteral("Check for YAML parser errors"));
   setWindowIcon(Glyphs::ILExtra()->icon(5));
 
-  LnkHlYmlChk = new LinkHighlighter(Themes::linkColor(false), this);
+  // The text and its links take the theme's colours: dark paper in a dark theme.
+  LnkHlYmlChk = new LinkHighlighter(Themes::linkColor(Themes::currentIsDark()), this);
   LnkHlYmlChk->setObjectName(QStringLiteral("LnkHlYmlChk"));
 
   MemoChk = new SyntaxMemo(this);
@@ -28,6 +30,7 @@ TfYmlChk::TfYmlChk(const QString &activeFolder, QWidget *parent)
   MemoChk->setFolding(QsciScintilla::NoFoldStyle);
   MemoChk->setWrap(SyntaxMemo::Wrap::Window);
   MemoChk->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  MemoChk->setColorScheme(Themes::memoColors(Themes::current()));
   MemoChk->setLinkHighlighter(LnkHlYmlChk);
   const QStringList intro{QStringLiteral("This function will check all match files in"),
                           QStringLiteral("the active folder for YAML parser errors."),
@@ -71,31 +74,38 @@ void TfYmlChk::showEvent(QShowEvent *event) {
 void TfYmlChk::YmlChk() {
   // The folder is read by its path; the process's current folder stays as it is.
   TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
+  TMatchFileProblems notRead;
   QStringList failed;
   for (const QString &path : YmlFilesIn(FActiveFlr))
-    if (YmlChkFiles({path}, errors) == 0)
+    if (YmlChkFiles({path}, errors, &notRead) == 0 && errors.Count() > failed.size())
       failed << QFileInfo(path).fileName();
+  const QString folder = QDir::toNativeSeparators(FActiveFlr);
+  const int unread = int(notRead.NotRead.size());
+  // Files that could not be read were not checked: the text says so after its finding.
+  const QString unreadNote =
+      unread == 0 ? QString()
+                  : (unread == 1 ? QStringLiteral("\n\n1 match file could not be read")
+                                 : QStringLiteral("\n\n%1 match files could not be read").arg(unread));
+  MemoChk->setReadOnly(false);
   if (errors.IsEmpty()) {
-    MemoChk->setReadOnly(false);
-    MemoChk->setText(QStringLiteral("No YAML parser errors in match files in:\n") +
-                     QDir::toNativeSeparators(FActiveFlr));
-    MemoChk->setReadOnly(true);
-    StatusBar->showMessage(QStringLiteral("No errors found"));
+    MemoChk->setText(QStringLiteral("No YAML parser errors in match files in:\n") + folder + unreadNote);
+    StatusBar->showMessage(unread == 0 ? QStringLiteral("No errors found") : notRead.NotReadCaption());
     PopError->hide();
   } else {
-    MemoChk->setReadOnly(false);
     MemoChk->setText((failed.size() == 1 ? QStringLiteral("YAML parser error in match file:\n")
                                          : QStringLiteral("YAML parser errors in match files:\n")) +
-                     failed.join(QLatin1Char('\n')) + QStringLiteral("\n\nin folder:\n") +
-                     QDir::toNativeSeparators(FActiveFlr));
-    MemoChk->setReadOnly(true);
+                     failed.join(QLatin1Char('\n')) + QStringLiteral("\n\nin folder:\n") + folder + unreadNote);
     errors.Publish(PopError->PopupForm());
     StatusBar->showMessage(errors.Count() == 1
                                ? QStringLiteral("Parser error in one match file")
                                : QStringLiteral("Parser error in %1 match files").arg(errors.Count()));
     PopError->show();
   }
+  MemoChk->setReadOnly(true);
   BtnChk->setEnabled(false);
+  // A file that could not be read is no parser error: it is told so, with the system's reason.
+  if (unread > 0)
+    Dialogs::messageBox(notRead.NotReadCaption(), notRead.NotReadText(), Dialogs::Kind::Error, Dialogs::Buttons::OK);
 }
 
 void TfYmlChk::BtnChkClick() {

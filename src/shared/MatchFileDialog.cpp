@@ -96,10 +96,30 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
   if (shown)
     *shown = false;
   PopError->hide();
+  // The file is read first: one that went away or cannot be read is told so, by its name; it is
+  // no parser error.
+  QByteArray text;
+  {
+    QFile f(file);
+    const bool opened = f.open(QIODevice::ReadOnly);
+    if (opened)
+      text = f.readAll();
+    if (!opened || f.error() != QFileDevice::NoError) {
+      const QString path = QDir::toNativeSeparators(file);
+      if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        Dialogs::messageBox(QStringLiteral("File not found"), QStringLiteral("File not found:") + kCrLf + path,
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+      else
+        Dialogs::messageBox(QStringLiteral("File not read"),
+                            QStringLiteral("This file could not be read:") + kCrLf + path + kCrLf + f.errorString(),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+      return QString();
+    }
+  }
   QByteArray bytes;
   QString skipped;
   try {
-    const TMatchRecords records = read(file, nullptr);
+    const TMatchRecords records = read(file, &text);
     bytes = CsvExport::CsvBytes(records);
     skipped = CsvExport::SkippedNote(records);
   } catch (const EMatchShapeError &e) {

@@ -256,7 +256,41 @@ TYamlErrorReport::TYamlErrorReport(TYamlErrorScope scope, bool severalFiles)
 
 void TYamlErrorReport::Add(TYamlErrorHeading heading, const QString &path, const QString &message) {
   FEntries << YamlErrorEntry(heading, path, message, FSeveralFiles);
+  if (heading == TYamlErrorHeading::Loading || heading == TYamlErrorHeading::CheckingImports)
+    FFolderFileEntry = true;
 }
+
+QString YamlErrorStatusRecount(const QString &status, int oldCount, int newCount) {
+  for (const TYamlErrorScope scope :
+       {TYamlErrorScope::MatchFiles, TYamlErrorScope::ImportedFiles, TYamlErrorScope::PackageFiles,
+        TYamlErrorScope::PackageMatches, TYamlErrorScope::MatchListTab, TYamlErrorScope::CurrentFile,
+        TYamlErrorScope::Indentation, TYamlErrorScope::WordTriggers, TYamlErrorScope::CasePropagation})
+    if (YamlErrorStatus(scope, oldCount) == status)
+      return YamlErrorStatus(scope, newCount);
+  return status;
+}
+
+QStringList SplitYamlErrorText(const QString &text) {
+  QStringList headings;
+  for (const TYamlErrorHeading heading :
+       {TYamlErrorHeading::Loading, TYamlErrorHeading::CheckingImports, TYamlErrorHeading::PackageNotLoaded,
+        TYamlErrorHeading::ApplyingWordTriggers, TYamlErrorHeading::ApplyingCasePropagation})
+    headings << YamlErrorHeadingText(heading);
+  QStringList entries;
+  QStringList lines = text.split(kCrLf);
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  for (const QString &line : lines) {
+    if (headings.contains(line))
+      entries << QString();
+    else if (entries.isEmpty())
+      continue;
+    entries.last() += line + kCrLf;
+  }
+  return entries;
+}
+
+QString YamlErrorEntryPath(const QString &entry) { return entry.section(kCrLf, 1, 1); }
 
 QString TYamlErrorReport::Text() const {
   QString text;
@@ -317,6 +351,7 @@ TPopError::TPopError(QWidget *parent) : QPushButton(QStringLiteral("YAML parser 
 TfError *TPopError::PopupForm() const { return FPopupForm ? FPopupForm.data() : fError; }
 
 void TPopError::DropDownViewer() {
-  if (TfError *viewer = PopupForm())
+  emit aboutToDropDown();
+  if (TfError *viewer = PopupForm(); viewer && !viewer->ErrorText().trimmed().isEmpty())
     viewer->DropDown(this);
 }

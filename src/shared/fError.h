@@ -114,6 +114,16 @@ enum class TYamlErrorScope {
 };
 // The status line for count failed files.
 QString YamlErrorStatus(TYamlErrorScope scope, int count);
+// The status line status (one of some scope's for oldCount files) said of newCount files; a line
+// of no scope stays as it is.
+QString YamlErrorStatusRecount(const QString &status, int oldCount, int newCount);
+
+// The entries of a viewer text (lines joined by CR LF), each with the line break that ends it;
+// an entry begins at a heading line. Text before the first heading belongs to no entry and is
+// left out.
+QStringList SplitYamlErrorText(const QString &text);
+// The path an entry names (its second line).
+QString YamlErrorEntryPath(const QString &entry);
 
 // The entries one operation collects.
 class TYamlErrorReport {
@@ -127,7 +137,11 @@ public:
   const QStringList &Entries() const { return FEntries; }
   // Every entry followed by CR LF.
   QString Text() const;
-  QString Status() const { return YamlErrorStatus(FScope, Count()); }
+  QString Status() const {
+    return YamlErrorStatus(FScope == TYamlErrorScope::ImportedFiles && FFolderFileEntry ? TYamlErrorScope::MatchFiles
+                                                                                         : FScope,
+                           Count());
+  }
   // When entries were collected: the viewer gets the text and the status line, and true is
   // returned (the caller shows its pane or box). An empty report changes nothing.
   bool Publish(TfError *viewer = fError) const;
@@ -136,6 +150,9 @@ private:
   TYamlErrorScope FScope;
   bool FSeveralFiles;
   QStringList FEntries;
+  // An entry of an active-folder file in a report on imported files: its status line speaks of
+  // match files, since not every failed file is an imported one.
+  bool FFolderFileEntry = false;
 };
 
 // Loads each file with load inside an error trap; a file whose load throws adds an entry with the
@@ -156,7 +173,12 @@ public:
   TfError *PopupForm() const;
   void SetPopupForm(TfError *viewer) { FPopupForm = viewer; }
 
+signals:
+  // Just before the viewer drops down: the owner may put its own entries into it.
+  void aboutToDropDown();
+
 public slots:
+  // Drops the viewer down; a viewer without entries is not shown.
   void DropDownViewer();
 
 private:

@@ -291,6 +291,51 @@ private slots:
                                             "\r\nError message with line and column number:\r\n("));
   }
 
+  // The current file went away (before the command, or while the dialog was open): the message
+  // names the missing file; no parser error is reported and nothing is written.
+  void fileGone_data()
+  {
+    QTest::addColumn<bool>("beforeCommand");
+    QTest::newRow("before the command") << true;
+    QTest::newRow("while the dialog is open") << false;
+  }
+  void fileGone()
+  {
+    QFETCH(bool, beforeCommand);
+    EditorTestEnv env;
+    env.writeIni();
+    const QString path = env.work("m.yml");
+    env.writeFile(path, "matches:\n  - trigger: a\n    replace: A\n");
+    auto w = env.window();
+    w->show();
+    QVERIFY(w->OpenFile(path));
+    FViewer->SetErrorText(QStringLiteral("earlier text"));
+    FViewer->SetStatusMsg(QStringLiteral("earlier status"));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    if (beforeCommand)
+      QVERIFY(QFile::remove(path));
+    bool stayed = false;
+    QString status;
+    const bool opened = RunExport(*w, [&](TfCvCsv *dlg) {
+      QVERIFY(QFile::remove(path));
+      QTest::mouseClick(dlg->BtnCvCsv, Qt::LeftButton);
+      stayed = dlg->isVisible() && !dlg->PopError->isVisible();
+      status = dlg->StatusBar->currentMessage();
+    });
+    QCOMPARE(opened, !beforeCommand);
+    if (!beforeCommand) {
+      QVERIFY(stayed);
+      QCOMPARE(status, QString("Current file: m.yml"));
+    }
+    QCOMPARE(script.questions().size(), 1);
+    QCOMPARE(script.questions().at(0).caption, QString("File not found"));
+    QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Error);
+    QCOMPARE(script.questions().at(0).text, "File not found:\r\n" + QDir::toNativeSeparators(path));
+    QCOMPARE(FViewer->ErrorText(), QString("earlier text"));
+    QCOMPARE(FViewer->StatusMsg(), QString("earlier status"));
+  }
+
   void noMatchesSection()
   {
     EditorTestEnv env;

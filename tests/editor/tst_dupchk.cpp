@@ -1,6 +1,7 @@
 // The duplicate-trigger check, driven through its dialog offscreen over the fixtures in
 // tests/fixtures/checks.
 #include "CheckTestUtil.h"
+#include "Dialogs.h"
 #include "fDupChk.h"
 #include "fError.h"
 
@@ -189,6 +190,30 @@ private slots:
     QVERIFY(text.indexOf(folder + QStringLiteral("/bad1.yml")) >= 0);
     QVERIFY(text.indexOf(folder + QStringLiteral("/bad1.yml")) < text.indexOf(folder + QStringLiteral("/bad2.yml")));
     QCOMPARE(text.count(QStringLiteral("\r\n---\r\n")), 2);
+  }
+
+  // A listed file that cannot be read (a link to a file whose reading fails: the tests run as
+  // root) is left out of the report and said to be not read, with the system's reason; the
+  // parser error box stays hidden.
+  void notRead() {
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(Fixture(QStringLiteral("onebad/good1.yml")), dir.filePath(QStringLiteral("good1.yml"))));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), dir.filePath(QStringLiteral("mem.yml"))));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    TfDupChk dlg(dir.path());
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(script.questions().size(), 1);
+    QCOMPARE(script.questions().at(0).caption, QStringLiteral("File not read"));
+    QCOMPARE(script.questions().at(0).text, QStringLiteral("This file could not be read:\r\nCannot read file \"") +
+                                                dir.filePath(QStringLiteral("mem.yml")) +
+                                                QStringLiteral("\": Input/output error"));
+    QVERIFY(dlg.ReportText().contains(QStringLiteral("Number of valid match files: 1\r\n")));
+    QCOMPARE(dlg.StatusBar->currentMessage(), QStringLiteral("Report excludes any file that could not be read"));
+    QVERIFY(dlg.PopError->isHidden());
+    QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
+    QVERIFY(dlg.BtnChk->isEnabled());
   }
 
   // The entry point the main window calls shows the dialog modally on the folder it is given.

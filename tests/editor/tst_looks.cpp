@@ -12,6 +12,9 @@
 #include "fError.h"
 
 #include <QLabel>
+#include <QAction>
+#include <QTimer>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -94,6 +97,73 @@ private slots:
             else
                 QCOMPARE(paper, QColor(Qt::white));
         }
+        w->iTheme[Themes::NativeIndex]->trigger();
+    }
+
+    // The colour most of a widget shows.
+    static QColor mostShown(QWidget *widget)
+    {
+        const QImage shot = widget->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                ++counts[shot.pixel(x, y)];
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(most))
+                most = it.key();
+        return QColor(most);
+    }
+
+    // The YAML check's text and the date builder's boxes take the theme's paper: dark in a dark
+    // theme (they stayed white), white in a light one.
+    void textBoxesFollowTheme_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("theme");
+        for (const char *box : {"YAML check", "date string", "date preview"}) {
+            QTest::addRow("%s, Windows 10 Dark", box) << QString::fromLatin1(box) << 17;
+            QTest::addRow("%s, Material Dark", box) << QString::fromLatin1(box) << 7;
+            QTest::addRow("%s, Windows 10", box) << QString::fromLatin1(box) << 16;
+        }
+    }
+    void textBoxesFollowTheme()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, theme);
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->iTheme[theme]->trigger();
+        // opened as the user opens it: from the main window, modal
+        QColor paper;
+        bool seen = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QDialog *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            timer.stop();
+            QWidget *memo = dlg->findChild<QWidget *>(box == QLatin1String("YAML check") ? QStringLiteral("MemoChk")
+                                                      : box == QLatin1String("date string") ? QStringLiteral("MemoStr")
+                                                                                             : QStringLiteral("MemoRepl"));
+            if (memo) {
+                QApplication::processEvents();
+                paper = mostShown(memo);
+                seen = true;
+            }
+            dlg->reject();
+        });
+        timer.start(5);
+        if (box == QLatin1String("YAML check"))
+            w->miYmlChk->trigger();
+        else
+            w->TBtnDate->click();
+        QVERIFY(seen);
+        if (Themes::isDark(theme))
+            QVERIFY2(paper.lightness() < 80, qPrintable(paper.name()));
+        else
+            QCOMPARE(paper, QColor(Qt::white));
         w->iTheme[Themes::NativeIndex]->trigger();
     }
 

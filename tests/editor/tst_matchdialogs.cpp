@@ -368,19 +368,27 @@ private slots:
   // does not hold as the node shows it leaves the caret at the start of its match, unmarked.
   void doubleClick_data()
   {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("node");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("marked");
-    QTest::newRow("double-quoted trigger") << ":zeta" << 2 << ":zeta";
-    QTest::newRow("single-quoted trigger, quote doubled") << ":it's" << 5 << ":it''s";
-    QTest::newRow("escaped regex") << "\\d+" << 7 << "\\d+";
-    QTest::newRow("flow list") << "[':a',':b']" << 9 << "[':a',";
-    QTest::newRow("block list") << "[\":c\",\":d\"]" << 11 << "";
-    QTest::newRow("one-item list") << "[\":one\"]" << 17 << "[\":one\"]";
-    QTest::newRow("label of its own match") << "One item" << 19 << "One item";
+    QTest::newRow("double-quoted trigger") << "sub/m.yml" << ":zeta" << 2 << ":zeta";
+    QTest::newRow("single-quoted trigger, quote doubled") << "sub/m.yml" << ":it's" << 5 << ":it''s";
+    // the scalar as the file spells it, not the part of it that reads like the value
+    QTest::newRow("escaped regex") << "sub/m.yml" << "\\d+" << 7 << "\\\\d+";
+    QTest::newRow("flow list") << "sub/m.yml" << "[':a',':b']" << 9 << "[':a',";
+    QTest::newRow("block list") << "sub/m.yml" << "[\":c\",\":d\"]" << 11 << "";
+    QTest::newRow("one-item list") << "sub/m.yml" << "[\":one\"]" << 17 << "[\":one\"]";
+    QTest::newRow("label of its own match") << "sub/m.yml" << "One item" << 19 << "One item";
+    // triggers spelled with escapes (as 20 of the 46 of the quotes hub package are)
+    QTest::newRow("escaped quote") << "sub/q.yml" << ":\"<" << 2 << ":\\\"<";
+    QTest::newRow("escaped backslash") << "sub/q.yml" << "\\d" << 4 << "\\\\d";
+    QTest::newRow("unicode escape") << "sub/q.yml" << ":\u00e9t\u00e9" << 6 << ":\\u00e9t\\u00e9";
+    QTest::newRow("escaped label") << "sub/q.yml" << "say \"hi\"" << 8 << "say \\\"hi\\\"";
   }
   void doubleClick()
   {
+    QFETCH(QString, file);
     QFETCH(QString, node);
     QFETCH(int, line);
     QFETCH(QString, marked);
@@ -389,6 +397,14 @@ private slots:
     QDir(env.work()).mkpath("sub");
     env.writeFile(env.work("a.yml"), "matches:\n  - trigger: ':first'\n");
     env.writeFile(env.work("sub/m.yml"), kMixed);
+    env.writeFile(env.work("sub/q.yml"), "matches:\n"
+                                         "  - trigger: \":\\\"<\"\n"
+                                         "    replace: a\n"
+                                         "  - trigger: \"\\\\d\"\n"
+                                         "    replace: b\n"
+                                         "  - trigger: \":\\u00e9t\\u00e9\"\n"
+                                         "    replace: c\n"
+                                         "    label: \"say \\\"hi\\\"\"\n");
     auto w = env.window();
     w->show();
     Dialogs::DialogScript script;
@@ -412,7 +428,7 @@ private slots:
     QVERIFY(done);
     TfEdit *frame = w->AFrame();
     QVERIFY(frame);
-    QCOMPARE(frame->FileName(), QFileInfo(env.work("sub/m.yml")).absoluteFilePath());
+    QCOMPARE(frame->FileName(), QFileInfo(env.work(file)).absoluteFilePath());
     int l = -1, c = -1;
     frame->Memo1->getCursorPosition(&l, &c);
     QCOMPARE(l + 1, line);

@@ -10,6 +10,7 @@
 #include "fError.h"
 
 #include <QCheckBox>
+#include <QStatusBar>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -483,6 +484,66 @@ private slots:
     CheckErrorPane(w.get(), {"%F/bad.yml", "(2:1) did not find expected node content (while parsing a flow node)"},
                    "YAML parser error on loading file");
     QVERIFY(script.unexpected().isEmpty());
+  }
+
+  // The error pane of a List run keeps its own entries and leaves when none is left: its files
+  // saved so that they load, or another active folder; a dialog that fills the viewer meanwhile
+  // does not change what its box drops down.
+  void errorPaneLeaves_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("left");  // the entries still shown (path, message, ...)
+    QTest::addColumn<QString>("status");
+    const QStringList both{"%F/bad1.yml", "(2:1) did not find expected node content (while parsing a flow node)",
+                           "%F/bad2.yml", "(3:1) found unexpected end of stream (while scanning a quoted scalar)"};
+    QTest::newRow("both files fixed") << "fix bad1 bad2" << QStringList() << QString();
+    QTest::newRow("one file fixed") << "fix bad1" << both.mid(2) << "YAML parser error on loading file";
+    QTest::newRow("saved still broken") << "save bad1" << both << "YAML parser errors encountered on loading 2 files";
+    QTest::newRow("another folder") << "folder" << QStringList() << QString();
+    QTest::newRow("a dialog filled the viewer") << "dialog" << both
+                                                << "YAML parser errors encountered on loading 2 files";
+  }
+  void errorPaneLeaves() {
+    QFETCH(QString, step);
+    QFETCH(QStringList, left);
+    QFETCH(QString, status);
+    DialogScript script;
+    auto w = ListPageOn({"a.yml", "matches:\n  - trigger: a\n    replace: A\n", "bad1.yml", "matches: [\n",
+                         "bad2.yml", "matches:\n  - trigger: \"a\n"},
+                        "ismrf:A");
+    QVERIFY(w);
+    QTest::mouseClick(w->BtnList, Qt::LeftButton);
+    QVERIFY(w->TBError->isVisible());
+    const QString folder = w->ActiveFlr;
+    const QStringList words = step.split(QLatin1Char(' '));
+    if (words.first() == QLatin1String("fix") || words.first() == QLatin1String("save")) {
+      for (const QString &name : words.mid(1)) {
+        QVERIFY(w->OpenFile(folder + QLatin1Char('/') + name + QStringLiteral(".yml")));
+        TfEdit *frame = w->AFrame();
+        frame->Memo1->setText(words.first() == QLatin1String("fix") ? QStringLiteral("matches: []\n")
+                                                                    : QStringLiteral("matches: [\n\n"));
+        QVERIFY(w->SaveFrame(frame, false));
+      }
+    } else if (step == QLatin1String("folder")) {
+      const QString other = FEnv->path(QStringLiteral("other"));
+      QVERIFY(QDir().mkpath(other));
+      script.path(other);
+      w->miFlrSelClick();
+      QCOMPARE(w->ActiveFlr, other);
+    } else if (step == QLatin1String("dialog")) {
+      // another operation's report (here none) replaces the viewer's text
+      FViewer->SetErrorText(QString());
+      FViewer->SetStatusMsg(QStringLiteral("another status"));
+    }
+    if (left.isEmpty()) {
+      QVERIFY(!w->TBError->isVisible());
+      return;
+    }
+    QVERIFY(w->TBError->isVisible());
+    QTest::mouseClick(w->PopError, Qt::LeftButton);
+    QVERIFY(FViewer->isVisible());
+    QCOMPARE(FViewer->ErrorText(), ErrorText(Replaced(left, QStringLiteral("%F"), folder)));
+    QCOMPARE(FViewer->StatusBar->currentMessage(), status);
+    FViewer->hide();
   }
 
   // Runs that end in a message and open no tab.

@@ -1,5 +1,7 @@
 // The YAML check, driven through its dialog offscreen over the fixtures in tests/fixtures/checks.
 #include "CheckTestUtil.h"
+#include "Checks.h"
+#include "Dialogs.h"
 #include "SyntaxMemo.h"
 #include "fError.h"
 #include "fYmlChk.h"
@@ -108,6 +110,75 @@ private slots:
     QVERIFY(FViewer->isVisible());
     QCOMPARE(FViewer->StatusBar->currentMessage(), viewerStatus);
     FViewer->hide();
+  }
+
+  // A listed file that cannot be read (here a link to a file whose reading fails, since the
+  // tests run as root) is said to be not read, with the system's reason; it is no parser error.
+  void notRead_data() {
+    QTest::addColumn<bool>("withBroken");  // a file that is not YAML beside it
+    QTest::addColumn<QString>("status");
+    QTest::newRow("alone") << false << "File not read";
+    QTest::newRow("beside a broken file") << true << "Parser error in one match file";
+  }
+  void notRead() {
+    QFETCH(bool, withBroken);
+    QFETCH(QString, status);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(Fixture(QStringLiteral("two/a.yml")), dir.filePath(QStringLiteral("a.yml"))));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), dir.filePath(QStringLiteral("gone.yml"))));
+    if (withBroken)
+      QVERIFY(QFile::copy(Fixture(QStringLiteral("onebad/bad.yml")), dir.filePath(QStringLiteral("bad.yml"))));
+    FViewer->SetErrorText(QStringLiteral("earlier text"));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    TfYmlChk dlg(dir.path());
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(script.questions().size(), 1);
+    const Dialogs::Question q = script.questions().at(0);
+    QCOMPARE(q.caption, QStringLiteral("File not read"));
+    QCOMPARE(q.kind, Dialogs::Kind::Error);
+    QCOMPARE(q.text, QStringLiteral("This file could not be read:\r\nCannot read file \"") +
+                         dir.filePath(QStringLiteral("gone.yml")) + QStringLiteral("\": Input/output error"));
+    QCOMPARE(dlg.StatusBar->currentMessage(), status);
+    QVERIFY(dlg.MemoChk->text().endsWith(QStringLiteral("\n\n1 match file could not be read")));
+    QVERIFY(!dlg.MemoChk->text().contains(QStringLiteral("gone.yml")));
+    if (!withBroken) {
+      QVERIFY(dlg.PopError->isHidden());
+      QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
+      return;
+    }
+    QVERIFY(!dlg.PopError->isHidden());
+    QCOMPARE(FViewer->ErrorText().count(QStringLiteral("YAML parser error on loading file:")), 1);
+    QVERIFY(FViewer->ErrorText().contains(dir.filePath(QStringLiteral("bad.yml"))));
+    QVERIFY(!FViewer->ErrorText().contains(QStringLiteral("gone.yml")));
+  }
+
+  // Files that went away after the listing, or are no files, are not read: none is a parser error.
+  void notReadFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("gone") << "gone.yml" << "Cannot open file \"%1\": No such file or directory";
+    QTest::newRow("a folder") << "folder.yml" << "Cannot open file \"%1\": ";
+    QTest::newRow("reading fails") << "mem.yml" << "Cannot read file \"%1\": Input/output error";
+  }
+  void notReadFiles() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.yml")));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), dir.filePath(QStringLiteral("mem.yml"))));
+    const QString path = dir.filePath(name);
+    for (int check = 0; check < 2; ++check) {
+      TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
+      TMatchFileProblems notRead;
+      TDupTable table;
+      const int loaded = check == 0 ? YmlChkFiles({path}, errors, &notRead) : DupChkFiles({path}, table, errors, &notRead);
+      QCOMPARE(loaded, 0);
+      QVERIFY(errors.IsEmpty());
+      QCOMPARE(notRead.NotRead.size(), 1);
+      QVERIFY2(notRead.NotRead.at(0).startsWith(reason.arg(path)), qPrintable(notRead.NotRead.at(0)));
+    }
   }
 
   void emptyFolder() {

@@ -56,6 +56,10 @@ private slots:
   void helpOpensHttpsPage();
   void closeHidesViewer();
   void dropsDownOverModalDialog();
+  void emptyViewerNotShown_data();
+  void emptyViewerNotShown();
+  void importedFilesStatus_data();
+  void importedFilesStatus();
   void form();
 
 private:
@@ -285,6 +289,7 @@ void TestErrorViewer::dropsDownOverModalDialog() {
   layout->addWidget(pop);
   dialog.open();  // modal, without a local event loop
   QVERIFY(QApplication::activeModalWidget() == &dialog);
+  FViewer->SetErrorText(QStringLiteral("an entry\r\n"));
   QTest::mouseClick(pop, Qt::LeftButton);
   QVERIFY(FViewer->isVisible());
   QCOMPARE(FViewer->windowModality(), Qt::ApplicationModal);  // usable over the dialog
@@ -292,6 +297,7 @@ void TestErrorViewer::dropsDownOverModalDialog() {
   dialog.reject();
   // a box of another viewer drops that one down
   TfError other(TErrorViewerProgram::Matchdash);
+  other.SetErrorText(QStringLiteral("an entry\r\n"));
   QCOMPARE(fError, FViewer);
   TPopError box;
   box.SetPopupForm(&other);
@@ -300,6 +306,49 @@ void TestErrorViewer::dropsDownOverModalDialog() {
   QVERIFY(other.isVisible());
   QVERIFY(!FViewer->isVisible());
   QCOMPARE(other.windowModality(), Qt::NonModal);
+}
+
+// A click on a box whose viewer holds no entry opens nothing; its owner may fill the viewer
+// just before it drops down.
+void TestErrorViewer::emptyViewerNotShown_data() {
+  QTest::addColumn<QString>("filled");  // what the box's owner puts into the viewer on the click
+  QTest::newRow("nothing") << QString();
+  QTest::newRow("blank lines") << QStringLiteral("\r\n\r\n");
+  QTest::newRow("an entry") << QStringLiteral("YAML parser error on loading file:\r\n/m/b.yml\r\n");
+}
+void TestErrorViewer::emptyViewerNotShown() {
+  QFETCH(QString, filled);
+  TPopError box;
+  box.show();
+  FViewer->SetErrorText(QString());
+  QObject::connect(&box, &TPopError::aboutToDropDown, [this, filled] { FViewer->SetErrorText(filled); });
+  QTest::mouseClick(&box, Qt::LeftButton);
+  QCOMPARE(FViewer->isVisible(), !filled.trimmed().isEmpty());
+  FViewer->hide();
+}
+
+// An operation on imported files that failed on a file of the active folder speaks of match
+// files: not every failed file is an imported one.
+void TestErrorViewer::importedFilesStatus_data() {
+  QTest::addColumn<QList<int>>("headings");
+  QTest::addColumn<QString>("status");
+  using H = TYamlErrorHeading;
+  QTest::newRow("one imported") << QList<int>{int(H::PackageNotLoaded)} << "YAML parser error encountered in imported file";
+  QTest::newRow("two imported") << QList<int>{int(H::PackageNotLoaded), int(H::PackageNotLoaded)}
+                                << "YAML parser errors encountered in 2 imported files";
+  QTest::newRow("folder file, loading") << QList<int>{int(H::Loading)} << "YAML parser error encountered in match file";
+  QTest::newRow("folder file, imports") << QList<int>{int(H::CheckingImports)}
+                                        << "YAML parser error encountered in match file";
+  QTest::newRow("both") << QList<int>{int(H::PackageNotLoaded), int(H::Loading)}
+                        << "YAML parser errors encountered in 2 match files";
+}
+void TestErrorViewer::importedFilesStatus() {
+  QFETCH(QList<int>, headings);
+  QFETCH(QString, status);
+  TYamlErrorReport report(TYamlErrorScope::ImportedFiles);
+  for (int h : headings)
+    report.Add(TYamlErrorHeading(h), QStringLiteral("/m/x.yml"), QStringLiteral("(1:1) x"));
+  QCOMPARE(report.Status(), status);
 }
 
 void TestErrorViewer::form() {
