@@ -146,25 +146,87 @@ IYAMLValuePtr oldValue(const std::vector<std::pair<std::string, IYAMLValuePtr>> 
     return nullptr;
 }
 
-// Writes the text of a memo. The memo shows every line end as a line break: a text the user
-// did not change keeps its old node (its CR LF, its style); a changed one takes the line end the
-// old text used.
+// A text's lines and the line break that ends each (CR LF, LF or a lone CR; none after the last).
+struct TextLines
+{
+    QStringList lines;
+    QStringList breaks;
+};
+
+TextLines splitLines(const QString &text)
+{
+    TextLines out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        const bool crlf = c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n');
+        out.lines << text.mid(start, i - start);
+        out.breaks << (crlf ? QStringLiteral("\r\n") : QString(c));
+        if (crlf)
+            ++i;
+        start = i + 1;
+    }
+    out.lines << text.mid(start);
+    return out;
+}
+
+// The memo's text (lines broken by LF) with the line breaks of the text it was shown from: the
+// lines before and after the edited ones keep their own break, an edited line keeps the break
+// of the line it replaces, and a new break is of the kind the old text used first.
+QString withOldBreaks(const QString &was, const QString &text)
+{
+    const TextLines old = splitLines(was);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QString fresh = old.breaks.isEmpty() ? QStringLiteral("\n") : old.breaks.first();
+    const qsizetype nOld = old.lines.size(), nNew = lines.size();
+    qsizetype head = 0;
+    while (head < nOld && head < nNew && old.lines.at(head) == lines.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < nOld - head && tail < nNew - head && old.lines.at(nOld - 1 - tail) == lines.at(nNew - 1 - tail))
+        ++tail;
+    // the break after old line j, when it had one
+    auto breakAfter = [&](qsizetype j) { return j < old.breaks.size() ? old.breaks.at(j) : fresh; };
+    QString out;
+    for (qsizetype i = 0; i < nNew; ++i) {
+        out += lines.at(i);
+        if (i == nNew - 1)
+            break;
+        if (i < head)
+            out += breakAfter(i);
+        else if (i >= nNew - tail)
+            out += breakAfter(i - nNew + nOld);
+        else if (i - head < nOld - head - tail)
+            out += breakAfter(i); // an edited line in the place of old line i
+        else
+            out += fresh;
+    }
+    return out;
+}
+
+// Writes the text of a memo. The memo shows every line break (CR LF, LF, a lone CR) as one: a
+// text the user did not change keeps its old node (its breaks, its style); a changed one keeps
+// the breaks of the lines the user did not touch.
 void setMemoText(const IYAMLMappingPtr &m, const std::string &key, const QString &text, const IYAMLValuePtr &old)
 {
     if (old && old->IsScalar() && !old->IsNull()) {
+        auto oneBreak = [](QString t) {
+            t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            return t;
+        };
         const QString was = scalarText(old);
-        QString shown = was;
-        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        if (shown == text) {
+        const QString shown = oneBreak(was);
+        // (a text too long for the memo comes back as it was read, with its own breaks)
+        const QString typed = oneBreak(text);
+        if (shown == typed) {
             m->AddOrSetValue(key, old);
             return;
         }
-        if (was.contains(QLatin1String("\r\n"))) {
-            QString crlf = text;
-            crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-            m->AddOrSetValue(key, u8(crlf), std::string());
+        if (shown != was) {
+            m->AddOrSetValue(key, u8(withOldBreaks(was, typed)), std::string());
             return;
         }
     }
