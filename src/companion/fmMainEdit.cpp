@@ -577,8 +577,8 @@ void TfMain::ResetPanel(bool all)
     for (QLineEdit *e : {EditClip, EditDate, EditFmt, EditOff, EditLoc, EditChoice, EditRnd, EditNameEcho,
                          EditParamsEcho, EditLang, EditPath, EditCmd})
         e->clear();
-    MemoChoice->clear();
-    MemoRnd->clear();
+    ShowList(MemoChoice, BtnChoice, nullptr, FChoiceKept);
+    ShowList(MemoRnd, BtnRnd, nullptr, FRandomKept);
     if (all) {
         MemoForm->clear();
         EditTz->clear();
