@@ -27,6 +27,8 @@ TLoadedFile::TEncoding TLoadedFile::EncodingOf(const QByteArray &head)
         return TEncoding::UTF16LE;
     if (v.startsWith("\xFE\xFF"))
         return TEncoding::UTF16BE;
+    if (v.startsWith("\xEF\xBB\xBF"))
+        return TEncoding::UTF8BOM;
     return TEncoding::UTF8;
 }
 
@@ -38,7 +40,7 @@ void TLoadedFile::Load(const QString &path)
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray head = file.read(1 << 16);
             Encoding = EncodingOf(head);
-            if (Encoding == TEncoding::UTF8) {
+            if (Encoding == TEncoding::UTF8 || Encoding == TEncoding::UTF8BOM) {
                 LineEnd = matchfile::LineEndOf(head);
             } else {
                 QStringDecoder decode(Encoding == TEncoding::UTF16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
@@ -147,6 +149,8 @@ QByteArray TLoadedFile::SaveBytes(const QString &productVersion, const QDateTime
     const QByteArray utf8 = matchfile::HeaderedBytes(Doc->ToYAMLString(), productVersion, localTime, LineEnd);
     if (Encoding == TEncoding::UTF8)
         return utf8;
+    if (Encoding == TEncoding::UTF8BOM)
+        return QByteArrayLiteral("\xEF\xBB\xBF") + utf8;
     QStringEncoder encode(Encoding == TEncoding::UTF16LE ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
                           QStringEncoder::Flag::WriteBom);
     return encode(QString::fromUtf8(utf8));

@@ -22,10 +22,11 @@ public:
     // The line end a save writes: the file's own, LF for a file without one.
     QByteArray LineEnd = QByteArrayLiteral("\n");
     // The encoding a save writes: the file's own (a UTF-16 file is written back in UTF-16, with
-    // its byte-order mark), UTF-8 for every other file.
-    enum class TEncoding { UTF8, UTF16LE, UTF16BE };
+    // its byte-order mark; a UTF-8 file with a signature keeps it), UTF-8 without signature for
+    // every other file.
+    enum class TEncoding { UTF8, UTF8BOM, UTF16LE, UTF16BE };
     TEncoding Encoding = TEncoding::UTF8;
-    // The encoding of a file's first bytes: a UTF-16 byte-order mark decides, else UTF-8.
+    // The encoding of a file's first bytes: a byte-order mark decides, else UTF-8.
     static TEncoding EncodingOf(const QByteArray &head);
 
     bool IsLoaded() const { return bool(Doc); }

@@ -305,8 +305,8 @@ TLoadCheck CheckLoadable(const QString &path)
     const qsizetype at = FirstInvalidUtf8(bytes);
     if (at >= 0) {
         check.problem = QStringLiteral("%1 is not valid UTF-8 (byte 0x%2 at offset %3): Matchdash reads and writes "
-                                       "UTF-8 only, so it does not load the file; open it in Matchsmith, which "
-                                       "keeps its encoding")
+                                       "UTF-8, and UTF-16 with a byte-order mark, so it does not load the file; "
+                                       "open it in Matchsmith, which keeps its encoding")
                             .arg(QDir::toNativeSeparators(path))
                             .arg(uchar(bytes.at(at)), 2, 16, QLatin1Char('0'))
                             .arg(at);

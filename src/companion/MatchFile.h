@@ -61,7 +61,7 @@ QByteArray ToFileBytes(const QStringList &lines, const QByteArray &lineEnd = QBy
 
 // Why a match file cannot be loaded without loss, "" when it can: it cannot be read (the reason
 // is the system's), it holds a NUL byte (no text file), or it is not UTF-8 (Matchdash reads and
-// writes UTF-8; other bytes would come back as U+FFFD). A UTF-16 file with its mark is text.
+// writes UTF-8, and UTF-16 with its mark; other bytes would come back as U+FFFD).
 struct TLoadCheck
 {
     bool readable = true;

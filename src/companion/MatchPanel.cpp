@@ -86,9 +86,9 @@ QString PanelProblem(const TMatchPanelValues &v)
     const bool form = !v.Form.trimmed().isEmpty();
     if (v.ReplaceKey.isEmpty() && !script && !shell && !form)
         return QStringLiteral("The match has no replacement");
-    if (!v.ChoiceValues.trimmed().isEmpty() && trimmed(v.ChoiceName).isEmpty())
+    if ((!v.ChoiceValues.trimmed().isEmpty() || (v.ChoiceOn && v.ChoiceKept)) && trimmed(v.ChoiceName).isEmpty())
         return QStringLiteral("The choice variable has values but no name");
-    if (!v.RandomChoices.trimmed().isEmpty() && trimmed(v.RandomName).isEmpty())
+    if ((!v.RandomChoices.trimmed().isEmpty() || (v.RandomOn && v.RandomKept)) && trimmed(v.RandomName).isEmpty())
         return QStringLiteral("The random variable has choices but no name");
     if (trimmed(v.DateName).isEmpty()
         && (!trimmed(v.DateFormat).isEmpty() || !trimmed(v.DateOffset).isEmpty() || !trimmed(v.DateLocale).isEmpty() || !trimmed(v.DateTz).isEmpty()))
@@ -104,6 +104,72 @@ QString scalarText(const IYAMLValuePtr &v)
 {
     return (v && v->IsScalar()) ? QString::fromStdString(v->AsString()) : QString();
 }
+
+QString scalarTextOf(const IYAMLMappingPtr &m, const char *key)
+{
+    IYAMLValuePtr v;
+    return (m->TryGetValue(key, v) && v && v->IsScalar()) ? QString::fromStdString(v->AsString()) : QString();
+}
+
+} // namespace
+
+TShownList ShownList(const IYAMLValuePtr &list)
+{
+    TShownList out;
+    if (!list || list->IsNull())
+        return out;
+    const QString edit = QStringLiteral("Edit %1 in Matchsmith.");
+    if (list->IsScalar()) {
+        for (const QString &line : nonEmptyLines(scalarText(list)))
+            out.Lines += line + QLatin1Char('\n');
+        out.Note = QStringLiteral("These values are written as one text: they cannot be edited here, and a save keeps "
+                                  "them as they are written. ")
+                   + edit.arg(QStringLiteral("them"));
+        return out;
+    }
+    if (!list->IsSequence()) {
+        out.Note = QStringLiteral("These values are not a list: they cannot be edited here, and a save keeps them as "
+                                  "they are written. ")
+                   + edit.arg(QStringLiteral("them"));
+        return out;
+    }
+    const IYAMLSequencePtr seq = list->AsSequence();
+    bool editable = true;
+    for (int i = 0; i < seq->GetCount(); ++i) {
+        const IYAMLValuePtr item = seq->GetItem(i);
+        if (item && item->IsScalar()) {
+            QString text = scalarText(item);
+            if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+                editable = false; // one entry, shown on one line
+                text = nonEmptyLines(text).join(QLatin1Char(' '));
+            }
+            out.Lines += text + QLatin1Char('\n');
+        } else if (item && item->IsMapping()) {
+            // a labelled choice: Espanso shows the label and inserts the id
+            editable = false;
+            const IYAMLMappingPtr m = item->AsMapping();
+            const QString label = scalarTextOf(m, "label"), id = scalarTextOf(m, "id");
+            QStringList parts;
+            if (!label.isEmpty())
+                parts << label;
+            if (!id.isEmpty())
+                parts << QStringLiteral("(id: %1)").arg(id);
+            out.Lines += (parts.isEmpty() ? QStringLiteral("[an entry of another form]") : parts.join(QLatin1Char(' ')))
+                         + QLatin1Char('\n');
+        } else {
+            editable = false;
+            out.Lines += QStringLiteral("[an entry of another form]\n");
+        }
+    }
+    if (!editable)
+        out.Note = QStringLiteral("This list holds entries the panel cannot show one a line (labelled choices, texts "
+                                  "of several lines): it cannot be edited here, and a save keeps it as it is "
+                                  "written. ")
+                   + edit.arg(QStringLiteral("it"));
+    return out;
+}
+
+namespace {
 
 QStringList itemTextsOf(const IYAMLValuePtr &v)
 {
@@ -146,38 +212,241 @@ IYAMLValuePtr oldValue(const std::vector<std::pair<std::string, IYAMLValuePtr>> 
     return nullptr;
 }
 
-// Writes the text of a memo. The memo shows every line end as a line break: a text the user
-// did not change keeps its old node (its CR LF, its style); a changed one takes the line end the
-// old text used.
+// A text's lines and the line break that ends each (CR LF, LF or a lone CR; none after the last).
+struct TextLines
+{
+    QStringList lines;
+    QStringList breaks;
+};
+
+TextLines splitLines(const QString &text)
+{
+    TextLines out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        const bool crlf = c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n');
+        out.lines << text.mid(start, i - start);
+        out.breaks << (crlf ? QStringLiteral("\r\n") : QString(c));
+        if (crlf)
+            ++i;
+        start = i + 1;
+    }
+    out.lines << text.mid(start);
+    return out;
+}
+
+// The memo's text (lines broken by LF) with the line breaks of the text it was shown from: the
+// lines before and after the edited ones keep their own break, an edited line keeps the break
+// of the line it replaces, and a new break is of the kind the old text used first.
+QString withOldBreaks(const QString &was, const QString &text)
+{
+    const TextLines old = splitLines(was);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QString fresh = old.breaks.isEmpty() ? QStringLiteral("\n") : old.breaks.first();
+    const qsizetype nOld = old.lines.size(), nNew = lines.size();
+    qsizetype head = 0;
+    while (head < nOld && head < nNew && old.lines.at(head) == lines.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < nOld - head && tail < nNew - head && old.lines.at(nOld - 1 - tail) == lines.at(nNew - 1 - tail))
+        ++tail;
+    // the break after old line j, when it had one
+    auto breakAfter = [&](qsizetype j) { return j < old.breaks.size() ? old.breaks.at(j) : fresh; };
+    QString out;
+    for (qsizetype i = 0; i < nNew; ++i) {
+        out += lines.at(i);
+        if (i == nNew - 1)
+            break;
+        if (i < head)
+            out += breakAfter(i);
+        else if (i >= nNew - tail)
+            out += breakAfter(i - nNew + nOld);
+        else if (i - head < nOld - head - tail)
+            out += breakAfter(i); // an edited line in the place of old line i
+        else
+            out += fresh;
+    }
+    return out;
+}
+
+// Writes the text of a memo. The memo shows every line break (CR LF, LF, a lone CR) as one: a
+// text the user did not change keeps its old node (its breaks, its style); a changed one keeps
+// the breaks of the lines the user did not touch.
 void setMemoText(const IYAMLMappingPtr &m, const std::string &key, const QString &text, const IYAMLValuePtr &old)
 {
     if (old && old->IsScalar() && !old->IsNull()) {
+        auto oneBreak = [](QString t) {
+            t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            return t;
+        };
         const QString was = scalarText(old);
-        QString shown = was;
-        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        if (shown == text) {
+        const QString shown = oneBreak(was);
+        // (a text too long for the memo comes back as it was read, with its own breaks)
+        const QString typed = oneBreak(text);
+        if (shown == typed) {
             m->AddOrSetValue(key, old);
             return;
         }
-        if (was.contains(QLatin1String("\r\n"))) {
-            QString crlf = text;
-            crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-            m->AddOrSetValue(key, u8(crlf), std::string());
+        if (shown != was) {
+            m->AddOrSetValue(key, u8(withOldBreaks(was, typed)), std::string());
             return;
         }
     }
     m->AddOrSetValue(key, u8(text), std::string());
 }
 
-// Writes a sequence of texts: the old node when its texts are these, else a new sequence.
+// Writes a sequence of texts: the old node when its texts are these, else a new sequence. An
+// entry whose text was there before is the old node (its style, its comments); comment lines
+// above an entry that is gone stand above the new entry in its place, else above the next old
+// entry that stays, else at the end of the list.
 void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringList &items, const IYAMLValuePtr &old)
 {
-    if (old && old->IsSequence() && nonEmpty(itemTextsOf(old)) == items)
+    if (old && old->IsSequence() && nonEmpty(itemTextsOf(old)) == items) {
         m->AddOrSetValue(key, old);
+        return;
+    }
+    const IYAMLSequencePtr seq = m->AddOrSetSequence(key, std::string());
+    if (!old || !old->IsSequence()) {
+        addTexts(seq, items);
+        return;
+    }
+    const IYAMLSequencePtr was = old->AsSequence();
+    std::vector<IYAMLValuePtr> oldItems;
+    for (int i = 0; i < was->GetCount(); ++i)
+        oldItems.push_back(was->GetItem(i));
+    std::vector<bool> used(oldItems.size(), false);
+    std::vector<std::pair<IYAMLValuePtr, bool>> written; // the node, whether it is an old one
+    for (const QString &item : items) {
+        size_t j = 0;
+        while (j < oldItems.size()
+               && (used[j] || !oldItems[j] || !oldItems[j]->IsScalar() || oldItems[j]->IsNull()
+                   || scalarText(oldItems[j]).trimmed() != item))
+            ++j;
+        if (j < oldItems.size()) {
+            used[j] = true;
+            seq->AddValue(oldItems[j]);
+            written.emplace_back(oldItems[j], true);
+        } else {
+            written.emplace_back(seq->AddValue(u8(item), std::string()), false);
+        }
+    }
+    // the list's own comments
+    if (was->HasComments())
+        seq->SetComments(&was->GetComments());
+    seq->SetComment(was->GetComment());
+    const TYAMLCommentPlacesPtr places = was->TakeCommentPlaces();
+    if (!places)
+        return;
+    TYAMLCommentPlacesPtr kept = std::make_unique<TYAMLCommentPlaces>();
+    kept->Before = places->Before;
+    kept->BeforeApart = places->BeforeApart;
+    auto addBefore = [&](const IYAMLValue *item, const TYAMLStrings &lines) {
+        for (auto &[i, l] : kept->BeforeItem) {
+            if (i == item) {
+                l.insert(l.end(), lines.begin(), lines.end());
+                return;
+            }
+        }
+        kept->BeforeItem.emplace_back(item, lines);
+    };
+    TYAMLStrings carry;
+    for (size_t j = 0; j < oldItems.size(); ++j) {
+        const TYAMLStrings *lines = places->LinesBeforeItem(oldItems[j].get());
+        if (!used[j]) {
+            if (!lines)
+                continue;
+            if (j < written.size() && !written[j].second)
+                addBefore(written[j].first.get(), *lines);
+            else
+                carry.insert(carry.end(), lines->begin(), lines->end());
+            continue;
+        }
+        if (lines)
+            carry.insert(carry.end(), lines->begin(), lines->end());
+        if (!carry.empty()) {
+            addBefore(oldItems[j].get(), carry);
+            carry.clear();
+        }
+    }
+    kept->After = std::move(carry);
+    kept->After.insert(kept->After.end(), places->After.begin(), places->After.end());
+    if (!kept->Empty())
+        seq->SetCommentPlaces(std::move(kept));
+}
+
+// A copy of a node that has no comments: a clone's list the panel keeps as it was read.
+void copyScalarInto(const IYAMLSequencePtr &s, const IYAMLValuePtr &v)
+{
+    switch (v->GetValueType()) {
+    case vtBoolean: s->AddValue(v->AsBoolean(), std::string()); break;
+    case vtInteger: s->AddValue(v->AsInteger(), std::string()); break;
+    case vtFloat: s->AddValue(v->AsFloat(), std::string()); break;
+    default: s->AddValue(v->AsString(), std::string()); break;
+    }
+}
+
+void copyScalarInto(const IYAMLMappingPtr &m, const std::string &key, const IYAMLValuePtr &v)
+{
+    switch (v->GetValueType()) {
+    case vtBoolean: m->AddOrSetValue(key, v->AsBoolean(), std::string()); break;
+    case vtInteger: m->AddOrSetValue(key, v->AsInteger(), std::string()); break;
+    case vtFloat: m->AddOrSetValue(key, v->AsFloat(), std::string()); break;
+    default: m->AddOrSetValue(key, v->AsString(), std::string()); break;
+    }
+}
+
+void copyInto(const IYAMLSequencePtr &target, const IYAMLValuePtr &v, int depth);
+
+void copyInto(const IYAMLMappingPtr &target, const std::string &key, const IYAMLValuePtr &v, int depth)
+{
+    if (!v || depth > 64)
+        return;
+    if (v->IsSequence()) {
+        const IYAMLSequencePtr from = v->AsSequence();
+        const IYAMLSequencePtr to = target->AddOrSetSequence(key, std::string());
+        for (int i = 0; i < from->GetCount(); ++i)
+            copyInto(to, from->GetItem(i), depth + 1);
+    } else if (v->IsMapping()) {
+        const IYAMLMappingPtr from = v->AsMapping();
+        const IYAMLMappingPtr to = target->AddOrSetMapping(key, std::string());
+        for (int k = 0; k < from->GetCount(); ++k)
+            copyInto(to, from->GetKey(k), from->GetValue(from->GetKey(k)), depth + 1);
+    } else {
+        copyScalarInto(target, key, v);
+    }
+}
+
+void copyInto(const IYAMLSequencePtr &target, const IYAMLValuePtr &v, int depth)
+{
+    if (!v || depth > 64)
+        return;
+    if (v->IsSequence()) {
+        const IYAMLSequencePtr from = v->AsSequence();
+        const IYAMLSequencePtr to = target->AddSequence(std::string());
+        for (int i = 0; i < from->GetCount(); ++i)
+            copyInto(to, from->GetItem(i), depth + 1);
+    } else if (v->IsMapping()) {
+        const IYAMLMappingPtr from = v->AsMapping();
+        const IYAMLMappingPtr to = target->AddMapping(std::string());
+        for (int k = 0; k < from->GetCount(); ++k)
+            copyInto(to, from->GetKey(k), from->GetValue(from->GetKey(k)), depth + 1);
+    } else {
+        copyScalarInto(target, v);
+    }
+}
+
+// Writes a list the panel shows without editing it: the old node as it is, or (for a match that
+// had no such list, a clone) a copy of the list the panel read.
+void setKeptList(const IYAMLMappingPtr &p, const std::string &key, const IYAMLValuePtr &kept, const IYAMLValuePtr &old)
+{
+    if (old)
+        p->AddOrSetValue(key, old);
     else
-        addTexts(m->AddOrSetSequence(key, std::string()), items);
+        copyInto(p, key, kept, 0);
 }
 
 // The comments of a mapping across a rebuild: its comment lines, its same-line comment and the
@@ -390,12 +659,23 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
         panelVars.push_back(std::move(date));
     }
     {
-        const QStringList values = nonEmptyLines(v.ChoiceValues);
-        panelVars.push_back({"choice", !values.isEmpty() || (v.ChoiceOn && hasOld("choice")), v.ChoiceName,
-                             {{"values", [values](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setTexts(p, "values", values, old); }}}});
-        const QStringList choices = nonEmptyLines(v.RandomChoices);
-        panelVars.push_back({"random", !choices.isEmpty() || (v.RandomOn && hasOld("random")), v.RandomName,
-                             {{"choices", [choices](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setTexts(p, "choices", choices, old); }}}});
+        // A list the panel cannot edit is written back as it was read.
+        const QStringList values = v.ChoiceKept ? QStringList() : nonEmptyLines(v.ChoiceValues);
+        panelVars.push_back({"choice", !values.isEmpty() || (v.ChoiceOn && (hasOld("choice") || v.ChoiceKept)), v.ChoiceName,
+                             {{"values", [values, kept = v.ChoiceKept](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+                                   if (kept)
+                                       setKeptList(p, "values", kept, old);
+                                   else
+                                       setTexts(p, "values", values, old);
+                               }}}});
+        const QStringList choices = v.RandomKept ? QStringList() : nonEmptyLines(v.RandomChoices);
+        panelVars.push_back({"random", !choices.isEmpty() || (v.RandomOn && (hasOld("random") || v.RandomKept)), v.RandomName,
+                             {{"choices", [choices, kept = v.RandomKept](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+                                   if (kept)
+                                       setKeptList(p, "choices", kept, old);
+                                   else
+                                       setTexts(p, "choices", choices, old);
+                               }}}});
         const QString echo = trimmed(v.EchoValue);
         panelVars.push_back({"echo", !trimmed(v.EchoName).isEmpty(), v.EchoName,
                              {{"echo", [echo](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {

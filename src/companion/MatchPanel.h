@@ -34,11 +34,26 @@ struct TMatchPanelValues
     QString ChoiceName, ChoiceValues; // one value a line
     bool RandomOn = false;
     QString RandomName, RandomChoices; // one choice a line
+    // The list of values (choices) as it was read, when the panel cannot edit it (see
+    // ShownList): a save writes it back as it is. Null for a list the panel edits.
+    Orvane::YAML::IYAMLValuePtr ChoiceKept, RandomKept;
     QString EchoName, EchoValue;
     QString ScriptLanguage, ScriptPath;
     QString ShellCmd;
     QString Form;
 };
+
+// The `values` of a choice variable or the `choices` of a random one as the panel shows them:
+// Lines holds the entries one a line, each ended by a line break. Note is empty for a list of
+// single-line texts, which the panel edits; for any other list (a labelled choice
+// `{label: ..., id: ...}`, a text of several lines, values written as one text) it says why the
+// panel shows the list without editing it, and a save keeps the list as it is written.
+struct TShownList
+{
+    QString Lines;
+    QString Note;
+};
+TShownList ShownList(const Orvane::YAML::IYAMLValuePtr &list);
 
 // Why these values cannot be saved, empty when they can.
 QString PanelProblem(const TMatchPanelValues &v);

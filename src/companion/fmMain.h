@@ -293,6 +293,12 @@ public:
     static constexpr int LongMemoShown = 4096;
     static constexpr const char *KeptTextProperty = "keptText";
     static void SetMemoText(QPlainTextEdit *memo, const QString &text);
+    // Shows a choice's `values` or a random's `choices` in the var tab's memo. A list the panel
+    // cannot edit (ShownList gives a note) is kept aside in kept, what the save writes back, and
+    // its button is disabled with the note as its tip; null list: the memo and the state emptied.
+    static void ShowList(QPlainTextEdit *memo, QPushButton *button, const Orvane::YAML::IYAMLValuePtr &list,
+                         Orvane::YAML::IYAMLValuePtr &kept);
+    Orvane::YAML::IYAMLValuePtr FChoiceKept, FRandomKept;
     // A metadata file that could not be written (its old content stays).
     void ShowMetadataWriteError(const std::exception &e);
     void BBMtch3SaveClick();

@@ -409,10 +409,12 @@ TMatchPanelValues TfMain::PanelValues() const
     v.DateTz = EditTz->text();
     v.ChoiceOn = SldrChoice->isChecked();
     v.ChoiceName = EditChoice->text();
-    v.ChoiceValues = MemoChoice->toPlainText();
+    v.ChoiceKept = FChoiceKept;
+    v.ChoiceValues = FChoiceKept ? QString() : MemoChoice->toPlainText();
     v.RandomOn = SldrRnd->isChecked();
     v.RandomName = EditRnd->text();
-    v.RandomChoices = MemoRnd->toPlainText();
+    v.RandomKept = FRandomKept;
+    v.RandomChoices = FRandomKept ? QString() : MemoRnd->toPlainText();
     v.EchoName = EditNameEcho->text();
     v.EchoValue = EditParamsEcho->text();
     v.ScriptLanguage = EditLang->text();
@@ -473,6 +475,20 @@ void TfMain::SetMemoText(QPlainTextEdit *memo, const QString &text)
                              .arg(QLocale().toString(text.size()));
     memo->setToolTip(note);
     memo->setPlainText(text.left(LongMemoShown) + QStringLiteral("\n[...]\n") + note);
+}
+
+void TfMain::ShowList(QPlainTextEdit *memo, QPushButton *button, const IYAMLValuePtr &list, IYAMLValuePtr &kept)
+{
+    const TShownList shown = ShownList(list);
+    kept = shown.Note.isEmpty() ? nullptr : list;
+    memo->setToolTip(shown.Note);
+    button->setToolTip(shown.Note);
+    if (shown.Note.isEmpty()) {
+        memo->setPlainText(shown.Lines);
+        return;
+    }
+    memo->setPlainText(shown.Lines + QLatin1Char('\n') + shown.Note);
+    button->setEnabled(false);
 }
 
 void TfMain::ShowMetadataWriteError(const std::exception &e)
@@ -561,8 +577,8 @@ void TfMain::ResetPanel(bool all)
     for (QLineEdit *e : {EditClip, EditDate, EditFmt, EditOff, EditLoc, EditChoice, EditRnd, EditNameEcho,
                          EditParamsEcho, EditLang, EditPath, EditCmd})
         e->clear();
-    MemoChoice->clear();
-    MemoRnd->clear();
+    ShowList(MemoChoice, BtnChoice, nullptr, FChoiceKept);
+    ShowList(MemoRnd, BtnRnd, nullptr, FRandomKept);
     if (all) {
         MemoForm->clear();
         EditTz->clear();

@@ -578,11 +578,11 @@ void TfMain::SldrChoiceSliderChange()
     const bool on = SldrChoice->isChecked();
     if (!on) {
         EditChoice->clear();
-        MemoChoice->clear();
+        ShowList(MemoChoice, BtnChoice, nullptr, FChoiceKept);
     }
     EditChoice->setEnabled(on);
     MemoChoice->setEnabled(on);
-    BtnChoice->setEnabled(on);
+    BtnChoice->setEnabled(on && !FChoiceKept); // a list the panel cannot edit stays as it is
 }
 
 void TfMain::SldrRndSliderChange()
@@ -590,11 +590,11 @@ void TfMain::SldrRndSliderChange()
     const bool on = SldrRnd->isChecked();
     if (!on) {
         EditRnd->clear();
-        MemoRnd->clear();
+        ShowList(MemoRnd, BtnRnd, nullptr, FRandomKept);
     }
     EditRnd->setEnabled(on);
     MemoRnd->setEnabled(on);
-    BtnRnd->setEnabled(on);
+    BtnRnd->setEnabled(on && !FRandomKept);
 }
 
 void TfMain::SldrEchoSliderChange()
@@ -791,14 +791,13 @@ void TfMain::FillPanel()
         e->clear();
     for (QPlainTextEdit *e : {MemoChoice, MemoRnd, MemoForm})
         e->clear();
+    ShowList(MemoChoice, BtnChoice, nullptr, FChoiceKept);
+    ShowList(MemoRnd, BtnRnd, nullptr, FRandomKept);
 
     if (has(m, "form")) {
         MemoForm->setPlainText(text(m, "form"));
         DisableAllExceptTab(PnlMain, PgCtrlVar, TabForm, TabScript, TabShl);
     }
-    auto lines = [](const QStringList &items) {
-        return items.isEmpty() ? QString() : items.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    };
     // Reading a var changes nothing in the document: missing params and args are read as empty.
     for (const IYAMLMappingPtr &var : vars(m)) {
         FLoaded.Var = var;
@@ -817,13 +816,11 @@ void TfMain::FillPanel()
         } else if (type == QLatin1String("choice")) {
             SetSwitch(SldrChoice, true);
             EditChoice->setText(text(var, "name"));
-            if (has(params, "values"))
-                MemoChoice->setPlainText(lines(itemTexts(sequence(params, "values"))));
+            ShowList(MemoChoice, BtnChoice, has(params, "values") ? params->GetValue("values") : nullptr, FChoiceKept);
         } else if (type == QLatin1String("random")) {
             SetSwitch(SldrRnd, true);
             EditRnd->setText(text(var, "name"));
-            if (has(params, "choices"))
-                MemoRnd->setPlainText(lines(itemTexts(sequence(params, "choices"))));
+            ShowList(MemoRnd, BtnRnd, has(params, "choices") ? params->GetValue("choices") : nullptr, FRandomKept);
         } else if (type == QLatin1String("echo")) {
             SetSwitch(SldrEcho, true);
             EditNameEcho->setText(text(var, "name"));

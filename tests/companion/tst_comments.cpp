@@ -7,8 +7,11 @@
 #include "VersionInfo.h"
 #include "YAMLIO.h"
 #include "YAMLLexer.h"
+#include "fmFields.h"
 
 #include <QDirIterator>
+
+#include <functional>
 
 using namespace Orvane::YAML;
 
@@ -191,6 +194,178 @@ private slots:
         for (int i = 0; i < f.w->TVTgr->topLevelItemCount(); ++i)
             nodes << f.w->TVTgr->topLevelItem(i)->text(0);
         QCOMPARE(nodes, (QStringList{"[plain] :hi", "[plain] :bye", "[plain] :four", "[plain] :new"}));
+    }
+
+    // A choice or random list keeps every entry and the comments of the entries that stay, when
+    // the match is saved after an edit of another field and after an edit of the list in its
+    // dialog; a list the panel cannot show whole (a labelled choice, values written as one text)
+    // cannot be edited there, says why, and is written back as it was.
+    void choiceListsKept_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("list");          // the dialog's lines after the edit; "" = the label is edited
+        QTest::addColumn<QString>("refusal");       // the note of a list the panel keeps, "" = editable
+        QTest::addColumn<QByteArrayList>("removed"); // lines of the fixture the save takes out
+        QTest::addColumn<QByteArrayList>("added");   // lines put in, each after the line before it ("after|line")
+        const QString labelled = QStringLiteral("This list holds entries the panel cannot show one a line (labelled "
+                                                "choices, texts of several lines): it cannot be edited here, and a "
+                                                "save keeps it as it is written. Edit it in Matchsmith.");
+        const QString oneText = QStringLiteral("These values are written as one text: they cannot be edited here, and "
+                                               "a save keeps them as they are written. Edit them in Matchsmith.");
+        QTest::newRow("labelled choice, label edited")
+            << 0 << "" << labelled << QByteArrayList() << QByteArrayList{"            - Other|    label: L"};
+        QTest::newRow("labelled choice, list edit refused")
+            << 0 << "Plain\nOther\nNew\n" << labelled << QByteArrayList() << QByteArrayList{"            - Other|    label: L"};
+        // (a list in brackets with a comment inside is written as a block list)
+        QTest::newRow("random in brackets, label edited")
+            << 1 << "" << "" << QByteArrayList() << QByteArrayList{"            - b # bc|    label: L"};
+        QTest::newRow("random in brackets, item added")
+            << 1 << "a\nb\nc\n" << "" << QByteArrayList() << QByteArrayList{"            - b # bc|            - c"};
+        QTest::newRow("list with comments, label edited")
+            << 2 << "" << "" << QByteArrayList() << QByteArrayList{"            - three # last|    label: L"};
+        QTest::newRow("list with comments, item added")
+            << 2 << "one\ntwo\nthree\nfour\n" << "" << QByteArrayList()
+            << QByteArrayList{"            - three # last|            - four"};
+        QTest::newRow("list with comments, item taken out")
+            << 2 << "one\nthree\n" << "" << QByteArrayList{"            - two"} << QByteArrayList();
+        QTest::newRow("list with comments, item changed")
+            << 2 << "one\n2\nthree\n" << "" << QByteArrayList{"            - two"}
+            << QByteArrayList{"            # above two|            - '2'"};
+        QTest::newRow("list with comments, items swapped")
+            << 2 << "one\nthree\ntwo\n" << "" << QByteArrayList{"            - three # last"}
+            << QByteArrayList{"            - one # first|            - three # last"};
+        QTest::newRow("values as one text, label edited")
+            << 3 << "" << oneText << QByteArrayList() << QByteArrayList{"            green|    label: L"};
+        QTest::newRow("values as one text, list edit refused")
+            << 3 << "red\n" << oneText << QByteArrayList() << QByteArrayList{"            green|    label: L"};
+    }
+    void choiceListsKept()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, list);
+        QFETCH(QString, refusal);
+        QFETCH(QByteArrayList, removed);
+        QFETCH(QByteArrayList, added);
+        Clock::FixedTime fixed(FixedNow);
+        mdtest::WindowOnFile f(QStringLiteral("comments/choices.yml"));
+        QByteArrayList expected = header() + lines(mdtest::readAll(f.path));
+        // every save writes the random list in brackets, which holds a comment, as a block list
+        const qsizetype brackets = expected.indexOf("          choices: [\"a\", \"b\"  # bc");
+        QVERIFY(brackets > 0);
+        expected = expected.mid(0, brackets) + QByteArrayList{"          choices:", "            - a", "            - b # bc"}
+                   + expected.mid(brackets + 2);
+        for (const QByteArray &line : removed) {
+            QVERIFY2(expected.contains(line), line.constData());
+            expected.removeOne(line);
+        }
+        for (const QByteArray &pair : added) {
+            const QByteArrayList parts = pair.split('|');
+            const qsizetype at = expected.indexOf(parts.at(0));
+            QVERIFY2(at >= 0, pair.constData());
+            expected.insert(at + 1, parts.at(1));
+        }
+        f.select(node);
+        const bool random = node == 1;
+        QPushButton *button = random ? f.w->BtnRnd : f.w->BtnChoice;
+        QPlainTextEdit *memo = random ? f.w->MemoRnd : f.w->MemoChoice;
+        QVERIFY(memo->isEnabled());
+        if (!refusal.isEmpty()) {
+            // every entry is shown, the note says why the list cannot be edited, the button is off
+            QVERIFY(!button->isEnabled());
+            QCOMPARE(button->toolTip(), refusal);
+            QCOMPARE(memo->toolTip(), refusal);
+            QVERIFY2(memo->toPlainText().endsWith(QLatin1Char('\n') + refusal), qPrintable(memo->toPlainText()));
+            if (node == 0)
+                QVERIFY(memo->toPlainText().startsWith(QStringLiteral("Plain\nLabelled (id: labelled-id)\nOther\n")));
+            else
+                QVERIFY(memo->toPlainText().startsWith(QStringLiteral("red\ngreen\n")));
+            QVERIFY(!f.w->BBMtch3Save->isEnabled());
+            f.w->EditLbl->setText(QStringLiteral("L"));
+        } else if (list.isEmpty()) {
+            QVERIFY(button->isEnabled());
+            f.w->EditLbl->setText(QStringLiteral("L"));
+        } else {
+            QVERIFY(button->isEnabled());
+            if (random) {
+                mdtest::ModalAnswer<TfRnd> edit([&](TfRnd *d) { d->MemoRnd->setPlainText(list); d->BtnOK->click(); });
+                button->click();
+                QVERIFY(edit.seen());
+            } else {
+                mdtest::ModalAnswer<TfChoice> edit([&](TfChoice *d) { d->MemoChoice->setPlainText(list); d->BtnOK->click(); });
+                button->click();
+                QVERIFY(edit.seen());
+            }
+            QCOMPARE(memo->toPlainText(), list);
+        }
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        {
+            Dialogs::DialogScript script;
+            f.w->BBMtch3Save->trigger();
+            QVERIFY(script.questions().isEmpty());
+        }
+        const QByteArray written = mdtest::readAll(f.path);
+        if (written != joined(expected))
+            qWarning().noquote() << "written:\n" << QString::fromUtf8(written);
+        QCOMPARE(written, joined(expected));
+        // the file reads back with the same list
+        f.select(node);
+        if (!refusal.isEmpty())
+            QCOMPARE(button->toolTip(), refusal);
+        else if (!list.isEmpty())
+            QCOMPARE(memo->toPlainText(), list);
+    }
+
+    // A clone of a match whose list the panel keeps as it is gets the same list.
+    void cloneKeepsKeptList_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::newRow("labelled choice") << 0;
+        QTest::newRow("values as one text") << 3;
+    }
+    void cloneKeepsKeptList()
+    {
+        QFETCH(int, node);
+        mdtest::WindowOnFile f(QStringLiteral("comments/choices.yml"));
+        f.select(node);
+        const QString shown = f.w->MemoChoice->toPlainText();
+        f.w->BBMtch2Clone->trigger();
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        {
+            Dialogs::DialogScript script;
+            f.w->BBMtch3Save->trigger();
+            QVERIFY(script.questions().isEmpty());
+        }
+        const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(f.path).toStdString());
+        const IYAMLSequencePtr matches = doc->GetRoot()->GetValue("matches")->AsSequence();
+        QCOMPARE(matches->GetCount(), 6);
+        auto values = [&](int i) {
+            return matches->GetMapping(i)->GetSequence("vars")->GetMapping(0)->GetMapping("params")->GetValue("values");
+        };
+        // the same values, entry by entry
+        std::function<QString(const IYAMLValuePtr &)> text = [&](const IYAMLValuePtr &v) {
+            if (v->IsScalar())
+                return QStringLiteral("'%1'").arg(QString::fromStdString(v->AsString()));
+            QStringList parts;
+            if (v->IsMapping()) {
+                const IYAMLMappingPtr m = v->AsMapping();
+                for (int i = 0; i < m->GetCount(); ++i)
+                    parts << QString::fromStdString(m->GetKey(i)) + QLatin1Char(':') + text(m->GetValue(m->GetKey(i)));
+                return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+            }
+            const IYAMLSequencePtr seq = v->AsSequence();
+            for (int i = 0; i < seq->GetCount(); ++i)
+                parts << text(seq->GetItem(i));
+            return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+        };
+        QCOMPARE(text(values(5)), text(values(node)));
+        QVERIFY(text(values(node)).contains(node == 0 ? QStringLiteral("{label:'Labelled',id:'labelled-id'}")
+                                                      : QStringLiteral("'red\ngreen\n'")));
+        QCOMPARE(QString::fromStdString(matches->GetMapping(5)->GetString("trigger")),
+                 QStringLiteral("CLONE_") + QString::fromStdString(matches->GetMapping(node)->GetString("trigger")));
+        // and the panel shows it as it showed the original
+        QCOMPARE(f.currentNode(), 5);
+        QCOMPARE(f.w->MemoChoice->toPlainText(), shown);
+        QVERIFY(!f.w->BtnChoice->isEnabled());
     }
 
     // A save writes the file's own line ends.

@@ -269,6 +269,15 @@ private slots:
         QTest::newRow("LF, text edited") << 1 << "replace" << "one\ntwo" << "replace" << "one\ntwo";
         QTest::newRow("LF, label edited") << 1 << "label" << "L" << "replace" << "line1\nline2";
         QTest::newRow("form with CR LF, trigger edited") << 4 << "trigger" << ":form2" << "form" << "Hi [[name]]\r\nBye";
+        QTest::newRow("lone CR, label edited") << 5 << "label" << "L" << "replace" << "a\rb";
+        QTest::newRow("lone CR, line added") << 5 << "replace" << "a\nb\nc" << "replace" << "a\rb\rc";
+        QTest::newRow("lone CR, line edited") << 5 << "replace" << "a\nbb" << "replace" << "a\rbb";
+        QTest::newRow("mixed, label edited") << 6 << "label" << "L" << "replace" << "l1\r\nl2\nl3";
+        QTest::newRow("mixed, last line edited") << 6 << "replace" << "l1\nl2\nl3x" << "replace" << "l1\r\nl2\nl3x";
+        QTest::newRow("mixed, first line edited") << 6 << "replace" << "x\nl2\nl3" << "replace" << "x\r\nl2\nl3";
+        QTest::newRow("mixed, line put between") << 6 << "replace" << "l1\nl2\nnew\nl3" << "replace" << "l1\r\nl2\nnew\r\nl3";
+        QTest::newRow("mixed, line added at the end") << 6 << "replace" << "l1\nl2\nl3\nl4" << "replace" << "l1\r\nl2\nl3\r\nl4";
+        QTest::newRow("mixed, first line taken out") << 6 << "replace" << "l2\nl3" << "replace" << "l2\nl3";
     }
     void memoLineEnds()
     {

@@ -56,13 +56,13 @@ private slots:
         QTest::newRow("one stray byte") << "file" << QByteArray("matches:\n  - trigger: \":a\"\n    replace: caf\xE9\n")
                                         << "File not loaded"
                                         << " is not valid UTF-8 (byte 0xe9 at offset 43): Matchdash reads and writes "
-                                           "UTF-8 only, so it does not load the file; open it in Matchsmith, which "
-                                           "keeps its encoding";
+                                           "UTF-8, and UTF-16 with a byte-order mark, so it does not load the file; "
+                                           "open it in Matchsmith, which keeps its encoding";
         QTest::newRow("signature and one stray byte")
             << "file" << QByteArray("\xEF\xBB\xBFmatches:\n  - trigger: \":a\"\n    replace: caf\xE9\n") << "File not loaded"
             << " is not valid UTF-8 (byte 0xe9 at offset 46): Matchdash reads and writes "
-               "UTF-8 only, so it does not load the file; open it in Matchsmith, which "
-               "keeps its encoding";
+               "UTF-8, and UTF-16 with a byte-order mark, so it does not load the file; "
+               "open it in Matchsmith, which keeps its encoding";
         QTest::newRow("NUL byte") << "file" << QByteArray("matches:\n  - trigger: a\0b\n", 26) << "File not loaded"
                                   << " is not a text file: it holds a NUL byte at offset 23";
         QTest::newRow("replaced by a folder") << "folder" << QByteArray() << "Cannot read file" << ": it is a folder";
@@ -121,26 +121,37 @@ private slots:
             QCOMPARE(mdtest::readAll(path), bytes);
     }
 
-    // A UTF-16 file is written back in UTF-16 (its mark, its byte order and its line ends), by
-    // every save, not turned into UTF-8 by the first.
-    void utf16SavedAsUtf16_data()
+    // A file is written back in its own encoding (a UTF-16 file in UTF-16 with its mark and byte
+    // order, a UTF-8 file with its signature) and its line ends, by every save, not turned into
+    // UTF-8 without signature by the first.
+    void encodingKept_data()
     {
-        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<QString>("encoding"); // "utf-16le", "utf-16be", "utf-8 signature"
         QTest::addColumn<QString>("lineEnd");
-        QTest::newRow("little endian, LF") << false << "\n";
-        QTest::newRow("little endian, CR LF") << false << "\r\n";
-        QTest::newRow("big endian, CR LF") << true << "\r\n";
+        QTest::newRow("utf-16 little endian, LF") << "utf-16le" << "\n";
+        QTest::newRow("utf-16 little endian, CR LF") << "utf-16le" << "\r\n";
+        QTest::newRow("utf-16 big endian, CR LF") << "utf-16be" << "\r\n";
+        QTest::newRow("utf-8 with signature, LF") << "utf-8 signature" << "\n";
+        QTest::newRow("utf-8 with signature, CR LF") << "utf-8 signature" << "\r\n";
     }
-    void utf16SavedAsUtf16()
+    void encodingKept()
     {
-        QFETCH(bool, bigEndian);
+        QFETCH(QString, encoding);
         QFETCH(QString, lineEnd);
         mdtest::Env env;
         env.noAdvice();
         const QString path = env.match(QStringLiteral("test.yml"));
         QString text = QStringLiteral("matches:\n  - trigger: \":a\"\n    replace: caf\u00e9 \U0001F600\n  - trigger: \":b\"\n    replace: b\n");
         text.replace(QLatin1String("\n"), lineEnd);
-        QVERIFY(mdtest::writeAll(path, bigEndian ? utf16be(text) : utf16le(text)));
+        const QByteArray mark = encoding == QLatin1String("utf-16le")   ? QByteArray("\xFF\xFE")
+                                : encoding == QLatin1String("utf-16be") ? QByteArray("\xFE\xFF")
+                                                                        : QByteArray("\xEF\xBB\xBF");
+        const QStringDecoder::Encoding decoding = encoding == QLatin1String("utf-16le")   ? QStringDecoder::Utf16LE
+                                                  : encoding == QLatin1String("utf-16be") ? QStringDecoder::Utf16BE
+                                                                                          : QStringDecoder::Utf8;
+        QVERIFY(mdtest::writeAll(path, encoding == QLatin1String("utf-16le")   ? utf16le(text)
+                                       : encoding == QLatin1String("utf-16be") ? utf16be(text)
+                                                                               : mark + text.toUtf8()));
         metadata::WriteFiles({QStringLiteral("test.yml")}, env.match(metadata::FileName));
         TfMain w;
         w.WriteSleep = [](int) {};
@@ -154,10 +165,13 @@ private slots:
             QVERIFY(w.BBMtch3SaveClickToNode(nullptr, 0, false));
             QVERIFY(script.questions().isEmpty());
             const QByteArray bytes = mdtest::readAll(path);
-            QVERIFY(bytes.startsWith(bigEndian ? "\xFE\xFF" : "\xFF\xFE"));
-            QVERIFY(bytes.size() % 2 == 0);
-            QStringDecoder decode(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE);
-            const QString saved = decode(QByteArrayView(bytes).sliced(2));
+            QVERIFY2(bytes.startsWith(mark), bytes.left(8).toHex().constData());
+            // one mark, no second one after it
+            QVERIFY(!bytes.sliced(mark.size()).startsWith(mark));
+            if (decoding != QStringDecoder::Utf8)
+                QVERIFY(bytes.size() % 2 == 0);
+            QStringDecoder decode(decoding);
+            const QString saved = decode(QByteArrayView(bytes).sliced(mark.size()));
             QVERIFY(!decode.hasError());
             QVERIFY(saved.startsWith(QStringLiteral("# Saved with Matchdash version ")));
             QVERIFY2(saved.contains(QStringLiteral("label: ") + label + lineEnd), qPrintable(saved));
