@@ -94,9 +94,8 @@ TfAbt::TfAbt(QWidget *parent) : QDialog(parent)
     setModal(true);
 
     PgCtrlAbt = named(new QTabWidget(this), "PgCtrlAbt");
-    QFont bold = PgCtrlAbt->tabBar()->font();
-    bold.setBold(true);
-    PgCtrlAbt->tabBar()->setFont(bold);
+    // the active page's caption bold, the other's not
+    PgCtrlAbt->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
 
     TabAbt = named(new QWidget, "TabAbt");
     auto *abt = new QVBoxLayout(TabAbt);
@@ -137,7 +136,9 @@ TfAbt::TfAbt(QWidget *parent) : QDialog(parent)
     PgCtrlAbt->addTab(TabUses, QStringLiteral("Uses"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PgCtrlAbt);
-    resize(480, 420);
+    // a single border: the box is neither resized nor maximised
+    layout->activate();
+    setFixedSize(QSize(480, 420).expandedTo(minimumSizeHint()));
 
     connect(PgCtrlAbt, &QTabWidget::currentChanged, this, &TfAbt::PgCtrlAbtChange);
     connect(REUses, &QTextBrowser::anchorClicked, this, &TfAbt::REUsesLinkClick);

@@ -473,6 +473,8 @@ QWidget *TfMain::BuildLeft()
     tvLayout->addWidget(TVTgr);
     PgCtrlFile->addTab(TabTV, QStringLiteral("Triggers"));
     connect(TVTgr, &QTreeWidget::currentItemChanged, this, &TfMain::TVTgrChange);
+    ColourTree(Themes::currentIsDark());
+    connect(Themes::notifier(), &Themes::Notifier::themeApplied, this, [this](int, bool dark) { ColourTree(dark); });
     connect(PgCtrlFile, &QTabWidget::currentChanged, this, &TfMain::PgCtrlFileChange);
     connect(EditTVFind, &QLineEdit::textChanged, this, &TfMain::EditTVFindChange);
     layout->addWidget(PgCtrlFile, 1);

@@ -42,6 +42,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QGroupBox;
 class TPopError;
+struct TriggerNode;
 
 // Recent folders, newest first, at most nine.
 extern QStringList RecentFolders;
@@ -318,6 +319,9 @@ public:
     int TreeMatchCount() const;
     // "Matches in filter: " with that number.
     void ShowMatchCount();
+    // The trigger a clone of the shown match gets: "CLONE_" before the trigger text, or, when
+    // the file already has that trigger, "CLONE2_", "CLONE3_" ... (the first that is free).
+    QString CloneTrigger() const;
     // The theme menu's handler for one item (byUser: a failed settings write is told).
     void ApplyTheme(int index, bool byUser = false);
 
@@ -334,6 +338,8 @@ public:
     // The phrase and options of the search whose hits LVSrch lists.
     QString FSrchPhrase;
     bool FSrchCase = false, FSrchWord = false;
+    // The folder whose files the hit list names.
+    QString FSrchFolder;
 
     // the Convert menu
     QAction *iCvAbv = nullptr, *iCvAtx = nullptr, *iCvAhk = nullptr, *iCvBtx = nullptr, *iCvPxp = nullptr,
@@ -412,6 +418,8 @@ private:
     bool FolderChangeStep();
     void FillFileListAfresh();
     void MoveWatch();
+    // Empties the search's hit list when it names files of another folder than the active one.
+    void ClearSearchHitsOfOtherFolder();
     void ForgetLoadedFile();
     void ShowSelectFilePage();
 
@@ -440,6 +448,27 @@ private:
     int FFltrIndex = 0; // the filter the tree shows
     // Loads the file again and selects the node of match index matchIndex (-1: the last node).
     void ReloadAndSelectMatch(int matchIndex);
+    // After a save that did not reload (the unsaved-changes question's Yes): the tree is made
+    // again from the model, which holds what was written, and the saved match is shown.
+    void ShowSavedMatch(int matchIndex);
+    // The match index the last successful save wrote.
+    int FSavedMatch = -1;
+    // The nodes of a list in the tree, for the filter category they were made for.
+    void FillTree(const QList<TriggerNode> &nodes, const QString &category);
+    // Drops the panel's edits and shows the stored match again; a new or cloned match goes, and
+    // the match shown before it comes back.
+    void DiscardPanelEdits();
+    // The node shown when a new or cloned match was begun, -1 when none.
+    int FNodeBeforeNew = -1;
+    // The tree's selection made the current node again, once a mouse press that went to
+    // another node is done (the press selects the node under the pointer after the change).
+    void SelectCurrentNodeLater();
+    // The file the find box over the tree searches (full path), empty when none.
+    QString FFindFile;
+    // Empties the find box over the tree, without a search.
+    void ClearTreeFind();
+    // Colours the trigger tree for a dark or a light theme.
+    void ColourTree(bool dark);
     // Right after a save of the shown match: the model holds what was written, so only that
     // match's nodes are made again and it is shown; false (nothing done) when the tree is not
     // the whole file's.

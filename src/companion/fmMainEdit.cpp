@@ -11,6 +11,7 @@
 #include "fmChgOpts.h"
 #include "fmFields.h"
 #include "MatchPanel.h"
+#include "TriggerSearch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolBar>
@@ -283,10 +285,7 @@ bool TfMain::ConfirmLeaveMatch(int saveTarget)
     auto *dlg = new TfChgOpts(nullptr);
     const int result = ShowModalCentred(dlg, this);
     if (result == TfChgOpts::ResultNo) {
-        FMtchNotSaved = false;
-        FMtchChg = false;
-        TVTgrClick(nullptr);
-        SetEditMark(false);
+        DiscardPanelEdits();
         return true;
     }
     if (result != TfChgOpts::ResultYes)
@@ -301,7 +300,70 @@ bool TfMain::ConfirmLeaveMatch(int saveTarget)
     if (!BBMtch3SaveClickToNode(nullptr, 0, true))
         return false;
     Q_UNUSED(saveTarget)
+    // the tree, its find box and the Delete question name the triggers as saved
+    ShowSavedMatch(FSavedMatch);
     return true;
+}
+
+void TfMain::DiscardPanelEdits()
+{
+    const bool wasNew = FMtchNewMode;
+    FMtchNotSaved = false;
+    FMtchChg = false;
+    if (wasNew) {
+        // a new or cloned match lives only in the panel: it goes, and the match shown before it
+        // (else the first) is shown again
+        const int count = TVTgr->topLevelItemCount();
+        if (count > 0) {
+            QTreeWidgetItem *item = TVTgr->topLevelItem(FNodeBeforeNew >= 0 && FNodeBeforeNew < count ? FNodeBeforeNew : 0);
+            {
+                const QSignalBlocker block(TVTgr);
+                TVTgr->setCurrentItem(item);
+            }
+            TVTgr->scrollToItem(item);
+        }
+    }
+    TVTgrClick(nullptr);
+    SetEditMark(false);
+    if (wasNew && !TVTgr->currentItem() && !FLoadedFile.isEmpty()) {
+        // no match to go back to: the file's empty page again
+        const bool anyMatch = FLoaded.Matches && FLoaded.Matches->GetCount() > 0;
+        ResetPanel(true);
+        BBMtch3Save->setEnabled(false);
+        ShowPageAlone(TabNil, anyMatch ? FLoadedFile : QStringLiteral("Empty match file"));
+    }
+    FNodeBeforeNew = -1;
+}
+
+void TfMain::ShowSavedMatch(int matchIndex)
+{
+    if (FLoadedFile.isEmpty() || !FLoaded.Matches)
+        return;
+    const QString category = FTreeCategory.isEmpty() ? CboBoxFltr->currentText() : FTreeCategory;
+    QList<TriggerNode> nodes;
+    try {
+        nodes = BuildTriggerNodes(FLoaded.Matches, category);
+    } catch (...) {
+        return; // the file as written is read again by the next load
+    }
+    ClearTree();
+    FillTree(nodes, category);
+    ShowMatchCount();
+    if (nodes.isEmpty())
+        return;
+    QTreeWidgetItem *node = nullptr;
+    for (int i = 0; i < TVTgr->topLevelItemCount() && !node; ++i) {
+        if (TVTgr->topLevelItem(i)->data(0, Qt::UserRole).toInt() == matchIndex)
+            node = TVTgr->topLevelItem(i);
+    }
+    if (!node)
+        return; // the saved match is not in the filter: the panel keeps showing it
+    {
+        const QSignalBlocker block(TVTgr);
+        TVTgr->setCurrentItem(node);
+    }
+    TVTgr->scrollToItem(node);
+    TVTgrClick(nullptr);
 }
 
 bool TfMain::RefreshWrittenMatch(int matchIndex)
@@ -529,6 +591,7 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
         }
         matchIndex = FLoaded.PutMatch(PanelValues(), newMode ? -1 : matchIndex);
         SaveYamlDocument(path);
+        FSavedMatch = matchIndex;
     } catch (const std::exception &e) {
         // The model must not hold what the disk does not: read the file again, keep the panel.
         FLoaded.Reload(path);
@@ -599,7 +662,11 @@ void TfMain::CreateNewMatch(int tag)
 {
     if (FLoadedFile.isEmpty())
         return;
+    if (!FMtchNewMode)
+        FNodeBeforeNew = FShownNode;
     ShowPageAlone(TabEdit, FLoadedFile);
+    // the new match is begun from its trigger row
+    TabEditShow();
     ResetPanel(true);
     if (tag >= 1 && tag <= 15) {
         if (tag <= 12 && FTabOnlyMode)
@@ -658,8 +725,11 @@ void TfMain::CloneMatch()
         bool &flag;
         ~Reset() { flag = false; }
     } reset{FSkipChgOpts};
+    if (!FMtchNewMode)
+        FNodeBeforeNew = FShownNode;
+    const QString trigger = CloneTrigger();
     FMtchNewMode = true;
-    EditTgr->setText(QStringLiteral("CLONE_") + EditTgr->text());
+    EditTgr->setText(trigger);
     if (!FTabOnlyMode)
         EditTgr->setFocus();
     BBMtch1Del->setEnabled(false);
@@ -677,6 +747,31 @@ void TfMain::CloneMatch()
     SetEditMark(true);
     // the clone has no old keys to keep: its options are written as the panel shows them
     FWordChanged = FForceChanged = FCaseChanged = true;
+}
+
+QString TfMain::CloneTrigger() const
+{
+    const QString text = EditTgr->text();
+    const bool multi = LblTgr->text() == QLatin1String("triggers");
+    // the triggers of the file, of every kind
+    QSet<QString> taken;
+    if (FLoaded.Matches) {
+        for (int i = 0; i < FLoaded.Matches->GetCount(); ++i) {
+            const IYAMLValuePtr item = FLoaded.Matches->GetItem(i);
+            if (item && item->IsMapping()) {
+                for (const QString &t : triggersearch::MatchTriggers(item->AsMapping()))
+                    taken.insert(t);
+            }
+        }
+    }
+    // the prefix goes before the whole text, so that only the first trigger of a list gets it
+    auto firstTrigger = [multi](const QString &candidate) {
+        return multi ? commatext::Split(candidate).value(0) : candidate;
+    };
+    QString candidate = QStringLiteral("CLONE_") + text;
+    for (int n = 2; taken.contains(firstTrigger(candidate)); ++n)
+        candidate = QStringLiteral("CLONE%1_").arg(n) + text;
+    return candidate;
 }
 
 void TfMain::BBMtch1DelClick()

@@ -95,6 +95,7 @@ void TfMain::FillFileListAfresh()
         LVInsFiles(ActiveFlr + QLatin1Char('/'), LVFile);
     }
     SetStatusText(1, QStringLiteral("YML file count: ") + QString::number(LVFile->count()));
+    ClearSearchHitsOfOtherFolder();
 }
 
 void TfMain::MoveWatch()
@@ -106,11 +107,23 @@ void TfMain::MoveWatch()
     FDirectoryWatch->start();
 }
 
+void TfMain::ClearSearchHitsOfOtherFolder()
+{
+    // hits name files of the folder they were found in
+    if (LVSrch->count() == 0 || FilePaths::isSameFile(FSrchFolder, ActiveFlr))
+        return;
+    const QSignalBlocker block(LVSrch);
+    LVSrch->clear();
+    FSrchPhrase.clear();
+}
+
 void TfMain::ForgetLoadedFile()
 {
     // The tree and the panel belong to a file of the old folder (or to a file that is gone): a
     // later save must not write that document into another file.
     ClearTree();
+    ClearTreeFind();
+    FFindFile.clear();
     FLoaded.Clear();
     FLoadedFile.clear();
     FMtchNotSaved = false;

@@ -152,6 +152,7 @@ void TfMain::BtnSrchClick()
     if (phrase.isEmpty())
         return;
     FSrchPhrase = phrase;
+    FSrchFolder = ActiveFlr;
     FSrchCase = ChkBoxCase->isChecked();
     FSrchWord = ChkBoxWord->isChecked();
     const triggersearch::TSearchOptions options{FSrchCase, FSrchWord};

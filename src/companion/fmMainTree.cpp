@@ -7,6 +7,7 @@
 #include "MdPaths.h"
 #include "Metadata.h"
 #include "SysRoutines.h"
+#include "Themes.h"
 #include "fError.h"
 #include "fmChgOpts.h"
 #include "fmYmlExt.h"
@@ -28,6 +29,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -235,6 +237,7 @@ void TfMain::ClearTree()
     TVTgr->clear();
     FTreeCategory.clear();
     FShownNode = -1;
+    FNodeBeforeNew = -1;
     // the count names the tree's matches: it goes with them
     SetStatusText(2, QString());
 }
@@ -302,6 +305,11 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     // 4.
     setWindowTitle(QStringLiteral("Matchdash - ") + QFileInfo(path).fileName());
     FLoadedFile = caption;
+    // what was typed to find a trigger of another file finds nothing here
+    if (path != FFindFile) {
+        ClearTreeFind();
+        FFindFile = path;
+    }
     // Right after a save the file holds the bytes the model gave, in the line ends it had: it
     // is neither checked nor read again.
     const bool reuse = written && writtenPath == path;
@@ -342,20 +350,8 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
         try {
             FLoaded.Matches = matches->AsSequence();
             nodes = BuildTriggerNodes(FLoaded.Matches, CboBoxFltr->currentText());
-            const QSignalBlocker block(TVTgr);
-            TVTgr->setUpdatesEnabled(false);
-            QList<QTreeWidgetItem *> items;
-            items.reserve(nodes.size());
-            for (const TriggerNode &node : std::as_const(nodes)) {
-                auto *item = new QTreeWidgetItem(QStringList{node.text});
-                item->setData(0, Qt::UserRole, node.index);
-                items << item;
-            }
-            TVTgr->addTopLevelItems(items);
-            FTreeCategory = CboBoxFltr->currentText();
-            TVTgr->setUpdatesEnabled(true);
+            FillTree(nodes, CboBoxFltr->currentText());
         } catch (...) {
-            TVTgr->setUpdatesEnabled(true);
             FTreeHandlerAttached = true;
             throw;
         }
@@ -401,6 +397,58 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     } catch (...) {
         ShowParseError(path, QStringLiteral("Unknown error"));
     }
+}
+
+void TfMain::FillTree(const QList<TriggerNode> &nodes, const QString &category)
+{
+    const QSignalBlocker block(TVTgr);
+    TVTgr->setUpdatesEnabled(false);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(nodes.size());
+    for (const TriggerNode &node : nodes) {
+        auto *item = new QTreeWidgetItem(QStringList{node.text});
+        item->setData(0, Qt::UserRole, node.index);
+        items << item;
+    }
+    TVTgr->addTopLevelItems(items);
+    FTreeCategory = category;
+    TVTgr->setUpdatesEnabled(true);
+}
+
+void TfMain::ClearTreeFind()
+{
+    // called with the tree already emptied: the find step that follows selects nothing (and the
+    // box's clear button goes with the text)
+    EditTVFind->clear();
+}
+
+void TfMain::ColourTree(bool dark)
+{
+    // A dark theme gives the tree the dark paper of the editor's trigger tree, with white text;
+    // a light one leaves it the theme's list colours. (The theme's style sheet would take back
+    // colours given by a palette.)
+    if (!dark) {
+        TVTgr->setStyleSheet(QString());
+        return;
+    }
+    const Themes::ListColors lc = Themes::listColors(true);
+    TVTgr->setStyleSheet(QStringLiteral("QTreeWidget#TVTgr { background-color: %1; color: %2; }")
+                             .arg(lc.back.name(), lc.text.name()));
+}
+
+void TfMain::SelectCurrentNodeLater()
+{
+    QTimer::singleShot(0, this, [this] {
+        QTreeWidgetItem *item = TVTgr->currentItem();
+        const QList<QTreeWidgetItem *> selected = TVTgr->selectedItems();
+        if (item ? selected == QList<QTreeWidgetItem *>{item} : selected.isEmpty())
+            return;
+        // no current node (a new or cloned match is shown): none is selected
+        const QSignalBlocker block(TVTgr);
+        TVTgr->clearSelection();
+        if (item)
+            item->setSelected(true);
+    });
 }
 
 void TfMain::ShowLoadProblem(const QString &caption, const QString &problem)
@@ -475,6 +523,9 @@ void TfMain::TVTgrChange(QTreeWidgetItem *current, QTreeWidgetItem *previous)
         }
         auto *dlg = new TfChgOpts(nullptr);
         const int result = ShowModalCentred(dlg, this);
+        // a click selects the node under the pointer once this handler is done: the node of
+        // the match the panel shows is selected again then
+        SelectCurrentNodeLater();
         if (result == TfChgOpts::ResultCancel)
             return;
         if (result == TfChgOpts::ResultYes) {

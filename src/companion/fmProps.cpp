@@ -135,7 +135,9 @@ TfProps::TfProps(QWidget *parent) : QDialog(parent)
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(nav);
     layout->addWidget(PgCtrlNav, 1);
-    setMinimumSize(560, 400);
+    // a fixed size that holds the largest page: the dialog is neither resized nor maximised
+    layout->activate();
+    setFixedSize(sizeHint().expandedTo(minimumSizeHint()).expandedTo(QSize(560, 400)));
 
     connect(BtnUpdate, &QToolButton::clicked, this, &TfProps::BtnUpdateClick);
     connect(BtnSort, &QToolButton::clicked, this, &TfProps::BtnSortClick);

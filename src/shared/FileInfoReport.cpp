@@ -33,7 +33,13 @@ TTextFacts TextFacts(const QByteArray &bytes, FlowSpelling flow)
       ++i;
     const QStringView line(p + start, i - start);
     ++f.Lines;
-    f.Characters += int(line.size());
+    // characters, not UTF-16 units: a character outside the Basic Multilingual Plane counts once
+    qsizetype pairs = 0;
+    for (qsizetype k = 1; k < line.size(); ++k) {
+      if (line[k].isLowSurrogate() && line[k - 1].isHighSurrogate())
+        ++pairs;
+    }
+    f.Characters += int(line.size() - pairs);
     if (line.isEmpty())
       ++f.BlankLines;
     if (line.contains(u"- {trigger: ") || (flow == FlowSpelling::WithBlank && line.contains(u"- { trigger: ")))

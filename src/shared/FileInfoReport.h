@@ -12,8 +12,9 @@
 namespace FileInfoReport {
 
 struct TTextFacts {
-  int Characters = 0;  // the text's length, every line's break counted as the file writes it (LF
-                       // one, CR LF two); a last line without a break counts the file's break
+  int Characters = 0;  // the text's characters (a pair of UTF-16 surrogates counts once), every
+                       // line's break counted as the file writes it (LF one, CR LF two); a last
+                       // line without a break counts the file's break
   int Lines = 0;       // lines, a break at the end of the text opening no further line
   int BlankLines = 0;  // lines that are exactly empty (a line of blanks is not blank)
   int FlowMatches = 0; // lines that contain "- {trigger: " (or "- { trigger: " with

@@ -4,11 +4,13 @@
 #include "Themes.h"
 #include "VersionInfo.h"
 #include "fmAbout.h"
+#include "fmProps.h"
 #include "fmUsrAdv.h"
 
 #include <QCursor>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QTabBar>
 #include <QToolButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -119,6 +121,80 @@ private slots:
         QCOMPARE(version, QStringLiteral("Version ") + VersionInfo::self().productVersion());
         QCOMPARE(usesCaption, QStringLiteral("Matchdash - Uses"));
         QCOMPARE(uses.trimmed(), about::AcknowledgementText().trimmed());
+    }
+
+    // Only the caption of the page shown is bold, with or without a theme: a caption has more
+    // ink while its page is shown than while the other one is.
+    void aboutActiveCaptionBold_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("no theme") << Themes::NativeIndex;
+        QTest::newRow("light theme") << 16;
+        QTest::newRow("dark theme") << 17;
+    }
+    void aboutActiveCaptionBold()
+    {
+        QFETCH(int, theme);
+        mdtest::Env env;
+        Themes::apply(theme);
+        TfAbt d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTabBar *bar = d.PgCtrlAbt->tabBar();
+        // the pixels that stand out from the tab's own paper (its most frequent colour)
+        auto ink = [&](int tab) {
+            const QImage shot = bar->grab(bar->tabRect(tab)).toImage();
+            QHash<QRgb, int> counts;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    ++counts[shot.pixel(x, y)];
+            QRgb paper = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > counts.value(paper))
+                    paper = it.key();
+            const int paperLight = QColor(paper).lightness();
+            int marked = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    marked += qAbs(shot.pixelColor(x, y).lightness() - paperLight) > 96 ? 1 : 0;
+            return marked;
+        };
+        for (const int tab : {0, 1}) {
+            d.PgCtrlAbt->setCurrentIndex(1 - tab);
+            const int idle = ink(tab);
+            d.PgCtrlAbt->setCurrentIndex(tab);
+            const int active = ink(tab);
+            QVERIFY2(idle > 0 && active * 100 >= idle * 115,
+                     qPrintable(QStringLiteral("tab %1: %2 pixels of ink shown, %3 not shown").arg(tab).arg(active).arg(idle)));
+        }
+        Themes::apply(Themes::NativeIndex);
+    }
+
+    // The about box and the settings dialog have one size: the window manager offers no
+    // handle to change it and no maximise button.
+    void dialogsKeepTheirSize_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("about") << "about";
+        QTest::newRow("settings") << "settings";
+    }
+    void dialogsKeepTheirSize()
+    {
+        QFETCH(QString, dialog);
+        mdtest::Env env;
+        env.noAdvice();
+        std::unique_ptr<QDialog> d;
+        if (dialog == QLatin1String("about"))
+            d = std::make_unique<TfAbt>();
+        else
+            d = std::make_unique<TfProps>();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QCOMPARE(d->minimumSize(), d->maximumSize());
+        QCOMPARE(d->size(), d->minimumSize());
+        QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        // what it shows fits in that size
+        QVERIFY(d->size().expandedTo(d->minimumSizeHint()) == d->size());
     }
 
     // The page names what this build is made of, each with its source and licence.

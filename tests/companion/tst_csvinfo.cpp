@@ -308,6 +308,14 @@ private slots:
                            "Match count: 2", "Flow-style (single-line) matches: 0",
                            "Matches with plain triggers: 1 (50%)", "Matches with regex triggers: 1 (50%)",
                            "Matches with multi triggers: 0 (0%)", "Form count: 1", "Script count: 1", "---"};
+        // An emoji lies outside the Basic Multilingual Plane: one character (as `wc -m` counts),
+        // not the two UTF-16 units that hold it; "é" is one as well.
+        QTest::newRow("characters outside the Basic Multilingual Plane")
+            << "emoji.yml"
+            << QStringList{"File size: 54 bytes", "Characters: 50", "Lines: 3", "Blank lines: 0 (0%)", "---",
+                           "Match count: 1", "Flow-style (single-line) matches: 0",
+                           "Matches with plain triggers: 1 (100%)", "Matches with regex triggers: 0 (0%)",
+                           "Matches with multi triggers: 0 (0%)", "Form count: 0", "Script count: 0", "---"};
     }
     void fileInfo()
     {
@@ -352,7 +360,8 @@ private slots:
             const QStringList lines = d.MemoInfo->toPlainText().split(QLatin1Char('\n'));
             QVERIFY2(lines.size() == 17 && !d.PopError->isVisible(), qPrintable(path));
             if (text.endsWith(QLatin1Char('\n')) && !text.startsWith(QChar(0xFEFF))) {
-                QCOMPARE(lines.at(5), QStringLiteral("Characters: %1").arg(text.size()));
+                // characters as `wc -m` counts them: an emoji is one, not its two UTF-16 units
+                QCOMPARE(lines.at(5), QStringLiteral("Characters: %1").arg(text.toUcs4().size()));
                 QCOMPARE(lines.at(6), QStringLiteral("Lines: %1").arg(text.count(QLatin1Char('\n'))));
             }
             ++files;

@@ -76,6 +76,44 @@ private slots:
         QVERIFY2(qAbs(border.lightness() - window.lightness()) >= 40, qPrintable(border.name() + " " + window.name()));
     }
 
+    // The trigger tree in a dark theme has the dark paper of the editor's trigger tree with
+    // white text; a light theme leaves it the theme's list paper.
+    void triggerTreeColours_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Windows 10 Dark") << 17 << "#2b2b2b" << "#ffffff";
+        QTest::newRow("Material Dark") << 7 << "#2b2b2b" << "#ffffff";
+        QTest::newRow("Mica") << 10 << "#2b2b2b" << "#ffffff";
+        QTest::newRow("Windows 10, light") << 16 << "#ffffff" << "#000000";
+    }
+    void triggerTreeColours()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, paper);
+        QFETCH(QString, text);
+        mdtest::WindowOnFile on(QStringLiteral("save/five.yml"));
+        TfMain &w = *on.w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.iApp[theme]->trigger();
+        QCOMPARE(Themes::current(), theme);
+        QCoreApplication::processEvents();
+        const QImage shot = w.TVTgr->viewport()->grab().toImage();
+        // below the five nodes the tree shows its paper; a node's caption is written in the
+        // text colour (the darkest or lightest pixel of an unselected row)
+        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 4).name(), paper);
+        const QRect row = w.TVTgr->visualItemRect(w.TVTgr->topLevelItem(4));
+        QColor extreme = shot.pixelColor(row.topLeft());
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right() && x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (qAbs(c.lightness() - QColor(paper).lightness()) > qAbs(extreme.lightness() - QColor(paper).lightness()))
+                    extreme = c;
+            }
+        QCOMPARE(extreme.name(), text);
+    }
+
     // The export's icon is a table, not the version check's red exclamation mark.
     void csvExportIcon()
     {

@@ -275,6 +275,189 @@ private slots:
         QCOMPARE(f.w->FMtchNewMode, answer == TfChgOpts::ResultCancel);
     }
 
+    // Yes to the unsaved-changes question saves the match; the tree then names the triggers
+    // as the file holds them, so its find box and the Delete question find the saved text.
+    void yesShowsSavedTrigger_data()
+    {
+        QTest::addColumn<QString>("leave"); // "tab", "new", "clone", "search"
+        QTest::newRow("leaving the Triggers tab") << "tab";
+        QTest::newRow("New") << "new";
+        QTest::newRow("Clone") << "clone";
+        QTest::newRow("Search") << "search";
+    }
+    void yesShowsSavedTrigger()
+    {
+        QFETCH(QString, leave);
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.select(2);
+        f.w->EditTgr->setText(QStringLiteral(":saved"));
+        {
+            auto yes = answerChgOpts(TfChgOpts::ResultYes);
+            if (leave == QLatin1String("tab")) {
+                f.w->PgCtrlFile->setCurrentWidget(f.w->TabFile);
+            } else if (leave == QLatin1String("new")) {
+                f.w->iPlainPlain->trigger();
+            } else if (leave == QLatin1String("clone")) {
+                f.w->BBMtch2Clone->trigger();
+                QCOMPARE(f.w->EditTgr->text(), QStringLiteral("CLONE_:saved"));
+            } else {
+                f.w->EditSrch->setText(QStringLiteral(":a"));
+                f.w->BtnSrchClick();
+            }
+            QVERIFY(yes->seen());
+        }
+        QCOMPARE(triggerInFile(f.path, 2), QStringLiteral(":saved"));
+        QCOMPARE(f.w->NodeTexts(), (QStringList{"[plain] :a", "[plain] :b", "[plain] :saved", "[plain] :d", "[plain] :e"}));
+        // the find box finds the saved trigger (a clone in the panel is dropped to get there)
+        std::unique_ptr<mdtest::ModalAnswer<TfChgOpts>> no;
+        if (f.w->FMtchNotSaved)
+            no = answerChgOpts(TfChgOpts::ResultNo);
+        f.w->EditTVFind->setText(QStringLiteral(":saved"));
+        QCOMPARE(f.currentNode(), 2);
+        QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":saved"));
+        // and the Delete question names it
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::No);
+        f.w->BBMtch1Del->trigger();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().text,
+                 QStringLiteral("The current match has the trigger:\r\n:saved\r\nDo you want to delete the match?"));
+    }
+
+    // A click on another node while the panel holds edits: whatever the answer, the node the
+    // panel shows is the one selected (a click's own selection comes after the question).
+    void clickOnAnotherNode_data()
+    {
+        QTest::addColumn<bool>("clone"); // the panel holds a clone of match 1, else an edit of it
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("shown");  // -1: no node
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("yes") << false << int(TfChgOpts::ResultYes) << 3 << ":d";
+        QTest::newRow("no") << false << int(TfChgOpts::ResultNo) << 3 << ":d";
+        QTest::newRow("cancel keeps the edited match selected") << false << int(TfChgOpts::ResultCancel) << 1 << ":edited";
+        QTest::newRow("cancel on a clone keeps no node selected") << true << int(TfChgOpts::ResultCancel) << -1 << "CLONE_:b";
+    }
+    void clickOnAnotherNode()
+    {
+        QFETCH(bool, clone);
+        QFETCH(int, answer);
+        QFETCH(int, shown);
+        QFETCH(QString, trigger);
+        Fixture f(QStringLiteral("save/five.yml"));
+        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+        f.select(1);
+        if (clone)
+            f.w->BBMtch2Clone->trigger();
+        else
+            f.w->EditTgr->setText(QStringLiteral(":edited"));
+        auto a = answerChgOpts(answer);
+        const QRect target = f.w->TVTgr->visualItemRect(f.w->TVTgr->topLevelItem(3));
+        QVERIFY(!target.isEmpty());
+        QTest::mouseClick(f.w->TVTgr->viewport(), Qt::LeftButton, {}, target.center());
+        QVERIFY(a->seen());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.currentNode(), shown);
+        QCOMPARE(f.w->TVTgr->selectedItems(),
+                 shown >= 0 ? QList<QTreeWidgetItem *>{f.w->TVTgr->topLevelItem(shown)} : QList<QTreeWidgetItem *>{});
+        QCOMPARE(f.w->EditTgr->text(), trigger);
+    }
+
+    // No to the question about a new or cloned match not yet saved drops it: the panel shows
+    // the file's match again, ready to edit, delete or clone, and a later edit is saved.
+    void noDropsNewMatch_data()
+    {
+        QTest::addColumn<QString>("begin"); // "clone", "new"
+        QTest::addColumn<QString>("leave"); // "tab", "search"
+        QTest::newRow("clone, YML files tab") << "clone" << "tab";
+        QTest::newRow("clone, search") << "clone" << "search";
+        QTest::newRow("new match, YML files tab") << "new" << "tab";
+    }
+    void noDropsNewMatch()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, leave);
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.select(1);
+        if (begin == QLatin1String("clone")) {
+            f.w->BBMtch2Clone->trigger();
+        } else {
+            f.w->iPlainPlain->trigger();
+            f.w->EditTgr->setText(QStringLiteral(":new"));
+            f.w->MemoRepl->setPlainText(QStringLiteral("N"));
+        }
+        QVERIFY(f.w->FMtchNotSaved);
+        {
+            auto no = answerChgOpts(TfChgOpts::ResultNo);
+            if (leave == QLatin1String("tab")) {
+                f.w->PgCtrlFile->setCurrentWidget(f.w->TabFile);
+            } else {
+                f.w->EditSrch->setText(QStringLiteral(":a"));
+                f.w->BtnSrchClick();
+            }
+            QVERIFY(no->seen());
+        }
+        QCOMPARE(matchCount(f.path), 5);
+        QVERIFY(!f.w->FMtchNewMode);
+        QVERIFY(!f.w->FMtchNotSaved);
+        QCOMPARE(f.currentNode(), 1);
+        QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":b"));
+        QCOMPARE(mdtest::currentMatchCaption(*f.w), QStringLiteral("test.yml"));
+        QVERIFY(!f.w->BBMtch3Save->isEnabled());
+        QVERIFY(f.w->BBMtch1Del->isEnabled());
+        QVERIFY(f.w->BBMtch2Clone->isEnabled());
+        // an edit now is an edit of that match, saved in its place
+        f.w->EditTgr->setText(QStringLiteral(":typed"));
+        QVERIFY(f.w->FMtchNotSaved);
+        Dialogs::DialogScript script;
+        f.w->BBMtch3Save->trigger();
+        QVERIFY(script.questions().isEmpty());
+        QCOMPARE(triggerInFile(f.path, 1), QStringLiteral(":typed"));
+        QCOMPARE(matchCount(f.path), 5);
+    }
+
+    // A clone gets a trigger that the file does not hold yet.
+    void cloneTriggerIsFree_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("clone");
+        QTest::newRow("no clone yet") << 7 << "CLONE_:c";
+        QTest::newRow("one clone exists") << 0 << "CLONE2_:a";
+        QTest::newRow("two clones exist") << 2 << "CLONE3_:b";
+        QTest::newRow("a clone of a clone") << 1 << "CLONE_CLONE_:a";
+        QTest::newRow("multi trigger, by its first trigger") << 5 << "CLONE2_:m,:n";
+    }
+    void cloneTriggerIsFree()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, clone);
+        Fixture f(QStringLiteral("save/clones.yml"));
+        f.select(node);
+        f.w->BBMtch2Clone->trigger();
+        QCOMPARE(f.w->EditTgr->text(), clone);
+        f.w->BBMtch3Save->trigger();
+        QCOMPARE(matchCount(f.path), 9);
+        const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(f.path).toStdString());
+        const IYAMLMappingPtr saved = doc->GetRoot()->GetValue("matches")->AsSequence()->GetMapping(8);
+        const QString first = saved->ContainsKey("triggers") ? QString::fromStdString(saved->GetSequence("triggers")->GetString(0))
+                                                             : QString::fromStdString(saved->GetString("trigger"));
+        QCOMPARE(first, commatext::Split(clone).value(0));
+    }
+
+    // A new match is begun from the top of the panel, where its trigger row is.
+    void newScrollsToTop()
+    {
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.w->resize(f.w->minimumSize());
+        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+        QCoreApplication::processEvents();
+        QScrollBar *bar = f.w->ScrollBox->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the panel fits without scrolling");
+        bar->setValue(bar->maximum());
+        f.w->iPlainPlain->trigger();
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(f.w->EditTgr->visibleRegion().boundingRect().height() == f.w->EditTgr->height());
+    }
+
     // A clone keeps the options of its match: word boundary, force mode and case.
     void cloneKeepsOptions_data()
     {

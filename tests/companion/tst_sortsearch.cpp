@@ -660,6 +660,49 @@ private slots:
         QCOMPARE(w.LVSrch->count(), 0);
     }
 
+    // The find box over the tree belongs to the file it was typed for, the hit list to the
+    // folder that was searched: each empties when another one is shown.
+    void findsOfAnotherFileOrFolder_data()
+    {
+        QTest::addColumn<QString>("shown");  // what is shown after the find and the search
+        QTest::addColumn<bool>("findKept");
+        QTest::addColumn<bool>("hitsKept");
+        QTest::newRow("the same file again") << "same file" << true << true;
+        QTest::newRow("another file of the folder") << "other file" << false << true;
+        QTest::newRow("another folder") << "other folder" << false << false;
+    }
+    void findsOfAnotherFileOrFolder()
+    {
+        QFETCH(QString, shown);
+        QFETCH(bool, findKept);
+        QFETCH(bool, hitsKept);
+        mdtest::Env env;
+        searchFolder(env);
+        const QString other = env.dir.filePath(QStringLiteral("other"));
+        QVERIFY(mdtest::writeAll(other + QStringLiteral("/x.yml"), "matches:\n  - trigger: ':x'\n    replace: x\n"));
+        TfMain w;
+        w.show();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("multi.yml")));
+        w.EditTVFind->setText(QStringLiteral(":b"));
+        QVERIFY(w.TVTgr->currentItem());
+        w.EditSrch->setText(QStringLiteral(":b"));
+        w.BtnSrchClick();
+        QCOMPARE(hitRows(w), (QStringList{"flow.yml", "multi.yml"}));
+        Dialogs::DialogScript script;
+        if (shown == QLatin1String("other folder")) {
+            script.path(other + QLatin1Char('/'));
+            w.iFlrAny->trigger();
+            QCOMPARE(w.ActiveFlr, other);
+        } else {
+            w.PgCtrlFile->setCurrentWidget(w.TabFile);
+            QVERIFY(mdtest::openFile(w, shown == QLatin1String("same file") ? QStringLiteral("multi.yml")
+                                                                             : QStringLiteral("flow.yml")));
+        }
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(w.EditTVFind->text(), findKept ? QStringLiteral(":b") : QString());
+        QCOMPARE(hitRows(w), hitsKept ? (QStringList{"flow.yml", "multi.yml"}) : QStringList());
+    }
+
     void searchBlanks_data()
     {
         QTest::addColumn<int>("answer");
