@@ -438,6 +438,9 @@ void TfProps::BtnUpdateManClick()
 
 void TfProps::UpManBeforeGetInfo()
 {
+    // A version is shown only as the outcome of the check that read it: while a new check runs,
+    // and after one failed, no earlier version stands there.
+    LblVerWeb->setText(QStringLiteral("?.?.?.?"));
     PnlInfo->setText(QStringLiteral("Checking for update..."));
 }
 

@@ -440,7 +440,12 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
         UpMan->setObjectName(QStringLiteral("UpMan"));
         UpMan->setProductVersion(QStringLiteral("1.0"));
         connect(BtnUpdateMan, &QToolButton::clicked, this, &TfProps::BtnUpdateManClick);
-        connect(UpMan, &WebUpdate::beforeGetInfo, this, [this] { PnlInfo->setText(QStringLiteral("Checking for update...")); });
+        // A version is shown only as the outcome of the check that read it: while a new check
+        // runs, and after one failed, no earlier version stands there.
+        connect(UpMan, &WebUpdate::beforeGetInfo, this, [this] {
+            LblVerWeb->setText(QStringLiteral("?.?.?.?"));
+            PnlInfo->setText(QStringLiteral("Checking for update..."));
+        });
         connect(UpMan, &WebUpdate::afterGetInfo, this, [this](const QString &v) { LblVerWeb->setText(v); });
         connect(UpMan, &WebUpdate::noUpdateFound, this, [this](const QString &actual, const QString &web) {
             // Versions are compared number by number.
