@@ -1179,6 +1179,10 @@ void TfMain::VerChk(int wParam, quint32 lParam)
 
 void TfMain::UsrAdv()
 {
+    if (FWatcherErrorOpen) {
+        FAdviceWaiting = true; // shown when the box closes
+        return;
+    }
     auto *dlg = new TfUsrAdv(nullptr);
     dlg->setWindowIcon(Glyphs::ILExtraDash()->icon(8));
     ShowModalCentred(dlg, this);
