@@ -140,6 +140,8 @@ QStringList FilterCategories()
 TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fMain"));
+    // A dialog the window manager minimises takes the window with it, never leaving it stuck.
+    Dialogs::keepModalDialogsReachable();
     // Before anything reads or writes the settings file: a file that cannot be
     // read is kept aside, values out of range fall back to their defaults.
     FStartSettingsNote

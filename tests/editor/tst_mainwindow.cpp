@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -63,6 +64,48 @@ private slots:
             QApplication::processEvents();
             QCOMPARE(b->testAttribute(Qt::WA_UnderMouse), over);
         }
+    }
+
+    // A modal dialog that the window manager minimises takes the main window with it; restoring
+    // the main window brings the dialog back in front, and so does restoring the dialog itself.
+    void minimisedDialogTakesTheWindow_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("restoreWindow"); // else the dialog is restored
+        for (const char *opener : {"Settings", "About", "Stats"}) {
+            QTest::newRow(QByteArray(opener).append(", window restored").constData()) << opener << true;
+            QTest::newRow(QByteArray(opener).append(", dialog restored").constData()) << opener << false;
+        }
+    }
+    void minimisedDialogTakesTheWindow()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, restoreWindow);
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // What the window and the dialog showed: minimised together, then both back.
+        QList<bool> seen;
+        QTimer::singleShot(0, w.get(), [&] {
+            QWidget *dlg = QApplication::activeModalWidget();
+            if (!dlg || dlg == w.get())
+                return;
+            dlg->setWindowState(dlg->windowState() | Qt::WindowMinimized);
+            seen << dlg->isMinimized() << w->isMinimized();
+            if (restoreWindow)
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            else
+                dlg->setWindowState(dlg->windowState() & ~Qt::WindowMinimized);
+            seen << (!dlg->isMinimized() && dlg->isVisible()) << !w->isMinimized();
+            dlg->close();
+        });
+        if (opener == QLatin1String("Settings"))
+            w->miProps->trigger();
+        else if (opener == QLatin1String("About"))
+            w->miAbt->trigger();
+        else
+            w->miStats->trigger();
+        QCOMPARE(seen, (QList<bool>{true, true, true, true}));
     }
 
     void init()
