@@ -394,6 +394,8 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
         PnlInfo->setWordWrap(true);
         PnlInfo->setMinimumHeight(56);
         PnlInfo->setAutoFillBackground(true);
+        // Framed as a panel, in every theme: the paper alone would not set it off in a light one.
+        PnlInfo->setFrameShape(QFrame::StyledPanel);
         // The panel's paper is the theme's text paper: white in a light theme, dark in a dark one.
         PnlInfo->setStyleSheet(QStringLiteral("QLabel#PnlInfo { background: palette(base); color: palette(text); }"));
         ml->addWidget(PnlInfo);

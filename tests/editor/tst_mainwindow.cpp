@@ -66,6 +66,55 @@ private slots:
         }
     }
 
+    // A tool bar button left drawn hot when the pointer went to a menu or dialog over it (the
+    // window below is told nothing) is drawn plain once that menu or dialog closes elsewhere.
+    void toolBarButtonNotHotAfterMenuOrDialog_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("dialog"); // else a menu
+        for (const char *b : {"TBtnRepl", "TBtnPrint"}) {
+            QTest::newRow(QByteArray(b).append(", menu").constData()) << b << false;
+            QTest::newRow(QByteArray(b).append(", dialog").constData()) << b << true;
+        }
+    }
+    void toolBarButtonNotHotAfterMenuOrDialog()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, dialog);
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *b = w->findChild<QToolButton *>(button);
+        QVERIFY(b && b->isVisible());
+        QCursor::setPos(w->mapToGlobal(QPoint(w->width() / 2, w->height() - 5)));
+        b->setAttribute(Qt::WA_UnderMouse, true); // hot, as the pointer left it for the menu or dialog
+        if (dialog) {
+            QTimer::singleShot(0, w.get(), [] {
+                if (QWidget *dlg = QApplication::activeModalWidget())
+                    dlg->close();
+            });
+            w->miProps->trigger();
+        } else {
+            QMenu menu;
+            menu.addAction(QStringLiteral("item"));
+            menu.popup(b->mapToGlobal(b->rect().bottomLeft()));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            menu.hide();
+        }
+        QApplication::processEvents();
+        QVERIFY(!b->testAttribute(Qt::WA_UnderMouse));
+        // Under the pointer it stays hot.
+        QCursor::setPos(b->mapToGlobal(b->rect().center()));
+        b->setAttribute(Qt::WA_UnderMouse, true);
+        QMenu menu;
+        menu.addAction(QStringLiteral("item"));
+        menu.popup(w->mapToGlobal(QPoint(10, w->height() - 60)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        menu.hide();
+        QApplication::processEvents();
+        QVERIFY(b->testAttribute(Qt::WA_UnderMouse));
+    }
+
     // A modal dialog that the window manager minimises takes the main window with it; restoring
     // the main window brings the dialog back in front, and so does restoring the dialog itself.
     void minimisedDialogTakesTheWindow_data()
