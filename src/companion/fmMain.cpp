@@ -140,6 +140,10 @@ QStringList FilterCategories()
 TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fMain"));
+    // A dialog the window manager minimises takes the window with it, never leaving it stuck.
+    Dialogs::keepModalDialogsReachable();
+    // Its tool bar buttons are drawn hot only under the pointer once a menu or dialog closes.
+    Themes::trackToolBarHover();
     // Before anything reads or writes the settings file: a file that cannot be
     // read is kept aside, values out of range fall back to their defaults.
     FStartSettingsNote
@@ -1181,6 +1185,10 @@ void TfMain::VerChk(int wParam, quint32 lParam)
 
 void TfMain::UsrAdv()
 {
+    if (FWatcherErrorOpen) {
+        FAdviceWaiting = true; // shown when the box closes
+        return;
+    }
     auto *dlg = new TfUsrAdv(nullptr);
     dlg->setWindowIcon(Glyphs::ILExtraDash()->icon(8));
     ShowModalCentred(dlg, this);

@@ -231,7 +231,9 @@ public:
     void HandleFolderChange(const ChangeReport &report);
     // The trigger of the match whose edits the panel holds, for questions about them.
     QString EditedMatchName() const;
-    void ShowWatcherError(int code, const QString &message);
+    void ShowWatcherError(const QString &text);
+    bool FWatcherErrorOpen = false; // the folder watch's error box is open
+    bool FAdviceWaiting = false;    // the start-up advice waits for it to close
     // The shown file is gone (caption and text tell how) while the panel holds edits: offers to
     // write the file with them under its name or another. True when it was written and is
     // shown; false when the edits are dropped (after the user was told why).

@@ -616,11 +616,25 @@ bool TfMain::KeepEditsOfLostFile(const QString &caption, const QString &text, co
 
 void TfMain::OnError(int code, const QString &message)
 {
-    QMetaObject::invokeMethod(this, [this, code, message] { ShowWatcherError(code, message); }, Qt::QueuedConnection);
+    // A watch that is not running (a start that failed, a watch that ended) leaves the folder
+    // unwatched: the message says which folder and what that means, once for the same failure
+    // however often the watch is restarted (around every write).
+    const bool notWatched = FDirectoryWatch && !FDirectoryWatch->isRunning();
+    if (notWatched && FDirectoryWatch->failedAsBefore())
+        return;
+    const QString text = notWatched ? DirectoryWatch::notWatchedText(FDirectoryWatch->directory(), code, message)
+                                    : QStringLiteral("Error with code %1 and description:\r\n%2").arg(code).arg(message);
+    QMetaObject::invokeMethod(this, [this, text] { ShowWatcherError(text); }, Qt::QueuedConnection);
 }
 
-void TfMain::ShowWatcherError(int code, const QString &message)
+void TfMain::ShowWatcherError(const QString &text)
 {
-    Dialogs::messageBox(QStringLiteral("Error"), QStringLiteral("Error with code %1 and description:\r\n%2").arg(code).arg(message),
-                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    // The start-up advice waits while the box is open (UsrAdv), so that neither hides the other.
+    FWatcherErrorOpen = true;
+    Dialogs::messageBox(QStringLiteral("Error"), text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    FWatcherErrorOpen = false;
+    if (FAdviceWaiting) {
+        FAdviceWaiting = false;
+        UsrAdv();
+    }
 }

@@ -275,6 +275,8 @@ QWidget *TfProps::BuildCvPage()
     MemoCv = note(GrpCv, "MemoCv",
                   QStringLiteral("After conversion every match has a trigger and a replacement text, and a label "
                                  "when the source has one.\nThe settings below are applied to the match file."));
+    // The note is framed, in every theme, so that it reads as a text box of its own.
+    MemoCv->setFrameShape(QFrame::StyledPanel);
     box->addWidget(MemoCv);
     ChkCvWd = named(new QCheckBox(QStringLiteral("Set all matches to word triggers"), GrpCv), "ChkCvWd");
     ChkCvSort = named(new QCheckBox(QStringLiteral("Apply alphanumeric sort to matches"), GrpCv), "ChkCvSort");
@@ -440,6 +442,9 @@ void TfProps::BtnUpdateManClick()
 
 void TfProps::UpManBeforeGetInfo()
 {
+    // A version is shown only as the outcome of the check that read it: while a new check runs,
+    // and after one failed, no earlier version stands there.
+    LblVerWeb->setText(QStringLiteral("?.?.?.?"));
     PnlInfo->setText(QStringLiteral("Checking for update..."));
 }
 

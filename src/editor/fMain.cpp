@@ -68,6 +68,10 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
     if (!fMain)
         fMain = this;
     setObjectName(QStringLiteral("fMain"));
+    // A dialog the window manager minimises takes the window with it, never leaving it stuck.
+    Dialogs::keepModalDialogsReachable();
+    // Its tool bar buttons are drawn hot only under the pointer once a menu or dialog closes.
+    Themes::trackToolBarHover();
     FIniPath = iniPath.isEmpty() ? IniFile::settingsFilePath() : iniPath;
     // Before anything reads or writes the settings file: a file that cannot be
     // read is kept aside, values out of range fall back to their defaults.

@@ -205,7 +205,21 @@ void TfMain::AskReload(const QString &path, bool onlyKnown)
 
 void TfMain::OnError(int ErrorCode, const QString &ErrorMessage)
 {
-    Dialogs::messageBox(QStringLiteral("Error"),
-                        QStringLiteral("Error with code %1 and description:\r\n%2").arg(ErrorCode).arg(ErrorMessage),
-                        Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    // A watch that is not running (a start that failed, a watch that ended) leaves the folder
+    // unwatched: the message says which folder and what that means, once for the same failure
+    // however often the watch is restarted (around every save).
+    const bool notWatched = FDirectoryWatch && !FDirectoryWatch->isRunning();
+    if (notWatched && FDirectoryWatch->failedAsBefore())
+        return;
+    const QString text = notWatched
+                             ? DirectoryWatch::notWatchedText(FDirectoryWatch->directory(), ErrorCode, ErrorMessage)
+                             : QStringLiteral("Error with code %1 and description:\r\n%2").arg(ErrorCode).arg(ErrorMessage);
+    // Shown from the event loop: a start that fails while the window is made does not hold the
+    // window back until the box is answered, nor does a save's restart ask in the middle of it.
+    const QPointer<TfMain> self(this);
+    QMetaObject::invokeMethod(this, [self, text] {
+        if (!self || self->FDestroyed)
+            return;
+        Dialogs::messageBox(QStringLiteral("Error"), text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    }, Qt::QueuedConnection);
 }

@@ -394,6 +394,8 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
         PnlInfo->setWordWrap(true);
         PnlInfo->setMinimumHeight(56);
         PnlInfo->setAutoFillBackground(true);
+        // Framed as a panel, in every theme: the paper alone would not set it off in a light one.
+        PnlInfo->setFrameShape(QFrame::StyledPanel);
         // The panel's paper is the theme's text paper: white in a light theme, dark in a dark one.
         PnlInfo->setStyleSheet(QStringLiteral("QLabel#PnlInfo { background: palette(base); color: palette(text); }"));
         ml->addWidget(PnlInfo);
@@ -440,7 +442,12 @@ TfProps::TfProps(TfMain *main, QWidget *parent)
         UpMan->setObjectName(QStringLiteral("UpMan"));
         UpMan->setProductVersion(QStringLiteral("1.0"));
         connect(BtnUpdateMan, &QToolButton::clicked, this, &TfProps::BtnUpdateManClick);
-        connect(UpMan, &WebUpdate::beforeGetInfo, this, [this] { PnlInfo->setText(QStringLiteral("Checking for update...")); });
+        // A version is shown only as the outcome of the check that read it: while a new check
+        // runs, and after one failed, no earlier version stands there.
+        connect(UpMan, &WebUpdate::beforeGetInfo, this, [this] {
+            LblVerWeb->setText(QStringLiteral("?.?.?.?"));
+            PnlInfo->setText(QStringLiteral("Checking for update..."));
+        });
         connect(UpMan, &WebUpdate::afterGetInfo, this, [this](const QString &v) { LblVerWeb->setText(v); });
         connect(UpMan, &WebUpdate::noUpdateFound, this, [this](const QString &actual, const QString &web) {
             // Versions are compared number by number.

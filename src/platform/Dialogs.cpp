@@ -17,12 +17,16 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
+#include <QWindowStateChangeEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTreeView>
 #include <QWidget>
+
+#include <utility>
 
 namespace Dialogs {
 
@@ -608,6 +612,109 @@ void fitFileDialogColumns(QFileDialog *dialog)
 }
 
 // ---- DialogScript -----------------------------------------------------------
+
+// ---- modal dialogs the window manager minimises ---------------------------
+
+namespace {
+
+bool isModalDialog(const QWidget *w)
+{
+    return w && w->isWindow() && w->isModal() && w->isVisible();
+}
+
+// The windows a minimised modal dialog takes with it: every other visible window of the
+// program that is not minimised already (popups and tool tips aside).
+QList<QWidget *> windowsBlockedBy(const QWidget *dialog)
+{
+    QList<QWidget *> out;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget *t : tops) {
+        if (t == dialog || !t->isVisible() || t->isMinimized())
+            continue;
+        const Qt::WindowType type = t->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+            continue;
+        out << t;
+    }
+    return out;
+}
+
+class ModalKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (m_busy || (event->type() != QEvent::WindowStateChange && event->type() != QEvent::WindowActivate))
+            return false;
+        auto *w = qobject_cast<QWidget *>(obj);
+        if (!w || !w->isWindow())
+            return false;
+        m_busy = true;
+        if (event->type() == QEvent::WindowStateChange) {
+            const bool was = static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized;
+            if (!was && w->isMinimized() && isModalDialog(w))
+                minimiseWith(w);
+            else if (was && !w->isMinimized())
+                restoreFrom(w);
+        } else if (!isModalDialog(w)) {
+            // Activated while a modal dialog is minimised: the dialog comes back.
+            restoreFrom(w);
+        }
+        m_busy = false;
+        return false;
+    }
+
+private:
+    void minimiseWith(QWidget *dialog)
+    {
+        for (QWidget *t : windowsBlockedBy(dialog)) {
+            m_minimised << QPointer<QWidget>(t);
+            t->showMinimized();
+        }
+    }
+
+    // One of the program's windows shows again: so do the windows minimised with a dialog, and
+    // every modal dialog that is minimised, the top one in front.
+    void restoreFrom(QWidget *w)
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!isModalDialog(modal)) {
+            m_minimised.clear();
+            return;
+        }
+        if (!modal->isMinimized() && m_minimised.isEmpty())
+            return;
+        const QList<QPointer<QWidget>> windows = std::exchange(m_minimised, {});
+        for (const QPointer<QWidget> &t : windows)
+            if (t && t != w && t->isVisible() && t->isMinimized())
+                t->showNormal();
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        for (QWidget *t : tops)
+            if (t != modal && isModalDialog(t) && t->isMinimized())
+                t->showNormal();
+        if (modal->isMinimized())
+            modal->showNormal();
+        modal->raise();
+        modal->activateWindow();
+    }
+
+    QList<QPointer<QWidget>> m_minimised;
+    bool m_busy = false;
+};
+
+} // namespace
+
+void keepModalDialogsReachable()
+{
+    static QPointer<ModalKeeper> keeper;
+    if (keeper || !qApp)
+        return;
+    keeper = new ModalKeeper(qApp);
+    qApp->installEventFilter(keeper);
+}
 
 DialogScript::DialogScript() : m_outer(g_script)
 {

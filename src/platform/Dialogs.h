@@ -82,6 +82,15 @@ void fixDialogSize(QDialog *dialog);
 // taking the rest; the dialog sized to show them.
 void fitFileDialogColumns(QFileDialog *dialog);
 
+// ---- modal dialogs the window manager minimises ---------------------------
+
+// Keeps the program usable when the window manager minimises a modal dialog (some offer Minimise
+// on every dialog): the program's other windows, which the dialog blocks, are minimised with it,
+// and restoring or activating one of them brings the dialog back (and restoring the dialog brings
+// them back). Without it the main window would stay on screen, ignoring every click, with no
+// dialog to be seen. Installs itself once for the application; later calls do nothing.
+void keepModalDialogsReachable();
+
 // ---- scripted answers for tests ------------------------------------------
 
 enum class QuestionType { Message, Input, OpenFile, SaveFile, SelectFolder };

@@ -44,7 +44,49 @@ void addSubfolders(int fd, const QString &root, const QString &rel, QHash<int, Q
     }
 }
 
+int systemInotifyInit(int flags)
+{
+    return inotify_init1(flags);
+}
+
+DirectoryWatch::InotifyInit g_inotifyInit = &systemInotifyInit;
+
 } // namespace
+
+DirectoryWatch::InotifyInit DirectoryWatch::setInotifyInit(InotifyInit init)
+{
+    const InotifyInit old = g_inotifyInit;
+    g_inotifyInit = init ? init : &systemInotifyInit;
+    return old;
+}
+
+QString DirectoryWatch::notWatchedText(const QString &folder, int code, const QString &description)
+{
+    QString f = folder;
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    QString text = QStringLiteral("The folder\r\n%1\r\nis not watched: changes that other programs make to its files "
+                                  "will not be noticed.")
+                       .arg(QDir::toNativeSeparators(f));
+    if (code == EMFILE || code == ENFILE || code == ENOSPC)
+        text += QStringLiteral("\r\n\r\nThe system's limit of file watches has been reached (%1, code %2). Closing "
+                               "programs that watch many files lets the folder be watched again when it is next "
+                               "opened or saved to.")
+                    .arg(description)
+                    .arg(code);
+    else
+        text += QStringLiteral("\r\n\r\nReason: %1 (code %2)").arg(description).arg(code);
+    return text;
+}
+
+bool DirectoryWatch::failStart(int code, const QString &description)
+{
+    const QString key = QString::number(code) + QLatin1Char('\n') + m_directory;
+    m_failedAsBefore = key == m_lastFailure;
+    m_lastFailure = key;
+    emit error(code, description);
+    return false;
+}
 
 DirectoryWatch::DirectoryWatch(QObject *parent) : QObject(parent) {}
 
@@ -68,30 +110,27 @@ bool DirectoryWatch::start()
     stop();
     const quint64 gen = ++m_generation;
     const QString root = FilePaths::withTrailingSeparator(m_directory);
-    if (m_directory.isEmpty() || !QFileInfo(m_directory).isDir()) {
-        emit error(ENOENT, QStringLiteral("The folder to watch does not exist: %1").arg(m_directory));
-        return false;
-    }
-    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_directory.isEmpty() || !QFileInfo(m_directory).isDir())
+        return failStart(ENOENT, QStringLiteral("The folder to watch does not exist: %1").arg(m_directory));
+    const int fd = g_inotifyInit(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
-        emit error(e, errnoText(e));
-        return false;
+        return failStart(e, errnoText(e));
     }
     const int rootWd = inotify_add_watch(fd, QFile::encodeName(root).constData(), FolderMask);
     if (rootWd < 0) {
         const int e = errno;
         ::close(fd);
-        emit error(e, errnoText(e));
-        return false;
+        return failStart(e, errnoText(e));
     }
     const int stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (stopFd < 0) {
         const int e = errno;
         ::close(fd);
-        emit error(e, errnoText(e));
-        return false;
+        return failStart(e, errnoText(e));
     }
+    m_lastFailure.clear();
+    m_failedAsBefore = false;
     QHash<int, QString> wds;
     wds.insert(rootWd, QString());
     const bool subTree = m_subTree;

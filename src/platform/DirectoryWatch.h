@@ -54,6 +54,19 @@ public:
     bool start();
     void stop();
     bool isRunning() const;
+    // True after a start() that failed for the same folder and reason as the failed start before
+    // it, with no run in between: a caller that told its user once need not tell again at every
+    // restart (the watch is restarted around each of the program's own saves).
+    bool failedAsBefore() const { return m_failedAsBefore; }
+
+    // The message for a user whose folder is not watched (a start that failed, a watch that
+    // ended): which folder, that outside changes go unnoticed, and why.
+    static QString notWatchedText(const QString &folder, int code, const QString &description);
+
+    // The call that opens the system's watch (inotify_init1), replaceable so that tests can make
+    // it fail as a system out of watches does; null restores the system's. Returns the old one.
+    using InotifyInit = int (*)(int flags);
+    static InotifyInit setInotifyInit(InotifyInit init);
 
     // When the name (relative to the folder) came into being: for a name
     // present when the watch started, the file's birth time where the file
@@ -78,6 +91,9 @@ private:
     int m_stopFd = -1;
     int m_inotifyFd = -1;
     quint64 m_generation = 0; // reports of an earlier run are dropped
+    QString m_lastFailure;      // folder and reason of the last failed start, empty after a run
+    bool m_failedAsBefore = false;
+    bool failStart(int code, const QString &description);
 
     struct Created
     {

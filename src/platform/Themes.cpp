@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 #include <QPainter>
 #include <QPointer>
@@ -536,6 +537,60 @@ Notifier *notifier()
     if (!n)
         n = new Notifier(qApp);
     return n;
+}
+
+namespace {
+
+class ToolBarHover : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::Hide || m_queued)
+            return false;
+        auto *w = qobject_cast<QWidget *>(obj);
+        if (!w || !w->isWindow() || !(qobject_cast<QMenu *>(w) || w->isModal()))
+            return false;
+        // Once the window has gone and the one below is live again.
+        m_queued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_queued = false;
+            const QPoint at = QCursor::pos();
+            const QWidgetList tops = QApplication::topLevelWidgets();
+            for (QWidget *top : tops) {
+                if (!top->isVisible())
+                    continue;
+                const QList<QToolButton *> buttons = top->findChildren<QToolButton *>();
+                for (QToolButton *b : buttons) {
+                    if (!b->testAttribute(Qt::WA_UnderMouse) || !qobject_cast<QToolBar *>(b->parentWidget()))
+                        continue;
+                    if (b->isVisible() && b->rect().contains(b->mapFromGlobal(at)))
+                        continue;
+                    b->setAttribute(Qt::WA_UnderMouse, false);
+                    // The style sheet's :hover is resolved when painting from the state above.
+                    b->update();
+                }
+            }
+        }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    bool m_queued = false;
+};
+
+} // namespace
+
+void trackToolBarHover()
+{
+    static QPointer<ToolBarHover> hover;
+    if (hover || !qApp)
+        return;
+    hover = new ToolBarHover(qApp);
+    qApp->installEventFilter(hover);
 }
 
 void trackHoverAfterMenu(QToolButton *button)

@@ -155,5 +155,11 @@ Notifier *notifier();
 // only when the pointer is really over it. The pointer may leave the button while the menu
 // is open without the button being told (some window managers), and it stayed highlighted.
 void trackHoverAfterMenu(QToolButton *button);
+// Every tool bar button of the program: once a menu or a modal dialog closes, a button that is
+// drawn as hovered while the pointer is not over it is drawn plain again. The pointer leaves a
+// button for the dialog it opened (Replace, Print) or for a menu over it without the button
+// being told: the window the dialog blocks is given no leave event, and the button stayed
+// highlighted. Installs itself once for the application; later calls do nothing.
+void trackToolBarHover();
 
 } // namespace Themes

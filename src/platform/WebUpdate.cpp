@@ -46,6 +46,13 @@ QString hostText(const QUrl &url)
 
 const QString CheckConnection = QStringLiteral("Please check your internet connection");
 
+// The errors of a reply that got no answer of its own from a web server: Qt numbers those of the
+// connection, the transfer and the proxy below 200, those read from an HTTP status above.
+bool isConnectionFailure(QNetworkReply::NetworkError e)
+{
+    return e != QNetworkReply::NoError && int(e) < int(QNetworkReply::ContentAccessDenied);
+}
+
 } // namespace
 
 // What went wrong with a reply that ended in error, as a sentence that names
@@ -264,6 +271,13 @@ void WebUpdate::onFinished()
     }
     if (!m_error.isEmpty()) { // a refused redirect, a page too large
         fail(m_error);
+        return;
+    }
+    // A failure to reach the host (refused, not found, certificate, proxy) comes first: after an
+    // allowed redirect the reply still carries the status of the redirect's answer, which names
+    // no failure.
+    if (isConnectionFailure(reply->error())) {
+        fail(failureText(reply->error(), reply->errorString(), reply->url(), m_sslErrors));
         return;
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -388,6 +389,51 @@ private slots:
             QApplication::processEvents();
             QCOMPARE(b->testAttribute(Qt::WA_UnderMouse), over);
         }
+    }
+
+    // A modal dialog that the window manager minimises takes the main window with it; restoring
+    // the main window brings the dialog back in front, and so does restoring the dialog itself.
+    void minimisedDialogTakesTheWindow_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("restoreWindow"); // else the dialog is restored
+        for (const char *opener : {"Settings", "About", "User advice"}) {
+            QTest::newRow(QByteArray(opener).append(", window restored").constData()) << opener << true;
+            QTest::newRow(QByteArray(opener).append(", dialog restored").constData()) << opener << false;
+        }
+    }
+    void minimisedDialogTakesTheWindow()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, restoreWindow);
+        mdtest::Env env;
+        env.noAdvice();
+        TfMain win;
+        TfMain *w = &win;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // What the window and the dialog showed: minimised together, then both back.
+        QList<bool> seen;
+        QTimer::singleShot(0, w, [&] {
+            QWidget *dlg = QApplication::activeModalWidget();
+            if (!dlg || dlg == w)
+                return;
+            dlg->setWindowState(dlg->windowState() | Qt::WindowMinimized);
+            seen << dlg->isMinimized() << w->isMinimized();
+            if (restoreWindow)
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            else
+                dlg->setWindowState(dlg->windowState() & ~Qt::WindowMinimized);
+            seen << (!dlg->isMinimized() && dlg->isVisible()) << !w->isMinimized();
+            dlg->close();
+        });
+        if (opener == QLatin1String("Settings"))
+            w->BBMain5Set->trigger();
+        else if (opener == QLatin1String("About"))
+            w->BBMain8Abt->trigger();
+        else
+            w->iHlpAdv->trigger();
+        QCOMPARE(seen, (QList<bool>{true, true, true, true}));
     }
 
     // ---- backup -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "fmCvCsv.h"
 #include "fmFields.h"
 #include "fmFileInfo.h"
+#include "fmProps.h"
 
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -112,6 +113,34 @@ private slots:
                     extreme = c;
             }
         QCOMPARE(extreme.name(), text);
+    }
+
+    // The settings dialog's convert note keeps a frame that shows against its paper, in a light
+    // theme and in a dark one.
+    void convertNoteFramed_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("light") << 16;
+        QTest::newRow("dark") << 17;
+        QTest::newRow("native") << int(Themes::NativeIndex);
+    }
+    void convertNoteFramed()
+    {
+        QFETCH(int, theme);
+        mdtest::Env env;
+        QCOMPARE(Themes::apply(theme), Themes::info(theme).dark);
+        TfProps d;
+        d.TabCvTag = 1;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(d.MemoCv->isVisible());
+        const QImage shot = d.MemoCv->grab().toImage();
+        const QColor paper = shot.pixelColor(shot.width() - 8, shot.height() - 8);
+        for (const QPoint &edge : {QPoint(0, shot.height() / 2), QPoint(shot.width() - 1, shot.height() / 2),
+                                   QPoint(shot.width() / 2, 0), QPoint(shot.width() / 2, shot.height() - 1)}) {
+            const QColor border = shot.pixelColor(edge);
+            QVERIFY2(qAbs(border.lightness() - paper.lightness()) >= 40, qPrintable(border.name() + " " + paper.name()));
+        }
     }
 
     // The export's icon is a table, not the version check's red exclamation mark.

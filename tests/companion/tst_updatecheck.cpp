@@ -2,6 +2,7 @@
 // address: it reads the product page only, compares versions as numbers and shows the outcome.
 #include "MdTestUtil.h"
 #include "VersionInfo.h"
+#include "WebUpdate.h"
 #include "fmProps.h"
 
 #include <QTcpServer>
@@ -135,6 +136,41 @@ private slots:
                                   QStringLiteral("The update check did not complete \n"
                                                  "The update page must be fetched over HTTPS: http://example.org/update/mwu.htm"),
                                   5000);
+    }
+
+    // "Latest version" holds only what the last check read: nothing of an earlier check while a
+    // new one runs or after it failed.
+    void latestVersionOnlyOfTheLastCheck_data()
+    {
+        QTest::addColumn<bool>("fails"); // else the new check is still waiting for the host
+        QTest::newRow("while a new check runs") << false;
+        QTest::newRow("after a new check failed") << true;
+    }
+    void latestVersionOnlyOfTheLastCheck()
+    {
+        QFETCH(bool, fails);
+        PageServer server;
+        QVERIFY(server.isListening());
+        server.Body = page(QStringLiteral("soon"));
+        mdtest::Env env(true, QString());
+        Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("UpdateHost"), server.host());
+        TfProps d;
+        d.TabUpdateTag = 1;
+        d.show();
+        d.BtnUpdateMan->click();
+        QTRY_VERIFY_WITH_TIMEOUT(d.BtnUpdateMan->isEnabled(), 10000); // a failure: a new attempt is offered
+        QCOMPARE(d.LblVerWeb->text(), QStringLiteral("soon"));
+        if (fails)
+            server.close(); // nobody listens on the port now
+        else
+            server.pauseAccepting(); // the connection waits unanswered
+        d.BtnUpdateMan->click();
+        if (fails)
+            QTRY_VERIFY_WITH_TIMEOUT(d.PnlInfo->text().contains(QLatin1String("refused the connection")), 10000);
+        else
+            QVERIFY(d.UpMan->isRunning());
+        QCOMPARE(d.LblVerWeb->text(), QStringLiteral("?.?.?.?"));
+        d.close();
     }
 
     // The reason the check gives is shown, not dropped: each failure names itself.

@@ -3,12 +3,16 @@
 // deletion. Nothing on disk or in the panel is lost that the answer did not choose to drop.
 #include "Clock.h"
 #include "Dialogs.h"
+#include "DirectoryWatch.h"
 #include "MdTestUtil.h"
 #include "Metadata.h"
+#include "fmUsrAdv.h"
 
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -73,6 +77,59 @@ class TstWatch : public QObject
 private slots:
     void initTestCase() { viewer = new TfError(TErrorViewerProgram::Matchdash); }
     void cleanupTestCase() { delete viewer; }
+
+    // A watch that cannot start (the system out of file watches) says so in one message that
+    // names the folder, and the start-up advice does not hide it: the advice waits until the
+    // message is answered.
+    void watchThatCannotStart()
+    {
+        const DirectoryWatch::InotifyInit system = DirectoryWatch::setInotifyInit([](int) {
+            errno = EMFILE;
+            return -1;
+        });
+        struct Restore
+        {
+            DirectoryWatch::InotifyInit init;
+            ~Restore() { DirectoryWatch::setInotifyInit(init); }
+        } restore{system};
+        mdtest::Env env; // the start-up advice is shown
+        mdtest::writeAll(env.match(QStringLiteral("a.yml")), "matches:\n");
+        QStringList texts;
+        bool together = false, adviceSeen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            QMessageBox *box = nullptr;
+            TfUsrAdv *advice = nullptr;
+            for (QWidget *t : QApplication::topLevelWidgets()) {
+                if (!t->isVisible())
+                    continue;
+                if (auto *b = qobject_cast<QMessageBox *>(t))
+                    box = b;
+                if (auto *a = qobject_cast<TfUsrAdv *>(t))
+                    advice = a;
+            }
+            together = together || (box && advice);
+            if (box) {
+                texts << box->text();
+                box->accept();
+            } else if (advice) {
+                adviceSeen = true;
+                advice->BtnOK->click();
+            }
+        });
+        poll.start();
+        TfMain w;
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(adviceSeen, 10000);
+        QVERIFY(!together);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.at(0).contains(QLatin1String("is not watched: changes that other programs make to its files will "
+                                                    "not be noticed.")),
+                 qPrintable(texts.at(0)));
+        QVERIFY2(texts.at(0).contains(QLatin1String("(Too many open files, code 24)")), qPrintable(texts.at(0)));
+        QVERIFY(!w.FDirectoryWatch->isRunning());
+    }
 
     // An outside change of the shown file while the panel holds edits asks which to keep and
     // names the match; Yes reloads (the edits go), No keeps the edits, and saving them then

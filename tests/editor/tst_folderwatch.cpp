@@ -116,6 +116,47 @@ private slots:
         env.reset();
     }
 
+    // A watch that cannot start (the system out of file watches) does not hold the window back:
+    // once it shows, one message names the folder that is not watched and what that means; the
+    // watch's restart around a save says nothing more.
+    void watchThatCannotStart()
+    {
+        const DirectoryWatch::InotifyInit system = DirectoryWatch::setInotifyInit([](int) {
+            errno = EMFILE;
+            return -1;
+        });
+        struct Restore
+        {
+            DirectoryWatch::InotifyInit init;
+            ~Restore() { DirectoryWatch::setInotifyInit(init); }
+        } restore{system};
+        env->writeIni();
+        DialogScript script;
+        script.answer(Answer::OK);
+        auto w = env->window();
+        QVERIFY(script.questions().isEmpty()); // made without waiting for an answer
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_COMPARE(script.questions().size(), 1);
+        const Dialogs::Question q = script.questions().at(0);
+        QCOMPARE(q.caption, QStringLiteral("Error"));
+        QCOMPARE(q.kind, Dialogs::Kind::Error);
+        QCOMPARE(q.text, QStringLiteral("The folder\r\n") + QDir::toNativeSeparators(w->ActiveFlr)
+                             + QStringLiteral("\r\nis not watched: changes that other programs make to its files "
+                                              "will not be noticed.\r\n\r\nThe system's limit of file watches has "
+                                              "been reached (Too many open files, code 24). Closing programs that "
+                                              "watch many files lets the folder be watched again when it is next "
+                                              "opened or saved to."));
+        QVERIFY(!w->FolderWatch()->isRunning());
+        // A save stops and starts the watch again: it fails as before and says nothing.
+        QVERIFY(w->OpenFile(env->work(QStringLiteral("a.yml"))));
+        w->AFrame()->Memo1->append(QStringLiteral("# more\n"));
+        QVERIFY(w->SaveFrame(w->AFrame(), false));
+        settle();
+        QCOMPARE(script.questions().size(), 1);
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
     void changeAsksOnce_data()
     {
         QTest::addColumn<QString>("how");

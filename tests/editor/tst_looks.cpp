@@ -167,6 +167,39 @@ private slots:
         w->iTheme[Themes::NativeIndex]->trigger();
     }
 
+    // The settings dialog's update information panel keeps a frame that shows against its paper,
+    // in a light theme and in a dark one.
+    void updatePageInfoPanelFramed_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("light") << 16;
+        QTest::newRow("dark") << 17;
+        QTest::newRow("native") << int(Themes::NativeIndex);
+    }
+    void updatePageInfoPanelFramed()
+    {
+        QFETCH(int, theme);
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->iTheme[theme]->trigger();
+        {
+            TfProps dlg(w.get());
+            dlg.TabUpdateTag = 1;
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            QApplication::processEvents();
+            const QImage shot = dlg.PnlInfo->grab().toImage();
+            const QColor paper = shot.pixelColor(4, shot.height() / 2);
+            for (const QPoint &edge : {QPoint(0, shot.height() / 2), QPoint(shot.width() - 1, shot.height() / 2),
+                                       QPoint(shot.width() / 2, 0), QPoint(shot.width() / 2, shot.height() - 1)}) {
+                const QColor border = shot.pixelColor(edge);
+                QVERIFY2(qAbs(border.lightness() - paper.lightness()) >= 40, qPrintable(border.name() + " " + paper.name()));
+            }
+        }
+        w->iTheme[Themes::NativeIndex]->trigger();
+    }
+
     // The update notice in a dark theme: dark paper, light text and a frame that shows.
     void updateNoticeInDarkTheme()
     {

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -63,6 +64,97 @@ private slots:
             QApplication::processEvents();
             QCOMPARE(b->testAttribute(Qt::WA_UnderMouse), over);
         }
+    }
+
+    // A tool bar button left drawn hot when the pointer went to a menu or dialog over it (the
+    // window below is told nothing) is drawn plain once that menu or dialog closes elsewhere.
+    void toolBarButtonNotHotAfterMenuOrDialog_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("dialog"); // else a menu
+        for (const char *b : {"TBtnRepl", "TBtnPrint"}) {
+            QTest::newRow(QByteArray(b).append(", menu").constData()) << b << false;
+            QTest::newRow(QByteArray(b).append(", dialog").constData()) << b << true;
+        }
+    }
+    void toolBarButtonNotHotAfterMenuOrDialog()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, dialog);
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *b = w->findChild<QToolButton *>(button);
+        QVERIFY(b && b->isVisible());
+        QCursor::setPos(w->mapToGlobal(QPoint(w->width() / 2, w->height() - 5)));
+        b->setAttribute(Qt::WA_UnderMouse, true); // hot, as the pointer left it for the menu or dialog
+        if (dialog) {
+            QTimer::singleShot(0, w.get(), [] {
+                if (QWidget *dlg = QApplication::activeModalWidget())
+                    dlg->close();
+            });
+            w->miProps->trigger();
+        } else {
+            QMenu menu;
+            menu.addAction(QStringLiteral("item"));
+            menu.popup(b->mapToGlobal(b->rect().bottomLeft()));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            menu.hide();
+        }
+        QApplication::processEvents();
+        QVERIFY(!b->testAttribute(Qt::WA_UnderMouse));
+        // Under the pointer it stays hot.
+        QCursor::setPos(b->mapToGlobal(b->rect().center()));
+        b->setAttribute(Qt::WA_UnderMouse, true);
+        QMenu menu;
+        menu.addAction(QStringLiteral("item"));
+        menu.popup(w->mapToGlobal(QPoint(10, w->height() - 60)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        menu.hide();
+        QApplication::processEvents();
+        QVERIFY(b->testAttribute(Qt::WA_UnderMouse));
+    }
+
+    // A modal dialog that the window manager minimises takes the main window with it; restoring
+    // the main window brings the dialog back in front, and so does restoring the dialog itself.
+    void minimisedDialogTakesTheWindow_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("restoreWindow"); // else the dialog is restored
+        for (const char *opener : {"Settings", "About", "Stats"}) {
+            QTest::newRow(QByteArray(opener).append(", window restored").constData()) << opener << true;
+            QTest::newRow(QByteArray(opener).append(", dialog restored").constData()) << opener << false;
+        }
+    }
+    void minimisedDialogTakesTheWindow()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, restoreWindow);
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // What the window and the dialog showed: minimised together, then both back.
+        QList<bool> seen;
+        QTimer::singleShot(0, w.get(), [&] {
+            QWidget *dlg = QApplication::activeModalWidget();
+            if (!dlg || dlg == w.get())
+                return;
+            dlg->setWindowState(dlg->windowState() | Qt::WindowMinimized);
+            seen << dlg->isMinimized() << w->isMinimized();
+            if (restoreWindow)
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            else
+                dlg->setWindowState(dlg->windowState() & ~Qt::WindowMinimized);
+            seen << (!dlg->isMinimized() && dlg->isVisible()) << !w->isMinimized();
+            dlg->close();
+        });
+        if (opener == QLatin1String("Settings"))
+            w->miProps->trigger();
+        else if (opener == QLatin1String("About"))
+            w->miAbt->trigger();
+        else
+            w->miStats->trigger();
+        QCOMPARE(seen, (QList<bool>{true, true, true, true}));
     }
 
     void init()

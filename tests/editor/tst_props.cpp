@@ -670,6 +670,39 @@ private slots:
         QCOMPARE(dlg.LblVerWeb->text(), QStringLiteral("?.?.?.?"));
     }
 
+    // "Latest version" holds only what the last check read: nothing of an earlier check while a
+    // new one runs or after it failed.
+    void latestVersionOnlyOfTheLastCheck_data()
+    {
+        QTest::addColumn<bool>("fails"); // else the new check is still waiting for the host
+        QTest::newRow("while a new check runs") << false;
+        QTest::newRow("after a new check failed") << true;
+    }
+    void latestVersionOnlyOfTheLastCheck()
+    {
+        QFETCH(bool, fails);
+        PageServer server(page(QStringLiteral("soon")));
+        env->writeIni(QStringLiteral("UpdateHost=%1\n").arg(server.host()));
+        auto w = env->window();
+        TfProps dlg(w.get());
+        dlg.TabUpdateTag = 1;
+        dlg.show();
+        dlg.BtnUpdateMan->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.BtnUpdateMan->isEnabled(), 10000); // a failure: a new attempt is offered
+        QCOMPARE(dlg.LblVerWeb->text(), QStringLiteral("soon"));
+        if (fails)
+            server.server.close(); // nobody listens on the port now
+        else
+            server.server.pauseAccepting(); // the connection waits unanswered
+        dlg.BtnUpdateMan->click();
+        if (fails)
+            QTRY_VERIFY_WITH_TIMEOUT(dlg.PnlInfo->text().contains(QLatin1String("refused the connection")), 10000);
+        else
+            QVERIFY(dlg.UpMan->isRunning());
+        QCOMPARE(dlg.LblVerWeb->text(), QStringLiteral("?.?.?.?"));
+        dlg.BtnCloseUp->click();
+    }
+
     // Answers that are not the page: the text names what failed.
     void manualCheckNamesTheFailure_data()
     {

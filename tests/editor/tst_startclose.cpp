@@ -329,7 +329,9 @@ private slots:
         DialogScript script;
         script.answer(Answer::OK);
         w->OnError(28, QStringLiteral("No space left on device"));
-        QCOMPARE(script.questions().size(), 1);
+        // Shown from the event loop, never in the middle of what raised it.
+        QVERIFY(script.questions().isEmpty());
+        QTRY_COMPARE(script.questions().size(), 1);
         QCOMPARE(script.questions().first().caption, QStringLiteral("Error"));
         QCOMPARE(script.questions().first().text,
                  QStringLiteral("Error with code 28 and description:\r\nNo space left on device"));

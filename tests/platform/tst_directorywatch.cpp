@@ -271,6 +271,62 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(err.size(), 2, 5000);
         QCOMPARE(err.at(1).at(0).toInt(), int(DirectoryWatch::ErrorFolderGone));
     }
+
+    // The system out of file watches: the start fails with the system's reason; a second start
+    // that fails the same way says it failed as before; a start that runs clears that.
+    void startWithoutWatchesLeft()
+    {
+        QTemporaryDir tmp;
+        const DirectoryWatch::InotifyInit system = DirectoryWatch::setInotifyInit([](int) {
+            errno = EMFILE;
+            return -1;
+        });
+        DirectoryWatch w;
+        QSignalSpy err(&w, &DirectoryWatch::error);
+        w.setDirectory(tmp.path() + QLatin1Char('/'));
+        QVERIFY(!w.start());
+        QCOMPARE(err.size(), 1);
+        QCOMPARE(err.at(0).at(0).toInt(), EMFILE);
+        QCOMPARE(err.at(0).at(1).toString(), QStringLiteral("Too many open files"));
+        QVERIFY(!w.failedAsBefore());
+        QVERIFY(!w.isRunning());
+        QVERIFY(!w.start());
+        QVERIFY(w.failedAsBefore());
+        DirectoryWatch::setInotifyInit(system);
+        QVERIFY(w.start());
+        QVERIFY(!w.failedAsBefore());
+        QVERIFY(w.isRunning());
+        w.stop();
+        DirectoryWatch::setInotifyInit([](int) {
+            errno = EMFILE;
+            return -1;
+        });
+        QVERIFY(!w.start());
+        QVERIFY(!w.failedAsBefore()); // it ran in between: a new failure
+        DirectoryWatch::setInotifyInit(nullptr);
+    }
+
+    void notWatchedText_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("out of watches") << int(EMFILE) << "Too many open files"
+                                        << "The system's limit of file watches has been reached (Too many open files, "
+                                           "code 24). Closing programs that watch many files lets the folder be "
+                                           "watched again when it is next opened or saved to.";
+        QTest::newRow("other reason") << int(EACCES) << "Permission denied" << "Reason: Permission denied (code 13)";
+    }
+    void notWatchedText()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, description);
+        QFETCH(QString, reason);
+        QCOMPARE(DirectoryWatch::notWatchedText(QStringLiteral("/home/u/match/"), code, description),
+                 QStringLiteral("The folder\r\n/home/u/match\r\nis not watched: changes that other programs make to "
+                                "its files will not be noticed.\r\n\r\n")
+                     + reason);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDirectoryWatch)

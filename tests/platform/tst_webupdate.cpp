@@ -300,6 +300,49 @@ private slots:
             QVERIFY2(o.message.endsWith(QLatin1String("Please check your internet connection")), qPrintable(o.message));
     }
 
+    // A redirect that the check may follow, to a target that fails: the failure at the target is
+    // named, not the redirect's own status.
+    void redirectThenFailure_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("start"); // how the message begins
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("refused port") << "down" << "No connection: the update host 127.0.0.1:" << "refused the connection";
+        QTest::newRow("self-signed certificate") << "tls" << "The certificate of the update host 127.0.0.1:" << "self-signed";
+        QTest::newRow("host not found") << "nohost" << "The update host update-host.invalid was not found" << "";
+    }
+    void redirectThenFailure()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, start);
+        QFETCH(QString, contains);
+        UntrustedTlsServer tls;
+        QString to;
+        if (target == QLatin1String("down")) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            to = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        } else if (target == QLatin1String("tls")) {
+            to = tls.host();
+        } else {
+            to = QStringLiteral("https://update-host.invalid");
+        }
+        PageServer server;
+        server.setPage(QByteArray(), 302, "Location: " + to.toLatin1() + "/update/mwu.htm\r\n");
+        server.response.replace("302 X", "302 Found");
+        WebUpdate up;
+        up.setHost(server.host());
+        up.setProductVersion(QStringLiteral("2.1.0.0"));
+        up.setTimeoutMs(15000);
+        const Outcome o = runCheck(up);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(o.kind, QStringLiteral("error"));
+        QCOMPARE(o.finished, 1);
+        QVERIFY2(o.message.startsWith(start), qPrintable(o.message));
+        QVERIFY2(o.message.contains(contains), qPrintable(o.message));
+        QVERIFY2(!o.message.contains(QLatin1String("302")), qPrintable(o.message));
+    }
+
     void serverDown()
     {
         quint16 port = 0;
