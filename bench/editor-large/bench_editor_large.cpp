@@ -4,12 +4,16 @@
 //   which a tab shows a file as plain text);
 // - "Sort matches from current file" through the window, until its result tab shows the sorted
 //   text, against loading the same file through the node layer;
+// - each YAML tool of the Yaml button ("Add word trigger to all matches", "Apply case propagation
+//   to all matches", "Indent current file with 2 spaces", "Flatten current file - no spaces",
+//   "Reorder keys in all matches" with the default order) through the window, until its result
+//   tab shows, against the same node-layer load;
 // - saving an edited tab through the window, against a plain write of the same bytes (open,
 //   write, close) and the same write followed by fsync.
 // For each it also prints the longest time the window's event loop did not answer (a timer that
 // should fire every 5 ms). Each figure is the median of several runs (the second argument: runs,
 // default 3), every side measured in the same run. A third argument names the parts to run
-// (default "open,sort,save").
+// (default "open,sort,tools,save").
 #include "Median.h"
 #include "DM.h"
 #include "EditorBench.h"
@@ -19,8 +23,10 @@
 #include "YamlNode.h"
 #include "fEdit.h"
 #include "fMain.h"
+#include "fReOrder.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QApplication>
 #include <QDir>
@@ -106,7 +112,7 @@ int main(int argc, char **argv) {
         sizes.push_back(s.toInt());
   }
   const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-  const QByteArrayList parts = QByteArray(argc > 3 ? argv[3] : "open,sort,save").split(',');
+  const QByteArrayList parts = QByteArray(argc > 3 ? argv[3] : "open,sort,tools,save").split(',');
 
   const QString work = home.filePath(QStringLiteral("work"));
   const QString ini = home.filePath(QStringLiteral("Matchsmith.ini"));
@@ -201,12 +207,67 @@ int main(int argc, char **argv) {
       window.CloseFrame(window.AFrame());
       QApplication::processEvents();
     }
-    const double loadMs = Bench::Median(load), sortMs = Bench::Median(sort);
+    const double sortMs = Bench::Median(sort);
+    double loadMs = Bench::Median(load);
     if (parts.contains("sort"))
       std::printf("  sort: %.0f ms (window unanswered at most %.0f ms); node-layer load: %.0f ms; ratio %.2f "
                 "(target <= 1.5, or off the GUI thread)\n",
                 sortMs, Bench::Median(sortStall), loadMs, loadMs > 0 ? sortMs / loadMs : 0.0);
     std::fflush(stdout);
+
+    // --- the YAML tools -----------------------------------------------------------------------
+    if (parts.contains("tools")) {
+      if (load.empty()) {
+        for (int r = 0; r < runs; ++r) {
+          QElapsedTimer t;
+          t.start();
+          const auto doc = TYamlDocument::LoadFromFile(path);
+          load.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        loadMs = Bench::Median(load);
+      }
+      std::printf("  node-layer load: %.0f ms\n", loadMs);
+      struct TTool {
+        const char *Name;
+        QAction *Item;
+      };
+      const TTool tools[] = {{"add word trigger", window.iAllWord},   {"apply case propagation", window.iAllCase},
+                             {"indent with 2 spaces", window.iIndentStd}, {"flatten", window.iIndentMax},
+                             {"reorder keys", window.iReOrder}};
+      for (const TTool &tool : tools) {
+        std::vector<double> ms, stall;
+        for (int r = 0; r < runs; ++r) {
+          window.SetAFrame(source);
+          window.SetCurrentEditor(source->Memo1);
+          const int tabs = window.FrameCount();
+          if (tool.Item == window.iReOrder) {
+            // The re-orderer's dialog: Reorder is pressed as soon as it shows.
+            QTimer::singleShot(0, &window, [&window] {
+              if (auto *dlg = window.findChild<TfReOrder *>())
+                dlg->BtnReOrder->click();
+            });
+          }
+          const TTimed t = timed([&] {
+            tool.Item->trigger();
+            if (window.FrameCount() == tabs + 1)
+              Bench::ShowAndStyle(window.AFrame()->Memo1);
+          });
+          if (window.FrameCount() != tabs + 1) {
+            std::fprintf(stderr, "%s opened no tab\n", tool.Name);
+            return 1;
+          }
+          ms.push_back(t.Ms);
+          stall.push_back(t.StallMs);
+          window.AFrame()->SetModified(false);
+          window.CloseFrame(window.AFrame());
+          QApplication::processEvents();
+        }
+        const double toolMs = Bench::Median(ms);
+        std::printf("  %s: %.0f ms (window unanswered at most %.0f ms); ratio %.2f to the node-layer load\n", tool.Name,
+                    toolMs, Bench::Median(stall), loadMs > 0 ? toolMs / loadMs : 0.0);
+        std::fflush(stdout);
+      }
+    }
 
     // --- save -------------------------------------------------------------------------------
     std::vector<double> save, saveStall, plain, synced;
