@@ -4,6 +4,7 @@
 // locked, and writes the bytes of the text.
 #include "EditorTestEnv.h"
 
+#include "BackgroundTask.h"
 #include "Dialogs.h"
 #include "FileWriter.h"
 #include "ReOrder.h"
@@ -359,6 +360,40 @@ private slots:
         QVERIFY(!w->findChild<TfReOrder *>());
         QCOMPARE(src->Memo1->text(), before);
         QCOMPARE(EditorTestEnv::readFile(path), bytes);
+    }
+
+    // Cancel of work that may be left running returns at once, while the work still runs; the
+    // work is told to stop through its progress function and ends on its own thread.
+    void cancelReturnsBeforeWorkEnds()
+    {
+        auto w = env->window();
+        w->show();
+        auto release = std::make_shared<QSemaphore>();
+        auto ended = std::make_shared<QSemaphore>();
+        auto told = std::make_shared<std::atomic<bool>>(false);
+        bool clicked = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            auto *d = w->findChild<QProgressDialog *>(QStringLiteral("LeftProgress"));
+            if (QPushButton *button = d ? d->findChild<QPushButton *>() : nullptr) {
+                d->show();
+                QTest::mouseClick(button, Qt::LeftButton);
+                clicked = true;
+            }
+        });
+        const bool done = BackgroundTask::Run(
+            w.get(), {QStringLiteral("Work"), QStringLiteral("Working..."), QStringLiteral("LeftProgress"), true, 300, true},
+            [release, ended, told](const BackgroundTask::TProgress &progress) {
+                // Held until the test lets it go, never more than a few seconds.
+                release->tryAcquire(1, 5000);
+                *told = !progress(50);
+                ended->release();
+            });
+        QVERIFY(clicked);
+        QVERIFY(!done);
+        QVERIFY(!ended->available());
+        release->release();
+        QVERIFY(ended->tryAcquire(1, 5000));
+        QVERIFY(told->load());
     }
 
     // A save writes on a thread of its own; meanwhile the window answers, the tab is locked and
