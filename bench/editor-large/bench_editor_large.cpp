@@ -1,7 +1,9 @@
 // Matchsmith on large match files (1, 10, 20 and 100 MB, or the sizes in MB given as arguments):
-// - opening the file into a tab with word wrap on (the default), until it is shown, against a bare
-//   QScintilla editor with the same lexer and wrap on the same bytes (sizes up to 16 MB, above
-//   which a tab shows a file as plain text);
+// - opening the file into a tab with the word wrap setting on (the default), until it is shown,
+//   against a bare QScintilla editor on the same bytes that shows them as the tab ended up (a
+//   file above the wrap limit opens unwrapped: the peer then does not wrap either; the same
+//   lexer), each side's wrap printed (sizes up to 16 MB, above which a tab shows a file as
+//   plain text);
 // - "Sort matches from current file" through the window, until its result tab shows the sorted
 //   text, against loading the same file through the node layer;
 // - each YAML tool of the Yaml button ("Add word trigger to all matches", "Apply case propagation
@@ -142,6 +144,7 @@ int main(int argc, char **argv) {
     // --- open with word wrap on -----------------------------------------------------------------
     if (mb <= 16 && parts.contains("open")) {
       std::vector<double> open, openStall, bare;
+      Bench::TLook tabLook, bareLook;
       for (int r = 0; r < runs; ++r) {
         const TTimed o = timed([&] { Bench::ShowAndStyle(window.OpenFile(path)->Memo1); });
         open.push_back(o.Ms);
@@ -149,13 +152,15 @@ int main(int argc, char **argv) {
         const QString status = window.StatusBar->currentMessage();
         if (r == 0 && !status.isEmpty())
           std::printf("  status after the open: %s\n", qPrintable(status));
+        // The peer shows the text as the tab ended up: a file above the wrap limit is shown
+        // unwrapped whatever the setting.
+        tabLook = Bench::LookOf(window.AFrame()->Memo1);
         window.CloseFrame(window.AFrame());
         QApplication::processEvents();
 
         QsciScintilla editor;
-        editor.setUtf8(true);
-        editor.setLexer(makeLexer(LexerKind::Yaml, false, &editor));
-        editor.setWrapMode(QsciScintilla::WrapWord);
+        Bench::SetLook(&editor, tabLook);
+        bareLook = Bench::LookOf(&editor);
         editor.resize(1100, 650);
         editor.show();
         QApplication::processEvents();
@@ -167,9 +172,10 @@ int main(int argc, char **argv) {
         bare.push_back(b.Ms);
       }
       const double openMs = Bench::Median(open), bareMs = Bench::Median(bare);
-      std::printf("  open, word wrap on: %.0f ms (window unanswered at most %.0f ms); bare QScintilla, same lexer and "
-                  "wrap: %.0f ms; ratio %.2f\n",
-                  openMs, Bench::Median(openStall), bareMs, bareMs > 0 ? openMs / bareMs : 0.0);
+      std::printf("  open, word wrap setting on: %.0f ms (tab: %s; window unanswered at most %.0f ms); bare QScintilla "
+                  "(%s): %.0f ms; ratio %.2f\n",
+                  openMs, Bench::LookName(tabLook).constData(), Bench::Median(openStall),
+                  Bench::LookName(bareLook).constData(), bareMs, bareMs > 0 ? openMs / bareMs : 0.0);
       std::fflush(stdout);
     }
 
