@@ -231,8 +231,8 @@ int main(int argc, char **argv) {
           load.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         loadMs = Bench::Median(load);
+        std::printf("  node-layer load: %.0f ms\n", loadMs);
       }
-      std::printf("  node-layer load: %.0f ms\n", loadMs);
       struct TTool {
         const char *Name;
         QAction *Item;

@@ -129,6 +129,8 @@ bool Run(QWidget *window, const TOptions &options, const std::function<void(cons
     if (!options.Cancellable)
         dialog.setCancelButton(nullptr);
     dialog.setMinimumDuration(std::max(0, options.ShowAfterMs));
+    // Wide enough for its caption beside the window manager's buttons.
+    dialog.setMinimumWidth(std::max(320, dialog.fontMetrics().horizontalAdvance(options.Title) + 160));
     // The Cancel button, Escape or closing the dialog.
     auto cancelled = [&] {
         if (!options.Cancellable || cancel)

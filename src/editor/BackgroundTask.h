@@ -1,5 +1,5 @@
-// Work that would hold the window up (a sort of a large text, the write of a large file) runs on
-// a thread of its own while the window keeps painting. Meanwhile the window takes no input, so
+// Work that would hold the window up (the Yaml button's tools on a large text or file, the write
+// of a large file) runs on a thread of its own while the window keeps painting. Meanwhile the window takes no input, so
 // the tabs and texts that the work started from stay as they were; after a moment a progress
 // dialog shows how far the work has come, with Cancel where the work can stop.
 #pragma once

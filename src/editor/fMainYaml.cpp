@@ -107,7 +107,7 @@ void TfMain::iAllMatchClick(QAction *item)
     // sort does; the window takes the outcome.
     auto out = std::make_shared<TToolOutcome>();
     if (!BackgroundTask::Run(this,
-                             {item->text(),
+                             {word ? QStringLiteral("Word triggers") : QStringLiteral("Case propagation"),
                               word ? QStringLiteral("Adding word triggers...") : QStringLiteral("Applying case propagation..."),
                               QStringLiteral("YamlToolProgress"), true, 300, true},
                              [out, path, nativePath, word](const BackgroundTask::TProgress &progress) {
@@ -182,8 +182,9 @@ void TfMain::iIndentFileClick(QAction *item)
     // On a thread of its own, with Cancel, as the sort.
     auto out = std::make_shared<TToolOutcome>();
     if (!BackgroundTask::Run(this,
-                             {item->text(), QStringLiteral("Indenting file..."), QStringLiteral("YamlToolProgress"), true,
-                              300, true},
+                             {standard ? QStringLiteral("Indent file") : QStringLiteral("Flatten file"),
+                              standard ? QStringLiteral("Indenting file...") : QStringLiteral("Flattening file..."),
+                              QStringLiteral("YamlToolProgress"), true, 300, true},
                              [out, path, nativePath, standard](const BackgroundTask::TProgress &progress) {
                                  out->Step = TToolStep::Loading;
                                  try {
