@@ -1,15 +1,21 @@
 // Matchsmith on large match files (1, 10, 20 and 100 MB, or the sizes in MB given as arguments):
-// - opening the file into a tab with word wrap on (the default), until it is shown, against a bare
-//   QScintilla editor with the same lexer and wrap on the same bytes (sizes up to 16 MB, above
-//   which a tab shows a file as plain text);
+// - opening the file into a tab with the word wrap setting on (the default), until it is shown,
+//   against a bare QScintilla editor on the same bytes that shows them as the tab ended up (a
+//   file above the wrap limit opens unwrapped: the peer then does not wrap either; the same
+//   lexer), each side's wrap printed (sizes up to 16 MB, above which a tab shows a file as
+//   plain text);
 // - "Sort matches from current file" through the window, until its result tab shows the sorted
 //   text, against loading the same file through the node layer;
+// - each YAML tool of the Yaml button ("Add word trigger to all matches", "Apply case propagation
+//   to all matches", "Indent current file with 2 spaces", "Flatten current file - no spaces",
+//   "Reorder keys in all matches" with the default order) through the window, until its result
+//   tab shows, against the same node-layer load;
 // - saving an edited tab through the window, against a plain write of the same bytes (open,
 //   write, close) and the same write followed by fsync.
 // For each it also prints the longest time the window's event loop did not answer (a timer that
 // should fire every 5 ms). Each figure is the median of several runs (the second argument: runs,
 // default 3), every side measured in the same run. A third argument names the parts to run
-// (default "open,sort,save").
+// (default "open,sort,tools,save").
 #include "Median.h"
 #include "DM.h"
 #include "EditorBench.h"
@@ -19,8 +25,10 @@
 #include "YamlNode.h"
 #include "fEdit.h"
 #include "fMain.h"
+#include "fReOrder.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QApplication>
 #include <QDir>
@@ -106,7 +114,7 @@ int main(int argc, char **argv) {
         sizes.push_back(s.toInt());
   }
   const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-  const QByteArrayList parts = QByteArray(argc > 3 ? argv[3] : "open,sort,save").split(',');
+  const QByteArrayList parts = QByteArray(argc > 3 ? argv[3] : "open,sort,tools,save").split(',');
 
   const QString work = home.filePath(QStringLiteral("work"));
   const QString ini = home.filePath(QStringLiteral("Matchsmith.ini"));
@@ -136,6 +144,7 @@ int main(int argc, char **argv) {
     // --- open with word wrap on -----------------------------------------------------------------
     if (mb <= 16 && parts.contains("open")) {
       std::vector<double> open, openStall, bare;
+      Bench::TLook tabLook, bareLook;
       for (int r = 0; r < runs; ++r) {
         const TTimed o = timed([&] { Bench::ShowAndStyle(window.OpenFile(path)->Memo1); });
         open.push_back(o.Ms);
@@ -143,13 +152,15 @@ int main(int argc, char **argv) {
         const QString status = window.StatusBar->currentMessage();
         if (r == 0 && !status.isEmpty())
           std::printf("  status after the open: %s\n", qPrintable(status));
+        // The peer shows the text as the tab ended up: a file above the wrap limit is shown
+        // unwrapped whatever the setting.
+        tabLook = Bench::LookOf(window.AFrame()->Memo1);
         window.CloseFrame(window.AFrame());
         QApplication::processEvents();
 
         QsciScintilla editor;
-        editor.setUtf8(true);
-        editor.setLexer(makeLexer(LexerKind::Yaml, false, &editor));
-        editor.setWrapMode(QsciScintilla::WrapWord);
+        Bench::SetLook(&editor, tabLook);
+        bareLook = Bench::LookOf(&editor);
         editor.resize(1100, 650);
         editor.show();
         QApplication::processEvents();
@@ -161,9 +172,10 @@ int main(int argc, char **argv) {
         bare.push_back(b.Ms);
       }
       const double openMs = Bench::Median(open), bareMs = Bench::Median(bare);
-      std::printf("  open, word wrap on: %.0f ms (window unanswered at most %.0f ms); bare QScintilla, same lexer and "
-                  "wrap: %.0f ms; ratio %.2f\n",
-                  openMs, Bench::Median(openStall), bareMs, bareMs > 0 ? openMs / bareMs : 0.0);
+      std::printf("  open, word wrap setting on: %.0f ms (tab: %s; window unanswered at most %.0f ms); bare QScintilla "
+                  "(%s): %.0f ms; ratio %.2f\n",
+                  openMs, Bench::LookName(tabLook).constData(), Bench::Median(openStall),
+                  Bench::LookName(bareLook).constData(), bareMs, bareMs > 0 ? openMs / bareMs : 0.0);
       std::fflush(stdout);
     }
 
@@ -201,12 +213,67 @@ int main(int argc, char **argv) {
       window.CloseFrame(window.AFrame());
       QApplication::processEvents();
     }
-    const double loadMs = Bench::Median(load), sortMs = Bench::Median(sort);
+    const double sortMs = Bench::Median(sort);
+    double loadMs = Bench::Median(load);
     if (parts.contains("sort"))
       std::printf("  sort: %.0f ms (window unanswered at most %.0f ms); node-layer load: %.0f ms; ratio %.2f "
                 "(target <= 1.5, or off the GUI thread)\n",
                 sortMs, Bench::Median(sortStall), loadMs, loadMs > 0 ? sortMs / loadMs : 0.0);
     std::fflush(stdout);
+
+    // --- the YAML tools -----------------------------------------------------------------------
+    if (parts.contains("tools")) {
+      if (load.empty()) {
+        for (int r = 0; r < runs; ++r) {
+          QElapsedTimer t;
+          t.start();
+          const auto doc = TYamlDocument::LoadFromFile(path);
+          load.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        loadMs = Bench::Median(load);
+        std::printf("  node-layer load: %.0f ms\n", loadMs);
+      }
+      struct TTool {
+        const char *Name;
+        QAction *Item;
+      };
+      const TTool tools[] = {{"add word trigger", window.iAllWord},   {"apply case propagation", window.iAllCase},
+                             {"indent with 2 spaces", window.iIndentStd}, {"flatten", window.iIndentMax},
+                             {"reorder keys", window.iReOrder}};
+      for (const TTool &tool : tools) {
+        std::vector<double> ms, stall;
+        for (int r = 0; r < runs; ++r) {
+          window.SetAFrame(source);
+          window.SetCurrentEditor(source->Memo1);
+          const int tabs = window.FrameCount();
+          if (tool.Item == window.iReOrder) {
+            // The re-orderer's dialog: Reorder is pressed as soon as it shows.
+            QTimer::singleShot(0, &window, [&window] {
+              if (auto *dlg = window.findChild<TfReOrder *>())
+                dlg->BtnReOrder->click();
+            });
+          }
+          const TTimed t = timed([&] {
+            tool.Item->trigger();
+            if (window.FrameCount() == tabs + 1)
+              Bench::ShowAndStyle(window.AFrame()->Memo1);
+          });
+          if (window.FrameCount() != tabs + 1) {
+            std::fprintf(stderr, "%s opened no tab\n", tool.Name);
+            return 1;
+          }
+          ms.push_back(t.Ms);
+          stall.push_back(t.StallMs);
+          window.AFrame()->SetModified(false);
+          window.CloseFrame(window.AFrame());
+          QApplication::processEvents();
+        }
+        const double toolMs = Bench::Median(ms);
+        std::printf("  %s: %.0f ms (window unanswered at most %.0f ms); ratio %.2f to the node-layer load\n", tool.Name,
+                    toolMs, Bench::Median(stall), loadMs > 0 ? toolMs / loadMs : 0.0);
+        std::fflush(stdout);
+      }
+    }
 
     // --- save -------------------------------------------------------------------------------
     std::vector<double> save, saveStall, plain, synced;

@@ -1,14 +1,10 @@
 // The peer of bench_editor_start: a bare Qt program that shows one main window of Matchsmith's
-// size and ends the first time its event loop is about to wait. With "label" the window shows one
-// line of text, so that the program also sets up the fonts, as every window with text must.
-#include <QAbstractEventDispatcher>
+// size. With "label" the window shows one line of text, so that the program also sets up the
+// fonts, as every window with text must. The bench starts it as it starts Matchsmith, so that it
+// ends alike: after its window has painted.
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
-
-#include <cstdio>
-
-#include <unistd.h>
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -23,11 +19,5 @@ int main(int argc, char **argv) {
     label->adjustSize();
   }
   w.show();
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app,
-                   [] {
-                     std::fflush(stdout);
-                     ::_exit(0);
-                   },
-                   Qt::DirectConnection);
   return app.exec();
 }

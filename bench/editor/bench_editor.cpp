@@ -1,6 +1,7 @@
 // Matchsmith's documents: opening the largest match file of the hub sample
 // into a tab (until the text is shown and highlighted) against reading the
-// same bytes into a bare QScintilla editor with the same lexer; and find in files over the whole
+// same bytes into a bare QScintilla editor with the same lexer and the wrap the tab ended up
+// with (each side's wrap printed); and find in files over the whole
 // sample against `grep -rlF` of the same phrase. Each figure is printed as a
 // ratio against its peer, measured in the same run (median of several runs).
 #include "Median.h"
@@ -74,8 +75,9 @@ int main(int argc, char **argv)
 
     // --- opening into a tab ---------------------------------------------------
     // With the default settings (word wrap on, which makes the editor lay out
-    // and so style the whole text) and with word wrap off. The bare editor
-    // wraps and colours as the tab does, so the figure is what our frame adds.
+    // and so style the whole text, up to the size above which a tab shows its
+    // file unwrapped) and with word wrap off. The bare editor wraps and
+    // colours as the tab does, so the figure is what our frame adds.
     const QString ini = home.path() + QStringLiteral("/Matchsmith.ini");
     TDM dm;
     std::unique_ptr<TfMain> window;
@@ -98,18 +100,20 @@ int main(int argc, char **argv)
         // on a loaded machine.
         const int openRuns = wrap ? runs : 3 * runs;
         std::vector<double> open, bare;
+        Bench::TLook tabLook, bareLook;
         for (int i = 0; i < openRuns; ++i) {
+            // The bare editor is set up as the tab ended up: a file above the wrap limit opens
+            // unwrapped whatever the setting, and the peer then shows it unwrapped too.
+            QsciScintilla editor;
             open.push_back(timeMs([&] {
                 TfEdit *f = window->OpenFile(big);
                 Bench::ShowAndStyle(f->Memo1);
             }));
+            tabLook = Bench::LookOf(window->AFrame()->Memo1);
+            Bench::SetLook(&editor, tabLook);
+            bareLook = Bench::LookOf(&editor);
             window->CloseFrame(window->AFrame());
 
-            QsciScintilla editor;
-            editor.setUtf8(true);
-            editor.setLexer(makeLexer(LexerKind::Yaml, false, &editor));
-            if (wrap)
-                editor.setWrapMode(QsciScintilla::WrapWord);
             editor.resize(1000, 700);
             editor.show();
             QApplication::processEvents();
@@ -122,9 +126,10 @@ int main(int argc, char **argv)
             }));
         }
         const double openMs = Bench::Median(open), bareMs = Bench::Median(bare);
-        std::printf("open %s (%lld bytes) into a tab, word wrap %s: %.1f ms; bare QScintilla, same wrap: %.1f ms; ratio %.2f "
-                    "(target <= 1.5)\n",
-                    qPrintable(QFileInfo(big).fileName()), QFileInfo(big).size(), wrap ? "on" : "off", openMs, bareMs,
+        std::printf("open %s (%lld bytes) into a tab, word wrap setting %s: %.1f ms (tab: %s); bare QScintilla (%s): "
+                    "%.1f ms; ratio %.2f (target <= 1.5)\n",
+                    qPrintable(QFileInfo(big).fileName()), QFileInfo(big).size(), wrap ? "on" : "off", openMs,
+                    Bench::LookName(tabLook).constData(), Bench::LookName(bareLook).constData(), bareMs,
                     bareMs > 0 ? openMs / bareMs : 0.0);
     }
 
@@ -230,14 +235,16 @@ int main(int argc, char **argv)
                 if (mode == 0) {
                     memo = window->OpenFile(path)->Memo1;
                 } else {
-                    memo = window->actNewFileExecute()->Memo1;
-                    memo->setText(text);
-                    memo->setCursorPosition(0, 0);
+                    // As a YAML tool puts its result into its new tab.
+                    TfEdit *f = window->actNewFileExecute();
+                    f->SetToolText(text);
+                    memo = f->Memo1;
                 }
                 Bench::ShowAndStyle(memo);
             });
             const double afterMs = settle();
             const long ours = rssKb() - before;
+            const Bench::TLook tabLook = Bench::LookOf(window->AFrame()->Memo1);
             window->CloseFrame(window->AFrame());
             QApplication::processEvents();
 
@@ -245,6 +252,7 @@ int main(int argc, char **argv)
             double bareMs = 0;
             {
                 QsciScintilla editor;
+                Bench::SetLook(&editor, tabLook);
                 editor.resize(1000, 700);
                 editor.show();
                 QApplication::processEvents();
@@ -259,10 +267,11 @@ int main(int argc, char **argv)
                     Bench::ShowAndStyle(&editor);
                 });
                 const long bare = rssKb() - bareBefore;
-                std::printf("50 MB text %s: %.0f ms, then %.0f ms busy, %ld MB; bare QScintilla: %.0f ms, %ld MB; "
-                            "ratio time %.2f, memory %.2f (target <= 2)\n",
-                            mode == 0 ? "opened in a tab" : "set in a new tab", shownMs, afterMs, ours / 1024, bareMs,
-                            bare / 1024, bareMs > 0 ? shownMs / bareMs : 0.0, bare > 0 ? double(ours) / bare : 0.0);
+                std::printf("50 MB text %s (tab: %s): %.0f ms, then %.0f ms busy, %ld MB; bare QScintilla (%s): "
+                            "%.0f ms, %ld MB; ratio time %.2f, memory %.2f (target <= 2)\n",
+                            mode == 0 ? "opened in a tab" : "set in a new tab as a tool's result",
+                            Bench::LookName(tabLook).constData(), shownMs, afterMs, ours / 1024,
+                            Bench::LookName(Bench::LookOf(&editor)).constData(), bareMs, bare / 1024, bareMs > 0 ? shownMs / bareMs : 0.0, bare > 0 ? double(ours) / bare : 0.0);
             }
             QApplication::processEvents();
         }

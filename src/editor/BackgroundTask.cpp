@@ -14,6 +14,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace BackgroundTask {
 
@@ -61,26 +62,64 @@ private:
     QPointer<QProgressDialog> FDialog;
 };
 
+
+// Work left running after Cancel: each is deleted once it ends, and the program waits for the
+// rest when it ends.
+struct TLeftWork {
+    std::vector<QThread *> Threads;
+    TLeftWork() { qAddPostRoutine(&TLeftWork::WaitForAll); }
+    static TLeftWork &Instance()
+    {
+        static TLeftWork left;
+        return left;
+    }
+    void Add(QThread *thread)
+    {
+        Threads.push_back(thread);
+        QObject::connect(thread, &QThread::finished, qApp, [thread] {
+            auto &all = Instance().Threads;
+            all.erase(std::remove(all.begin(), all.end(), thread), all.end());
+            thread->wait();
+            delete thread;
+        });
+    }
+    static void WaitForAll()
+    {
+        auto &all = Instance().Threads;
+        for (QThread *thread : all) {
+            thread->wait();
+            delete thread;
+        }
+        all.clear();
+    }
+};
+
+// What the work's thread and the window share; the work's thread holds it too, so that work left
+// running after Cancel has it until its end.
+struct TShared {
+    std::atomic<int> Percent{0};
+    std::atomic<bool> Cancel{false};
+    std::exception_ptr Error;
+};
+
 } // namespace
 
 bool Run(QWidget *window, const TOptions &options, const std::function<void(const TProgress &progress)> &work)
 {
-    std::atomic<int> percent{0};
-    std::atomic<bool> cancel{false};
-    std::exception_ptr error;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    auto shared = std::make_shared<TShared>();
+    std::unique_ptr<QThread> worker(QThread::create([shared, work] {
         try {
-            work([&](int p) {
-                percent = std::clamp(p, 0, 100);
-                return !cancel;
+            work([&shared](int p) {
+                shared->Percent = std::clamp(p, 0, 100);
+                return !shared->Cancel;
             });
         } catch (...) {
-            error = std::current_exception();
+            shared->Error = std::current_exception();
         }
     }));
+    std::atomic<bool> &cancel = shared->Cancel;
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-
     QProgressDialog dialog(options.Label, options.Cancellable ? QStringLiteral("Cancel") : QString(), 0, 100, window);
     dialog.setObjectName(options.ObjectName);
     dialog.setWindowTitle(options.Title);
@@ -90,6 +129,8 @@ bool Run(QWidget *window, const TOptions &options, const std::function<void(cons
     if (!options.Cancellable)
         dialog.setCancelButton(nullptr);
     dialog.setMinimumDuration(std::max(0, options.ShowAfterMs));
+    // Wide enough for its caption beside the window manager's buttons.
+    dialog.setMinimumWidth(std::max(320, dialog.fontMetrics().horizontalAdvance(options.Title) + 160));
     // The Cancel button, Escape or closing the dialog.
     auto cancelled = [&] {
         if (!options.Cancellable || cancel)
@@ -110,18 +151,22 @@ bool Run(QWidget *window, const TOptions &options, const std::function<void(cons
             return;
         }
         inPoll = true;
-        dialog.setValue(std::min(99, percent.load()));
+        dialog.setValue(std::min(99, shared->Percent.load()));
         inPoll = false;
     });
     poll.start(50);
     worker->start();
     loop.exec();
     poll.stop();
+    if (cancel && options.LeaveOnCancel && !worker->isFinished()) {
+        TLeftWork::Instance().Add(worker.release());
+        return false;
+    }
     worker->wait();
     if (cancel)
         return false;
-    if (error)
-        std::rethrow_exception(error);
+    if (shared->Error)
+        std::rethrow_exception(shared->Error);
     return true;
 }
 

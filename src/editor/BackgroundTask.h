@@ -1,5 +1,5 @@
-// Work that would hold the window up (a sort of a large text, the write of a large file) runs on
-// a thread of its own while the window keeps painting. Meanwhile the window takes no input, so
+// Work that would hold the window up (the Yaml button's tools on a large text or file, the write
+// of a large file) runs on a thread of its own while the window keeps painting. Meanwhile the window takes no input, so
 // the tabs and texts that the work started from stay as they were; after a moment a progress
 // dialog shows how far the work has come, with Cancel where the work can stop.
 #pragma once
@@ -22,6 +22,11 @@ struct TOptions {
   QString ObjectName;  // its objectName
   bool Cancellable = false;
   int ShowAfterMs = 300;  // work that ends sooner shows no dialog
+  // Cancel returns at once instead of waiting for the work to reach its next look at its
+  // progress function: the work is told to stop and ends on its own thread, what it makes
+  // dropped. Such work holds its inputs and outputs itself (copies, shared pointers), never a
+  // reference into its caller. Before the program ends it waits for such work still running.
+  bool LeaveOnCancel = false;
 };
 
 // Runs work on its own thread and waits for it, handling the window's events meanwhile. Returns

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTabWidget>
 
+#include <memory>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -80,6 +82,18 @@ void TfMain::iSortFileClick()
         result->SetToolText(sorted);
 }
 
+// What a tool that loads the tab's file makes on its thread: how far it came, the error's
+// message where it failed, the result tab's text when done. Held through a shared pointer, so
+// that work left running after Cancel writes into its own.
+namespace {
+enum class TToolStep { NoMatches, Loading, Applying, Done };
+struct TToolOutcome {
+    TToolStep Step = TToolStep::NoMatches;
+    QString Message;
+    QByteArray Text;
+};
+} // namespace
+
 void TfMain::iAllMatchClick(QAction *item)
 {
     TfEdit *frame = AFrame();
@@ -87,11 +101,44 @@ void TfMain::iAllMatchClick(QAction *item)
         return;
     const bool word = item == iAllWord;
     const QString path = frame->FileName();
+    const QString nativePath = QDir::toNativeSeparators(path);
     HideErrorPane();
-    if (!YamlTools::FileHasMatchesLine(path)) {
-        ShowNoMatchesSection();
+    // The file's read, load, change and emit run on a thread of its own, with Cancel, as the
+    // sort does; the window takes the outcome.
+    auto out = std::make_shared<TToolOutcome>();
+    if (!BackgroundTask::Run(this,
+                             {word ? QStringLiteral("Word triggers") : QStringLiteral("Case propagation"),
+                              word ? QStringLiteral("Adding word triggers...") : QStringLiteral("Applying case propagation..."),
+                              QStringLiteral("YamlToolProgress"), true, 300, true},
+                             [out, path, nativePath, word](const BackgroundTask::TProgress &progress) {
+                                 if (!YamlTools::FileHasMatchesLine(path) || !progress(5))
+                                     return;
+                                 out->Step = TToolStep::Loading;
+                                 // every document of the file, so that the copy keeps them all
+                                 std::vector<std::unique_ptr<TYamlDocument>> docs;
+                                 try {
+                                     docs = TYamlDocument::LoadStreamFromFile(path);
+                                 } catch (const std::exception &e) {
+                                     out->Message = QString::fromUtf8(e.what());
+                                     return;
+                                 }
+                                 if (!progress(50))
+                                     return;
+                                 out->Step = TToolStep::Applying;
+                                 try {
+                                     out->Text = YamlTools::AddKeyToAllMatches(
+                                                     YamlTools::Documents(docs), word ? YamlTools::TMatchKey::Word : YamlTools::TMatchKey::PropagateCase,
+                                                     nativePath)
+                                                     .toUtf8();
+                                 } catch (const std::exception &e) {
+                                     out->Message = QString::fromUtf8(e.what());
+                                     return;
+                                 }
+                                 docs.clear();
+                                 if (progress(99))
+                                     out->Step = TToolStep::Done;
+                             }))
         return;
-    }
     auto report = [this](const QString &entry, const QString &status) {
         if (fError) {
             fError->SetErrorText(entry + kCrLf);
@@ -99,32 +146,29 @@ void TfMain::iAllMatchClick(QAction *item)
         }
         ShowErrorPane();
     };
-    // Every document of the file, so that the copy keeps them all.
-    std::vector<std::unique_ptr<TYamlDocument>> docs;
-    try {
-        docs = TYamlDocument::LoadStreamFromFile(path);
-    } catch (const std::exception &e) {
-        report(QStringList{QStringLiteral("YAML parser error on loading file:"), QDir::toNativeSeparators(path),
-                           QStringLiteral("Error message:"), QString::fromUtf8(e.what()), QStringLiteral("---")}
+    switch (out->Step) {
+    case TToolStep::NoMatches:
+        ShowNoMatchesSection();
+        return;
+    case TToolStep::Loading:
+        report(QStringList{QStringLiteral("YAML parser error on loading file:"), nativePath,
+                           QStringLiteral("Error message:"), out->Message, QStringLiteral("---")}
                    .join(kCrLf),
                QStringLiteral("YAML parser error encountered on loading file"));
         return;
-    }
-    QString text;
-    try {
-        text = YamlTools::AddKeyToAllMatches(YamlTools::Documents(docs), word ? YamlTools::TMatchKey::Word : YamlTools::TMatchKey::PropagateCase,
-                                             QDir::toNativeSeparators(path));
-    } catch (const std::exception &e) {
+    case TToolStep::Applying: {
         TYamlErrorReport errors(word ? TYamlErrorScope::WordTriggers : TYamlErrorScope::CasePropagation);
         errors.Add(word ? TYamlErrorHeading::ApplyingWordTriggers : TYamlErrorHeading::ApplyingCasePropagation,
-                   QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
+                   nativePath, out->Message);
         report(errors.Entries().constFirst(), errors.Status());
         return;
     }
-    if (TfEdit *result = actNewFileExecute()) {
-        result->Memo1->setText(text);
-        result->Memo1->setCaret(0, 0);
+    case TToolStep::Done:
+        break;
     }
+    // At the tab limit actNewFileExecute has said so; the source tab is never written.
+    if (TfEdit *result = actNewFileExecute())
+        result->SetToolText(out->Text);
 }
 
 void TfMain::iIndentFileClick(QAction *item)
@@ -133,20 +177,37 @@ void TfMain::iIndentFileClick(QAction *item)
     if (!frame || frame->FileName().isEmpty())
         return;
     const QString path = frame->FileName();
+    const QString nativePath = QDir::toNativeSeparators(path);
+    const bool standard = item == iIndentStd;
     HideErrorPane();
-    QString text;
-    try {
-        const auto docs = TYamlDocument::LoadStreamFromFile(path);
-        text = YamlTools::IndentDocuments(YamlTools::Documents(docs), item == iIndentStd, QDir::toNativeSeparators(path));
-    } catch (const std::exception &e) {
+    // On a thread of its own, with Cancel, as the sort.
+    auto out = std::make_shared<TToolOutcome>();
+    if (!BackgroundTask::Run(this,
+                             {standard ? QStringLiteral("Indent file") : QStringLiteral("Flatten file"),
+                              standard ? QStringLiteral("Indenting file...") : QStringLiteral("Flattening file..."),
+                              QStringLiteral("YamlToolProgress"), true, 300, true},
+                             [out, path, nativePath, standard](const BackgroundTask::TProgress &progress) {
+                                 out->Step = TToolStep::Loading;
+                                 try {
+                                     const auto docs = TYamlDocument::LoadStreamFromFile(path);
+                                     if (!progress(50))
+                                         return;
+                                     out->Text = YamlTools::IndentDocuments(YamlTools::Documents(docs), standard, nativePath).toUtf8();
+                                 } catch (const std::exception &e) {
+                                     out->Message = QString::fromUtf8(e.what());
+                                     return;
+                                 }
+                                 if (progress(99))
+                                     out->Step = TToolStep::Done;
+                             }))
+        return;
+    if (out->Step != TToolStep::Done) {
         TYamlErrorReport errors(TYamlErrorScope::Indentation);
-        errors.Add(TYamlErrorHeading::Loading, QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
+        errors.Add(TYamlErrorHeading::Loading, nativePath, out->Message);
         errors.Publish();
         ShowErrorPane();
         return;
     }
-    if (TfEdit *result = actNewFileExecute()) {
-        result->Memo1->setText(text);
-        result->Memo1->setCaret(0, 0);
-    }
+    if (TfEdit *result = actNewFileExecute())
+        result->SetToolText(out->Text);
 }

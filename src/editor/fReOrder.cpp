@@ -1,5 +1,6 @@
 #include "fReOrder.h"
 
+#include "BackgroundTask.h"
 #include "Checks.h"
 #include "Dialogs.h"
 #include "Glyphs.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -143,18 +146,46 @@ void TfReOrder::ReportError(const QString &entry) {
 void TfReOrder::BtnReOrderClick() {
   PopError->hide();
   const QString path = QDir::toNativeSeparators(FFileName);
-  std::vector<std::unique_ptr<TYamlDocument>> docs;
-  try {
-    docs = TYamlDocument::LoadStreamFromFile(FFileName);
-  } catch (const std::exception &e) {
+  // The load, the moves and the emit run on a thread of its own, with Cancel, as the sort does;
+  // Cancel leaves the dialog open as it was. The outcome is held through a shared pointer, so
+  // that work left running after Cancel writes into its own.
+  struct TOutcome {
+    bool Loaded = false;
+    QString Message;
+    ReOrder::TResult Result;
+    QByteArray Text;
+  };
+  auto out = std::make_shared<TOutcome>();
+  if (!BackgroundTask::Run(this,
+                           {windowTitle(), QStringLiteral("Reordering keys..."), QStringLiteral("YamlToolProgress"),
+                            true, 300, true},
+                           [out, fileName = FFileName, order = Order(), path](const BackgroundTask::TProgress &progress) {
+                             std::vector<std::unique_ptr<TYamlDocument>> docs;
+                             try {
+                               docs = TYamlDocument::LoadStreamFromFile(fileName);
+                             } catch (const std::exception &e) {
+                               out->Message = QString::fromUtf8(e.what());
+                               return;
+                             }
+                             out->Loaded = true;
+                             if (!progress(50))
+                               return;
+                             std::vector<TYamlDocument *> all;
+                             for (const auto &doc : docs)
+                               all.push_back(doc.get());
+                             out->Result = ReOrder::ReOrderDocuments(all, order, path);
+                             out->Text = out->Result.Text.toUtf8();
+                             out->Result.Text.clear();
+                             docs.clear();
+                             progress(99);
+                           }))
+    return;
+  const ReOrder::TResult &r = out->Result;
+  if (!out->Loaded) {
     ReportError(QStringLiteral("YAML parser error on loading file:") + kCrLf + path + kCrLf +
-                QStringLiteral("Error message with line and column number:") + kCrLf + QString::fromUtf8(e.what()));
+                QStringLiteral("Error message with line and column number:") + kCrLf + out->Message);
     return;
   }
-  std::vector<TYamlDocument *> all;
-  for (const auto &doc : docs)
-    all.push_back(doc.get());
-  const ReOrder::TResult r = ReOrder::ReOrderDocuments(all, Order(), path);
   switch (r.Outcome) {
   case ReOrder::TOutcome::NoMatchesSection:
     Dialogs::messageBox(QStringLiteral("No matches section"), QStringLiteral("No matches section found in current file"),
@@ -172,7 +203,6 @@ void TfReOrder::BtnReOrderClick() {
   TfEdit *frame = FMain ? FMain->actNewFileExecute() : nullptr;
   if (!frame)
     return;
-  frame->Memo1->setText(r.Text);
-  frame->Memo1->setCaret(0, 0);
+  frame->SetToolText(out->Text);
   accept();
 }

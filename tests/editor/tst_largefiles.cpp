@@ -1,19 +1,25 @@
 // Large texts in the real window: a file that word wrap would hold up opens unwrapped and the
 // status bar says so; "Sort matches" runs off the GUI thread, gives the text the sort gives and
-// leaves everything as it was when cancelled; a save writes off the GUI thread with the tab
+// leaves everything as it was when cancelled, and so do the other YAML tools; a save writes off the GUI thread with the tab
 // locked, and writes the bytes of the text.
 #include "EditorTestEnv.h"
 
+#include "BackgroundTask.h"
 #include "Dialogs.h"
 #include "FileWriter.h"
+#include "ReOrder.h"
 #include "SyntaxMemo.h"
+#include "YamlNode.h"
 #include "YamlTools.h"
 #include "fEdit.h"
 #include "fProps.h"
+#include "fError.h"
+#include "fReOrder.h"
 
 #include <QAction>
 #include <QAtomicPointer>
 #include <QComboBox>
+#include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
@@ -22,6 +28,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +59,29 @@ QStringList Triggers(const QString &text)
         if (line.startsWith(QLatin1String("  - trigger: ")))
             out << line.mid(13);
     return out;
+}
+
+// What a YAML tool other than the sort makes of a file, called without the window: the
+// re-orderer with its default order.
+QString ToolText(const QString &item, const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (item == QLatin1String("iReOrder")) {
+        const auto docs = TYamlDocument::LoadStreamFromFile(path);
+        std::vector<TYamlDocument *> all;
+        for (const auto &doc : docs)
+            all.push_back(doc.get());
+        QList<int> order;
+        for (const ReOrder::TKeyEntry &e : ReOrder::DefaultKeyList())
+            order << e.Number;
+        return ReOrder::ReOrderDocuments(all, order, native).Text;
+    }
+    const auto doc = TYamlDocument::LoadFromFile(path);
+    if (item == QLatin1String("iAllWord") || item == QLatin1String("iAllCase"))
+        return YamlTools::AddKeyToAllMatches(
+            *doc, item == QLatin1String("iAllWord") ? YamlTools::TMatchKey::Word : YamlTools::TMatchKey::PropagateCase,
+            native);
+    return YamlTools::IndentDocument(*doc, item == QLatin1String("iIndentStd"), native);
 }
 
 // The write of the test's save waits at its first bytes until the test lets it go, and notes
@@ -251,6 +281,119 @@ private slots:
         w->iSortFile->trigger();
         QCOMPARE(w->FrameCount(), 2);
         QCOMPARE(w->AFrame()->Memo1->text(), YamlTools::SortMatches(before, {}, env->work() + QStringLiteral("/c.yml*")).Text);
+    }
+
+    // Every other YAML tool runs as the sort does: Cancel in its progress dialog leaves no new
+    // tab, the source text with its edits, the file and the error pane as they were (the
+    // re-orderer's dialog stays open); typing meanwhile reaches nothing; run again without
+    // Cancel, the tool's result tab holds what the tool makes of the file.
+    void yamlToolCancelled_data()
+    {
+        QTest::addColumn<QString>("item");
+        for (const char *item : {"iAllWord", "iAllCase", "iIndentStd", "iIndentMax", "iReOrder"})
+            QTest::newRow(item) << QString::fromLatin1(item);
+    }
+    void yamlToolCancelled()
+    {
+        QFETCH(QString, item);
+        const QString path = env->work(QStringLiteral("t.yml"));
+        const QByteArray bytes = MatchText(64 * 1024, false);
+        EditorTestEnv::writeFile(path, bytes);
+        auto w = env->window();
+        w->show();
+        TfEdit *src = w->OpenFile(path);
+        QVERIFY(src);
+        src->Memo1->insertAt(QStringLiteral("# edited\n"), 0, 0);
+        const QString before = src->Memo1->text();
+        const bool reorder = item == QLatin1String("iReOrder");
+        bool found = false, dialogOpen = false, errorShown = true;
+        // Posted before the work can end: the user types into the tab and clicks Cancel.
+        auto cancelTool = [&] {
+            QTest::keyClicks(src->Memo1, QStringLiteral("zz"));
+            auto *d = w->findChild<QProgressDialog *>(QStringLiteral("YamlToolProgress"));
+            QPushButton *button = d ? d->findChild<QPushButton *>() : nullptr;
+            if (button && button->text() == QStringLiteral("Cancel")) {
+                found = true;
+                d->show();
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        };
+        if (reorder) {
+            QTimer::singleShot(0, w.get(), [&] {
+                auto *dlg = w->findChild<TfReOrder *>();
+                if (!dlg)
+                    return;
+                QTimer::singleShot(0, w.get(), cancelTool);
+                QTest::mouseClick(dlg->BtnReOrder, Qt::LeftButton);
+                dialogOpen = dlg->isVisible();
+                errorShown = dlg->PopError->isVisible();
+                dlg->BtnClose->click();
+            });
+        } else {
+            QTimer::singleShot(0, w.get(), cancelTool);
+        }
+        w->findChild<QAction *>(item)->trigger();
+        QVERIFY(found);
+        if (reorder) {
+            QVERIFY(dialogOpen);
+            QVERIFY(!errorShown);
+        }
+        QCOMPARE(w->FrameCount(), 1);
+        QCOMPARE(w->AFrame(), src);
+        QCOMPARE(src->Memo1->text(), before);
+        QVERIFY(src->Modified());
+        QCOMPARE(EditorTestEnv::readFile(path), bytes);
+        QVERIFY(w->TBError->isHidden());
+        QVERIFY(!w->findChild<QProgressDialog *>(QStringLiteral("YamlToolProgress")));
+
+        // Without Cancel the result arrives.
+        if (reorder)
+            QTimer::singleShot(0, w.get(), [&] {
+                if (auto *dlg = w->findChild<TfReOrder *>())
+                    QTest::mouseClick(dlg->BtnReOrder, Qt::LeftButton);
+            });
+        w->findChild<QAction *>(item)->trigger();
+        QCOMPARE(w->FrameCount(), 2);
+        QVERIFY(w->AFrame() != src);
+        QCOMPARE(w->AFrame()->Memo1->text(), ToolText(item, path));
+        QVERIFY(w->AFrame()->Memo1->text().contains(QStringLiteral(":t0\"")));
+        QVERIFY(!w->findChild<TfReOrder *>());
+        QCOMPARE(src->Memo1->text(), before);
+        QCOMPARE(EditorTestEnv::readFile(path), bytes);
+    }
+
+    // Cancel of work that may be left running returns at once, while the work still runs; the
+    // work is told to stop through its progress function and ends on its own thread.
+    void cancelReturnsBeforeWorkEnds()
+    {
+        auto w = env->window();
+        w->show();
+        auto release = std::make_shared<QSemaphore>();
+        auto ended = std::make_shared<QSemaphore>();
+        auto told = std::make_shared<std::atomic<bool>>(false);
+        bool clicked = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            auto *d = w->findChild<QProgressDialog *>(QStringLiteral("LeftProgress"));
+            if (QPushButton *button = d ? d->findChild<QPushButton *>() : nullptr) {
+                d->show();
+                QTest::mouseClick(button, Qt::LeftButton);
+                clicked = true;
+            }
+        });
+        const bool done = BackgroundTask::Run(
+            w.get(), {QStringLiteral("Work"), QStringLiteral("Working..."), QStringLiteral("LeftProgress"), true, 300, true},
+            [release, ended, told](const BackgroundTask::TProgress &progress) {
+                // Held until the test lets it go, never more than a few seconds.
+                release->tryAcquire(1, 5000);
+                *told = !progress(50);
+                ended->release();
+            });
+        QVERIFY(clicked);
+        QVERIFY(!done);
+        QVERIFY(!ended->available());
+        release->release();
+        QVERIFY(ended->tryAcquire(1, 5000));
+        QVERIFY(told->load());
     }
 
     // A save writes on a thread of its own; meanwhile the window answers, the tab is locked and
