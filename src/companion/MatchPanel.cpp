@@ -660,22 +660,19 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
     }
     {
         // A list the panel cannot edit is written back as it was read.
-        const QStringList values = v.ChoiceKept ? QStringList() : nonEmptyLines(v.ChoiceValues);
-        panelVars.push_back({"choice", !values.isEmpty() || (v.ChoiceOn && (hasOld("choice") || v.ChoiceKept)), v.ChoiceName,
-                             {{"values", [values, kept = v.ChoiceKept](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
-                                   if (kept)
-                                       setKeptList(p, "values", kept, old);
-                                   else
-                                       setTexts(p, "values", values, old);
-                               }}}});
-        const QStringList choices = v.RandomKept ? QStringList() : nonEmptyLines(v.RandomChoices);
-        panelVars.push_back({"random", !choices.isEmpty() || (v.RandomOn && (hasOld("random") || v.RandomKept)), v.RandomName,
-                             {{"choices", [choices, kept = v.RandomKept](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
-                                   if (kept)
-                                       setKeptList(p, "choices", kept, old);
-                                   else
-                                       setTexts(p, "choices", choices, old);
-                               }}}});
+        const auto listVar = [&](const char *type, const char *key, const QString &lines, const IYAMLValuePtr &kept,
+                                 bool on, const QString &name) {
+            const QStringList texts = kept ? QStringList() : nonEmptyLines(lines);
+            panelVars.push_back({type, !texts.isEmpty() || (on && (hasOld(type) || kept)), name,
+                                 {{key, [texts, kept, key](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+                                       if (kept)
+                                           setKeptList(p, key, kept, old);
+                                       else
+                                           setTexts(p, key, texts, old);
+                                   }}}});
+        };
+        listVar("choice", "values", v.ChoiceValues, v.ChoiceKept, v.ChoiceOn, v.ChoiceName);
+        listVar("random", "choices", v.RandomChoices, v.RandomKept, v.RandomOn, v.RandomName);
         const QString echo = trimmed(v.EchoValue);
         panelVars.push_back({"echo", !trimmed(v.EchoName).isEmpty(), v.EchoName,
                              {{"echo", [echo](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {

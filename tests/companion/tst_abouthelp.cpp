@@ -1,6 +1,7 @@
 // Matchdash's about box, help commands, theme menu and the zip backup of the active folder.
 #include "Clock.h"
 #include "MdTestUtil.h"
+#include "../common/MinimisedModal.h"
 #include "Themes.h"
 #include "VersionInfo.h"
 #include "fmAbout.h"
@@ -412,27 +413,15 @@ private slots:
         TfMain *w = &win;
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        // What the window and the dialog showed: minimised together, then both back.
-        QList<bool> seen;
-        QTimer::singleShot(0, w, [&] {
-            QWidget *dlg = QApplication::activeModalWidget();
-            if (!dlg || dlg == w)
-                return;
-            dlg->setWindowState(dlg->windowState() | Qt::WindowMinimized);
-            seen << dlg->isMinimized() << w->isMinimized();
-            if (restoreWindow)
-                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        // minimised together, then both back
+        const QList<bool> seen = testcommon::MinimiseModalDialog(w, restoreWindow, [&] {
+            if (opener == QLatin1String("Settings"))
+                w->BBMain5Set->trigger();
+            else if (opener == QLatin1String("About"))
+                w->BBMain8Abt->trigger();
             else
-                dlg->setWindowState(dlg->windowState() & ~Qt::WindowMinimized);
-            seen << (!dlg->isMinimized() && dlg->isVisible()) << !w->isMinimized();
-            dlg->close();
+                w->iHlpAdv->trigger();
         });
-        if (opener == QLatin1String("Settings"))
-            w->BBMain5Set->trigger();
-        else if (opener == QLatin1String("About"))
-            w->BBMain8Abt->trigger();
-        else
-            w->iHlpAdv->trigger();
         QCOMPARE(seen, (QList<bool>{true, true, true, true}));
     }
 

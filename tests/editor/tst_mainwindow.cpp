@@ -1,6 +1,7 @@
 // The main window's controls: names, captions, the menu headings, the status
 // bar panels, the toolbar looks and the theme items.
 #include "EditorTestEnv.h"
+#include "../common/MinimisedModal.h"
 
 #include "SyntaxMemo.h"
 #include "SyntaxTreeView.h"
@@ -133,27 +134,15 @@ private slots:
         auto w = env->window();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        // What the window and the dialog showed: minimised together, then both back.
-        QList<bool> seen;
-        QTimer::singleShot(0, w.get(), [&] {
-            QWidget *dlg = QApplication::activeModalWidget();
-            if (!dlg || dlg == w.get())
-                return;
-            dlg->setWindowState(dlg->windowState() | Qt::WindowMinimized);
-            seen << dlg->isMinimized() << w->isMinimized();
-            if (restoreWindow)
-                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        // minimised together, then both back
+        const QList<bool> seen = testcommon::MinimiseModalDialog(w.get(), restoreWindow, [&] {
+            if (opener == QLatin1String("Settings"))
+                w->miProps->trigger();
+            else if (opener == QLatin1String("About"))
+                w->miAbt->trigger();
             else
-                dlg->setWindowState(dlg->windowState() & ~Qt::WindowMinimized);
-            seen << (!dlg->isMinimized() && dlg->isVisible()) << !w->isMinimized();
-            dlg->close();
+                w->miStats->trigger();
         });
-        if (opener == QLatin1String("Settings"))
-            w->miProps->trigger();
-        else if (opener == QLatin1String("About"))
-            w->miAbt->trigger();
-        else
-            w->miStats->trigger();
         QCOMPARE(seen, (QList<bool>{true, true, true, true}));
     }
 
