@@ -252,7 +252,12 @@ void keepPathsWhole(QMessageBox &box)
     if (widest == 0)
         return;
     box.setText(text);
-    label->setMinimumWidth(widest + slack);
+    // Only a path line wider than the box's usual text width widens the label; a narrower one
+    // fits as the box lays itself out, and a minimum width there would keep the box from
+    // wrapping its other lines (it wraps only a text wider than its usual width).
+    const int softLimit = std::min(screenWidth / 2, 500);
+    if (widest + slack > softLimit - chrome)
+        label->setMinimumWidth(widest + slack);
 }
 
 Answer messageBoxImpl(const QString &caption, const QString &text, Kind kind, Buttons buttons, const Answer *defaultButton)

@@ -177,6 +177,46 @@ private slots:
 
     // The real box: a path wider than the box's usual text width shows whole on one line; one
     // wider than the box can grow is broken after its slashes, each piece on a line that fits.
+    // A short path in a long message widens nothing: the box still wraps the message's other
+    // lines, and every line shows whole (a label as narrow as the path cut them off).
+    void messageBoxShowsAllItsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short path, long lines")
+            << "The folder\r\n/tmp/someone/f2\r\nis not watched: changes that other programs make to its files "
+               "will not be noticed.\r\n\r\nThe system's limit of file watches has been reached (Too many open "
+               "files, code 24).";
+        QTest::newRow("path narrower than the box, then a long line")
+            << "The file\r\n/home/someone/.config/espanso/match/latin1.yml\r\nis not UTF-8 text (byte 0xe9 at "
+               "offset 46): the file is not loaded; open it in another editor, which keeps its encoding";
+        QTest::newRow("path wider than the box, then a long line")
+            << "Match file created:\r\n/home/someone/Documents/My Espanso Backups/espanso-match-files/"
+               "personal-base.yml\r\n1 hotstring was not converted: 1 with hotstring options (such as a raw "
+               "hotstring) that need a look of their own";
+    }
+    void messageBoxShowsAllItsText()
+    {
+        QFETCH(QString, text);
+        bool wrap = false;
+        int width = 0, height = 0, needWidth = 0, needHeight = 0;
+        onModal(
+            [&](QDialog *d) {
+                auto *label = d->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                QVERIFY(label);
+                wrap = label->wordWrap();
+                width = label->width();
+                height = label->height();
+                needWidth = label->sizeHint().width();
+                needHeight = label->heightForWidth(width);
+            },
+            [&] { Dialogs::messageBox(QStringLiteral("Error"), text, Dialogs::Kind::Error, Dialogs::Buttons::OK); });
+        QVERIFY(width > 0);
+        if (wrap)
+            QVERIFY2(height >= needHeight, qPrintable(QStringLiteral("%1 < %2").arg(height).arg(needHeight)));
+        else
+            QVERIFY2(width >= needWidth, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needWidth)));
+    }
+
     void messageBoxKeepsPaths_data()
     {
         QTest::addColumn<QString>("path");
