@@ -523,19 +523,23 @@ void TfMain::TVTgrChange(QTreeWidgetItem *current, QTreeWidgetItem *previous)
         }
         auto *dlg = new TfChgOpts(nullptr);
         const int result = ShowModalCentred(dlg, this);
-        // a click selects the node under the pointer once this handler is done: the node of
-        // the match the panel shows is selected again then
-        SelectCurrentNodeLater();
-        if (result == TfChgOpts::ResultCancel)
+        // A click selects the node under the pointer once this handler is done: the node of
+        // the match the panel shows is selected again then. It is asked for after the last box
+        // this handler shows (a refused save says why), whose own event loop would run it early.
+        if (result == TfChgOpts::ResultCancel) {
+            SelectCurrentNodeLater();
             return;
+        }
         if (result == TfChgOpts::ResultYes) {
             FSkipChgOpts = true;
             const bool saved = BBMtch3SaveClickToNode(nullptr, 0, true);
             if (saved)
                 ReloadAndSelectMatch(chosenMatch);
             FSkipChgOpts = false;
+            SelectCurrentNodeLater();
             return;
         }
+        SelectCurrentNodeLater();
         // No: the edits are dropped and the chosen match is shown.
         FMtchNotSaved = false;
         FMtchChg = false;

@@ -6,6 +6,7 @@
 #include "fmChgOpts.h"
 #include "fDate.h"
 #include "fmFields.h"
+#include <QMessageBox>
 
 using namespace Orvane::YAML;
 
@@ -336,6 +337,8 @@ private slots:
         QTest::newRow("no") << false << int(TfChgOpts::ResultNo) << 3 << ":d";
         QTest::newRow("cancel keeps the edited match selected") << false << int(TfChgOpts::ResultCancel) << 1 << ":edited";
         QTest::newRow("cancel on a clone keeps no node selected") << true << int(TfChgOpts::ResultCancel) << -1 << "CLONE_:b";
+        // the save is refused (no trigger) and its box says why: the edited match stays selected
+        QTest::newRow("yes, save refused") << false << int(TfChgOpts::ResultYes) << 1 << "";
     }
     void clickOnAnotherNode()
     {
@@ -346,15 +349,23 @@ private slots:
         Fixture f(QStringLiteral("save/five.yml"));
         QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
         f.select(1);
-        if (clone)
+        const bool refused = trigger.isEmpty();
+        if (clone) {
             f.w->BBMtch2Clone->trigger();
-        else
+        } else if (refused) {
+            f.w->MemoRepl->setPlainText(f.w->MemoRepl->toPlainText() + QStringLiteral("R"));
+            f.w->EditTgr->clear();
+        } else {
             f.w->EditTgr->setText(QStringLiteral(":edited"));
+        }
         auto a = answerChgOpts(answer);
+        // the refused save's box, answered as the user does, in its own event loop
+        mdtest::ModalAnswer<QMessageBox> ok([](QMessageBox *box) { box->accept(); });
         const QRect target = f.w->TVTgr->visualItemRect(f.w->TVTgr->topLevelItem(3));
         QVERIFY(!target.isEmpty());
         QTest::mouseClick(f.w->TVTgr->viewport(), Qt::LeftButton, {}, target.center());
         QVERIFY(a->seen());
+        QCOMPARE(ok.seen(), refused);
         QCoreApplication::processEvents();
         QCOMPARE(f.currentNode(), shown);
         QCOMPARE(f.w->TVTgr->selectedItems(),
