@@ -162,7 +162,7 @@ TShownList ShownList(const IYAMLValuePtr &list)
         }
     }
     if (!editable)
-        out.Note = QStringLiteral("This list holds entries the panel cannot show one a line (labelled choices, texts "
+        out.Note = QStringLiteral("This list holds entries the panel cannot show one to a line (labelled choices, texts "
                                   "of several lines): it cannot be edited here, and a save keeps it as it is "
                                   "written. ")
                    + edit.arg(QStringLiteral("it"));

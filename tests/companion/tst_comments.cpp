@@ -207,7 +207,7 @@ private slots:
         QTest::addColumn<QString>("refusal");       // the note of a list the panel keeps, "" = editable
         QTest::addColumn<QByteArrayList>("removed"); // lines of the fixture the save takes out
         QTest::addColumn<QByteArrayList>("added");   // lines put in, each after the line before it ("after|line")
-        const QString labelled = QStringLiteral("This list holds entries the panel cannot show one a line (labelled "
+        const QString labelled = QStringLiteral("This list holds entries the panel cannot show one to a line (labelled "
                                                 "choices, texts of several lines): it cannot be edited here, and a "
                                                 "save keeps it as it is written. Edit it in Matchsmith.");
         const QString oneText = QStringLiteral("These values are written as one text: they cannot be edited here, and "
