@@ -372,19 +372,24 @@ private slots:
     QTest::addColumn<QString>("node");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("marked");
-    QTest::newRow("double-quoted trigger") << "sub/m.yml" << ":zeta" << 2 << ":zeta";
-    QTest::newRow("single-quoted trigger, quote doubled") << "sub/m.yml" << ":it's" << 5 << ":it''s";
+    QTest::addColumn<QString>("open"); // the file is open in a tab already: the answer to "reload?"
+    QTest::newRow("double-quoted trigger") << "sub/m.yml" << ":zeta" << 2 << ":zeta" << QString();
+    QTest::newRow("single-quoted trigger, quote doubled") << "sub/m.yml" << ":it's" << 5 << ":it''s" << QString();
     // the scalar as the file spells it, not the part of it that reads like the value
-    QTest::newRow("escaped regex") << "sub/m.yml" << "\\d+" << 7 << "\\\\d+";
-    QTest::newRow("flow list") << "sub/m.yml" << "[':a',':b']" << 9 << "[':a',";
-    QTest::newRow("block list") << "sub/m.yml" << "[\":c\",\":d\"]" << 11 << "";
-    QTest::newRow("one-item list") << "sub/m.yml" << "[\":one\"]" << 17 << "[\":one\"]";
-    QTest::newRow("label of its own match") << "sub/m.yml" << "One item" << 19 << "One item";
+    QTest::newRow("escaped regex") << "sub/m.yml" << "\\d+" << 7 << "\\\\d+" << QString();
+    QTest::newRow("flow list") << "sub/m.yml" << "[':a',':b']" << 9 << "[':a'," << QString();
+    QTest::newRow("block list") << "sub/m.yml" << "[\":c\",\":d\"]" << 11 << "" << QString();
+    QTest::newRow("one-item list") << "sub/m.yml" << "[\":one\"]" << 17 << "[\":one\"]" << QString();
+    QTest::newRow("label of its own match") << "sub/m.yml" << "One item" << 19 << "One item" << QString();
     // triggers spelled with escapes (as 20 of the 46 of the quotes hub package are)
-    QTest::newRow("escaped quote") << "sub/q.yml" << ":\"<" << 2 << ":\\\"<";
-    QTest::newRow("escaped backslash") << "sub/q.yml" << "\\d" << 4 << "\\\\d";
-    QTest::newRow("unicode escape") << "sub/q.yml" << ":\u00e9t\u00e9" << 6 << ":\\u00e9t\\u00e9";
-    QTest::newRow("escaped label") << "sub/q.yml" << "say \"hi\"" << 8 << "say \\\"hi\\\"";
+    QTest::newRow("escaped quote") << "sub/q.yml" << ":\"<" << 2 << ":\\\"<" << QString();
+    QTest::newRow("escaped backslash") << "sub/q.yml" << "\\d" << 4 << "\\\\d" << QString();
+    QTest::newRow("unicode escape") << "sub/q.yml" << ":\u00e9t\u00e9" << 6 << ":\\u00e9t\\u00e9" << QString();
+    QTest::newRow("escaped label") << "sub/q.yml" << "say \"hi\"" << 8 << "say \\\"hi\\\"" << QString();
+    // open already, reloaded or not: the match is marked either way
+    QTest::newRow("open, reloaded") << "sub/q.yml" << "\\d" << 4 << "\\\\d" << "yes";
+    QTest::newRow("open, not reloaded") << "sub/q.yml" << "\\d" << 4 << "\\\\d" << "no";
+    QTest::newRow("open, not reloaded, escaped quote") << "sub/q.yml" << ":\"<" << 2 << ":\\\"<" << "no";
   }
   void doubleClick()
   {
@@ -392,6 +397,7 @@ private slots:
     QFETCH(QString, node);
     QFETCH(int, line);
     QFETCH(QString, marked);
+    QFETCH(QString, open);
     EditorTestEnv env;
     env.writeIni();
     QDir(env.work()).mkpath("sub");
@@ -408,7 +414,14 @@ private slots:
     auto w = env.window();
     w->show();
     Dialogs::DialogScript script;
-    script.answer(Dialogs::Answer::Yes);
+    if (!open.isEmpty()) {
+      QVERIFY(w->OpenFile(env.work(file)));
+      // the caret elsewhere, at the end of the text
+      w->AFrame()->Memo1->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    }
+    script.answer(Dialogs::Answer::Yes); // subfolders
+    if (!open.isEmpty())
+      script.answer(open == QLatin1String("no") ? Dialogs::Answer::No : Dialogs::Answer::Yes);
     bool done = false;
     QTimer::singleShot(0, [&] {
       auto *dlg = qobject_cast<TfMatches *>(QApplication::activeModalWidget());
@@ -441,6 +454,8 @@ private slots:
       QCOMPARE(fromCol, c);
     }
     QVERIFY(w->isEnabled() && w->updatesEnabled() && frame->Memo1->updatesEnabled());
+    QCOMPARE(script.pendingAnswers(), 0);
+    QVERIFY(script.unexpected().isEmpty());
   }
 
   // A file node of the import dialog opens nothing.
