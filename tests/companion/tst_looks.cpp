@@ -1,5 +1,6 @@
 // How Matchdash's windows look: the New button after its menu, the CSV export's window icon, the
 // form editor's boxes in a dark theme.
+#include "../common/FrameEdges.h"
 #include "../common/MatchFileDialogLooks.h"
 #include "Glyphs.h"
 #include "MdTestUtil.h"
@@ -136,11 +137,8 @@ private slots:
         QVERIFY(d.MemoCv->isVisible());
         const QImage shot = d.MemoCv->grab().toImage();
         const QColor paper = shot.pixelColor(shot.width() - 8, shot.height() - 8);
-        for (const QPoint &edge : {QPoint(0, shot.height() / 2), QPoint(shot.width() - 1, shot.height() / 2),
-                                   QPoint(shot.width() / 2, 0), QPoint(shot.width() / 2, shot.height() - 1)}) {
-            const QColor border = shot.pixelColor(edge);
-            QVERIFY2(qAbs(border.lightness() - paper.lightness()) >= 40, qPrintable(border.name() + " " + paper.name()));
-        }
+        const QString edge = testcommon::EdgeLikePaper(shot, paper);
+        QVERIFY2(edge.isEmpty(), qPrintable(edge));
     }
 
     // The export's icon is a table, not the version check's red exclamation mark.

@@ -1,6 +1,7 @@
 // How Matchsmith's windows look: every address that the about box's Uses page shows is drawn
 // as a link, however the page is reached.
 #include "EditorTestEnv.h"
+#include "../common/FrameEdges.h"
 #include "../common/MatchFileDialogLooks.h"
 
 #include "SyntaxMemo.h"
@@ -191,11 +192,8 @@ private slots:
             QApplication::processEvents();
             const QImage shot = dlg.PnlInfo->grab().toImage();
             const QColor paper = shot.pixelColor(4, shot.height() / 2);
-            for (const QPoint &edge : {QPoint(0, shot.height() / 2), QPoint(shot.width() - 1, shot.height() / 2),
-                                       QPoint(shot.width() / 2, 0), QPoint(shot.width() / 2, shot.height() - 1)}) {
-                const QColor border = shot.pixelColor(edge);
-                QVERIFY2(qAbs(border.lightness() - paper.lightness()) >= 40, qPrintable(border.name() + " " + paper.name()));
-            }
+            const QString edge = testcommon::EdgeLikePaper(shot, paper);
+            QVERIFY2(edge.isEmpty(), qPrintable(edge));
         }
         w->iTheme[Themes::NativeIndex]->trigger();
     }
@@ -212,16 +210,7 @@ private slots:
         QVERIFY(w->PnlUp->isVisible());
         const QImage shot = w->MemoUp->grab().toImage();
         const QColor border = shot.pixelColor(0, shot.height() / 2);
-        // the paper: the colour most of the box shows
-        QHash<QRgb, int> counts;
-        for (int y = 0; y < shot.height(); y += 2)
-            for (int x = 0; x < shot.width(); x += 2)
-                ++counts[shot.pixel(x, y)];
-        QRgb most = 0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > counts.value(most))
-                most = it.key();
-        const QColor paper(most);
+        const QColor paper = mostShown(w->MemoUp);
         QVERIFY2(paper.lightness() < 80, qPrintable(paper.name()));
         QVERIFY2(qAbs(border.lightness() - paper.lightness()) >= 40, qPrintable(border.name() + " " + paper.name()));
         w->iTheme[Themes::NativeIndex]->trigger();
