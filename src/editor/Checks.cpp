@@ -130,20 +130,15 @@ namespace {
 // (the file went away or cannot be read) is told as a file not read, with the system's reason.
 int ScanCheckFiles(const QStringList &paths, const std::function<void(const QString &path)> &load,
                    TYamlErrorReport &errors, TMatchFileProblems *notRead) {
-  int loaded = 0;
-  for (const QString &path : paths) {
-    try {
-      load(path);
-      ++loaded;
-    } catch (const std::exception &e) {
-      const QString message = QString::fromUtf8(e.what());
-      if (MatchFileFailure(path, e) == TMatchFileFailure::ParserError)
-        errors.Add(TYamlErrorHeading::Loading, path, message);
-      else if (notRead)
-        notRead->Add(TMatchFileFailure::NotRead, path, message);
-    }
-  }
-  return loaded;
+  return int(ScanYamlFiles(paths, TYamlErrorHeading::Loading, load, errors,
+                           [notRead](const QString &path, const std::exception &e) {
+                             if (MatchFileFailure(path, e) == TMatchFileFailure::ParserError)
+                               return false;
+                             if (notRead)
+                               notRead->Add(TMatchFileFailure::NotRead, path, QString::fromUtf8(e.what()));
+                             return true;
+                           })
+                 .size());
 }
 
 }  // namespace

@@ -308,14 +308,16 @@ bool TYamlErrorReport::Publish(TfError *viewer) const {
 }
 
 QStringList ScanYamlFiles(const QStringList &paths, TYamlErrorHeading heading,
-                          const std::function<void(const QString &path)> &load, TYamlErrorReport &report) {
+                          const std::function<void(const QString &path)> &load, TYamlErrorReport &report,
+                          const std::function<bool(const QString &path, const std::exception &error)> &notRead) {
   QStringList loaded;
   for (const QString &path : paths) {
     try {
       load(path);
       loaded << path;
     } catch (const std::exception &e) {
-      report.Add(heading, path, QString::fromUtf8(e.what()));
+      if (!notRead || !notRead(path, e))
+        report.Add(heading, path, QString::fromUtf8(e.what()));
     }
   }
   return loaded;

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <exception>
 #include <functional>
 
 class QPlainTextEdit;
@@ -156,9 +157,13 @@ private:
 };
 
 // Loads each file with load inside an error trap; a file whose load throws adds an entry with the
-// exception's text and the scan goes on. Returns the files that loaded.
-QStringList ScanYamlFiles(const QStringList &paths, TYamlErrorHeading heading,
-                          const std::function<void(const QString &path)> &load, TYamlErrorReport &report);
+// exception's text and the scan goes on. Returns the files that loaded. A caller that tells a
+// file not read from a parser error passes notRead: a failure for which it answers true is the
+// caller's own (it has noted it) and adds no entry.
+QStringList ScanYamlFiles(
+    const QStringList &paths, TYamlErrorHeading heading, const std::function<void(const QString &path)> &load,
+    TYamlErrorReport &report,
+    const std::function<bool(const QString &path, const std::exception &error)> &notRead = {});
 
 // ---------------------------------------------------------------------------------------------
 // The box "YAML parser error !" (white bold on orange-red) of an error pane or a dialog; a click
