@@ -67,9 +67,14 @@ bool IsMatchesKeyLine(const QString &line) {
 }
 
 // The header of the block scalar ("|" or ">", any indicators) whose content the last lines are:
-// its line, or -1 when the lines end in something else.
+// its line, or -1 when the lines end in something else. A header line holds, in this order: its
+// indentation and item dashes, a key, the node's properties (an anchor and a tag, in either
+// order), the indicator with its indentation and chomping indicators (in either order), and a
+// comment. Captured: 1 all before the indicator, 2 the indicator, 3 and 5 the indentation
+// indicator before or after 4, the chomping indicator, 6 the rest of the line.
 qsizetype LastBlockScalar(const QStringList &lines, QRegularExpressionMatch *header = nullptr) {
-  static const QRegularExpression pattern(QStringLiteral("^(\\s*(?:-\\s+)?(?:[^#\\s][^#]*?:\\s+|-\\s+)?)([|>])([1-9]?)([+-]?)([1-9]?)(\\s+#.*)?$"));
+  static const QRegularExpression pattern(QStringLiteral(
+      "^(\\s*(?:-\\s+)*(?:[^#\\s][^#]*?:\\s+)?(?:(?:&\\S+|!\\S*)\\s+){0,2})([|>])([1-9]?)([+-]?)([1-9]?)(\\s+#.*|\\s*)$"));
   for (qsizetype j = lines.size() - 1; j >= 0; --j) {
     const QRegularExpressionMatch m = pattern.match(lines.at(j));
     if (!m.hasMatch())

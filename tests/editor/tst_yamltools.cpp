@@ -519,7 +519,10 @@ private slots:
     QTest::addColumn<int>("tool");
     QDirIterator it(QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample"), {"*.yml"}, QDir::Files,
                     QDirIterator::Subdirectories);
-    QStringList paths{Fixture("kept_anchors_docs.yml")};
+    // Blocks that keep their trailing lines with an anchor, a tag, both, an indentation indicator,
+    // 0 to 3 empty lines after them, in the middle and at the end of a file.
+    QStringList paths{Fixture("kept_anchors_docs.yml"), Fixture("kept_props.yml"), Fixture("kept_props_end0.yml"),
+                      Fixture("kept_props_end1.yml"), Fixture("kept_props_end2.yml"), Fixture("kept_props_nobreak.yml")};
     QStringList sample;
     while (it.hasNext())
       sample << it.next();
