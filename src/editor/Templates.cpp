@@ -2,6 +2,7 @@
 #include "Templates.h"
 
 #include "SyntaxMemo.h"
+#include "YamlTools.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,30 +114,75 @@ QString SkeletonInsertText(TSkeletonKind kind)
 
 QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind, const QString &eol)
 {
-    // Trailing line breaks and lines of nothing but blanks go. The last line that holds text
-    // keeps its blanks: at the end of a block scalar they are the value's own.
-    qsizetype end = oldText.size();
-    for (;;) {
-        while (end > 0 && (oldText.at(end - 1) == QLatin1Char('\n') || oldText.at(end - 1) == QLatin1Char('\r')))
+    QString text = oldText;
+    auto isBreak = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    auto blankFrom = [&](qsizetype start, qsizetype end) {
+        for (qsizetype i = start; i < end; ++i)
+            if (text.at(i).unicode() > ' ')
+                return false;
+        return true;
+    };
+    // Where the line ending at end (before its break) starts.
+    auto lineStart = [&](qsizetype end) {
+        while (end > 0 && !isBreak(text.at(end - 1)))
             --end;
-        qsizetype start = end;
-        while (start > 0 && oldText.at(start - 1) != QLatin1Char('\n') && oldText.at(start - 1) != QLatin1Char('\r'))
-            --start;
-        bool blank = true;
-        for (qsizetype i = start; i < end && blank; ++i)
-            blank = oldText.at(i).unicode() <= ' ';
-        if (!blank || end == 0)
-            break;
-        end = start;
+        return end;
+    };
+    const bool lastBreak = !oldText.isEmpty() && isBreak(oldText.back());
+    QStringList lines = YamlTools::SplitLines(oldText);
+    // The text of a block scalar that ends the file without a line break has no final break;
+    // the skeleton's line break would give it one, so its header takes the strip indicator.
+    if (!lastBreak && !blankFrom(lineStart(text.size()), text.size())) {
+        const qsizetype header = YamlTools::StripLastBlockScalar(lines);
+        if (header >= 0) {
+            qsizetype start = 0;
+            for (qsizetype line = 0; line < header; ++line) {
+                while (!isBreak(text.at(start)))
+                    ++start;
+                const bool pair = text.at(start) == QLatin1Char('\r') && start + 1 < text.size() &&
+                                  text.at(start + 1) == QLatin1Char('\n');
+                start += pair ? 2 : 1;
+            }
+            qsizetype end = start;
+            while (end < text.size() && !isBreak(text.at(end)))
+                ++end;
+            text.replace(start, end - start, lines.at(header));
+        }
     }
-    QStringList lines;
-    if (end > 0)
-        lines << oldText.left(end);
-    lines << QString() << QString();
-    lines << SkeletonLines(kind, true);
+    qsizetype end = text.size();
+    int gap = 2;  // empty lines between what stays of the text and the skeleton
+    if (YamlTools::EndsInKeptBlock(lines)) {
+        // The empty lines after the text of a block scalar that keeps them ("|+") are its
+        // value's: they stay, and the skeleton follows them directly, as an empty line between
+        // would join the value too. Blanks after the last line break add nothing to it.
+        if (!lastBreak && blankFrom(lineStart(end), end))
+            end = lineStart(end);
+        if (end > 0 && text.at(end - 1) == QLatin1Char('\n'))
+            --end;
+        if (end > 0 && text.at(end - 1) == QLatin1Char('\r'))
+            --end;
+        gap = 0;
+    } else {
+        // Trailing line breaks and lines of nothing but blanks go. The last line that holds text
+        // keeps its blanks: at the end of a block scalar they are the value's own.
+        for (;;) {
+            while (end > 0 && isBreak(text.at(end - 1)))
+                --end;
+            const qsizetype start = lineStart(end);
+            if (!blankFrom(start, end) || end == 0)
+                break;
+            end = start;
+        }
+    }
+    const QString kept = text.left(end);
+    QStringList out;
+    if (!kept.isEmpty())
+        out << kept;
+    for (int i = 0; i < gap; ++i)
+        out << QString();
+    out << SkeletonLines(kind, true);
     // A file that ended with a line break still does.
-    const bool lastBreak = oldText.endsWith(QLatin1Char('\n')) || oldText.endsWith(QLatin1Char('\r'));
-    return lines.join(eol) + (lastBreak ? eol : QString());
+    return out.join(eol) + (lastBreak ? eol : QString());
 }
 
 const QList<TCodeTemplate> &CodeTemplates()

@@ -34,7 +34,10 @@ QString SkeletonInsertText(TSkeletonKind kind);
 
 // The whole text after "add at end of file": the old text without its trailing line
 // breaks and blank lines (the last line of text keeps its blanks), two empty lines, then the skeleton's lines, followed by a line
-// break when the old text ended with one.
+// break when the old text ended with one. A text that ends in a block scalar keeping its
+// trailing lines ("|+") keeps them, as they are its value, and the skeleton follows them
+// without empty lines between. A block scalar that ends the text without a line break takes
+// the strip indicator ("|-"), so that its value stays without a final break.
 // eol: the line break of the new lines (the document's own).
 QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind, const QString &eol = LineBreak());
 

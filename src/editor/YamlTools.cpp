@@ -92,24 +92,6 @@ qsizetype LastBlockScalar(const QStringList &lines, QRegularExpressionMatch *hea
   return -1;
 }
 
-// True when the lines end in a block scalar that keeps its trailing lines ("|+", ">+"): the empty
-// lines after its text are its value's own.
-bool EndsInKeptBlock(const QStringList &lines) {
-  QRegularExpressionMatch m;
-  return LastBlockScalar(lines, &m) >= 0 && m.captured(4) == QLatin1String("+");
-}
-
-// When the last lines of an entry are the content of a block scalar ("|" or ">", clip or keep),
-// its header gets the strip indicator "-": at the end of a text without a final line break the
-// value has no final break, and so it keeps none wherever the entry goes.
-void StripLastBlockScalar(QStringList &lines) {
-  QRegularExpressionMatch m;
-  const qsizetype j = LastBlockScalar(lines, &m);
-  if (j < 0 || m.captured(4) == QLatin1String("-"))
-    return;
-  lines[j] = m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('-') + m.captured(5) + m.captured(6);
-}
-
 bool SameNodes(const TYamlNode *a, const TYamlNode *b) {
   if (!a || !b)
     return a == b;
@@ -310,6 +292,20 @@ bool FileHasMatchesLine(const QString &fileName) {
   if (!f.open(QIODevice::ReadOnly))
     return true;
   return HasMatchesLine(QString::fromUtf8(f.readAll()));
+}
+
+bool EndsInKeptBlock(const QStringList &lines) {
+  QRegularExpressionMatch m;
+  return LastBlockScalar(lines, &m) >= 0 && m.captured(4) == QLatin1String("+");
+}
+
+qsizetype StripLastBlockScalar(QStringList &lines) {
+  QRegularExpressionMatch m;
+  const qsizetype j = LastBlockScalar(lines, &m);
+  if (j < 0 || m.captured(4) == QLatin1String("-"))
+    return -1;
+  lines[j] = m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('-') + m.captured(5) + m.captured(6);
+  return j;
 }
 
 QString JoinLines(const QStringList &lines) {

@@ -25,6 +25,16 @@ bool FileHasMatchesLine(const QString &fileName);
 // Lines joined, every line followed by LF.
 QString JoinLines(const QStringList &lines);
 
+// True when the lines end in the text of a block scalar that keeps its trailing lines ("|+",
+// ">2+", with an anchor or a tag or both before it): the empty lines after its text are its
+// value's own.
+bool EndsInKeptBlock(const QStringList &lines);
+// When the lines end in the text of a block scalar ("|" or ">", clip or keep), its header gets
+// the strip indicator "-": at the end of a text without a final line break the value has no
+// final break, and so it keeps none when more text follows. Returns the header's line, or -1
+// when no header changed.
+qsizetype StripLastBlockScalar(QStringList &lines);
+
 // Section Yaml of the settings file: sort all matches together, or by category in the order of
 // the places (0 to 3; another place leaves that category unsplit).
 struct TSortSettings {

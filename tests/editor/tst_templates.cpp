@@ -243,36 +243,60 @@ private slots:
     }
 
     // At the end of the file: trailing line breaks and blank lines go (the last line of
-    // text keeps its blanks), two empty lines, the
-    // skeleton (with its own quotes for clipboard and shell), the caret one
+    // text keeps its blanks, a block that keeps its trailing lines keeps them), two empty
+    // lines (none after such a block), the skeleton (with its own quotes for clipboard and shell), the caret one
     // character before the end, one undo step back to the old text.
     void addAtEnd_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("oldText");
         QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("gap"); // empty lines between the kept text and the skeleton
         for (int i = 0; i < 10; ++i)
-            QTest::newRow(Captions[i]) << i << QStringLiteral("matches:\r\n") << QStringLiteral("matches:");
+            QTest::newRow(Captions[i]) << i << QStringLiteral("matches:\r\n") << QStringLiteral("matches:") << 2;
         QTest::newRow("blank lines and spaces at the end")
             << 0 << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'  \r\n\r\n \t\r\n\r\n")
-            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'  ");
+            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'  ") << 2;
         QTest::newRow("blanks that end a block scalar")
             << 0 << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: |\n      two blanks  \n  \n\n")
-            << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: |\n      two blanks  ");
+            << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: |\n      two blanks  ") << 2;
         QTest::newRow("unix line breaks at the end")
             << 7 << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: 'b'\n\n\n")
-            << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: 'b'");
+            << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: 'b'") << 2;
         QTest::newRow("no line break after the last line")
             << 1 << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'")
-            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'");
+            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: 'b'") << 2;
         QTest::newRow("leading blanks stay") << 5 << QStringLiteral("\r\nmatches:\r\n")
-                                             << QStringLiteral("\r\nmatches:");
+                                             << QStringLiteral("\r\nmatches:") << 2;
+        // A block that keeps its trailing lines ("|+") ends the file: they are its value and
+        // stay; the skeleton follows them directly. Its anchor, tag and indentation indicator
+        // change nothing.
+        const QString match = QStringLiteral("matches:\n  - trigger: 'a'\n    replace: ");
+        QTest::newRow("kept block") << 0 << match + "|+\n      keep\n\n" << match + "|+\n      keep\n" << 0;
+        QTest::newRow("kept block with an anchor")
+            << 0 << match + "&k |+\n      keep\n\n\n\n\n" << match + "&k |+\n      keep\n\n\n\n" << 0;
+        QTest::newRow("kept folded block with a tag, no empty line")
+            << 9 << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: !!str >+\r\n      keep\r\n")
+            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: !!str >+\r\n      keep") << 0;
+        QTest::newRow("kept block with both and an indentation indicator")
+            << 2 << match + "&a !!str |2+\n      keep\n\n  \n" << match + "&a !!str |2+\n      keep\n\n  " << 0;
+        QTest::newRow("kept block, blanks after the last line break")
+            << 0 << match + "&k |+\n      keep\n\n  " << match + "&k |+\n      keep\n" << 0;
+        QTest::newRow("kept block ended by a comment")
+            << 0 << match + "&k |+\n      keep\n\n# end\n\n\n" << match + "&k |+\n      keep\n\n# end" << 2;
+        // A block that ends the file without a line break has no final break: it gets none.
+        QTest::newRow("kept block without a line break at the end")
+            << 0 << match + "&k |+\n      keep" << match + "&k |-\n      keep" << 2;
+        QTest::newRow("block without a line break at the end")
+            << 0 << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: !!str >2 # c\r\n      keep")
+            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: !!str >2- # c\r\n      keep") << 2;
     }
     void addAtEnd()
     {
         QFETCH(int, kind);
         QFETCH(QString, oldText);
         QFETCH(QString, kept);
+        QFETCH(int, gap);
         TfEdit *f = openFile(oldText);
         QVERIFY(f);
         QCOMPARE(f->Memo1->text(), oldText);
@@ -282,7 +306,7 @@ private slots:
         const QString eol = oldText.contains(QLatin1Char('\r')) ? EOL : QStringLiteral("\n");
         // A file that ended with a line break still does; the caret ends the new match.
         const bool lastBreak = oldText.endsWith(QLatin1Char('\n'));
-        const QString expected = kept + eol + eol + eol + skeleton(kind, true).join(eol) + (lastBreak ? eol : QString());
+        const QString expected = kept + eol.repeated(gap + 1) + skeleton(kind, true).join(eol) + (lastBreak ? eol : QString());
         QCOMPARE(f->Memo1->text(), expected);
         QVERIFY(f->Modified());
         QCOMPARE(f->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS),
