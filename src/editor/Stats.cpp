@@ -7,6 +7,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QString native(const QString &p)
@@ -77,16 +80,17 @@ void countFile(const TYamlNode *root, TStatsResult &r)
     }
 }
 
-std::unique_ptr<TYamlDocument> load(const QString &file, TStatsResult &r)
+// Every document of a file; none when it fails to load (the error entry is added).
+std::vector<std::unique_ptr<TYamlDocument>> load(const QString &file, TStatsResult &r)
 {
     try {
-        return TYamlDocument::LoadFromFile(file);
+        return TYamlDocument::LoadStreamFromFile(file);
     } catch (const EYamlError &e) {
         r.Errors << YamlErrorEntry(TYamlErrorHeading::Loading, native(file), e.Message(), true);
     } catch (const std::exception &e) {
         r.Errors << YamlErrorEntry(TYamlErrorHeading::Loading, native(file), QString::fromUtf8(e.what()), true);
     }
-    return nullptr;
+    return {};
 }
 
 } // namespace
@@ -124,10 +128,11 @@ TStatsResult GetStatsOf(TStatsMode mode, const QString &activeFolder, const QStr
         QStringList imports;
         const QDir active(activeFolder);
         for (const QString &f : ymlFiles(activeFolder, false)) {
-            const auto doc = load(f, r);
-            if (!doc || !doc->Root() || !doc->Root()->IsMapping())
+            const auto docs = load(f, r);
+            const TYamlNode *root = docs.empty() ? nullptr : docs.front()->Root();
+            if (!root || !root->IsMapping())
                 continue;
-            const TYamlNode *list = doc->Root()->Value("imports");
+            const TYamlNode *list = root->Value("imports");
             if (!list || !list->IsSequence())
                 continue;
             for (int i = 0; i < list->Count(); ++i) {
@@ -156,11 +161,13 @@ TStatsResult GetStatsOf(TStatsMode mode, const QString &activeFolder, const QStr
     }
 
     for (const QString &f : files) {
-        const auto doc = load(f, r);
-        if (!doc)
+        const auto docs = load(f, r);
+        if (docs.empty())
             continue;
         ++r.Files;
-        countFile(doc->Root(), r);
+        // The matches of every document of the file.
+        for (const auto &doc : docs)
+            countFile(doc->Root(), r);
     }
     if (mode == TStatsMode::ActiveFolder)
         r.Files = int(files.size()); // failed files count here too

@@ -31,7 +31,7 @@ class TestAbout : public QObject
     }
 
     // The fixture folder: the active folder with a subfolder, a packages folder under it, a
-    // broken file and imports.
+    // broken file, imports and files of two documents (the matches of both count).
     void writeFolders() const
     {
         file(QStringLiteral("a.yml"),
@@ -44,13 +44,14 @@ class TestAbout : public QObject
                    "  - trigger: \":f\"\n    form: \"[[v]]\"\n    vars:\n      - name: v\n        type: form\n"
                    "  - trigger: \":s\"\n    replace: \"{{o}}\"\n    vars:\n      - name: o\n        type: script\n"
                    "        params: {args: [python]}\n");
-        file(QStringLiteral("b.yml"), "imports: not-a-list\nmatches: {trigger: odd}\n");
+        file(QStringLiteral("b.yml"), "imports: not-a-list\nmatches: {trigger: odd}\n---\nmatches:\n  - trigger: \":b2\"\n    replace: b\n");
         file(QStringLiteral("broken.yml"), "matches:\n  - trigger: \":a\n    replace: [\n");
         file(QStringLiteral("lib/shared.yml"), "matches:\n  - trigger: \":l1\"\n    replace: l\n"
                                                "  - trigger: \":l2\"\n    replace: l\n");
-        file(QStringLiteral("lib/other.yml"), "matches:\n  - regex: \"o+\"\n    replace: o\n");
+        file(QStringLiteral("lib/other.yml"), "matches:\n  - regex: \"o+\"\n    replace: o\n---\nmatches:\n  - regex: \"p+\"\n    replace: p\n");
         file(QStringLiteral("packages/emoji/package.yml"), "matches:\n  - trigger: \":smile\"\n    replace: x\n"
-                                                           "  - triggers: [\":p\", \":q\"]\n    replace: y\n");
+                                                           "  - triggers: [\":p\", \":q\"]\n    replace: y\n"
+                                                           "---\nmatches:\n  - trigger: \":wink\"\n    replace: w\n");
         file(QStringLiteral("mypackages/keep.yml"), "matches:\n  - trigger: \":k\"\n    replace: k\n");
     }
 
@@ -75,25 +76,25 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("errors");
         QTest::newRow("active folder") << "iReChkActive"
-                                       << "Stats for active folder:\n%W\nYML file count: 3\nStandard trigger count: 3\n"
-                                          "Multi trigger count: 1\nRegex trigger count: 1\nTotal trigger count: 5\n"
+                                       << "Stats for active folder:\n%W\nYML file count: 3\nStandard trigger count: 4\n"
+                                          "Multi trigger count: 1\nRegex trigger count: 1\nTotal trigger count: 6\n"
                                           "Form count: 2\nScript count: 1"
                                        << 1;
         QTest::newRow("with subfolders") << "iReChkActivePlus"
                                          << "Stats for active folder and subfolders of:\n%W\n"
                                             "Packages subfolder has been excluded\nYML file count: 5\n"
-                                            "Standard trigger count: 6\nMulti trigger count: 1\nRegex trigger count: 2\n"
-                                            "Total trigger count: 9\nForm count: 2\nScript count: 1"
+                                            "Standard trigger count: 7\nMulti trigger count: 1\nRegex trigger count: 3\n"
+                                            "Total trigger count: 11\nForm count: 2\nScript count: 1"
                                          << 1;
         QTest::newRow("imported files") << "iReChkImp"
                                         << "Stats for imported files:\nYML file count: 2\nStandard trigger count: 2\n"
-                                           "Multi trigger count: 0\nRegex trigger count: 1\nTotal trigger count: 3\n"
+                                           "Multi trigger count: 0\nRegex trigger count: 2\nTotal trigger count: 4\n"
                                            "Form count: 0\nScript count: 0\nImported file not found: %W/lib/gone.yml"
                                         << 1;
         QTest::newRow("packages folder") << "iReChkPkg"
                                          << "Stats for packages folder:\n%W/packages\nYML file count: 1\n"
-                                            "Standard trigger count: 1\nMulti trigger count: 1\nRegex trigger count: 0\n"
-                                            "Total trigger count: 2\nForm count: 0\nScript count: 0"
+                                            "Standard trigger count: 2\nMulti trigger count: 1\nRegex trigger count: 0\n"
+                                            "Total trigger count: 3\nForm count: 0\nScript count: 0"
                                          << 0;
     }
     void statsText()
