@@ -317,11 +317,26 @@ void TfMain::SelectedFileRow(QString &caption, QString &path) const
     path = ActiveFlr + QLatin1Char('/') + caption;
 }
 
-void TfMain::FollowRenamedFile(const QString &oldPath, const QString &newPath)
+void TfMain::FollowRenamedFile(const QString &oldPath, const QString &newPath, const DiskState &before)
 {
     for (int i = 0; i < FrameCount(); ++i)
         if (TfEdit *f = Frames(i); f && f->FileName() == QFileInfo(oldPath).absoluteFilePath())
             f->FileRenamed(newPath);
+    // A rename changes the file's change time only: the state seen under the old name is the
+    // renamed file's now.
+    const QString oldKey = QDir::cleanPath(QFileInfo(oldPath).absoluteFilePath());
+    const QString newKey = QDir::cleanPath(QFileInfo(newPath).absoluteFilePath());
+    const DiskState after = ReadDiskState(newPath);
+    for (QHash<QString, DiskState> *states : {&FKnownStates, &FDeclinedStates}) {
+        const auto seen = states->constFind(oldKey);
+        if (seen == states->constEnd()) {
+            states->remove(newKey);
+            continue;
+        }
+        const DiskState state = *seen == before ? after : *seen;
+        states->remove(oldKey);
+        states->insert(newKey, state);
+    }
     UpdateCaption();
 }
 
@@ -346,12 +361,13 @@ void TfMain::iFileTglClick()
         return;
     const QString newPath = caption.startsWith(QLatin1Char('_')) ? ActiveFlr + QLatin1Char('/') + caption.mid(1)
                                                                 : ActiveFlr + QStringLiteral("/_") + caption;
+    const DiskState before = ReadDiskState(path);
     if (caption == QLatin1String("_") || QFileInfo::exists(newPath) || !QFile::rename(path, newPath)) {
         Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
-    FollowRenamedFile(path, newPath);
+    FollowRenamedFile(path, newPath, before);
     RefreshFileList();
 }
 
@@ -421,6 +437,7 @@ void TfMain::iFileRenClick()
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
+    const DiskState before = ReadDiskState(path);
     if (!QFile::rename(path, newPath)) {
         Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
@@ -428,7 +445,7 @@ void TfMain::iFileRenClick()
     }
     if (QListWidgetItem *row = LVFile->currentItem())
         row->setText(newName);
-    FollowRenamedFile(path, newPath);
+    FollowRenamedFile(path, newPath, before);
 }
 
 void TfMain::iFilePathClick()
