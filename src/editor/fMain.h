@@ -533,6 +533,9 @@ public slots:
     void OnError(int ErrorCode, const QString &ErrorMessage);
     // The automatic update check (started by the show handler when due).
     void UpdateAutoCheck();
+    // fMainYaml.cpp: the YAML tools' message for a file that is gone or cannot be read ("File
+    // not read"), with the reason message gives.
+    static void ShowFileNotRead(const QString &path, const QString &message);
 
 protected:
     void FormCreate();
