@@ -5,6 +5,7 @@
 #include "DirectoryWatch.h"
 #include "FilePaths.h"
 #include "FindFile.h"
+#include "FindReplace.h"
 #include "SyntaxMemo.h"
 #include "SysRoutines.h"
 #include "fDupChk.h"
@@ -531,6 +532,13 @@ void TfMain::LVFindDblClick()
     // and its line centred; text that is not there leaves the caret alone.
     SyntaxMemo *m = frame->Memo1;
     const QString phrase = FFindFile->phrase().isEmpty() ? EditFind->text() : FFindFile->phrase();
+    // F3 goes on to the next occurrence: the find dialog takes the memo, the find text and the
+    // search's options.
+    BindSearchDialogs(m);
+    TFindDialog *find = FindDialog();
+    find->setSearchText(phrase);
+    find->ChkCase->setChecked(ChkBoxCase->isChecked());
+    find->ChkWord->setChecked(ChkBoxWord->isChecked());
     const QString body = m->text();
     const int at = firstOccurrence(body, phrase, ChkBoxCase->isChecked(), ChkBoxWord->isChecked());
     if (at < 0)
