@@ -95,7 +95,7 @@ int TDupTable::DuplicateCount() const {
   return int(std::count_if(FCounts.begin(), FCounts.end(), [](int n) { return n > 1; }));
 }
 
-QStringList TDupTable::Report(const QString &folder, int validFiles) const {
+QStringList TDupTable::Report(const QString &folder, int validFiles, const QStringList &notRead) const {
   QStringList report;
   report << QStringLiteral("DUPLICATE TRIGGER REPORT");
   report << QStringLiteral("Folder:\r\n%1").arg(QDir::toNativeSeparators(folder));
@@ -121,6 +121,11 @@ QStringList TDupTable::Report(const QString &folder, int validFiles) const {
   report << QStringLiteral("SUMMARY");
   report << QStringLiteral("Unique triggers: %1").arg(UniqueCount());
   report << QStringLiteral("Duplicate triggers: %1").arg(DuplicateCount());
+  if (!notRead.isEmpty()) {
+    report << QStringLiteral("Files not read: %1").arg(notRead.size());
+    for (const QString &name : notRead)
+      report << bullet + name;
+  }
   return report;
 }
 
@@ -129,13 +134,15 @@ namespace {
 // Loads each file inside an error trap: a parser error is an entry of errors, any other failure
 // (the file went away or cannot be read) is told as a file not read, with the system's reason.
 int ScanCheckFiles(const QStringList &paths, const std::function<void(const QString &path)> &load,
-                   TYamlErrorReport &errors, TMatchFileProblems *notRead) {
+                   TYamlErrorReport &errors, TMatchFileProblems *notRead, QStringList *notReadPaths = nullptr) {
   return int(ScanYamlFiles(paths, TYamlErrorHeading::Loading, load, errors,
-                           [notRead](const QString &path, const std::exception &e) {
+                           [notRead, notReadPaths](const QString &path, const std::exception &e) {
                              if (MatchFileFailure(path, e) == TMatchFileFailure::ParserError)
                                return false;
                              if (notRead)
                                notRead->Add(TMatchFileFailure::NotRead, path, QString::fromUtf8(e.what()));
+                             if (notReadPaths)
+                               *notReadPaths << path;
                              return true;
                            })
                  .size());
@@ -143,7 +150,8 @@ int ScanCheckFiles(const QStringList &paths, const std::function<void(const QStr
 
 }  // namespace
 
-int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &errors, TMatchFileProblems *notRead) {
+int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &errors, TMatchFileProblems *notRead,
+                QStringList *notReadPaths) {
   return ScanCheckFiles(
       paths,
       [&table](const QString &path) {
@@ -151,14 +159,18 @@ int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &er
         // Added only once the whole file has loaded: a file counts entirely or not at all.
         table.AddFile(QFileInfo(path).fileName(), doc->Root());
       },
-      errors, notRead);
+      errors, notRead, notReadPaths);
 }
 
 QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatchFileProblems *notRead) {
   TDupTable table;
   const QStringList paths = YmlFilesIn(folder);
-  const int valid = DupChkFiles(paths, table, errors, notRead);
-  return table.Report(folder, valid);
+  QStringList unread;
+  const int valid = DupChkFiles(paths, table, errors, notRead, &unread);
+  // The report names its files without their folder, as the duplicates' lines do.
+  for (QString &path : unread)
+    path = QFileInfo(path).fileName();
+  return table.Report(folder, valid, unread);
 }
 
 int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors, TMatchFileProblems *notRead) {

@@ -37,8 +37,9 @@ public:
   void AddFile(const QString &fileName, const TYamlNode *root);
   int UniqueCount() const { return int(FTexts.size()); }
   int DuplicateCount() const;
-  // The report lines (one string-list entry each; the folder entry holds a CR LF).
-  QStringList Report(const QString &folder, int validFiles) const;
+  // The report lines (one string-list entry each; the folder entry holds a CR LF). The summary
+  // names the files that could not be read (notRead: their names), when there are any.
+  QStringList Report(const QString &folder, int validFiles, const QStringList &notRead = {}) const;
 
 private:
   void Add(const QByteArray &trigger, int file);
@@ -53,9 +54,10 @@ private:
 
 // Loads each file and adds its triggers to table; a file that is not YAML adds an entry to
 // errors, one that cannot be read (gone since it was listed, not readable) its error to
-// notRead (when given). Returns the number of files that loaded.
+// notRead (when given) and its path to notReadPaths (when given). Returns the number of files
+// that loaded.
 int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &errors,
-                TMatchFileProblems *notRead = nullptr);
+                TMatchFileProblems *notRead = nullptr, QStringList *notReadPaths = nullptr);
 // The whole duplicate report of the "*.yml" files directly in folder.
 QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatchFileProblems *notRead = nullptr);
 

@@ -277,6 +277,7 @@ void AddMatchNodes(const TYamlDocument &doc, int file, int parent, TMatchTree &t
       QString text;
       TWrappers close;
       bool any = false;
+      const TYamlNode *first = nullptr;
       for (int j = 0; j < list->Count(); ++j) {
         const TYamlNode *t = list->Item(j);
         if (!t->IsScalar()) {
@@ -289,6 +290,8 @@ void AddMatchNodes(const TYamlDocument &doc, int file, int parent, TMatchTree &t
         const TWrappers w = WrappersOf(t->ScalarStyle(), kind);
         text += (any ? w.Separator : w.Open) + t->Text();
         close = w;
+        if (!any)
+          first = t;
         any = true;
       }
       if (any) {
@@ -296,6 +299,14 @@ void AddMatchNodes(const TYamlDocument &doc, int file, int parent, TMatchTree &t
         add(QStringView(text), parent);
         last = int(nodes.size()) - 1;
         ++count;
+        // A double click marks the list's first trigger, at its own place.
+        TMatchNode &n = nodes.back();
+        n.Line = first->Line();
+        n.Column = first->Column();
+        n.ItemAt = int(tree.Texts.size());
+        const QString item = first->Text();
+        n.ItemSize = int(item.size());
+        tree.Texts.append(item);
       }
     }
     if (label && last >= 0 && label->IsScalar() && !label->TextUtf8().empty())

@@ -35,6 +35,10 @@ struct TMatchNode {
   int Row = 0;       // place among its parent's children
   int FirstChild = -1;  // where its children start in TMatchTree::Kids
   int ChildCount = 0;
+  // What a double click marks when it is not the node's text: a `triggers` list's first item
+  // (in TMatchTree::Texts from ItemAt, ItemSize code units; the node's place is that item's).
+  int ItemAt = -1;
+  int ItemSize = 0;
 };
 
 struct TMatchTree {
@@ -53,6 +57,10 @@ struct TMatchTree {
   int FailedCount = 0;             // of the FileCount files, those that gave nothing (not YAML, not read)
   int NodeCount() const { return int(Nodes.size()); }
   QStringView TextOf(const TMatchNode &node) const { return QStringView(Texts).mid(node.TextAt, node.TextSize); }
+  // The text a double click on the node looks for in its file.
+  QStringView PhraseOf(const TMatchNode &node) const {
+    return node.ItemAt < 0 ? TextOf(node) : QStringView(Texts).mid(node.ItemAt, node.ItemSize);
+  }
   // Adds a node with this text; returns it.
   TMatchNode &AddNode(QStringView text);
   // The file of a node; empty when it has none.

@@ -287,11 +287,19 @@ bool HasMatchesLine(const QString &text) {
   return text.contains(QLatin1String("matches:"));
 }
 
-bool FileHasMatchesLine(const QString &fileName) {
+bool FileHasMatchesLine(const QString &fileName, QString *readError) {
+  if (readError)
+    readError->clear();
   QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly))
+  const bool opened = f.open(QIODevice::ReadOnly);
+  const QByteArray bytes = opened ? f.readAll() : QByteArray();
+  if (!opened || f.error() != QFileDevice::NoError) {
+    if (readError)
+      *readError = (opened ? QStringLiteral("Cannot read file \"%1\": %2") : QStringLiteral("Cannot open file \"%1\": %2"))
+                       .arg(fileName, f.errorString());
     return true;
-  return HasMatchesLine(QString::fromUtf8(f.readAll()));
+  }
+  return HasMatchesLine(QString::fromUtf8(bytes));
 }
 
 bool EndsInKeptBlock(const QStringList &lines) {

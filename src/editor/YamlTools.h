@@ -20,8 +20,9 @@ namespace YamlTools {
 QStringList SplitLines(const QString &text);
 // True when a line of the text contains "matches:".
 bool HasMatchesLine(const QString &text);
-// The same for a file as saved. A file that cannot be read passes: its load reports why.
-bool FileHasMatchesLine(const QString &fileName);
+// The same for a file as saved. A file that cannot be opened or read passes: its load reports
+// why; readError (when given) gets the reason, naming the file, and is left empty otherwise.
+bool FileHasMatchesLine(const QString &fileName, QString *readError = nullptr);
 // Lines joined, every line followed by LF.
 QString JoinLines(const QStringList &lines);
 

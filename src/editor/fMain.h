@@ -533,6 +533,9 @@ public slots:
     void OnError(int ErrorCode, const QString &ErrorMessage);
     // The automatic update check (started by the show handler when due).
     void UpdateAutoCheck();
+    // fMainYaml.cpp: the YAML tools' message for a file that is gone or cannot be read ("File
+    // not read"), with the reason message gives.
+    static void ShowFileNotRead(const QString &path, const QString &message);
 
 protected:
     void FormCreate();
@@ -577,7 +580,6 @@ private:
     void SetUpFileSearch(const QString &phrase, bool caseSensitive, bool wholeWord);
     void UpdateUntitledState();
     void SelectedFileRow(QString &caption, QString &path) const;
-    void FollowRenamedFile(const QString &oldPath, const QString &newPath);
     void FindPackagesFolder(IniFile &ini);
     void StartPackagesSearch();
     void PackagesSearchDone(const QString &found);
@@ -621,6 +623,10 @@ private:
         bool operator==(const DiskState &o) const = default;
     };
     static DiskState ReadDiskState(const QString &path);
+    // Our own rename of oldPath (whose state was before) to newPath: the tabs that hold the file
+    // take the new name, and what they had seen of it counts under the new name, so the watch's
+    // report of the rename asks nothing; a change they had not seen is still asked about.
+    void FollowRenamedFile(const QString &oldPath, const QString &newPath, const DiskState &before);
     QHash<QString, DiskState> FKnownStates; // by path: the state last loaded, saved or reloaded
     int FSavesRunning = 0;                  // our own saves under way (nothing on disk is asked about)
     QHash<QString, DiskState> FDeclinedStates; // by path: a state another program wrote, not reloaded

@@ -5,6 +5,7 @@
 #include "DirectoryWatch.h"
 #include "FilePaths.h"
 #include "FindFile.h"
+#include "FindReplace.h"
 #include "SyntaxMemo.h"
 #include "SysRoutines.h"
 #include "fDupChk.h"
@@ -317,11 +318,26 @@ void TfMain::SelectedFileRow(QString &caption, QString &path) const
     path = ActiveFlr + QLatin1Char('/') + caption;
 }
 
-void TfMain::FollowRenamedFile(const QString &oldPath, const QString &newPath)
+void TfMain::FollowRenamedFile(const QString &oldPath, const QString &newPath, const DiskState &before)
 {
     for (int i = 0; i < FrameCount(); ++i)
         if (TfEdit *f = Frames(i); f && f->FileName() == QFileInfo(oldPath).absoluteFilePath())
             f->FileRenamed(newPath);
+    // A rename changes the file's change time only: the state seen under the old name is the
+    // renamed file's now.
+    const QString oldKey = QDir::cleanPath(QFileInfo(oldPath).absoluteFilePath());
+    const QString newKey = QDir::cleanPath(QFileInfo(newPath).absoluteFilePath());
+    const DiskState after = ReadDiskState(newPath);
+    for (QHash<QString, DiskState> *states : {&FKnownStates, &FDeclinedStates}) {
+        const auto seen = states->constFind(oldKey);
+        if (seen == states->constEnd()) {
+            states->remove(newKey);
+            continue;
+        }
+        const DiskState state = *seen == before ? after : *seen;
+        states->remove(oldKey);
+        states->insert(newKey, state);
+    }
     UpdateCaption();
 }
 
@@ -346,12 +362,13 @@ void TfMain::iFileTglClick()
         return;
     const QString newPath = caption.startsWith(QLatin1Char('_')) ? ActiveFlr + QLatin1Char('/') + caption.mid(1)
                                                                 : ActiveFlr + QStringLiteral("/_") + caption;
+    const DiskState before = ReadDiskState(path);
     if (caption == QLatin1String("_") || QFileInfo::exists(newPath) || !QFile::rename(path, newPath)) {
         Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
-    FollowRenamedFile(path, newPath);
+    FollowRenamedFile(path, newPath, before);
     RefreshFileList();
 }
 
@@ -421,6 +438,7 @@ void TfMain::iFileRenClick()
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
+    const DiskState before = ReadDiskState(path);
     if (!QFile::rename(path, newPath)) {
         Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
@@ -428,7 +446,7 @@ void TfMain::iFileRenClick()
     }
     if (QListWidgetItem *row = LVFile->currentItem())
         row->setText(newName);
-    FollowRenamedFile(path, newPath);
+    FollowRenamedFile(path, newPath, before);
 }
 
 void TfMain::iFilePathClick()
@@ -514,6 +532,13 @@ void TfMain::LVFindDblClick()
     // and its line centred; text that is not there leaves the caret alone.
     SyntaxMemo *m = frame->Memo1;
     const QString phrase = FFindFile->phrase().isEmpty() ? EditFind->text() : FFindFile->phrase();
+    // F3 goes on to the next occurrence: the find dialog takes the memo, the find text and the
+    // search's options.
+    BindSearchDialogs(m);
+    TFindDialog *find = FindDialog();
+    find->setSearchText(phrase);
+    find->ChkCase->setChecked(ChkBoxCase->isChecked());
+    find->ChkWord->setChecked(ChkBoxWord->isChecked());
     const QString body = m->text();
     const int at = firstOccurrence(body, phrase, ChkBoxCase->isChecked(), ChkBoxWord->isChecked());
     if (at < 0)

@@ -34,8 +34,14 @@ void TfMain::iReOrderClick()
     TfEdit *frame = AFrame();
     if (!frame || frame->FileName().isEmpty())
         return;
-    if (!YamlTools::FileHasMatchesLine(frame->FileName())) {
+    // A file that is gone or cannot be read opens no dialog: it is said so, with the reason.
+    QString readError;
+    if (!YamlTools::FileHasMatchesLine(frame->FileName(), &readError)) {
         ShowNoMatchesSection();
+        return;
+    }
+    if (!readError.isEmpty()) {
+        ShowFileNotRead(frame->FileName(), readError);
         return;
     }
     TfReOrder::Execute(this, frame->FileName());

@@ -3,6 +3,7 @@
 
 #include "BackgroundTask.h"
 #include "Dialogs.h"
+#include "MatchList.h"
 #include "SyntaxMemo.h"
 #include "YamlNode.h"
 #include "YamlTools.h"
@@ -27,6 +28,13 @@ void TfMain::ShowNoMatchesSection()
 {
     Dialogs::messageBox(QStringLiteral("No matches section"), QStringLiteral("No matches section found in current file"),
                         Dialogs::Kind::Error, Dialogs::Buttons::OK);
+}
+
+void TfMain::ShowFileNotRead(const QString &path, const QString &message)
+{
+    TMatchFileProblems problems;
+    problems.Add(TMatchFileFailure::NotRead, path, message);
+    Dialogs::messageBox(problems.NotReadCaption(), problems.NotReadText(), Dialogs::Kind::Error, Dialogs::Buttons::OK);
 }
 
 void TfMain::ConnectYamlTools()
@@ -84,9 +92,10 @@ void TfMain::iSortFileClick()
 
 // What a tool that loads the tab's file makes on its thread: how far it came, the error's
 // message where it failed, the result tab's text when done. Held through a shared pointer, so
-// that work left running after Cancel writes into its own.
+// that work left running after Cancel writes into its own. A file that is gone or cannot be
+// read (NotRead) is no parser error.
 namespace {
-enum class TToolStep { NoMatches, Loading, Applying, Done };
+enum class TToolStep { NoMatches, Loading, NotRead, Applying, Done };
 struct TToolOutcome {
     TToolStep Step = TToolStep::NoMatches;
     QString Message;
@@ -120,6 +129,8 @@ void TfMain::iAllMatchClick(QAction *item)
                                      docs = TYamlDocument::LoadStreamFromFile(path);
                                  } catch (const std::exception &e) {
                                      out->Message = QString::fromUtf8(e.what());
+                                     if (MatchFileFailure(path, e) != TMatchFileFailure::ParserError)
+                                         out->Step = TToolStep::NotRead;
                                      return;
                                  }
                                  if (!progress(50))
@@ -149,6 +160,9 @@ void TfMain::iAllMatchClick(QAction *item)
     switch (out->Step) {
     case TToolStep::NoMatches:
         ShowNoMatchesSection();
+        return;
+    case TToolStep::NotRead:
+        ShowFileNotRead(path, out->Message);
         return;
     case TToolStep::Loading:
         report(QStringList{QStringLiteral("YAML parser error on loading file:"), nativePath,
@@ -188,10 +202,18 @@ void TfMain::iIndentFileClick(QAction *item)
                               QStringLiteral("YamlToolProgress"), true, 300, true},
                              [out, path, nativePath, standard](const BackgroundTask::TProgress &progress) {
                                  out->Step = TToolStep::Loading;
+                                 std::vector<std::unique_ptr<TYamlDocument>> docs;
                                  try {
-                                     const auto docs = TYamlDocument::LoadStreamFromFile(path);
-                                     if (!progress(50))
-                                         return;
+                                     docs = TYamlDocument::LoadStreamFromFile(path);
+                                 } catch (const std::exception &e) {
+                                     out->Message = QString::fromUtf8(e.what());
+                                     if (MatchFileFailure(path, e) != TMatchFileFailure::ParserError)
+                                         out->Step = TToolStep::NotRead;
+                                     return;
+                                 }
+                                 if (!progress(50))
+                                     return;
+                                 try {
                                      out->Text = YamlTools::IndentDocuments(YamlTools::Documents(docs), standard, nativePath).toUtf8();
                                  } catch (const std::exception &e) {
                                      out->Message = QString::fromUtf8(e.what());
@@ -201,6 +223,10 @@ void TfMain::iIndentFileClick(QAction *item)
                                      out->Step = TToolStep::Done;
                              }))
         return;
+    if (out->Step == TToolStep::NotRead) {
+        ShowFileNotRead(path, out->Message);
+        return;
+    }
     if (out->Step != TToolStep::Done) {
         TYamlErrorReport errors(TYamlErrorScope::Indentation);
         errors.Add(TYamlErrorHeading::Loading, nativePath, out->Message);

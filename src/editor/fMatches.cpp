@@ -30,17 +30,6 @@
 
 namespace {
 
-// The phrase the fallback search looks for: a multi-trigger text up to its first comma.
-QString PhraseOf(const QString &text)
-{
-  if (text.startsWith(QLatin1String("['")) || text.startsWith(QLatin1String("[\""))) {
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-      return text.left(comma + 1);
-  }
-  return text;
-}
-
 // The start of the first quoted scalar (at or after from, within a bound) whose YAML value is
 // value, case ignored, and the length of its spelling between the quotes; -1 when there is none.
 // A quote counts only where a scalar can begin: after a key's colon, a list's dash, a flow
@@ -324,7 +313,7 @@ void TMatchListDialog::TreeDblClick(const QModelIndex &index) {
   const QString file = FModel->Tree().FileOf(*node);
   const int line = node->Line;
   const int column = node->Column;
-  const QString phrase = PhraseOf(FModel->Tree().TextOf(*node).toString());
+  const QString phrase = FModel->Tree().PhraseOf(*node).toString();
   TfEdit *frame = file.isEmpty() ? nullptr : FMain->OpenFile(file);
   if (!frame) {
     Dialogs::messageBox(QStringLiteral("Match not found"), QStringLiteral("Match not found - foreign character error"),

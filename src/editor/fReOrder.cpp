@@ -4,6 +4,7 @@
 #include "Checks.h"
 #include "Dialogs.h"
 #include "Glyphs.h"
+#include "MatchList.h"
 #include "ReOrder.h"
 #include "SyntaxMemo.h"
 #include "YamlNode.h"
@@ -151,6 +152,7 @@ void TfReOrder::BtnReOrderClick() {
   // that work left running after Cancel writes into its own.
   struct TOutcome {
     bool Loaded = false;
+    bool NotRead = false;  // the file is gone or cannot be read: no parser error
     QString Message;
     ReOrder::TResult Result;
     QByteArray Text;
@@ -165,6 +167,7 @@ void TfReOrder::BtnReOrderClick() {
                                docs = TYamlDocument::LoadStreamFromFile(fileName);
                              } catch (const std::exception &e) {
                                out->Message = QString::fromUtf8(e.what());
+                               out->NotRead = MatchFileFailure(fileName, e) != TMatchFileFailure::ParserError;
                                return;
                              }
                              out->Loaded = true;
@@ -181,6 +184,10 @@ void TfReOrder::BtnReOrderClick() {
                            }))
     return;
   const ReOrder::TResult &r = out->Result;
+  if (out->NotRead) {
+    TfMain::ShowFileNotRead(FFileName, out->Message);
+    return;
+  }
   if (!out->Loaded) {
     ReportError(QStringLiteral("YAML parser error on loading file:") + kCrLf + path + kCrLf +
                 QStringLiteral("Error message with line and column number:") + kCrLf + out->Message);

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -301,8 +302,12 @@ void TFavoritesEditorForm::BtnSortClick()
     QStringList texts = rows();
     const int row = SelectedRow();
     const QString selected = row >= 0 ? ListView1->item(row)->text() : QString();
+    // Alphabetical with case ignored in every locale: the C locale's collation alone would put
+    // every capital before every small letter.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(texts.begin(), texts.end(),
-                     [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
+                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     ListView1->clear();
     for (const QString &t : std::as_const(texts))
         AddRow(t);

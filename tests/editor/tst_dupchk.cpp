@@ -193,23 +193,41 @@ private slots:
   }
 
   // A listed file that cannot be read (a link to a file whose reading fails: the tests run as
-  // root) is left out of the report and said to be not read, with the system's reason; the
-  // parser error box stays hidden.
+  // root) is left out of the report and said to be not read, with the system's reason, in a box
+  // and in the report's summary; the parser error box stays hidden.
+  void notRead_data() {
+    QTest::addColumn<QStringList>("links");
+    QTest::newRow("one file") << QStringList{"mem.yml"};
+    QTest::newRow("two files") << QStringList{"mem.yml", "more.yml"};
+  }
   void notRead() {
+    QFETCH(QStringList, links);
     QTemporaryDir dir;
     QVERIFY(QFile::copy(Fixture(QStringLiteral("onebad/good1.yml")), dir.filePath(QStringLiteral("good1.yml"))));
-    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), dir.filePath(QStringLiteral("mem.yml"))));
+    for (const QString &name : links)
+      QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), dir.filePath(name)));
     Dialogs::DialogScript script;
     script.answer(Dialogs::Answer::OK);
     TfDupChk dlg(dir.path());
     dlg.show();
     QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
     QCOMPARE(script.questions().size(), 1);
-    QCOMPARE(script.questions().at(0).caption, QStringLiteral("File not read"));
-    QCOMPARE(script.questions().at(0).text, QStringLiteral("This file could not be read:\r\nCannot read file \"") +
-                                                dir.filePath(QStringLiteral("mem.yml")) +
-                                                QStringLiteral("\": Input/output error"));
+    // In the order of the files' names, as the report's.
+    QStringList unread, reasons;
+    for (const QString &name : links) {
+      unread << QStringLiteral("  \u2022 ") + name;
+      reasons << QStringLiteral("Cannot read file \"") + dir.filePath(name) + QStringLiteral("\": Input/output error");
+    }
+    const bool one = links.size() == 1;
+    QCOMPARE(script.questions().at(0).caption, one ? QStringLiteral("File not read") : QStringLiteral("Files not read"));
+    QCOMPARE(script.questions().at(0).text,
+             (one ? QStringLiteral("This file could not be read:\r\n") : QStringLiteral("These files could not be read:\r\n")) +
+                 reasons.join(QStringLiteral("\r\n")));
     QVERIFY(dlg.ReportText().contains(QStringLiteral("Number of valid match files: 1\r\n")));
+    // The report's summary names the files too.
+    QVERIFY2(dlg.ReportText().endsWith(QStringLiteral("Duplicate triggers: 0\r\nFiles not read: %1\r\n").arg(links.size()) +
+                                       unread.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")),
+             qPrintable(dlg.ReportText()));
     QCOMPARE(dlg.StatusBar->currentMessage(), QStringLiteral("Report excludes any file that could not be read"));
     QVERIFY(dlg.PopError->isHidden());
     QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));

@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "Dialogs.h"
+#include "FindReplace.h"
 #include "FindFile.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
@@ -349,12 +350,17 @@ private slots:
         QTest::addColumn<bool>("wholeWord");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("before"); // the text before the occurrence
-        QTest::newRow("no case") << "HELLO" << false << false << "alpha.yml" << "matches:\n  - trigger: \":";
+        QTest::addColumn<QString>("next");   // the text before the occurrence F3 goes to
+        QTest::newRow("no case") << "HELLO" << false << false << "alpha.yml" << "matches:\n  - trigger: \":"
+                                 << "matches:\n  - trigger: \":hello\"\n    replace: \"";
         QTest::newRow("case") << "Hello" << true << false << "alpha.yml"
+                              << "matches:\n  - trigger: \":hello\"\n    replace: \""
                               << "matches:\n  - trigger: \":hello\"\n    replace: \"";
         QTest::newRow("no word") << "hello" << false << false << "beta.yml"
-                                 << "matches:\n  - trigger: \":bye\"\n    replace: \"";
+                                 << "matches:\n  - trigger: \":bye\"\n    replace: \""
+                                 << "matches:\n  - trigger: \":bye\"\n    replace: \"helloworld and ";
         QTest::newRow("whole word") << "hello" << false << true << "beta.yml"
+                                    << "matches:\n  - trigger: \":bye\"\n    replace: \"helloworld and "
                                     << "matches:\n  - trigger: \":bye\"\n    replace: \"helloworld and ";
     }
     void openResult()
@@ -364,7 +370,10 @@ private slots:
         QFETCH(bool, wholeWord);
         QFETCH(QString, name);
         QFETCH(QString, before);
+        QFETCH(QString, next);
         auto w = findInFixture(phrase, caseSensitive, wholeWord);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
         const auto hit = w->LVFind->findItems(name, Qt::MatchExactly);
         QCOMPARE(hit.size(), 1);
         w->LVFind->setCurrentItem(hit.first());
@@ -375,6 +384,17 @@ private slots:
         const long caret = m->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
         QCOMPARE(caret, long(before.toUtf8().size()));
         QCOMPARE(m->selectedText().compare(phrase, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive), 0);
+        // F3 finds the next occurrence of the find text with the search's options (wrapping
+        // round to the same one when there is no other); no dialog opens and nothing is asked.
+        DialogScript script;
+        m->setFocus();
+        QTest::keyClick(m, Qt::Key_F3);
+        const long start = m->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+        QCOMPARE(start, long(next.toUtf8().size()));
+        QCOMPARE(m->selectedText().compare(phrase, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive), 0);
+        const TFindDialog *find = w->findChild<TFindDialog *>();
+        QVERIFY(!find || !find->isVisible());
+        QVERIFY(script.questions().isEmpty());
     }
 
     void resultWithoutOccurrenceLeavesCaret()

@@ -14,6 +14,7 @@
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 
+#include <QAction>
 #include <QListWidget>
 #include <QProcess>
 #include <QSaveFile>
@@ -292,6 +293,64 @@ private slots:
         script.answer(Answer::No);
         writeInPlace(env->work(QStringLiteral("a.yml")), "matches: []\n");
         QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
+    }
+
+    // The file list's own renames of an open file (disable, enable, rename) ask nothing, with or
+    // without unsaved edits in its tab: the tab follows the new name and its next save writes
+    // there without a question; a later change by another program is still asked about.
+    void ownRenameAsksNothing_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("disable") << "iFileTgl" << "a.yml" << "_a.yml" << false;
+        QTest::newRow("disable, unsaved edits") << "iFileTgl" << "a.yml" << "_a.yml" << true;
+        QTest::newRow("enable, unsaved edits") << "iFileTgl" << "_c.yml" << "c.yml" << true;
+        QTest::newRow("rename") << "iFileRen" << "a.yml" << "renamed.yml" << false;
+        QTest::newRow("rename, unsaved edits") << "iFileRen" << "a.yml" << "renamed.yml" << true;
+    }
+    void ownRenameAsksNothing()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, edited);
+        EditorTestEnv::writeFile(env->work(QStringLiteral("_c.yml")), "matches: []\n");
+        auto w = openWindow(from);
+        QVERIFY(w);
+        settle();
+        TfEdit *tab = w->AFrame();
+        if (edited)
+            tab->Memo1->append(QStringLiteral("# mine\n"));
+        const QString text = tab->Memo1->text();
+        DialogScript script;
+        if (item == QLatin1String("iFileRen"))
+            script.input(QFileInfo(to).completeBaseName());
+        const auto rows = w->LVFile->findItems(from, Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        w->LVFile->setCurrentItem(rows.first());
+        w->PopFilePopup();
+        w->findChild<QAction *>(item)->trigger();
+        QVERIFY(QFileInfo::exists(env->work(to)));
+        QCOMPARE(tab->FileName(), env->work(to));
+        settle();
+        QCOMPARE(messageCaptions(script), QStringList());
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(tab->Memo1->text(), text);
+        QCOMPARE(tab->Modified(), edited);
+        // The next save writes the tab's text under the new name without a question.
+        w->actSaveExecute();
+        QCOMPARE(messageCaptions(script), QStringList());
+        QVERIFY(!tab->Modified());
+        QCOMPARE(EditorTestEnv::readFile(env->work(to)), text.toUtf8());
+        settle();
+        QCOMPARE(messageCaptions(script), QStringList());
+        // Another program's change of the renamed file is asked about.
+        script.answer(Answer::No);
+        writeInPlace(env->work(to), "matches: []\n# theirs\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{"File modified"}, 10000);
+        QVERIFY(script.unexpected().isEmpty());
     }
 
     void noQuestion_data()

@@ -377,9 +377,13 @@ private slots:
     QTest::newRow("single-quoted trigger, quote doubled") << "sub/m.yml" << ":it's" << 5 << ":it''s" << QString();
     // the scalar as the file spells it, not the part of it that reads like the value
     QTest::newRow("escaped regex") << "sub/m.yml" << "\\d+" << 7 << "\\\\d+" << QString();
-    QTest::newRow("flow list") << "sub/m.yml" << "[':a',':b']" << 9 << "[':a'," << QString();
-    QTest::newRow("block list") << "sub/m.yml" << "[\":c\",\":d\"]" << 11 << "" << QString();
-    QTest::newRow("one-item list") << "sub/m.yml" << "[\":one\"]" << 17 << "[\":one\"]" << QString();
+    // a list's first trigger, in flow and in block style
+    QTest::newRow("flow list") << "sub/m.yml" << "[':a',':b']" << 9 << ":a" << QString();
+    QTest::newRow("block list") << "sub/m.yml" << "[\":c\",\":d\"]" << 12 << ":c" << QString();
+    QTest::newRow("plain flow list") << "sub/m.yml" << "[\"plain1\",\"plain2\"]" << 15 << "plain1" << QString();
+    QTest::newRow("one-item list") << "sub/m.yml" << "[\":one\"]" << 17 << ":one" << QString();
+    QTest::newRow("list after a longer one") << "sub/t.yml" << "[\":t1\",\":t2\"]" << 4 << ":t1" << QString();
+    QTest::newRow("block list after a longer one") << "sub/t.yml" << "[\":t2\",\":t3\"]" << 7 << ":t2" << QString();
     QTest::newRow("label of its own match") << "sub/m.yml" << "One item" << 19 << "One item" << QString();
     // triggers spelled with escapes (as 20 of the 46 of the quotes hub package are)
     QTest::newRow("escaped quote") << "sub/q.yml" << ":\"<" << 2 << ":\\\"<" << QString();
@@ -403,6 +407,17 @@ private slots:
     QDir(env.work()).mkpath("sub");
     env.writeFile(env.work("a.yml"), "matches:\n  - trigger: ':first'\n");
     env.writeFile(env.work("sub/m.yml"), kMixed);
+    // a list whose first trigger begins an earlier list's, and a block list whose first trigger
+    // is in the lists before it
+    env.writeFile(env.work("sub/t.yml"), "matches:\n"
+                                         "  - triggers: [\":t1x\", \":t2\"]\n"
+                                         "    replace: a\n"
+                                         "  - triggers: [\":t1\", \":t2\"]\n"
+                                         "    replace: b\n"
+                                         "  - triggers:\n"
+                                         "      - \":t2\"\n"
+                                         "      - \":t3\"\n"
+                                         "    replace: c\n");
     env.writeFile(env.work("sub/q.yml"), "matches:\n"
                                          "  - trigger: \":\\\"<\"\n"
                                          "    replace: a\n"

@@ -472,6 +472,53 @@ private slots:
     QCOMPARE(w->FrameCount(), 1);
   }
 
+  // The file went away or became unreadable while the dialog was open: Reorder says the file was
+  // not read, with the system's reason; no parser error is reported and the dialog stays open.
+  void dialogFileNotRead_data()
+  {
+    QTest::addColumn<bool>("gone");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("gone") << true << "Cannot open file \"<path>\": No such file or directory";
+    QTest::newRow("not readable") << false << "Cannot read file \"<path>\": Input/output error";
+  }
+  void dialogFileNotRead()
+  {
+    QFETCH(bool, gone);
+    QFETCH(QString, reason);
+    EditorTestEnv env;
+    env.writeIni();
+    const QString path = env.work("m.yml");
+    env.writeFile(path, "matches:\n  - trigger: a\n    replace: b\n");
+    auto w = env.window();
+    w->show();
+    QVERIFY(w->OpenFile(path));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    bool checked = false, stayed = false, errorShown = true;
+    QTimer::singleShot(0, [&] {
+      auto *dlg = qobject_cast<TfReOrder *>(QApplication::activeModalWidget());
+      QVERIFY(dlg);
+      QFile::remove(path);
+      if (!gone)
+        QFile::link(QStringLiteral("/proc/self/mem"), path);
+      QTest::mouseClick(dlg->BtnReOrder, Qt::LeftButton);
+      stayed = dlg->isVisible();
+      errorShown = dlg->PopError->isVisible();
+      dlg->BtnClose->click();
+      checked = true;
+    });
+    w->iReOrder->trigger();
+    QVERIFY(checked);
+    QVERIFY(stayed);
+    QVERIFY(!errorShown);
+    QCOMPARE(QFileInfo(path).isSymLink(), !gone);
+    QCOMPARE(script.questions().size(), 1);
+    QCOMPARE(script.questions().at(0).caption, QStringLiteral("File not read"));
+    QCOMPARE(script.questions().at(0).text,
+             QStringLiteral("This file could not be read:\r\n") + QString(reason).replace("<path>", path));
+    QCOMPARE(w->FrameCount(), 1);
+  }
+
   // The result tab of a file of several documents holds them all.
   void dialogSeveralDocuments()
   {

@@ -12,8 +12,11 @@
 #include "fError.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -613,6 +616,60 @@ private slots:
     const QStringList before = CanonDocuments(QString::fromUtf8(bytes), added, false);
     QCOMPARE(before.size(), 2);
     QCOMPARE(CanonDocuments(w->AFrame()->Memo1->text(), added, false), before);
+  }
+
+  // A tab whose file is gone or cannot be read (a link to a file whose reading fails: the tests
+  // run as root): the tool says the file was not read, with the system's reason; it is no parser
+  // error, no tab opens, and the re-orderer's dialog does not open.
+  void fileNotRead_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("gone");
+    QTest::addColumn<QString>("reason");
+    for (const char *item : {"iAllWord", "iAllCase", "iIndentStd", "iIndentMax", "iReOrder"}) {
+      QTest::addRow("%s, gone", item) << item << true << "Cannot open file \"<path>\": No such file or directory";
+      QTest::addRow("%s, not readable", item) << item << false << "Cannot read file \"<path>\": Input/output error";
+    }
+  }
+  void fileNotRead() {
+    QFETCH(QString, item);
+    QFETCH(bool, gone);
+    QFETCH(QString, reason);
+    const QString path = env->work("m.yml");
+    EditorTestEnv::writeFile(path, "matches:\n- trigger: a\n  replace: b\n");
+    auto w = env->window();
+    TfEdit *src = w->OpenFile(path);
+    QVERIFY(src);
+    const QString before = src->Memo1->text();
+    QVERIFY(QFile::remove(path));
+    if (!gone)
+      QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    FViewer->SetErrorText(QStringLiteral("earlier text"));
+    FViewer->SetStatusMsg(QStringLiteral("earlier status"));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    // A dialog that opens all the same is closed and noted.
+    QStringList opened;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &closer, [&opened] {
+      if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        opened << dlg->objectName();
+        dlg->reject();
+      }
+    });
+    closer.start(20);
+    w->findChild<QAction *>(item)->trigger();
+    closer.stop();
+    QCOMPARE(opened, QStringList());
+    QCOMPARE(script.questions().size(), 1);
+    const auto &q = script.questions().at(0);
+    QCOMPARE(q.caption, QStringLiteral("File not read"));
+    QCOMPARE(q.kind, Dialogs::Kind::Error);
+    QCOMPARE(q.text, QStringLiteral("This file could not be read:\r\n") + QString(reason).replace("<path>", path));
+    QVERIFY(w->TBError->isHidden());
+    QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
+    QCOMPARE(FViewer->StatusMsg(), QStringLiteral("earlier status"));
+    QCOMPARE(w->FrameCount(), 1);
+    QCOMPARE(src->Memo1->text(), before);
   }
 
   void errors_data() {

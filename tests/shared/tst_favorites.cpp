@@ -18,6 +18,8 @@
 
 #include <functional>
 
+#include <clocale>
+
 using Dialogs::Answer;
 
 namespace {
@@ -421,15 +423,42 @@ private slots:
         QCOMPARE(selectedRow(f), selected);
     }
 
+    // Alphabetical with case ignored, also under the C locale (whose collation is by code).
+    void sortRows_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("paths") << QStringList{"/m/z.yml", "/a/b", "/m/a.yml"} << QStringList{"/a/b", "/m/a.yml", "/m/z.yml"};
+        QTest::newRow("case ignored") << QStringList{"/x/Zulu", "/x/apple", "/x/Alpha"}
+                                      << QStringList{"/x/Alpha", "/x/apple", "/x/Zulu"};
+        QTest::newRow("capital folder after small") << QStringList{"/Work/a.yml", "/home/b.yml"}
+                                                    << QStringList{"/home/b.yml", "/Work/a.yml"};
+    }
     void sortRows()
     {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, sorted);
+        const QByteArray collate = setlocale(LC_COLLATE, nullptr);
+        const QLocale locale;
+        setlocale(LC_COLLATE, "C.UTF-8");
+        QLocale::setDefault(QLocale::c());
+        struct Restore
+        {
+            QByteArray collate;
+            QLocale locale;
+            ~Restore()
+            {
+                setlocale(LC_COLLATE, collate.constData());
+                QLocale::setDefault(locale);
+            }
+        } restore{collate, locale};
         TFavoritesEditorForm f;
-        f.setRows({QStringLiteral("/m/z.yml"), QStringLiteral("/a/b"), QStringLiteral("/m/a.yml")});
+        f.setRows(rows);
         selectRow(f, 0);
         QTest::mouseClick(f.BtnSort, Qt::LeftButton);
-        QCOMPARE(rowsOf(f), (QStringList{"/a/b", "/m/a.yml", "/m/z.yml"}));
+        QCOMPARE(rowsOf(f), sorted);
         // the selected row is still the selected one
-        QCOMPARE(f.ListView1->selectedItems().first()->text(), QStringLiteral("/m/z.yml"));
+        QCOMPARE(f.ListView1->selectedItems().first()->text(), rows.first());
     }
 
     // ---- through FavoritesEditor ----------------------------------------------------------------
