@@ -1,6 +1,7 @@
 #include "MatchFile.h"
 
 #include "FileWriter.h"
+#include "ReadableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,19 +267,30 @@ QByteArray ToFileBytes(const QStringList &lines, const QByteArray &lineEnd)
 TLoadCheck CheckLoadable(const QString &path)
 {
     TLoadCheck check;
-    QFile f(path);
+    QFile f;
     const QFileInfo info(path);
     if (info.isDir()) {
         check.readable = false;
         check.problem = QStringLiteral("Cannot read %1: it is a folder").arg(QDir::toNativeSeparators(path));
         return check;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A named pipe would hold the window until something writes to it, a file above the size
+    // limit for many seconds: neither is opened for more than a look.
+    QString why;
+    if (!ReadableFile::open(f, path, &why)) {
         check.readable = false;
-        check.problem = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        check.problem = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), why);
         return check;
     }
-    const QByteArray bytes = f.readAll();
+    // A file that is no text shows so in its first bytes: the rest is not read.
+    const QByteArray head = f.read(ReadableFile::HeadBytes);
+    if (ReadableFile::headIsBinary(head)) {
+        check.problem = QStringLiteral("%1 is not a text file: it holds a NUL byte at offset %2")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(head.indexOf('\0'));
+        return check;
+    }
+    const QByteArray bytes = f.error() == QFileDevice::NoError ? head + f.readAll() : QByteArray();
     if (f.error() != QFileDevice::NoError) {
         check.readable = false;
         check.problem = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());

@@ -1,6 +1,7 @@
 #include "TriggerSearch.h"
 
 #include "FindFile.h"
+#include "ReadableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -684,9 +685,11 @@ QString FileText(const QByteArray &bytes)
 }
 
 QStringList SearchFolder(const QString &folder, const QString &phrase, const TSearchOptions &options,
-                         const std::function<void(const QString &fileName)> &onHit)
+                         const std::function<void(const QString &fileName)> &onHit, QString *skipped)
 {
     QStringList hits;
+    if (skipped)
+        skipped->clear();
     if (phrase.isEmpty())
         return hits;
     FindFile finder;
@@ -697,8 +700,8 @@ QStringList SearchFolder(const QString &folder, const QString &phrase, const TSe
     // Every file of the mask is reported; the trigger test below decides (a file's encoding
     // is its own, which a search of the raw text would not honour).
     QObject::connect(&finder, &FindFile::fileMatch, &finder, [&](const QString &dir, const QString &name) {
-        QFile f(dir + name);
-        if (!f.open(QIODevice::ReadOnly))
+        QFile f;
+        if (!ReadableFile::open(f, dir + name))
             return;
         if (!FileHasTrigger(f.readAll(), phrase, options))
             return;
@@ -707,6 +710,8 @@ QStringList SearchFolder(const QString &folder, const QString &phrase, const TSe
             onHit(name);
     });
     finder.execute();
+    if (skipped)
+        *skipped = finder.skippedNote();
     return hits;
 }
 

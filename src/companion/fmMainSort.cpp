@@ -164,16 +164,20 @@ void TfMain::BtnSrchClick()
     }
     BtnSrch->setEnabled(false);
     const QIcon icon = Glyphs::ILSml()->icon(0);
+    QString skipped;
     try {
-        triggersearch::SearchFolder(ActiveFlr, phrase, options, [this, &icon](const QString &name) {
-            LVSrch->addItem(new QListWidgetItem(icon, name));
-        });
+        triggersearch::SearchFolder(
+            ActiveFlr, phrase, options,
+            [this, &icon](const QString &name) { LVSrch->addItem(new QListWidgetItem(icon, name)); }, &skipped);
     } catch (...) {
         BtnSrch->setEnabled(true);
         throw;
     }
     // finish
     BtnSrch->setEnabled(true);
+    // Files left unread (a named pipe, a file above the size limit) are named, not passed over.
+    if (!skipped.isEmpty())
+        Dialogs::messageBox(QStringLiteral("Files not searched"), skipped, Dialogs::Kind::Warning, Dialogs::Buttons::OK);
 }
 
 void TfMain::BtnClrClick()

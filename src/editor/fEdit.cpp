@@ -11,6 +11,7 @@
 #include "SyntaxMemo.h"
 #include "fMain.h"
 #include "FindReplace.h"
+#include "ReadableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,11 +174,23 @@ void TfEdit::LoadFile(const QString &AFileName)
     if (info.isSymLink() && !info.exists())
         throw EFileError(fileError(tr("Cannot open file"), AFileName, tr("It is a link to a file that does not exist"))
                              .toStdString());
+    // A named pipe, a socket or a device would hold the window until it ends, a file above the
+    // size limit for many seconds: refused before anything is read.
+    if (const QString why = ReadableFile::refusal(AFileName); !why.isEmpty())
+        throw EFileError(fileError(tr("Cannot open file"), AFileName, why).toStdString());
     if (!info.isFile())
         throw EFileError(fileError(tr("Cannot open file"), AFileName, tr("File not found")).toStdString());
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(fileError(tr("Cannot open file"), AFileName, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
+    QString why;
+    if (!ReadableFile::open(file, AFileName, &why))
+        throw EFileError(fileError(tr("Cannot open file"), AFileName, why).toStdString());
+    // A file that is no text shows so in its first bytes: the rest is not read.
+    if (ReadableFile::headIsBinary(file.read(ReadableFile::HeadBytes)))
+        throw EFileError(fileError(tr("Cannot open file"), AFileName,
+                                   tr("It holds a NUL byte, so it is not a text file"))
+                             .toStdString());
+    QByteArray bytes;
+    if (file.error() == QFileDevice::NoError && file.seek(0))
+        bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFileError(fileError(tr("Cannot read file"), AFileName, file.errorString()).toStdString());
     file.close();

@@ -4,6 +4,7 @@
 #include "DM.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "ReadableFile.h"
 #include "DirectoryWatch.h"
 #include "Favorites.h"
 #include "EspansoTool.h"
@@ -265,6 +266,9 @@ void TfMain::FormCreate()
             LVFind->setUpdatesEnabled(true);
             FFindHits.clear();
         }
+        // Files left unread (a named pipe, a file above the size limit) are named, not passed over.
+        if (const QString note = FFindFile->skippedNote(); !note.isEmpty())
+            StatusBar->showMessage(note);
         BtnFind->setEnabled(true);
     });
 
@@ -385,6 +389,10 @@ QString TfMain::CommandLineFileProblem(const QString &path)
         return QStringLiteral("Cannot open \"%1\": it is a folder, not a file").arg(name);
     if (fi.isSymLink() && !fi.exists())
         return QStringLiteral("Cannot open \"%1\": it is a link to a file that does not exist").arg(name);
+    if (QString why = ReadableFile::refusal(path); !why.isEmpty()) {
+        why[0] = why.at(0).toLower();
+        return QStringLiteral("Cannot open \"%1\": %2").arg(name, why);
+    }
     return QString();
 }
 

@@ -4,6 +4,7 @@
 
 #include "DM.h"
 #include "Dialogs.h"
+#include "ReadableFile.h"
 #include "DirectoryWatch.h"
 #include "FilePaths.h"
 #include "IniFile.h"
@@ -219,7 +220,9 @@ TfEdit *TfMain::CreateFrame()
 
 TfEdit *TfMain::OpenFile(const QString &AFileName)
 {
-    if (AFileName.isEmpty() || !QFileInfo(AFileName).isFile())
+    // A named pipe or another file that is not read is no file to QFileInfo, yet it is there:
+    // LoadFile refuses it with its reason.
+    if (AFileName.isEmpty() || (!QFileInfo(AFileName).isFile() && ReadableFile::refusal(AFileName).isEmpty()))
         return nullptr;
     for (int i = 0; i < FrameCount(); ++i) {
         TfEdit *frame = Frames(i);
@@ -336,7 +339,7 @@ void TfMain::actOpenExecute()
     const QString name = Dialogs::openFile(QStringLiteral("Open file in editor"), ActiveFlr, Filter);
     if (name.isEmpty())
         return;
-    if (!QFileInfo(name).isFile())
+    if (!QFileInfo(name).isFile() && ReadableFile::refusal(name).isEmpty())
         throw EFileError("File does not exist");
     OpenFile(name);
 }

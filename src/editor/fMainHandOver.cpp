@@ -5,6 +5,7 @@
 
 #include "CopyDataChannel.h"
 #include "Dialogs.h"
+#include "ReadableFile.h"
 #include "FilePaths.h"
 #include "SingleInstance.h"
 #include "SyntaxMemo.h"
@@ -162,6 +163,14 @@ bool TfMain::OpenFileAndFindTerm(const QString &Text)
         qWarning("Hand-over refused: the file name is not a full path");
         return false;
     }
+    // A file that is not read (a named pipe, a file above the size limit) is refused at once, and
+    // said so here: the sender only learns that nothing opened.
+    if (!ReadableFile::refusal(h.fileName).isEmpty()) {
+        const QString problem = CommandLineFileProblem(h.fileName);
+        QMetaObject::invokeMethod(
+            this, [problem] { showError(QStringLiteral("Matchsmith"), problem); }, Qt::QueuedConnection);
+        return false;
+    }
     if (!QFileInfo(h.fileName).isFile())
         return false;
     // 3. up to three attempts
@@ -236,9 +245,10 @@ qint32 TfMain::SecondStart(const QStringList &args)
         qWarning("Second start refused: the file name is not a full path");
         return 0;
     }
-    if (!QFileInfo(file).isFile()) {
+    if (!QFileInfo(file).isFile() || !ReadableFile::refusal(file).isEmpty()) {
         // The other process has ended by the time the user reads this: the message is ours.
-        // A folder or a dangling link is there but no file: say which, as a first start does.
+        // A folder, a dangling link or a file that is not read (a named pipe, a file above the
+        // size limit) is there but no file to open: say which, as a first start does.
         const QString problem = CommandLineFileProblem(file);
         QMetaObject::invokeMethod(this, [file, problem] {
             if (!problem.isEmpty())
@@ -274,7 +284,14 @@ void TfMain::AcceptFileDrops(QWidget *target)
 void TfMain::DropFiles(const QStringList &paths)
 {
     for (const QString &p : paths) {
-        if (p.isEmpty() || !QFileInfo(p).isFile())
+        if (p.isEmpty())
+            continue;
+        // A file that is not read (a named pipe, a file above the size limit) is said so.
+        if (!ReadableFile::refusal(p).isEmpty()) {
+            showError(QStringLiteral("Matchsmith"), CommandLineFileProblem(p));
+            continue;
+        }
+        if (!QFileInfo(p).isFile())
             continue; // folders and missing files open nothing
         try {
             OpenFile(p);

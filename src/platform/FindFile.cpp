@@ -1,6 +1,7 @@
 #include "FindFile.h"
 
 #include "FilePaths.h"
+#include "ReadableFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +88,16 @@ bool FindFile::containsPhrase(const QString &text, const QString &phrase, bool c
     }
 }
 
+QString FindFile::skippedNote() const
+{
+    if (m_skipped.isEmpty())
+        return QString();
+    QStringList parts;
+    for (const Skipped &s : m_skipped)
+        parts << QFileInfo(s.path).fileName() + QStringLiteral(" (") + s.reason + QLatin1Char(')');
+    return QStringLiteral("Not searched: ") + parts.join(QStringLiteral("; "));
+}
+
 bool FindFile::execute()
 {
     if (m_busy)
@@ -94,6 +105,7 @@ bool FindFile::execute()
     m_busy = true;
     m_abort = false;
     m_results.clear();
+    m_skipped.clear();
     m_sinceEvents.invalidate();
     emit searchBegin();
     if (!m_location.isEmpty() && QFileInfo(m_location).isDir())
@@ -122,9 +134,14 @@ void FindFile::searchFolder(const QString &folder)
         if (skipped)
             continue;
         const QString full = folder + name;
+        // Callers read what is reported: a file the programs do not read is named instead.
+        if (const QString why = ReadableFile::refusal(full); !why.isEmpty()) {
+            m_skipped.append({full, why});
+            continue;
+        }
         if (!m_phrase.isEmpty()) {
-            QFile f(full);
-            if (!f.open(QIODevice::ReadOnly))
+            QFile f;
+            if (!ReadableFile::open(f, full))
                 continue;
             const QString text = QString::fromUtf8(f.readAll());
             if (!containsPhrase(text, m_phrase, m_caseSensitive, m_wholeWord))

@@ -6,9 +6,14 @@
 // files sorted by name, then each subfolder in name order), letting pending
 // events run after every hit, and searchFinish() at the end. One search runs
 // at a time: execute() while busy does nothing and returns false.
+//
+// A file of the mask that the programs do not read (ReadableFile: a FIFO, a
+// socket, a device, a file above the size limit) is never opened nor
+// reported: it is named in skipped() with the reason.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -50,6 +55,16 @@ public:
 
     // The hits of the last search as full paths, in report order.
     QStringList results() const { return m_results; }
+    // The files of the last search left out unread, in search order.
+    struct Skipped
+    {
+        QString path;   // full path
+        QString reason; // ReadableFile::refusal()
+    };
+    QList<Skipped> skipped() const { return m_skipped; }
+    // "Not searched: " and each skipped file's name and reason, "; " between
+    // them; "" when none was skipped.
+    QString skippedNote() const;
 
     // Helpers (exposed for tests).
     static bool matchesMask(const QString &name, const QString &mask);
@@ -76,4 +91,5 @@ private:
     QElapsedTimer m_sinceEvents; // since events were last let through during a search
     bool m_abort = false;
     QStringList m_results;
+    QList<Skipped> m_skipped;
 };

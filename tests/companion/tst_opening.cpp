@@ -2,6 +2,7 @@
 // is said to be unreadable (no parser error), and one that Matchdash cannot
 // load without loss (a NUL byte, bytes that are not UTF-8) is not loaded and
 // the user is told why, instead of its bytes turning into U+FFFD.
+#include "../common/SpecialFiles.h"
 #include "MdTestUtil.h"
 #include "Metadata.h"
 
@@ -68,6 +69,13 @@ private slots:
         QTest::newRow("replaced by a folder") << "folder" << QByteArray() << "Cannot read file" << ": it is a folder";
         QTest::newRow("replaced by a dangling link") << "link" << QByteArray() << "Cannot read file"
                                                      << ": No such file or directory";
+        // Never opened for a read, or read no further than its first bytes (see load()).
+        QTest::newRow("replaced by a fifo") << "fifo" << QByteArray() << "Cannot read file"
+                                            << ": It is a named pipe (FIFO), not a regular file";
+        QTest::newRow("replaced by a 2 GB file") << "2147483648" << QByteArray() << "Cannot read file"
+                                                 << ": It is 2 GB, above the limit of 256 MB";
+        QTest::newRow("replaced by 200 MB of zeros") << "209715200" << QByteArray() << "File not loaded"
+                                                     << " is not a text file: it holds a NUL byte at offset 0";
     }
     void load()
     {
@@ -96,9 +104,25 @@ private slots:
             QVERIFY(QFile::remove(path));
             QVERIFY(QFile::link(env.match(QStringLiteral("gone.yml")), path));
         }
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        if (make == QLatin1String("fifo")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(specialfiles::makeFifo(path));
+            watch = std::make_unique<specialfiles::FifoWatch>(path);
+        } else if (make.toLongLong() > 0) {
+            QVERIFY(specialfiles::makeSparse(path, make.toLongLong()));
+        }
         Dialogs::DialogScript script;
         script.answer(Dialogs::Answer::OK);
+        const specialfiles::PeakGrowth peak;
         w.LVFileDblClick();
+        if (watch)
+            QVERIFY2(!watch->readerSeen(), "the FIFO was opened for reading");
+        // Nothing of a file that is not loaded was read into memory.
+        if (!caption.isEmpty()) {
+            const qint64 grown = peak.kilobytes();
+            QVERIFY2(grown >= 0 && grown < 64 * 1024, qPrintable(QString::number(grown) + " KB more at the peak"));
+        }
         if (caption.isEmpty()) {
             QVERIFY(script.questions().isEmpty());
             QVERIFY(w.FLoaded.Doc);

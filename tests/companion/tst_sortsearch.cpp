@@ -1,5 +1,7 @@
 // Sorting a file's matches (by trigger, by kind with default and stored priorities, what a sort
 // keeps, what it refuses) and the trigger search across the active folder with opening a hit.
+#include "../common/SpecialFiles.h"
+#include "ReadableFile.h"
 #include "Clock.h"
 #include "MatchSort.h"
 #include "MdTestUtil.h"
@@ -729,6 +731,51 @@ private slots:
         QCOMPARE(script.questions().first().text,
                  QStringLiteral("Search text includes leading or trailing space\r\nDo you want to include space in the search?"));
         QCOMPARE(hitRows(w), hits);
+    }
+
+    // A file of the folder that is not read (a named pipe, a file above the size limit) is
+    // passed over unopened and named after the search; the other files are searched as ever.
+    void searchPassesOverUnreadFiles_data()
+    {
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo" << "It is a named pipe (FIFO), not a regular file";
+        QTest::newRow("above the limit") << "large" << "It is 256.0 MB, above the limit of 256 MB";
+    }
+
+    void searchPassesOverUnreadFiles()
+    {
+        QFETCH(QString, make);
+        QFETCH(QString, reason);
+        mdtest::Env env;
+        env.noAdvice();
+        {
+            QFile a(env.match(QStringLiteral("a.yml")));
+            QVERIFY(a.open(QIODevice::WriteOnly));
+            a.write("matches:\n  - trigger: \":later\"\n    replace: x\n");
+        }
+        const QString path = env.match(QStringLiteral("x.yml"));
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        if (make == QLatin1String("fifo")) {
+            QVERIFY(specialfiles::makeFifo(path));
+            watch = std::make_unique<specialfiles::FifoWatch>(path);
+        } else {
+            // a hit if it were read
+            QVERIFY(specialfiles::makeSparse(path, ReadableFile::MaxBytes + 1, "matches:\n  - trigger: \":later\"\n"));
+        }
+        TfMain w;
+        w.show();
+        w.EditSrch->setText(QStringLiteral(":later"));
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        w.BtnSrchClick();
+        if (watch)
+            QVERIFY2(!watch->readerSeen(), "the FIFO was opened for reading");
+        QCOMPARE(hitRows(w), QStringList{"a.yml"});
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().caption, QStringLiteral("Files not searched"));
+        QCOMPARE(script.questions().first().text, QStringLiteral("Not searched: x.yml (%1)").arg(reason));
+        QVERIFY(w.BtnSrch->isEnabled());
     }
 
     // Opening a hit shows the node of the matching trigger, not a node whose kind prefix holds it.

@@ -3,7 +3,10 @@
 // folder or a link to nothing is named as such.
 #include "EditorTestEnv.h"
 
+#include "CopyDataChannel.h"
 #include "Dialogs.h"
+#include "ReadableFile.h"
+#include "../common/SpecialFiles.h"
 #include "SyntaxMemo.h"
 #include "SyntaxTreeView.h"
 #include "fEdit.h"
@@ -143,6 +146,91 @@ private slots:
         win->actSaveExecute();
         QVERIFY(!f->Modified());
         QCOMPARE(EditorTestEnv::readFile(path), bytes + typed);
+    }
+
+    // A file that is not read: refused with its reason by every way a file is opened, before
+    // anything of it is read (a named pipe is never opened, a file above the size limit or one
+    // that begins with a NUL byte takes no memory), and no tab opens.
+    void notRead_data()
+    {
+        QTest::addColumn<QString>("make");  // fifo, socket, or the size of a sparse file
+        QTest::addColumn<QString>("how");   // open (OpenFile), dialog (File > Open), drop, handover, second
+        QTest::addColumn<QString>("reason");
+
+        const QString fifo = QStringLiteral("It is a named pipe (FIFO), not a regular file");
+        const QString large = QStringLiteral("It is 2 GB, above the limit of 256 MB");
+        const QString nul = QStringLiteral("It holds a NUL byte, so it is not a text file");
+        QTest::newRow("fifo") << "fifo" << "open" << fifo;
+        QTest::newRow("fifo, File > Open") << "fifo" << "dialog" << fifo;
+        QTest::newRow("fifo, dropped") << "fifo" << "drop" << fifo;
+        QTest::newRow("fifo, handed over") << "fifo" << "handover" << fifo;
+        QTest::newRow("fifo, second start") << "fifo" << "second" << fifo;
+        QTest::newRow("socket") << "socket" << "open" << QStringLiteral("It is a socket, not a regular file");
+        QTest::newRow("2 GB") << "2147483648" << "open" << large;
+        QTest::newRow("2 GB, File > Open") << "2147483648" << "dialog" << large;
+        QTest::newRow("2 GB, dropped") << "2147483648" << "drop" << large;
+        QTest::newRow("2 GB, handed over") << "2147483648" << "handover" << large;
+        QTest::newRow("2 GB, second start") << "2147483648" << "second" << large;
+        QTest::newRow("200 MB of zeros below the limit") << "209715200" << "open" << nul;
+    }
+    void notRead()
+    {
+        QFETCH(QString, make);
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        const QString path = env->work(QStringLiteral("x.yml"));
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        if (make == QLatin1String("fifo")) {
+            QVERIFY(specialfiles::makeFifo(path));
+            watch = std::make_unique<specialfiles::FifoWatch>(path);
+        } else if (make == QLatin1String("socket")) {
+            QVERIFY(specialfiles::makeSocket(path));
+        } else {
+            QVERIFY(specialfiles::makeSparse(path, make.toLongLong()));
+        }
+        const QString message = QStringLiteral("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
+        QString lower = reason;
+        lower[0] = lower.at(0).toLower();
+        const QString boxText = QStringLiteral("Cannot open \"%1\": %2").arg(QDir::toNativeSeparators(path), lower);
+
+        DialogScript script;
+        const specialfiles::PeakGrowth peak;
+        QString shown; // what the user is told
+        if (how == QLatin1String("open") || how == QLatin1String("dialog")) {
+            if (how == QLatin1String("dialog"))
+                script.path(path);
+            try {
+                if (how == QLatin1String("open"))
+                    win->OpenFile(path);
+                else
+                    win->actOpenExecute();
+            } catch (const EFileError &e) {
+                shown = QString::fromUtf8(e.what());
+            }
+            QCOMPARE(shown, message);
+        } else {
+            script.answer(Answer::OK);
+            if (how == QLatin1String("drop")) {
+                win->DropFiles({path});
+            } else if (how == QLatin1String("handover")) {
+                QVERIFY(!win->OpenFileAndFindTerm(CopyData::handOverText(path, QString())));
+            } else {
+                win->show();
+                QCOMPARE(win->SecondStart({path}), 0);
+            }
+            QTRY_COMPARE(script.questions().size(), 1);
+            const Dialogs::Question q = script.questions().at(0);
+            QCOMPARE(q.caption, QStringLiteral("Matchsmith"));
+            QCOMPARE(q.text, boxText);
+            QCOMPARE(q.kind, Dialogs::Kind::Error);
+        }
+        QCOMPARE(win->FrameCount(), 0);
+        if (watch)
+            QVERIFY2(!watch->readerSeen(), "the FIFO was opened for reading");
+        // Nothing of the file was read into memory (a file read whole would raise the peak by
+        // its size).
+        const qint64 grown = peak.kilobytes();
+        QVERIFY2(grown >= 0 && grown < 64 * 1024, qPrintable(QString::number(grown) + " KB more at the peak"));
     }
 
     // A character the file's encoding cannot hold: saved as UTF-8 only when

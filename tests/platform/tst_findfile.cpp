@@ -1,7 +1,10 @@
 #include "FindFile.h"
+#include "ReadableFile.h"
+#include "../common/SpecialFiles.h"
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -86,6 +89,72 @@ private slots:
         for (const QString &r : ff.results())
             results << QDir(Root).relativeFilePath(r);
         QCOMPARE(results, expected);
+    }
+
+    // A file the programs do not read is never opened nor reported, with or without a phrase:
+    // it is named with its reason, and the files beside it are searched as ever.
+    void unreadFilesNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<QString>("reason");
+        const QString fifo = "It is a named pipe (FIFO), not a regular file";
+        const QString large = "It is 256.0 MB, above the limit of 256 MB";
+        QTest::newRow("fifo, phrase") << "fifo" << "trigger" << fifo;
+        QTest::newRow("fifo, every file") << "fifo" << "" << fifo;
+        QTest::newRow("socket, phrase") << "socket" << "trigger" << "It is a socket, not a regular file";
+        QTest::newRow("above the limit, phrase") << "large" << "trigger" << large;
+        QTest::newRow("above the limit, every file") << "large" << "" << large;
+    }
+
+    void unreadFilesNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, phrase);
+        QFETCH(QString, reason);
+
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString dir = tmp.path() + '/';
+        {
+            QFile a(dir + "a.yml");
+            QVERIFY(a.open(QIODevice::WriteOnly));
+            a.write("matches:\n  - trigger: \":a\"\n");
+        }
+        const QString special = dir + "x.yml";
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        if (kind == "fifo") {
+            QVERIFY(specialfiles::makeFifo(special));
+            watch = std::make_unique<specialfiles::FifoWatch>(special);
+        } else if (kind == "socket") {
+            QVERIFY(specialfiles::makeSocket(special));
+        } else {
+            // "trigger" at its start: read whole, it would be a hit
+            QVERIFY(specialfiles::makeSparse(special, ReadableFile::MaxBytes + 1, "- trigger: \":x\"\n"));
+        }
+
+        FindFile ff;
+        ff.setFileMask("*.yml");
+        ff.setLocation(dir);
+        ff.setPhrase(phrase);
+        QStringList reported;
+        connect(&ff, &FindFile::fileMatch, this,
+                [&](const QString &folder, const QString &name) { reported << folder + name; });
+        QVERIFY(ff.execute());
+        if (watch)
+            QVERIFY2(!watch->readerSeen(), "the FIFO was opened for reading");
+        QCOMPARE(reported, QStringList{dir + "a.yml"});
+        QCOMPARE(ff.results(), reported);
+        QCOMPARE(ff.skipped().size(), 1);
+        QCOMPARE(ff.skipped().first().path, special);
+        QCOMPARE(ff.skipped().first().reason, reason);
+        QCOMPARE(ff.skippedNote(), "Not searched: x.yml (" + reason + ")");
+
+        // The next search starts without them.
+        ff.setLocation(tmp.path() + "/missing");
+        QVERIFY(ff.execute());
+        QVERIFY(ff.skipped().isEmpty());
+        QCOMPARE(ff.skippedNote(), QString());
     }
 
     void locationWithoutSeparatorAndMissing()

@@ -1,5 +1,7 @@
 #include "YamlNode.h"
 
+#include "ReadableFile.h"
+
 #include <QFile>
 #include <QString>
 
@@ -803,9 +805,11 @@ std::unique_ptr<TYamlDocument> TYamlDocument::LoadFromBytes(QByteArrayView bytes
 }
 
 static QByteArray ReadFileBytes(const QString &fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EYamlError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+  // Never waits on a named pipe nor reads a file above the size limit: either is a file not read.
+  QFile file;
+  QString why;
+  if (!ReadableFile::open(file, fileName, &why))
+    throw EYamlError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, why));
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
     throw EYamlError(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));

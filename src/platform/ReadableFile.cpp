@@ -1,0 +1,109 @@
+#include "ReadableFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ReadableFile {
+
+namespace {
+
+// Why the entry of st is not read, "" when it may be.
+QString refusalOf(const struct stat &st)
+{
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("It is a named pipe (FIFO), not a regular file");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("It is a socket, not a regular file");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("It is a device, not a regular file");
+    if (S_ISDIR(st.st_mode))
+        return QString();
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("It is not a regular file");
+    if (qint64(st.st_size) > MaxBytes)
+        return QStringLiteral("It is %1, above the limit of %2").arg(sizeText(qint64(st.st_size)), sizeText(MaxBytes));
+    return QString();
+}
+
+} // namespace
+
+QString refusal(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return refusalOf(st);
+}
+
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 KB = 1024, MB = KB * 1024, GB = MB * 1024;
+    const auto scaled = [bytes](qint64 unit, const char *name) {
+        // Whole units without a decimal ("256 MB"), others with one ("1.5 MB").
+        const QString n = bytes % unit == 0 ? QString::number(bytes / unit)
+                                            : QString::number(double(bytes) / double(unit), 'f', 1);
+        return n + QLatin1Char(' ') + QLatin1String(name);
+    };
+    if (bytes >= GB)
+        return scaled(GB, "GB");
+    if (bytes >= MB)
+        return scaled(MB, "MB");
+    if (bytes >= KB)
+        return scaled(KB, "KB");
+    return QString::number(bytes) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+}
+
+bool open(QFile &file, const QString &path, QString *problem)
+{
+    const auto fail = [problem](const QString &why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
+    if (const QString why = refusal(path); !why.isEmpty())
+        return fail(why);
+    // Without waiting: a FIFO opens at once (and is refused below) instead of waiting for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno))); // the system's reason, as QFile gives it
+    struct stat st;
+    QString why;
+    if (::fstat(fd, &st) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (S_ISDIR(st.st_mode))
+        why = QStringLiteral("It is a folder, not a file");
+    else
+        why = refusalOf(st);
+    if (why.isEmpty()) {
+        // A regular file: reads from here on are plain blocking reads.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+            why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!why.isEmpty()) {
+        ::close(fd);
+        return fail(why);
+    }
+    if (file.isOpen())
+        file.close();
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    return true;
+}
+
+bool headIsBinary(QByteArrayView head)
+{
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return false; // UTF-16: its NUL bytes are halves of characters
+    return head.contains('\0');
+}
+
+} // namespace ReadableFile

@@ -1,0 +1,43 @@
+// ReadableFile: the one rule by which both programs decide whether a file is read at all, and
+// the texts that say why not.
+//
+// Only a regular file is read: a named pipe (FIFO) blocks a read until something writes to it,
+// a socket or a device may never end. And only up to MaxBytes: a larger file would take the
+// window away for many seconds and its size in memory several times over, and no match file
+// comes near it. Every reading path and every scan of a folder's files asks refusal() before
+// it opens a file, and opens through open(), which never waits.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+class QFile;
+
+namespace ReadableFile {
+
+// The largest file the programs read: well above the largest match files they serve (files of
+// 100 MB open and are searched), far below what holds the window up for long.
+inline constexpr qint64 MaxBytes = 256LL * 1024 * 1024;
+
+// Why the file is not read, "" when it may be. Looks at the file's entry only (it never opens
+// the file, which for a FIFO would wait): not a regular file ("It is a named pipe (FIFO), not a
+// regular file"), or larger than MaxBytes ("It is 2.0 GB, above the limit of 256 MB"). A path
+// that does not exist, and a folder, give "": the callers tell those in their own words.
+QString refusal(const QString &path);
+// "2.0 GB", "256 MB", "1.5 MB", "300 KB", "12 bytes".
+QString sizeText(qint64 bytes);
+
+// Opens path read-only without waiting: a FIFO that takes the file's place after refusal() was
+// asked is opened without blocking and refused. False, with *problem set to the reason (the
+// system's, or refusal()'s), when the file is not opened. The file is opened on the handle that
+// was checked, so it holds no name afterwards (callers name the path themselves).
+bool open(QFile &file, const QString &path, QString *problem = nullptr);
+
+// The bytes read first, in which a file that is no text shows itself.
+inline constexpr qint64 HeadBytes = 64 * 1024;
+// True when the first bytes of a file hold a NUL byte outside a UTF-16 text (one with its
+// byte-order mark): such a file is no text (an executable, an image, a file of zeros), which
+// is known without reading the rest.
+bool headIsBinary(QByteArrayView head);
+
+} // namespace ReadableFile
