@@ -145,5 +145,5 @@ private:
     QString m_error;
     QString m_folderError; // why no default folder fits (then m_folder is empty)
     int m_answerWaitMs = 5000;
-    int m_idleTimeoutMs = 10000;
+    int m_idleTimeoutMs = 3000; // below the waits of a second start and of the hand-over
 };
