@@ -182,7 +182,8 @@ bool decodeArguments(const QByteArray &payload, QStringList &args)
     if (parts.size() > MaxArguments)
         return false;
     for (const QByteArray &p : parts) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A leading U+FEFF is a character of the argument, not a mark to drop.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString s = utf8.decode(p);
         if (utf8.hasError())
             return false;

@@ -4,16 +4,18 @@
 #include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Frames {
@@ -177,8 +179,11 @@ SingleInstance::SingleInstance(const QString &name, const QString &folder, QObje
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    if (m_listenFd >= 0) {
+        delete m_acceptNotifier;
+        ::close(m_listenFd);
+        ::unlink(QFile::encodeName(serverName()).constData());
+    }
 }
 
 QString SingleInstance::lockFilePath() const
@@ -238,13 +243,9 @@ SingleInstance::Result SingleInstance::acquire()
     // Stale only when its process is gone (no age limit).
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        QLocalServer::removeServer(serverName()); // a socket left by a crashed run
-        if (!m_server->listen(serverName()))
-            qWarning("SingleInstance: cannot listen on %s: %s", qPrintable(serverName()),
-                     qPrintable(m_server->errorString()));
-        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+        QString why;
+        if (!listen(&why))
+            qWarning("SingleInstance: cannot listen on %s: %s", qPrintable(serverName()), qPrintable(why));
         return Result::First;
     }
     if (m_lock->error() != QLockFile::LockFailedError) {
@@ -273,27 +274,106 @@ SingleInstance::Result SingleInstance::acquire()
     return Result::Failed;
 }
 
-void SingleInstance::onNewConnection()
+// The socket is this process's own listening socket rather than a QLocalServer's: a failed
+// accept (descriptors used up, say) must not close it. The connection then waits in the
+// backlog and accepting resumes a moment later.
+bool SingleInstance::listen(QString *why)
 {
-    while (QLocalSocket *s = m_server->nextPendingConnection()) {
-        // Only the same user may talk to us (the socket's mode already says
-        // so; the peer's credentials confirm it).
-        ucred cred {};
-        socklen_t len = sizeof cred;
-        if (::getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0
-            || cred.uid != ::getuid()) {
-            s->abort();
-            s->deleteLater();
+    const QByteArray path = QFile::encodeName(serverName());
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof addr.sun_path) {
+        *why = QStringLiteral("the path is too long for a socket");
+        return false;
+    }
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::unlink(path.constData()); // a socket left by a crashed run
+    // Only this user may connect: the folder is the user's alone, and the socket itself is
+    // made rw for its owner only.
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0
+        || ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        ::unlink(path.constData());
+        return false;
+    }
+    m_listenFd = fd;
+    m_acceptNotifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, &SingleInstance::onAcceptReady);
+    m_acceptRetry = new QTimer(this);
+    m_acceptRetry->setSingleShot(true);
+    m_acceptRetry->setInterval(AcceptRetryMs);
+    connect(m_acceptRetry, &QTimer::timeout, this, [this] { m_acceptNotifier->setEnabled(true); });
+    return true;
+}
+
+void SingleInstance::onAcceptReady()
+{
+    // A bounded number per wake-up, so that a flood of connections leaves the window its turn;
+    // the notifier fires again while more wait.
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            m_acceptFailing = false;
+            takeConnection(fd);
             continue;
         }
-        connect(s, &QLocalSocket::readyRead, this, [this, s]() { onReadyRead(s); });
-        connect(s, &QLocalSocket::disconnected, this, [this, s]() {
-            m_buffers.remove(s);
-            s->deleteLater();
-        });
-        if (s->bytesAvailable() > 0)
-            onReadyRead(s);
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of descriptors or memory: the connection stays in the backlog. The notifier
+        // would fire at once again, so it rests until the retry.
+        if (!m_acceptFailing)
+            qWarning("SingleInstance: cannot accept a connection on %s: %s; trying again", qPrintable(serverName()),
+                     std::strerror(errno));
+        m_acceptFailing = true;
+        m_acceptNotifier->setEnabled(false);
+        m_acceptRetry->start();
+        return;
     }
+}
+
+void SingleInstance::takeConnection(int fd)
+{
+    // Only the same user may talk to us (the socket's mode already says so; the peer's
+    // credentials confirm it).
+    ucred cred {};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
+        ::close(fd);
+        return;
+    }
+    auto *s = new QLocalSocket(this);
+    if (!s->setSocketDescriptor(qintptr(fd), QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete s;
+        return;
+    }
+    // A peer that sends no whole frame in time (or nothing more after a reply) is dropped: a
+    // client that hangs, or many that never write, cannot keep the descriptors.
+    auto *idle = new QTimer(s);
+    idle->setSingleShot(true);
+    idle->setInterval(m_idleTimeoutMs);
+    m_idle.insert(s, idle);
+    connect(idle, &QTimer::timeout, this, [this, s]() {
+        if (!m_busy.contains(s))
+            s->abort();
+    });
+    connect(s, &QLocalSocket::readyRead, this, [this, s]() { onReadyRead(s); });
+    connect(s, &QLocalSocket::disconnected, this, [this, s]() {
+        m_buffers.remove(s);
+        m_idle.remove(s);
+        s->deleteLater();
+    });
+    idle->start();
+    if (s->bytesAvailable() > 0)
+        onReadyRead(s);
 }
 
 void SingleInstance::onReadyRead(QLocalSocket *s)
@@ -321,6 +401,10 @@ void SingleInstance::onReadyRead(QLocalSocket *s)
             return;
         }
         buf.remove(0, used);
+        // A handler may ask the user: no bound while it runs; the next frame has its own.
+        QTimer *idle = m_idle.value(s);
+        if (idle)
+            idle->stop();
         qint32 reply = 0;
         const Handler h = m_handlers.value(f.kind);
         if (h)
@@ -329,6 +413,8 @@ void SingleInstance::onReadyRead(QLocalSocket *s)
             break;
         s->write(Frames::encodeReply(reply));
         s->flush();
+        if (guard && (idle = m_idle.value(s)))
+            idle->start();
     }
     m_busy.remove(s);
     if (!guard || s->state() != QLocalSocket::ConnectedState)

@@ -5,11 +5,15 @@
 // runtime folder (XDG_RUNTIME_DIR when it is a folder of the user's alone,
 // else "matchsmith-<uid>" in the temporary folder, made 0700 and checked to
 // belong to the user); the first instance also listens on a local socket in that
-// folder that only the same user may open (QLocalServer::UserAccessOption).
+// folder that only the same user may open (the socket is made rw for its owner).
 // A second start finds the lock held, sends a "raise" frame to the first
 // (which restores its window when minimised and raises it) and ends. A lock
 // that is held while nobody answers, or a folder that is not the user's
 // alone, fails with a message instead.
+//
+// The first instance stays reachable for its whole run: when a connection cannot be accepted
+// (descriptors or memory used up) it waits in the socket's backlog and accepting resumes a
+// moment later; a connection that sends no whole frame within the idle bound is dropped.
 //
 // Frames over the socket (integers little-endian):
 //   4 bytes magic "MSF1", u32 kind, u32 payload length n (at most
@@ -28,8 +32,9 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 class QWidget;
 
 namespace Frames {
@@ -92,6 +97,9 @@ public:
     QString errorString() const { return m_error; }
     // How long acquire() waits for the holder of the lock to answer.
     void setAnswerWait(int ms) { m_answerWaitMs = ms; }
+    // How long a connection may take to send a whole frame (counted from its start and from
+    // each reply; not while a handler runs) before it is closed. For connections made later.
+    void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
 
     // The window that a raise request restores and raises.
     void setWindow(QWidget *w);
@@ -115,18 +123,27 @@ signals:
     void raiseRequested();
 
 private:
-    void onNewConnection();
+    bool listen(QString *why);
+    void onAcceptReady();
+    void takeConnection(int fd);
     void onReadyRead(QLocalSocket *s);
+
+    static constexpr int AcceptRetryMs = 200;
 
     QString m_name;
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    int m_listenFd = -1;
+    QSocketNotifier *m_acceptNotifier = nullptr;
+    QTimer *m_acceptRetry = nullptr;
+    bool m_acceptFailing = false; // told once until an accept succeeds again
     QPointer<QWidget> m_window;
     QHash<quint32, Handler> m_handlers;
     QHash<QLocalSocket *, QByteArray> m_buffers;
+    QHash<QLocalSocket *, QTimer *> m_idle; // each connection's bound for its next frame
     QSet<QLocalSocket *> m_busy;
     QString m_error;
     QString m_folderError; // why no default folder fits (then m_folder is empty)
     int m_answerWaitMs = 5000;
+    int m_idleTimeoutMs = 3000; // below the waits of a second start and of the hand-over
 };

@@ -310,12 +310,14 @@ void WebUpdate::onFinished()
         if (it.key().compare(QLatin1String("mxDownload"), Qt::CaseInsensitive) == 0 && m_download.isEmpty())
             m_download = it.value().trimmed();
     }
-    emit afterGetInfo(m_webVersion);
+    // A page without a readable version is a failed check: the callers show "Latest version"
+    // only from afterGetInfo(), so it is not told a text that is no version.
     if (!parseVersion(m_webVersion, nullptr)) {
         fail(m_webVersion.isEmpty() ? QStringLiteral("The update page names no version")
                                     : QStringLiteral("The update page names no readable version: %1").arg(m_webVersion));
         return;
     }
+    emit afterGetInfo(m_webVersion);
     bool ok = false;
     const int c = compareVersions(m_productVersion, m_webVersion, &ok);
     if (!ok) {

@@ -94,7 +94,8 @@ public:
 signals:
     // Before the page is requested.
     void beforeGetInfo();
-    // The page was read; version is its mxVersion.
+    // The page was read and names a readable version: its mxVersion. Not sent when the
+    // page names none (the check then ends in downloadError()).
     void afterGetInfo(const QString &version);
     void noUpdateFound(const QString &actualVersion, const QString &webVersion);
     void updateAvailable(const QString &actualVersion, const QString &newVersion);

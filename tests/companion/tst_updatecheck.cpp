@@ -55,29 +55,44 @@ class TstUpdateCheck : public QObject
 private slots:
     void check_data()
     {
-        QTest::addColumn<QString>("web"); // empty: the server answers 404
+        QTest::addColumn<QString>("web"); // null: the server answers 404; "-": a page naming no version
         QTest::addColumn<QString>("info");
         QTest::addColumn<bool>("buttonAfter");
+        QTest::addColumn<QString>("latest"); // what "Latest version" shows after the check
         const QString local = VersionInfo::self().productVersion();
+        const QString unknown = QStringLiteral("?.?.?.?");
         QTest::newRow("newer") << "99.0.0.0"
                                << "You are using Matchdash version " + local + "\nNewer version 99.0.0.0 is available online \n"
                                       "Click the link below to obtain the update"
-                               << false;
-        QTest::newRow("same") << local << "There is no update available\nYou have the current version" << false;
-        QTest::newRow("older") << "0.9.0.0" << "There is no update available\nYou are ahead of the current version!" << false;
-        QTest::newRow("page missing") << ""
+                               << false << "99.0.0.0";
+        QTest::newRow("same") << local << "There is no update available\nYou have the current version" << false << local;
+        QTest::newRow("older") << "0.9.0.0" << "There is no update available\nYou are ahead of the current version!" << false
+                               << "0.9.0.0";
+        QTest::newRow("page missing") << QString()
                                       << "The update check did not complete \nThe update page answered with HTTP status 404 (Not Found)"
-                                      << true;
+                                      << true << unknown;
+        // A page that offers no version is a failed check like any other: no text that is no
+        // version stands under "Latest version".
+        QTest::newRow("not a version") << "beta"
+                                       << "The update check did not complete \nThe update page names no readable version: beta"
+                                       << true << unknown;
+        QTest::newRow("empty version") << "" << "The update check did not complete \nThe update page names no version" << true
+                                       << unknown;
+        QTest::newRow("no version tag") << "-" << "The update check did not complete \nThe update page names no version" << true
+                                        << unknown;
     }
     void check()
     {
         QFETCH(QString, web);
         QFETCH(QString, info);
         QFETCH(bool, buttonAfter);
+        QFETCH(QString, latest);
         PageServer server;
         QVERIFY(server.isListening());
-        if (web.isEmpty())
+        if (web.isNull())
             server.Status = "404 Not Found";
+        else if (web == QLatin1String("-"))
+            server.Body = "<html><head><meta name=\"mxProduct\" content=\"Matchdash\"></head></html>";
         else
             server.Body = page(web);
         mdtest::Env env(true, QString());
@@ -90,8 +105,7 @@ private slots:
         QCOMPARE(d.PnlInfo->text(), QStringLiteral("Checking for update..."));
         QTRY_COMPARE_WITH_TIMEOUT(d.PnlInfo->text(), info, 10000);
         QCOMPARE(d.BtnUpdateMan->isEnabled(), buttonAfter);
-        if (!web.isEmpty())
-            QCOMPARE(d.LblVerWeb->text(), web);
+        QCOMPARE(d.LblVerWeb->text(), latest);
         // one page read, nothing else fetched
         QCOMPARE(server.Requests, QList<QByteArray>{"GET /update/mwu.htm HTTP/1.1"});
     }
@@ -151,20 +165,22 @@ private slots:
         QFETCH(bool, fails);
         PageServer server;
         QVERIFY(server.isListening());
-        server.Body = page(QStringLiteral("soon"));
+        server.Body = page(QStringLiteral("0.9.0.0"));
         mdtest::Env env(true, QString());
         Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("UpdateHost"), server.host());
         TfProps d;
         d.TabUpdateTag = 1;
         d.show();
         d.BtnUpdateMan->click();
-        QTRY_VERIFY_WITH_TIMEOUT(d.BtnUpdateMan->isEnabled(), 10000); // a failure: a new attempt is offered
-        QCOMPARE(d.LblVerWeb->text(), QStringLiteral("soon"));
+        QTRY_VERIFY_WITH_TIMEOUT(d.PnlInfo->text().startsWith(QLatin1String("There is no update available")), 10000);
+        QCOMPARE(d.LblVerWeb->text(), QStringLiteral("0.9.0.0"));
         if (fails)
             server.close(); // nobody listens on the port now
         else
             server.pauseAccepting(); // the connection waits unanswered
-        d.BtnUpdateMan->click();
+        // "Check now" is disabled after a check that found its answer; its handler starts the
+        // new check.
+        d.BtnUpdateManClick();
         if (fails)
             QTRY_VERIFY_WITH_TIMEOUT(d.PnlInfo->text().contains(QLatin1String("refused the connection")), 10000);
         else

@@ -71,8 +71,11 @@ public:
     int requests = 0;
 };
 
+// A product page offering version; a null version gives a page that names none.
 QByteArray page(const QString &version)
 {
+    if (version.isNull())
+        return QByteArrayLiteral("<html><head><meta name=\"mxProduct\" content=\"Matchsmith\"></head></html>");
     return QStringLiteral("<html><head><meta name=\"mxVersion\" content=\"%1\"></head></html>").arg(version).toUtf8();
 }
 
@@ -608,29 +611,41 @@ private slots:
 
     void manualCheck_data()
     {
-        QTest::addColumn<QString>("web");
+        QTest::addColumn<QString>("web"); // null: the page names no version
         QTest::addColumn<QString>("info");
         QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("latest"); // what "Latest version" shows after the check
         const QString v = QStringLiteral("2.1.0.0"); // the version this suite is built with
+        const QString unknown = QStringLiteral("?.?.?.?");
         QTest::newRow("newer") << "2.2.0.0"
                                << "You are using Matchsmith version " + v
                                       + "\r\nNewer version 2.2.0.0 is available online \r\nClick the link below to obtain the update"
-                               << false;
+                               << false << "2.2.0.0";
         QTest::newRow("newer by number") << "2.10"
                                          << "You are using Matchsmith version " + v
                                                 + "\r\nNewer version 2.10 is available online \r\nClick the link below to obtain the update"
-                                         << false;
-        QTest::newRow("same") << "2.1" << "There is no update available\r\nYou have the current version" << false;
-        QTest::newRow("older") << "2.0.9" << "There is no update available\r\nYou are ahead of the current version!" << false;
-        QTest::newRow("unreadable page") << "soon"
-                                         << "The update check did not complete \r\nThe update page names no readable version: soon"
-                                         << true;
+                                         << false << "2.10";
+        QTest::newRow("same") << "2.1" << "There is no update available\r\nYou have the current version" << false << "2.1";
+        QTest::newRow("older") << "2.0.9" << "There is no update available\r\nYou are ahead of the current version!" << false
+                               << "2.0.9";
+        // A page that offers no version is a failed check like any other: no text that is no
+        // version stands under "Latest version".
+        QTest::newRow("not a version") << "beta"
+                                       << "The update check did not complete \r\nThe update page names no readable version: beta"
+                                       << true << unknown;
+        QTest::newRow("empty version") << ""
+                                       << "The update check did not complete \r\nThe update page names no version" << true
+                                       << unknown;
+        QTest::newRow("no version tag") << QString()
+                                        << "The update check did not complete \r\nThe update page names no version" << true
+                                        << unknown;
     }
     void manualCheck()
     {
         QFETCH(QString, web);
         QFETCH(QString, info);
         QFETCH(bool, enabled);
+        QFETCH(QString, latest);
         PageServer server(page(web));
         env->writeIni(QStringLiteral("UpdateHost=%1\n").arg(server.host()));
         auto w = env->window();
@@ -642,7 +657,7 @@ private slots:
         dlg.BtnUpdateMan->click();
         QTRY_COMPARE_WITH_TIMEOUT(dlg.PnlInfo->text(), info, 10000);
         QCOMPARE(dlg.BtnUpdateMan->isEnabled(), enabled);
-        QCOMPARE(dlg.LblVerWeb->text(), web);
+        QCOMPARE(dlg.LblVerWeb->text(), latest);
         QCOMPARE(server.requests, 1);
     }
 
@@ -681,20 +696,22 @@ private slots:
     void latestVersionOnlyOfTheLastCheck()
     {
         QFETCH(bool, fails);
-        PageServer server(page(QStringLiteral("soon")));
+        PageServer server(page(QStringLiteral("2.0.9")));
         env->writeIni(QStringLiteral("UpdateHost=%1\n").arg(server.host()));
         auto w = env->window();
         TfProps dlg(w.get());
         dlg.TabUpdateTag = 1;
         dlg.show();
         dlg.BtnUpdateMan->click();
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.BtnUpdateMan->isEnabled(), 10000); // a failure: a new attempt is offered
-        QCOMPARE(dlg.LblVerWeb->text(), QStringLiteral("soon"));
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.PnlInfo->text().startsWith(QLatin1String("There is no update available")), 10000);
+        QCOMPARE(dlg.LblVerWeb->text(), QStringLiteral("2.0.9"));
         if (fails)
             server.server.close(); // nobody listens on the port now
         else
             server.server.pauseAccepting(); // the connection waits unanswered
-        dlg.BtnUpdateMan->click();
+        // "Check now" is disabled after a check that found its answer; its handler starts the
+        // new check.
+        dlg.BtnUpdateManClick();
         if (fails)
             QTRY_VERIFY_WITH_TIMEOUT(dlg.PnlInfo->text().contains(QLatin1String("refused the connection")), 10000);
         else

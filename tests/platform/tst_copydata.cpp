@@ -127,6 +127,23 @@ private slots:
         QVERIFY(!decodeArguments(QByteArray("\xff\xfe\0", 3), back));
     }
 
+    // What a second start sends arrives unchanged, a leading U+FEFF (a byte-order mark when read
+    // as UTF-8) included: it is part of a file name, not a mark to drop.
+    void argumentsReadBack_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("name beginning with U+FEFF") << QStringList{QStringLiteral("\uFEFFbase.yml")};
+        QTest::newRow("U+FEFF in the second argument") << QStringList{QStringLiteral("-fem"), QStringLiteral("\uFEFFterm")};
+        QTest::newRow("only U+FEFF") << QStringList{QStringLiteral("\uFEFF"), QStringLiteral("r")};
+    }
+    void argumentsReadBack()
+    {
+        QFETCH(QStringList, args);
+        QStringList back;
+        QVERIFY(decodeArguments(encodeArguments(args), back));
+        QCOMPARE(back, args);
+    }
+
     void clientOutcomes()
     {
         QTemporaryDir dir;

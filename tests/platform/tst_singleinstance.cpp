@@ -7,7 +7,12 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <cerrno>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace Frames;
@@ -15,6 +20,99 @@ using namespace Frames;
 Q_DECLARE_METATYPE(Frames::ParseStatus)
 
 static const QString Helper = QStringLiteral(MS_BIN_DIR "/ms_singleinstance_helper");
+
+namespace {
+
+// Uses up this process's file descriptors for its lifetime: the soft limit is lowered to a little
+// above the highest open descriptor and the rest are taken by copies of descriptor 0. The limit
+// and the descriptors are given back on destruction.
+class DescriptorsUsedUp
+{
+public:
+    DescriptorsUsedUp()
+    {
+        int highest = 2;
+        for (const QString &n : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+            highest = qMax(highest, n.toInt());
+        if (::getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
+            return;
+        rlimit low = m_saved;
+        low.rlim_cur = rlim_t(highest + 16);
+        if (low.rlim_cur > m_saved.rlim_cur || ::setrlimit(RLIMIT_NOFILE, &low) != 0)
+            return;
+        m_lowered = true;
+        for (;;) {
+            const int fd = ::dup(0);
+            if (fd < 0) {
+                m_full = errno == EMFILE;
+                break;
+            }
+            m_fds << fd;
+        }
+    }
+    ~DescriptorsUsedUp()
+    {
+        for (const int fd : std::as_const(m_fds))
+            ::close(fd);
+        if (m_lowered)
+            ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    bool full() const { return m_full; }
+
+private:
+    rlimit m_saved {};
+    QList<int> m_fds;
+    bool m_lowered = false;
+    bool m_full = false;
+};
+
+// A plain client socket connected to path (-1 when it cannot connect).
+int connectRaw(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    if (size_t(p.size()) >= sizeof addr.sun_path)
+        return -1;
+    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The bytes waiting on fd now (never blocks); empty at the end of the stream too.
+QByteArray readWaiting(int fd)
+{
+    QByteArray out;
+    pollfd p {fd, POLLIN, 0};
+    while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
+        char buf[64];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        out.append(buf, qsizetype(n));
+    }
+    return out;
+}
+
+// Sends one frame with the blocking client on a thread of its own (the server runs on this
+// one) and returns the reply, or -1 without one.
+qint32 sendFromThread(const QString &server, quint32 kind, const QByteArray &payload)
+{
+    qint32 r = -1;
+    bool sent = false;
+    QThread *t = QThread::create([&]() { sent = sendFrame(server, kind, payload, r); });
+    t->start();
+    (void)QTest::qWaitFor([t] { return t->isFinished(); }, 10000);
+    t->wait();
+    delete t;
+    return sent ? r : -1;
+}
+
+} // namespace
 
 class TestSingleInstance : public QObject
 {
@@ -196,6 +294,70 @@ private slots:
         delete t;
         QVERIFY(sent);
         QCOMPARE(r, 0);
+    }
+
+    // Descriptors used up (a flood of connections under a descriptor limit): a connection that
+    // cannot be accepted waits, and once descriptors are free it is answered, and so is every
+    // later one; the socket stays where other programs look for it.
+    void acceptFailureKeepsTheChannel()
+    {
+        QTemporaryDir runtime;
+        SingleInstance s(QStringLiteral("MatchsmithSingletonMutex"), runtime.path());
+        QCOMPARE(s.acquire(), SingleInstance::Result::First);
+        int handled = 0;
+        s.setHandler(77, [&handled](const QByteArray &) {
+            ++handled;
+            return 5;
+        });
+        const int early = connectRaw(s.serverName());
+        QVERIFY(early >= 0);
+        const QByteArray frame = encodeFrame(77, "x");
+        QCOMPARE(::write(early, frame.constData(), size_t(frame.size())), ssize_t(frame.size()));
+        {
+            DescriptorsUsedUp full;
+            QVERIFY(full.full());
+            QTest::qWait(600); // the server wakes up for the connection and cannot accept it
+            QCOMPARE(handled, 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(handled, 1, 5000);
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += readWaiting(early)).size() >= 4, 5000);
+        ::close(early);
+        QCOMPARE(reply, encodeReply(5));
+        QVERIFY(QFileInfo::exists(s.serverName()));
+        QCOMPARE(sendFromThread(s.serverName(), 77, "y"), 5);
+        QCOMPARE(handled, 2);
+    }
+
+    // Connections that never send a frame are closed after the idle bound, so many of them (or a
+    // client that hangs) cannot hold the channel for good; a handler that takes longer than the
+    // bound (a question to the user) still replies.
+    void silentConnectionsAreDropped()
+    {
+        QTemporaryDir runtime;
+        SingleInstance s(QStringLiteral("MatchsmithSingletonMutex"), runtime.path());
+        s.setIdleTimeout(300);
+        QCOMPARE(s.acquire(), SingleInstance::Result::First);
+        s.setHandler(77, [](const QByteArray &) {
+            QTest::qWait(900);
+            return 6;
+        });
+        QList<int> silent;
+        for (int i = 0; i < 50; ++i) {
+            const int fd = connectRaw(s.serverName());
+            QVERIFY(fd >= 0);
+            silent << fd;
+        }
+        // Each one sees the end of its stream: the server closed it.
+        auto closedByServer = [](int fd) {
+            pollfd p {fd, POLLIN, 0};
+            char c;
+            return ::poll(&p, 1, 0) == 1 && ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(silent.cbegin(), silent.cend(), closedByServer), 10000);
+        for (const int fd : std::as_const(silent))
+            ::close(fd);
+        QCOMPARE(sendFromThread(s.serverName(), 77, "x"), 6);
     }
 
     void raiseRestoresAMinimisedWindow()

@@ -195,16 +195,19 @@ private slots:
         QTest::addColumn<QByteArray>("page");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("newer") << "2.1.0.0" << pageWithVersion("2.2.0.0") << 200 << "available";
-        QTest::newRow("newer by number, not by text") << "2.9.0.0" << pageWithVersion("2.10.0.0") << 200 << "available";
-        QTest::newRow("same") << "2.1.0.0" << pageWithVersion("2.1") << 200 << "none";
-        QTest::newRow("older") << "2.10.0.0" << pageWithVersion("2.9.0.0") << 200 << "none";
+        QTest::addColumn<bool>("versionRead"); // the page named a version (afterGetInfo)
+        QTest::newRow("newer") << "2.1.0.0" << pageWithVersion("2.2.0.0") << 200 << "available" << true;
+        QTest::newRow("newer by number, not by text") << "2.9.0.0" << pageWithVersion("2.10.0.0") << 200 << "available"
+                                                      << true;
+        QTest::newRow("same") << "2.1.0.0" << pageWithVersion("2.1") << 200 << "none" << true;
+        QTest::newRow("older") << "2.10.0.0" << pageWithVersion("2.9.0.0") << 200 << "none" << true;
         QTest::newRow("no version tag") << "2.1.0.0" << QByteArray("<html><head><title>x</title></head></html>")
-                                        << 200 << "error";
-        QTest::newRow("unreadable version") << "2.1.0.0" << pageWithVersion("latest") << 200 << "error";
-        QTest::newRow("not a page") << "2.1.0.0" << QByteArray("\x00\x01\x02garbage", 10) << 200 << "error";
-        QTest::newRow("not found") << "2.1.0.0" << pageWithVersion("3.0") << 404 << "error";
-        QTest::newRow("running version unreadable") << "" << pageWithVersion("3.0") << 200 << "error";
+                                        << 200 << "error" << false;
+        QTest::newRow("unreadable version") << "2.1.0.0" << pageWithVersion("latest") << 200 << "error" << false;
+        QTest::newRow("empty version") << "2.1.0.0" << pageWithVersion("") << 200 << "error" << false;
+        QTest::newRow("not a page") << "2.1.0.0" << QByteArray("\x00\x01\x02garbage", 10) << 200 << "error" << false;
+        QTest::newRow("not found") << "2.1.0.0" << pageWithVersion("3.0") << 404 << "error" << false;
+        QTest::newRow("running version unreadable") << "" << pageWithVersion("3.0") << 200 << "error" << true;
     }
     void check()
     {
@@ -212,6 +215,7 @@ private slots:
         QFETCH(QByteArray, page);
         QFETCH(int, status);
         QFETCH(QString, kind);
+        QFETCH(bool, versionRead);
         PageServer server;
         server.setPage(page, status);
         WebUpdate up;
@@ -226,8 +230,9 @@ private slots:
         // Only the product page was asked for: nothing was downloaded, even
         // where the page names a download.
         QCOMPARE(server.requests, QStringList{QStringLiteral("GET /update/mwu.htm HTTP/1.1")});
+        // The version read is told only when it is one: a page without it ends in error alone.
+        QCOMPARE(o.after, versionRead ? 1 : 0);
         if (kind != QLatin1String("error") && status == 200) {
-            QCOMPARE(o.after, 1);
             QCOMPARE(up.downloadAddress(), QStringLiteral("https://example.org/setup/Matchsmith.tar.gz"));
         }
     }
@@ -281,7 +286,7 @@ private slots:
             server.setPage(QByteArray("<html></html>"), 404);
             server.response.replace("404 X", "404 Not Found");
         } else if (what == QLatin1String("garbage")) {
-            server.response = QByteArray("\x16\x03garbage, no HTTP here\r\n\r\n", 32);
+            server.response = QByteArray("\x16\x03garbage, no HTTP here\r\n\r\n");
         } else if (what == QLatin1String("redirect")) {
             server.setPage(QByteArray(), 302, "Location: http://example.org/update/mwu.htm\r\n");
         } else if (what == QLatin1String("noversion")) {
