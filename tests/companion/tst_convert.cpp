@@ -127,6 +127,22 @@ private slots:
             << QStringList{"matches:", "  - trigger: \"p\"", "    replace: \"C::Temp\"", "  - trigger: \"path\"",
                            "    replace: \"C:\\\\Users\\\\\\\"me\\\"\"", "  - trigger: \"ty\"", "    replace: \"thank you, ty\""}
             << QStringList{"p | C::Temp | -", "path | C:\\Users\\\"me\" | -", "ty | thank you, ty | -"};
+        // Send's key names become the characters they type (the same bytes as Matchsmith gives).
+        QTest::newRow("AutoHotKey keys that Send types")
+            << "iCvAhk" << "send.ahk" << "[Convert]\nSort=0\n" << "AutoHotKey.yml"
+            << QStringList{"matches:", "  - trigger: \"br\"", "    replace: \"Dear Sir,\\nKind regards\"",
+                           "  - trigger: \"cols\"", "    replace: \"Name\\tPhone\\tEmail\"", "  - trigger: \"gap\"",
+                           "    replace: \"a b   c\"", "  - trigger: \"two\"", "    replace: \"one\\n\\ntwo\"",
+                           "  - trigger: \"braces\"", "    replace: \"{x}\"", "  - trigger: \"signs\"",
+                           "    replace: \"Wow! #1 +2 ^3\"", "  - trigger: \"cafe\"",
+                           QString::fromUtf8("    replace: \"caf\u00E9 \U0001F600\""), "  - trigger: \"raw\"",
+                           "    replace: \"a+b {Enter}\"", "  - trigger: \"kept\"",
+                           "    replace: \"keys {Enter} and {!} stay\\tas written\"", "  - trigger: \"back\"",
+                           "    replace: \"on\\nagain\""}
+            << QStringList{"br | Dear Sir,\nKind regards | -", "cols | Name\tPhone\tEmail | -", "gap | a b   c | -",
+                           "two | one\n\ntwo | -", "braces | {x} | -", "signs | Wow! #1 +2 ^3 | -",
+                           QString::fromUtf8("cafe | caf\u00E9 \U0001F600 | -"), "raw | a+b {Enter} | -",
+                           "kept | keys {Enter} and {!} stay\tas written | -", "back | on\nagain | -"};
         QTest::newRow("Beeftext")
             << "iCvBtx" << "beeftext.csv" << "" << "Beeftext.yml"
             << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "  - trigger: \"BTW\"",
@@ -193,7 +209,7 @@ private slots:
         const Dialogs::Question &done = script.questions().at(3);
         QCOMPARE(done.caption, QStringLiteral("Conversion complete"));
         // The AutoHotKey importer names what it left out.
-        const QString note = file.endsWith(QLatin1String(".ahk"))
+        const QString note = file == QLatin1String("hotstrings.ahk")
                                  ? QStringLiteral("\r\n4 hotstrings were not converted:\r\n"
                                                   "  1 with hotstring options (such as :*:)\r\n"
                                                   "  2 with the replacement on the following lines\r\n"
