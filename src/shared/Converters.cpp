@@ -495,6 +495,17 @@ QStringList ReadConvertEntries(TConvertSource source, const QByteArray &fileByte
         entries = ReadCsvExportEntries(source, DecodeExportText(source, fileBytes));
         break;
     }
+    // A file that gives nothing to convert is said to, rather than giving an empty match file.
+    if (entries.isEmpty()) {
+        const TConvertSourceInfo &info = ConvertSourceInfo(source);
+        if (source != TConvertSource::AutoHotKey)
+            throw EConvertError(info.ErrorCaption, QStringLiteral("Unable to find any triggers in file") + CRLF + info.DialogTitle);
+        const QString note = AutoHotKeySkippedNote(DecodeExportText(source, fileBytes));
+        throw EConvertError(info.ErrorCaption, note.isEmpty() ? QStringLiteral("Unable to find any hotstrings in file") + CRLF
+                                                                    + info.DialogTitle
+                                                              : QStringLiteral("Unable to find any hotstrings to convert in file")
+                                                                    + CRLF + note);
+    }
     return entries;
 }
 

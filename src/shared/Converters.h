@@ -103,7 +103,9 @@ QString ConvertedEntry(const QString &trigger, const QString &replacement, const
 // The entries of an export, in record order. Raises EConvertError for an
 // export the importer refuses: a CSV text the reader cannot read, a JSON text
 // that does not parse and a text that is not of the expected format say so in
-// the error's text, which ends by naming the file that is expected.
+// the error's text, which ends by naming the file that is expected; an export
+// without any entry says that it holds no triggers (AutoHotKey: no hotstrings,
+// or none it can convert, with what it left out).
 //
 // The texts reach the entries as the source tool expands them: a CSV field as
 // RFC 4180 reads it (a doubled quote is one quote, nothing trimmed), an

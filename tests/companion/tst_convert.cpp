@@ -300,18 +300,51 @@ private slots:
         QCOMPARE(open.folder, gone ? QDir::homePath() : env.matchFolder);
     }
 
-    // A refused export shows its error box and writes nothing.
+    // A refused export shows its error box and writes nothing; so does a file that gives nothing to
+    // convert, with no save dialog and no "Conversion complete".
+    void refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("aText of 30 fields")
+            << "iCvAtx" << "atext_30.csv" << "Invalid aText export file"
+            << "Selected file is not correctly formatted\r\nIt contains 30 fields but 31 are expected";
+        QTest::newRow("AutoHotKey empty file") << "iCvAhk" << "empty.ahk" << "Invalid AutoHotKey export file"
+                                               << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey given a JSON file")
+            << "iCvAhk" << "textblaze.json" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey with hotstrings it leaves out only")
+            << "iCvAhk" << "nohotstrings.ahk" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings to convert in file\r\n1 hotstring was not converted:\r\n"
+               "  1 with hotstring options (such as :*:)";
+        QTest::newRow("aBreevy8 without records") << "iCvAbv" << "abreevy8_empty.bvy" << "Invalid aBreevy8 export file"
+                                                  << "Unable to find any triggers in file\r\nSelect an aBreevy8 export file";
+        QTest::newRow("aText header without records")
+            << "iCvAtx" << "atext_header.csv" << "Invalid aText export file"
+            << "Unable to find any triggers in file\r\nSelect an aText CSV export file";
+    }
     void refused()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
         mdtest::Env env;
         env.noAdvice();
         TfMain w;
         DialogScript script;
-        script.answer(Answer::OK).path(converterFixture(QStringLiteral("atext_30.csv"))).answer(Answer::OK);
-        item(w, "iCvAtx")->trigger();
+        script.answer(Answer::OK).path(converterFixture(file)).answer(Answer::OK);
+        item(w, name.toLatin1().constData())->trigger();
         QVERIFY(script.unexpected().isEmpty());
         QCOMPARE(script.questions().size(), 3);
-        QCOMPARE(script.questions().at(2).caption, QStringLiteral("Invalid aText export file"));
+        const Dialogs::Question &box = script.questions().at(2);
+        QCOMPARE(box.type, QuestionType::Message);
+        QCOMPARE(box.kind, Dialogs::Kind::Error);
+        QCOMPARE(box.caption, caption);
+        QCOMPARE(box.text, text);
         QCOMPARE(QDir(env.matchFolder).entryList({QStringLiteral("*.yml")}, QDir::Files), QStringList());
     }
 

@@ -273,10 +273,6 @@ private slots:
                            "    replace: \"keys {Enter} and {!} stay\\tas written\"", "  - trigger: \"back\"",
                            "    replace: \"on\\nagain\""}
             << QString();
-        QTest::newRow("AutoHotKey without hotstrings") << "miCvAhk" << "nohotstrings.ahk" << "" << "0 matches"
-                                                       << QStringList{"matches:"}
-                                                       << "1 hotstring was not converted:\r\n"
-                                                          "  1 with hotstring options (such as :*:)";
         QTest::newRow("TextBlaze, word and case")
             << "miCvTxb" << "textblaze.json" << "[Convert]\nWord=1\nCase=1\n" << "4 matches"
             << QStringList{"matches:", "  - trigger: \"/addr\"", "    replace: \"1 Main St\"", "    label: \"Addr\"",
@@ -476,6 +472,21 @@ private slots:
         QTest::newRow("JSON the loader cannot read")
             << "miCvTxb" << "textblaze_broken.json" << "Invalid TextBlaze export file"
             << bad + "\r\n[json.exception.parse_error|\r\nSelect a TextBlaze snippets export file";
+        // A file that gives nothing to convert opens no tab of "0 matches" and writes no file.
+        QTest::newRow("AutoHotKey empty file") << "miCvAhk" << "empty.ahk" << "Invalid AutoHotKey export file"
+                                               << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey given a JSON file")
+            << "miCvAhk" << "textblaze.json" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey with hotstrings it leaves out only")
+            << "miCvAhk" << "nohotstrings.ahk" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings to convert in file\r\n1 hotstring was not converted:\r\n"
+               "  1 with hotstring options (such as :*:)";
+        QTest::newRow("aBreevy8 without records") << "miCvAbv" << "abreevy8_empty.bvy" << "Invalid aBreevy8 export file"
+                                                  << "Unable to find any triggers in file\r\nSelect an aBreevy8 export file";
+        QTest::newRow("aText header without records")
+            << "miCvAtx" << "atext_header.csv" << "Invalid aText export file"
+            << "Unable to find any triggers in file\r\nSelect an aText CSV export file";
         QTest::newRow("file gone") << "miCvAhk" << "" << "" << "Cannot open file";
     }
     void refused()

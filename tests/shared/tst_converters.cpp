@@ -334,8 +334,6 @@ private slots:
             << TConvertSource::AutoHotKey << "ansi.ahk" << ""
             << QStringList{"matches:", "  - trigger: \"cafe\"", QString::fromUtf8("    replace: \"café – naïve\""),
                            "  - trigger: \"eur\"", QString::fromUtf8("    replace: \"5 €\"")};
-        QTest::newRow("AutoHotKey without hotstrings") << TConvertSource::AutoHotKey << "nohotstrings.ahk" << ""
-                                                       << QStringList{"matches:"};
 
         QTest::newRow("Beeftext: repeats, labels, case, quotes, two lines")
             << TConvertSource::Beeftext << "beeftext.csv" << ""
@@ -569,6 +567,23 @@ private slots:
         QTest::newRow("aBreevy8 record without replacement")
             << TConvertSource::ABreevy8 << "abreevy8_noreplace.bvy" << "box" << "Invalid aBreevy8 export file"
             << bad + "\r\nRecord 1 has no replacement\r\nSelect an aBreevy8 export file";
+        // A file that gives nothing to convert says so instead of giving an empty match file.
+        QTest::newRow("AutoHotKey empty file")
+            << TConvertSource::AutoHotKey << "empty.ahk" << "box" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey given a JSON file")
+            << TConvertSource::AutoHotKey << "textblaze.json" << "box" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey with hotstrings it leaves out only")
+            << TConvertSource::AutoHotKey << "nohotstrings.ahk" << "box" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings to convert in file\r\n1 hotstring was not converted:\r\n"
+               "  1 with hotstring options (such as :*:)";
+        QTest::newRow("aText header without records")
+            << TConvertSource::AText << "atext_header.csv" << "box" << "Invalid aText export file"
+            << "Unable to find any triggers in file\r\nSelect an aText CSV export file";
+        QTest::newRow("aBreevy8 without records")
+            << TConvertSource::ABreevy8 << "abreevy8_empty.bvy" << "box" << "Invalid aBreevy8 export file"
+            << "Unable to find any triggers in file\r\nSelect an aBreevy8 export file";
         QTest::newRow("AutoHotKey mixing UTF-8 and other bytes")
             << TConvertSource::AutoHotKey << "mixed.ahk" << "box" << "Invalid AutoHotKey export file"
             << bad + "\r\nLine 2 is not valid UTF-8 text";
