@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -154,6 +155,125 @@ QString ResolveAhkEscapes(const QString &s)
         case 'f': out.append(QChar(0x0C)); break;
         default: out.append(s.at(i)); break;
         }
+    }
+    return out;
+}
+
+// The default options of a script's hotstrings that decide what they type, as the "#Hotstring"
+// lines above them set them (R raw and T text mode: the text is typed as written; X: the text is
+// a command, not typed); R0, T0 and X0 switch them off again.
+struct TAhkDefaults
+{
+    bool Raw = false;
+    bool Text = false;
+    bool Execute = false;
+};
+
+// Reads a "#Hotstring" line (the name without case, a comment after it) into the defaults; its
+// EndChars and NoMouse forms change nothing here. False for a line that is no such directive.
+bool ReadAhkDirective(const QString &line, TAhkDefaults &defaults)
+{
+    static const QRegularExpression directive(QStringLiteral("^[ \\t]*#hotstring(?:[ \\t]+(.*))?$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = directive.match(line);
+    if (!m.hasMatch())
+        return false;
+    QString args = m.captured(1);
+    args = args.startsWith(QLatin1Char(';')) ? QString() : WithoutAhkComment(args);
+    const QString first = args.section(QLatin1Char(' '), 0, 0);
+    if (first.compare(QLatin1String("EndChars"), Qt::CaseInsensitive) == 0
+        || first.compare(QLatin1String("NoMouse"), Qt::CaseInsensitive) == 0)
+        return true;
+    // Each option is a letter and, for some, a number after it ("R0", "K-1", "C1").
+    for (qsizetype i = 0; i < args.size();) {
+        const QChar option = args.at(i++).toUpper();
+        const qsizetype start = i;
+        while (i < args.size() && (args.at(i).isDigit() || args.at(i) == QLatin1Char('-')))
+            ++i;
+        const bool on = QStringView(args).sliced(start, i - start) != u"0";
+        if (option == QLatin1Char('R'))
+            defaults.Raw = on;
+        else if (option == QLatin1Char('T'))
+            defaults.Text = on;
+        else if (option == QLatin1Char('X'))
+            defaults.Execute = on;
+    }
+    return true;
+}
+
+// A line that opens a continuation section: "(" first, its options after it, no ")".
+bool OpensAhkSection(const QString &line)
+{
+    const QString t = line.trimmed();
+    return t.startsWith(QLatin1Char('(')) && !t.contains(QLatin1Char(')'));
+}
+
+// What AutoHotkey's Send types for keys written in its default mode, where ^ ! + # and the braces
+// are not text: {Enter}, {Tab} and {Space} (names without case) give a line break, a tab and a
+// blank, a single character in braces ({{}, {}}, {!}, {#}, {+}, {^}) gives itself, {U+XXXX} the
+// character of that code point, each of them repeated by a count ({Enter 2}); after {Raw} or {Text}
+// the rest is typed as written. Nothing when the keys press what types no text: a modifier outside
+// braces (^c, !f, +a, #e), any other key ({Left}, {Backspace}, {Ctrl down}) or a "{" never closed.
+std::optional<QString> AhkSendText(const QString &keys)
+{
+    constexpr int MaxRepeat = 10000; // far beyond a text's needs; keeps a hostile count bounded
+    QString out;
+    out.reserve(keys.size());
+    const qsizetype n = keys.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = keys.at(i);
+        if (c == QLatin1Char('^') || c == QLatin1Char('!') || c == QLatin1Char('+') || c == QLatin1Char('#'))
+            return std::nullopt;
+        if (c != QLatin1Char('{')) {
+            out.append(c);
+            continue;
+        }
+        // The name runs to the first blank after its first character ("{} 2}" names "}").
+        const qsizetype close = keys.indexOf(QLatin1Char('}'), i + 2);
+        if (close < 0)
+            return std::nullopt;
+        const QString inner = keys.mid(i + 1, close - i - 1);
+        qsizetype nameEnd = inner.at(0).isHighSurrogate() && inner.size() > 1 ? 2 : 1;
+        while (nameEnd < inner.size() && inner.at(nameEnd) != QLatin1Char(' ') && inner.at(nameEnd) != QLatin1Char('\t'))
+            ++nameEnd;
+        const QString name = inner.left(nameEnd);
+        const QString count = inner.mid(nameEnd).trimmed();
+        int times = 1;
+        if (!count.isEmpty()) {
+            if (count.size() > 5 || std::any_of(count.begin(), count.end(), [](QChar d) { return d < u'0' || d > u'9'; }))
+                return std::nullopt; // {Ctrl down}, {Left up}, ...
+            times = count.toInt();
+            if (times > MaxRepeat)
+                return std::nullopt;
+        }
+        QString typed;
+        if (name.compare(QLatin1String("Enter"), Qt::CaseInsensitive) == 0) {
+            typed = QStringLiteral("\n");
+        } else if (name.compare(QLatin1String("Tab"), Qt::CaseInsensitive) == 0) {
+            typed = QStringLiteral("\t");
+        } else if (name.compare(QLatin1String("Space"), Qt::CaseInsensitive) == 0) {
+            typed = QStringLiteral(" ");
+        } else if ((name.compare(QLatin1String("Raw"), Qt::CaseInsensitive) == 0
+                    || name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0)
+                   && count.isEmpty()) {
+            return out + keys.mid(close + 1);
+        } else if (name.size() > 2 && name.size() <= 8 && name.startsWith(QLatin1String("U+"), Qt::CaseInsensitive)) {
+            const QString hex = name.mid(2);
+            if (std::any_of(hex.begin(), hex.end(), [](QChar h) {
+                    return !((h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F'));
+                }))
+                return std::nullopt;
+            const char32_t cp = hex.toUInt(nullptr, 16);
+            if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                return std::nullopt;
+            typed = QString::fromUcs4(&cp, 1);
+        } else if (name.size() == 1 || (name.size() == 2 && name.at(0).isHighSurrogate() && name.at(1).isLowSurrogate())) {
+            typed = name;
+        } else {
+            return std::nullopt;
+        }
+        out += typed.repeated(times);
+        i = close;
     }
     return out;
 }
@@ -357,20 +477,36 @@ QString ConvertedEntry(const QString &trigger, const QString &replacement, const
 
 QStringList ReadConvertEntries(TConvertSource source, const QByteArray &fileBytes)
 {
+    QStringList entries;
     switch (source) {
     case TConvertSource::ABreevy8:
-        return ReadABreevy8Entries(DecodeExportText(source, fileBytes));
+        entries = ReadABreevy8Entries(DecodeExportText(source, fileBytes));
+        break;
     case TConvertSource::AutoHotKey:
-        return ReadAutoHotKeyEntries(DecodeExportText(source, fileBytes));
+        entries = ReadAutoHotKeyEntries(DecodeExportText(source, fileBytes));
+        break;
     case TConvertSource::TextBlaze:
-        return ReadTextBlazeEntries(fileBytes);
+        entries = ReadTextBlazeEntries(fileBytes);
+        break;
     case TConvertSource::AText:
     case TConvertSource::Beeftext:
     case TConvertSource::PhraseExpander:
     case TConvertSource::TextExpander:
-        return ReadCsvExportEntries(source, DecodeExportText(source, fileBytes));
+        entries = ReadCsvExportEntries(source, DecodeExportText(source, fileBytes));
+        break;
     }
-    return {};
+    // A file that gives nothing to convert is said to, rather than giving an empty match file.
+    if (entries.isEmpty()) {
+        const TConvertSourceInfo &info = ConvertSourceInfo(source);
+        if (source != TConvertSource::AutoHotKey)
+            throw EConvertError(info.ErrorCaption, QStringLiteral("Unable to find any triggers in file") + CRLF + info.DialogTitle);
+        const QString note = AutoHotKeySkippedNote(DecodeExportText(source, fileBytes));
+        throw EConvertError(info.ErrorCaption, note.isEmpty() ? QStringLiteral("Unable to find any hotstrings in file") + CRLF
+                                                                    + info.DialogTitle
+                                                              : QStringLiteral("Unable to find any hotstrings to convert in file")
+                                                                    + CRLF + note);
+    }
+    return entries;
 }
 
 namespace {
@@ -445,54 +581,105 @@ QStringList ReadABreevy8Entries(const QString &text)
     return entries;
 }
 
-QString AutoHotKeySkippedNote(const QString &text)
+namespace {
+
+// A script read as the AutoHotKey importer reads it: the entries of the hotstrings it converts and,
+// by reason, how many it leaves out.
+struct TAhkScan
+{
+    QStringList Entries;
+    int WithOptions = 0, Continued = 0, Indented = 0, Keys = 0;
+};
+
+TAhkScan ScanAutoHotKey(const QString &text)
 {
     static const QRegularExpression hotstring(QStringLiteral("^([ \\t]*):([^:]*):(.+?)::(.*)$"));
-    int withOptions = 0, continued = 0, indented = 0;
-    for (const QString &line : SplitTextLines(text)) {
-        const QRegularExpressionMatch m = hotstring.match(line);
-        if (!m.hasMatch())
+    const QString sep = QStringLiteral("::");
+    const QStringList lines = SplitTextLines(text);
+    TAhkScan scan;
+    TAhkDefaults defaults;
+    bool inSection = false;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QString &line = lines.at(k);
+        // The lines of a continuation section are the text of the line above, not hotstrings.
+        if (inSection) {
+            inSection = !line.trimmed().startsWith(QLatin1Char(')'));
             continue;
-        // A comment (";" after a blank or tab) is no replacement, as the reader takes it.
-        const QString rest = WithoutAhkComment(m.captured(4));
-        if (!m.captured(1).isEmpty())
-            ++indented;
-        else if (!m.captured(2).isEmpty())
-            ++withOptions;
-        else if (rest.isEmpty() || line.endsWith(QStringLiteral("::")))
-            ++continued;
+        }
+        if (OpensAhkSection(line)) {
+            inSection = true;
+            continue;
+        }
+        if (ReadAhkDirective(line, defaults))
+            continue;
+        const QRegularExpressionMatch m = hotstring.match(line);
+        if (m.hasMatch() && !m.captured(1).isEmpty()) {
+            ++scan.Indented;
+            continue;
+        }
+        if (m.hasMatch() && !m.captured(2).isEmpty()) {
+            ++scan.WithOptions;
+            continue;
+        }
+        if (!line.startsWith(sep))
+            continue;
+        if (defaults.Execute) {
+            ++scan.WithOptions; // the text is a command
+            continue;
+        }
+        const qsizetype second = AhkDelimiter(line, 2);
+        if (second < 0 && !line.endsWith(sep))
+            continue; // not a hotstring
+        // A comment (";" after a blank or tab) is no replacement.
+        const QString replacement = line.endsWith(sep) ? QString() : WithoutAhkComment(line.mid(second + 2));
+        if (replacement.isEmpty() || (k + 1 < lines.size() && OpensAhkSection(lines.at(k + 1)))) {
+            // The text (or more of it) is on the following lines, which is not converted.
+            if (m.hasMatch())
+                ++scan.Continued;
+            continue;
+        }
+        // The texts as AutoHotkey types them: its escapes (`n a line break, `t a tab, `; a
+        // semicolon ...) are resolved as it loads the script; Send then reads key names, unless
+        // the hotstrings are raw or text ones.
+        const QString written = ResolveAhkEscapes(replacement);
+        const std::optional<QString> typed = defaults.Raw || defaults.Text ? written : AhkSendText(written);
+        if (!typed) {
+            ++scan.Keys;
+            continue;
+        }
+        scan.Entries.append(ConvertedEntry(ResolveAhkEscapes(line.mid(2, second - 2)), *typed));
     }
-    const int total = withOptions + continued + indented;
+    return scan;
+}
+
+QString SkippedNote(const TAhkScan &scan)
+{
+    const int total = scan.WithOptions + scan.Continued + scan.Indented + scan.Keys;
     if (total == 0)
         return QString();
     QString note = total == 1 ? QStringLiteral("1 hotstring was not converted:")
                               : QStringLiteral("%1 hotstrings were not converted:").arg(total);
-    if (withOptions > 0)
-        note += CRLF + QStringLiteral("  %1 with hotstring options (such as :*:)").arg(withOptions);
-    if (continued > 0)
-        note += CRLF + QStringLiteral("  %1 with the replacement on the following lines").arg(continued);
-    if (indented > 0)
-        note += CRLF + QStringLiteral("  %1 with blanks before the first colon").arg(indented);
+    if (scan.WithOptions > 0)
+        note += CRLF + QStringLiteral("  %1 with hotstring options (such as :*:)").arg(scan.WithOptions);
+    if (scan.Continued > 0)
+        note += CRLF + QStringLiteral("  %1 with the replacement on the following lines").arg(scan.Continued);
+    if (scan.Indented > 0)
+        note += CRLF + QStringLiteral("  %1 with blanks before the first colon").arg(scan.Indented);
+    if (scan.Keys > 0)
+        note += CRLF + QStringLiteral("  %1 with keys that type no text (such as {Left} or ^v)").arg(scan.Keys);
     return note;
+}
+
+} // namespace
+
+QString AutoHotKeySkippedNote(const QString &text)
+{
+    return SkippedNote(ScanAutoHotKey(text));
 }
 
 QStringList ReadAutoHotKeyEntries(const QString &text)
 {
-    const QString sep = QStringLiteral("::");
-    QStringList entries;
-    for (const QString &line : SplitTextLines(text)) {
-        if (!line.startsWith(sep) || line.endsWith(sep))
-            continue;
-        const qsizetype second = AhkDelimiter(line, 2);
-        if (second < 0)
-            continue; // not a hotstring
-        const QString replacement = WithoutAhkComment(line.mid(second + 2));
-        if (replacement.isEmpty())
-            continue; // only a comment: the hotstring goes on below, which is not converted
-        // The texts as AutoHotkey types them: `n a line break, `t a tab, `; a semicolon ...
-        entries.append(ConvertedEntry(ResolveAhkEscapes(line.mid(2, second - 2)), ResolveAhkEscapes(replacement)));
-    }
-    return entries;
+    return ScanAutoHotKey(text).Entries;
 }
 
 QString BackslashQuotesAsDoubled(const QString &text, bool commaCloses)

@@ -103,18 +103,23 @@ QString ConvertedEntry(const QString &trigger, const QString &replacement, const
 // The entries of an export, in record order. Raises EConvertError for an
 // export the importer refuses: a CSV text the reader cannot read, a JSON text
 // that does not parse and a text that is not of the expected format say so in
-// the error's text, which ends by naming the file that is expected.
+// the error's text, which ends by naming the file that is expected; an export
+// without any entry says that it holds no triggers (AutoHotKey: no hotstrings,
+// or none it can convert, with what it left out).
 //
 // The texts reach the entries as the source tool expands them: a CSV field as
 // RFC 4180 reads it (a doubled quote is one quote, nothing trimmed), an
 // aBreevy8 value with its character entities decoded, an AutoHotKey
-// replacement without its comment (a ";" after a blank or tab starts one).
+// replacement without its comment (a ";" after a blank or tab starts one) as
+// Send types it: {Enter} a line break, {Tab} a tab, {!} "!" and so on, except
+// below a "#Hotstring R" or "#Hotstring T", where the text is typed as written.
 QStringList ReadConvertEntries(TConvertSource source, const QByteArray &fileBytes);
 QStringList ReadABreevy8Entries(const QString &text);
 QStringList ReadAutoHotKeyEntries(const QString &text);
 // What the AutoHotKey importer leaves out of a script, for its completion report: how many
 // hotstrings and why (options between the first two colons, a replacement on the following
-// lines, blanks before the first colon), one reason a line after the count; empty for none.
+// lines, blanks before the first colon, keys that type no text such as {Left} or ^v), one
+// reason a line after the count; empty for none.
 QString AutoHotKeySkippedNote(const QString &text);
 // A CSV text is read as RFC 4180 says; one that does not read so (or has a wrong number of
 // fields) is read once more with every \" inside a quoted field taken as a doubled quote

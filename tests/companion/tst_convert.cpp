@@ -127,6 +127,22 @@ private slots:
             << QStringList{"matches:", "  - trigger: \"p\"", "    replace: \"C::Temp\"", "  - trigger: \"path\"",
                            "    replace: \"C:\\\\Users\\\\\\\"me\\\"\"", "  - trigger: \"ty\"", "    replace: \"thank you, ty\""}
             << QStringList{"p | C::Temp | -", "path | C:\\Users\\\"me\" | -", "ty | thank you, ty | -"};
+        // Send's key names become the characters they type (the same bytes as Matchsmith gives).
+        QTest::newRow("AutoHotKey keys that Send types")
+            << "iCvAhk" << "send.ahk" << "[Convert]\nSort=0\n" << "AutoHotKey.yml"
+            << QStringList{"matches:", "  - trigger: \"br\"", "    replace: \"Dear Sir,\\nKind regards\"",
+                           "  - trigger: \"cols\"", "    replace: \"Name\\tPhone\\tEmail\"", "  - trigger: \"gap\"",
+                           "    replace: \"a b   c\"", "  - trigger: \"two\"", "    replace: \"one\\n\\ntwo\"",
+                           "  - trigger: \"braces\"", "    replace: \"{x}\"", "  - trigger: \"signs\"",
+                           "    replace: \"Wow! #1 +2 ^3\"", "  - trigger: \"cafe\"",
+                           QString::fromUtf8("    replace: \"caf\u00E9 \U0001F600\""), "  - trigger: \"raw\"",
+                           "    replace: \"a+b {Enter}\"", "  - trigger: \"kept\"",
+                           "    replace: \"keys {Enter} and {!} stay\\tas written\"", "  - trigger: \"back\"",
+                           "    replace: \"on\\nagain\""}
+            << QStringList{"br | Dear Sir,\nKind regards | -", "cols | Name\tPhone\tEmail | -", "gap | a b   c | -",
+                           "two | one\n\ntwo | -", "braces | {x} | -", "signs | Wow! #1 +2 ^3 | -",
+                           QString::fromUtf8("cafe | caf\u00E9 \U0001F600 | -"), "raw | a+b {Enter} | -",
+                           "kept | keys {Enter} and {!} stay\tas written | -", "back | on\nagain | -"};
         QTest::newRow("Beeftext")
             << "iCvBtx" << "beeftext.csv" << "" << "Beeftext.yml"
             << QStringList{"matches:", "  - trigger: \"btw\"", "    replace: \"by the way\"", "  - trigger: \"BTW\"",
@@ -193,7 +209,7 @@ private slots:
         const Dialogs::Question &done = script.questions().at(3);
         QCOMPARE(done.caption, QStringLiteral("Conversion complete"));
         // The AutoHotKey importer names what it left out.
-        const QString note = file.endsWith(QLatin1String(".ahk"))
+        const QString note = file == QLatin1String("hotstrings.ahk")
                                  ? QStringLiteral("\r\n4 hotstrings were not converted:\r\n"
                                                   "  1 with hotstring options (such as :*:)\r\n"
                                                   "  2 with the replacement on the following lines\r\n"
@@ -284,18 +300,51 @@ private slots:
         QCOMPARE(open.folder, gone ? QDir::homePath() : env.matchFolder);
     }
 
-    // A refused export shows its error box and writes nothing.
+    // A refused export shows its error box and writes nothing; so does a file that gives nothing to
+    // convert, with no save dialog and no "Conversion complete".
+    void refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("aText of 30 fields")
+            << "iCvAtx" << "atext_30.csv" << "Invalid aText export file"
+            << "Selected file is not correctly formatted\r\nIt contains 30 fields but 31 are expected";
+        QTest::newRow("AutoHotKey empty file") << "iCvAhk" << "empty.ahk" << "Invalid AutoHotKey export file"
+                                               << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey given a JSON file")
+            << "iCvAhk" << "textblaze.json" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey with hotstrings it leaves out only")
+            << "iCvAhk" << "nohotstrings.ahk" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings to convert in file\r\n1 hotstring was not converted:\r\n"
+               "  1 with hotstring options (such as :*:)";
+        QTest::newRow("aBreevy8 without records") << "iCvAbv" << "abreevy8_empty.bvy" << "Invalid aBreevy8 export file"
+                                                  << "Unable to find any triggers in file\r\nSelect an aBreevy8 export file";
+        QTest::newRow("aText header without records")
+            << "iCvAtx" << "atext_header.csv" << "Invalid aText export file"
+            << "Unable to find any triggers in file\r\nSelect an aText CSV export file";
+    }
     void refused()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
         mdtest::Env env;
         env.noAdvice();
         TfMain w;
         DialogScript script;
-        script.answer(Answer::OK).path(converterFixture(QStringLiteral("atext_30.csv"))).answer(Answer::OK);
-        item(w, "iCvAtx")->trigger();
+        script.answer(Answer::OK).path(converterFixture(file)).answer(Answer::OK);
+        item(w, name.toLatin1().constData())->trigger();
         QVERIFY(script.unexpected().isEmpty());
         QCOMPARE(script.questions().size(), 3);
-        QCOMPARE(script.questions().at(2).caption, QStringLiteral("Invalid aText export file"));
+        const Dialogs::Question &box = script.questions().at(2);
+        QCOMPARE(box.type, QuestionType::Message);
+        QCOMPARE(box.kind, Dialogs::Kind::Error);
+        QCOMPARE(box.caption, caption);
+        QCOMPARE(box.text, text);
         QCOMPARE(QDir(env.matchFolder).entryList({QStringLiteral("*.yml")}, QDir::Files), QStringList());
     }
 

@@ -260,10 +260,19 @@ private slots:
                            "    replace: \"C:\\\\Users\\\\\\\"me\\\"\"", "  - trigger: \"ty\"", "    replace: \"thank you, ty\""}
             << "4 hotstrings were not converted:\r\n  1 with hotstring options (such as :*:)\r\n"
                "  2 with the replacement on the following lines\r\n  1 with blanks before the first colon";
-        QTest::newRow("AutoHotKey without hotstrings") << "miCvAhk" << "nohotstrings.ahk" << "" << "0 matches"
-                                                       << QStringList{"matches:"}
-                                                       << "1 hotstring was not converted:\r\n"
-                                                          "  1 with hotstring options (such as :*:)";
+        // Send's key names become the characters they type (the same bytes as Matchdash writes).
+        QTest::newRow("AutoHotKey keys that Send types")
+            << "miCvAhk" << "send.ahk" << "[Convert]\nSort=0\n" << "10 matches"
+            << QStringList{"matches:", "  - trigger: \"br\"", "    replace: \"Dear Sir,\\nKind regards\"",
+                           "  - trigger: \"cols\"", "    replace: \"Name\\tPhone\\tEmail\"", "  - trigger: \"gap\"",
+                           "    replace: \"a b   c\"", "  - trigger: \"two\"", "    replace: \"one\\n\\ntwo\"",
+                           "  - trigger: \"braces\"", "    replace: \"{x}\"", "  - trigger: \"signs\"",
+                           "    replace: \"Wow! #1 +2 ^3\"", "  - trigger: \"cafe\"",
+                           QString::fromUtf8("    replace: \"caf\u00E9 \U0001F600\""), "  - trigger: \"raw\"",
+                           "    replace: \"a+b {Enter}\"", "  - trigger: \"kept\"",
+                           "    replace: \"keys {Enter} and {!} stay\\tas written\"", "  - trigger: \"back\"",
+                           "    replace: \"on\\nagain\""}
+            << QString();
         QTest::newRow("TextBlaze, word and case")
             << "miCvTxb" << "textblaze.json" << "[Convert]\nWord=1\nCase=1\n" << "4 matches"
             << QStringList{"matches:", "  - trigger: \"/addr\"", "    replace: \"1 Main St\"", "    label: \"Addr\"",
@@ -463,6 +472,21 @@ private slots:
         QTest::newRow("JSON the loader cannot read")
             << "miCvTxb" << "textblaze_broken.json" << "Invalid TextBlaze export file"
             << bad + "\r\n[json.exception.parse_error|\r\nSelect a TextBlaze snippets export file";
+        // A file that gives nothing to convert opens no tab of "0 matches" and writes no file.
+        QTest::newRow("AutoHotKey empty file") << "miCvAhk" << "empty.ahk" << "Invalid AutoHotKey export file"
+                                               << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey given a JSON file")
+            << "miCvAhk" << "textblaze.json" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey with hotstrings it leaves out only")
+            << "miCvAhk" << "nohotstrings.ahk" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings to convert in file\r\n1 hotstring was not converted:\r\n"
+               "  1 with hotstring options (such as :*:)";
+        QTest::newRow("aBreevy8 without records") << "miCvAbv" << "abreevy8_empty.bvy" << "Invalid aBreevy8 export file"
+                                                  << "Unable to find any triggers in file\r\nSelect an aBreevy8 export file";
+        QTest::newRow("aText header without records")
+            << "miCvAtx" << "atext_header.csv" << "Invalid aText export file"
+            << "Unable to find any triggers in file\r\nSelect an aText CSV export file";
         QTest::newRow("file gone") << "miCvAhk" << "" << "" << "Cannot open file";
     }
     void refused()
@@ -505,10 +529,10 @@ private slots:
         QTest::addColumn<QStringList>("matches");
         QTest::newRow("AutoHotKey")
             << "miCvAhk" << "odd.ahk"
-            << QByteArray("::q1::say \"hi\" \\o/\r\n::t1::a\tb: #c {d} [e] & *f !g\r\n::u1::\xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80\r\n"
+            << QByteArray("::q1::say \"hi\" \\o/\r\n::t1::a\tb: {#}c {d} [e] & *f {!}g {{}h{}}\r\n::u1::\xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80\r\n"
                           "::bs\\::x\\\r\n::sp ::  lead and trail  \r\n")
             << QStringList{"bs\\ | x\\ | -", "q1 | say \"hi\" \\o/ | -", "sp  |   lead and trail   | -",
-                           "t1 | a\tb: #c {d} [e] & *f !g | -", QString::fromUtf8("u1 | \xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80 | -")};
+                           "t1 | a\tb: #c d [e] & *f !g {h} | -", QString::fromUtf8("u1 | \xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80 | -")};
         QTest::newRow("TextBlaze")
             << "miCvTxb" << "odd.json"
             << QByteArray("{\"folders\":[{\"snippets\":[{\"shortcut\":\"/a\",\"text\":\"line 1\\nline 2\\r\\nline 3\","

@@ -151,9 +151,31 @@ private slots:
                            "tbl | Name\tPhone\tEmail | -", "semi | first; second | -", "tick | Use `code` here | -",
                            "pct | 100% sure, , too | -", "dir | C::Temp | -", "a: | colon in the trigger | -",
                            "btw | By the way  | -", "crlf | one\ntwo | -", "raw | keys {Enter} and\nnext | -"};
+        // An escaped brace is a brace to Send, which reads "{!}" as "!".
         QTest::newRow("AutoHotKey control escapes, unknown ones, a backtick at the end")
-            << TConvertSource::AutoHotKey << QByteArray("::c::a`bb`vc`ad`fe`sf\n::u::`x`y`{`}\n::t::end `\n")
-            << QStringList{QStringLiteral("c | a\bb\vc\ad\fe f | -"), "u | xy{} | -", "t | end  | -"};
+            << TConvertSource::AutoHotKey << QByteArray("::c::a`bb`vc`ad`fe`sf\n::u::`x`y`{!`}\n::t::end `\n")
+            << QStringList{QStringLiteral("c | a\bb\vc\ad\fe f | -"), "u | xy! | -", "t | end  | -"};
+        // Send types key names and braced signs as the characters they stand for; below a
+        // "#Hotstring R" (or T) the texts are typed as written.
+        QTest::newRow("AutoHotKey keys that Send types")
+            << TConvertSource::AutoHotKey << fixture("send.ahk")
+            << QStringList{"br | Dear Sir,\nKind regards | -", "cols | Name\tPhone\tEmail | -", "gap | a b   c | -",
+                           "two | one\n\ntwo | -", "braces | {x} | -", "signs | Wow! #1 +2 ^3 | -",
+                           QString::fromUtf8("cafe | caf\u00E9 \U0001F600 | -"), "raw | a+b {Enter} | -",
+                           "kept | keys {Enter} and {!} stay\tas written | -", "back | on\nagain | -"};
+        QTest::newRow("AutoHotKey lone closing brace, no repeat, an astral character twice")
+            << TConvertSource::AutoHotKey << QByteArray("::z::a}b{Space 0}c{u+1f600 2}\n")
+            << QStringList{QString::fromUtf8("z | a}bc\U0001F600\U0001F600 | -")};
+        QTest::newRow("AutoHotKey #Hotstring lines: text mode, raw, off again, other options")
+            << TConvertSource::AutoHotKey
+            << QByteArray("#Hotstring T  ; text mode\r\n::t::{Tab}^c\r\n#hotstring t0 r\r\n::r::+{Enter}\r\n"
+                          "#Hotstring EndChars -()[]{}:;'\"/\\,.?!`n `t\r\n#HOTSTRING R0 c k-1 *\r\n::s::{Tab}x\r\n")
+            << QStringList{"t | {Tab}^c | -", "r | +{Enter} | -", "s | \tx | -"};
+        // The lines of a continuation section belong to the text above, even one like a hotstring.
+        QTest::newRow("AutoHotKey continuation section after a text")
+            << TConvertSource::AutoHotKey
+            << QByteArray("::sig::Best regards,\r\n(\r\n::inner::not a hotstring\r\nJohn\r\n)\r\n::ok::fine\r\n")
+            << QStringList{"ok | fine | -"};
         QTest::newRow("CSV \\\" before a comma inside the text")
             << TConvertSource::TextExpander << QByteArray("\"te6\",\"say \\\"hi\\\", then go\",\"x\"\r\n")
             << QStringList{"te6 | say \"hi\", then go | x"};
@@ -312,8 +334,6 @@ private slots:
             << TConvertSource::AutoHotKey << "ansi.ahk" << ""
             << QStringList{"matches:", "  - trigger: \"cafe\"", QString::fromUtf8("    replace: \"café – naïve\""),
                            "  - trigger: \"eur\"", QString::fromUtf8("    replace: \"5 €\"")};
-        QTest::newRow("AutoHotKey without hotstrings") << TConvertSource::AutoHotKey << "nohotstrings.ahk" << ""
-                                                       << QStringList{"matches:"};
 
         QTest::newRow("Beeftext: repeats, labels, case, quotes, two lines")
             << TConvertSource::Beeftext << "beeftext.csv" << ""
@@ -385,6 +405,22 @@ private slots:
         QTest::newRow("comment after the colons")
             << QByteArray("::x:: ; the text follows\r\n(\r\nline\r\n)\r\n")
             << "1 hotstring was not converted:\r\n  1 with the replacement on the following lines";
+        QTest::newRow("continuation section after a text")
+            << QByteArray("::sig::Best regards,\r\n(\r\n::inner::not a hotstring\r\nJohn\r\n)\r\n::ok::fine\r\n")
+            << "1 hotstring was not converted:\r\n  1 with the replacement on the following lines";
+        // Send presses keys for these, which type no text: such hotstrings are left out.
+        QTest::newRow("modifiers outside braces")
+            << QByteArray("::a::^v\r\n::b::!f\r\n::c::Shift+a\r\n::d::Issue #5\r\n::ok::{#}5\r\n")
+            << "4 hotstrings were not converted:\r\n  4 with keys that type no text (such as {Left} or ^v)";
+        QTest::newRow("keys that are no text")
+            << QByteArray("::l::x{Left}\n::bs::{Backspace}\n::ctl::{Ctrl down}c{Ctrl up}\n::dn::{Enter down}\n"
+                          "::open::a { b\n::asc::{ASC 0233}\n::big::{Space 99999}\n::u::{U+D800}\n")
+            << "8 hotstrings were not converted:\r\n  8 with keys that type no text (such as {Left} or ^v)";
+        QTest::newRow("raw texts are typed as written")
+            << QByteArray("#Hotstring R\n::l::x{Left}\n::c::^c\n") << QString();
+        QTest::newRow("texts that are commands")
+            << QByteArray("#Hotstring X\r\n::m::MsgBox hi\r\n#Hotstring X0\r\n::ok::fine\r\n:X:n::Run x\r\n")
+            << "2 hotstrings were not converted:\r\n  2 with hotstring options (such as :*:)";
     }
     void autoHotKeySkipped()
     {
@@ -531,6 +567,23 @@ private slots:
         QTest::newRow("aBreevy8 record without replacement")
             << TConvertSource::ABreevy8 << "abreevy8_noreplace.bvy" << "box" << "Invalid aBreevy8 export file"
             << bad + "\r\nRecord 1 has no replacement\r\nSelect an aBreevy8 export file";
+        // A file that gives nothing to convert says so instead of giving an empty match file.
+        QTest::newRow("AutoHotKey empty file")
+            << TConvertSource::AutoHotKey << "empty.ahk" << "box" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey given a JSON file")
+            << TConvertSource::AutoHotKey << "textblaze.json" << "box" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings in file\r\nSelect an AutoHotKey AHK file";
+        QTest::newRow("AutoHotKey with hotstrings it leaves out only")
+            << TConvertSource::AutoHotKey << "nohotstrings.ahk" << "box" << "Invalid AutoHotKey export file"
+            << "Unable to find any hotstrings to convert in file\r\n1 hotstring was not converted:\r\n"
+               "  1 with hotstring options (such as :*:)";
+        QTest::newRow("aText header without records")
+            << TConvertSource::AText << "atext_header.csv" << "box" << "Invalid aText export file"
+            << "Unable to find any triggers in file\r\nSelect an aText CSV export file";
+        QTest::newRow("aBreevy8 without records")
+            << TConvertSource::ABreevy8 << "abreevy8_empty.bvy" << "box" << "Invalid aBreevy8 export file"
+            << "Unable to find any triggers in file\r\nSelect an aBreevy8 export file";
         QTest::newRow("AutoHotKey mixing UTF-8 and other bytes")
             << TConvertSource::AutoHotKey << "mixed.ahk" << "box" << "Invalid AutoHotKey export file"
             << bad + "\r\nLine 2 is not valid UTF-8 text";
