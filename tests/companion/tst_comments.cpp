@@ -315,6 +315,94 @@ private slots:
             QCOMPARE(memo->toPlainText(), list);
     }
 
+    // The triggers and search terms of a match keep their comments and their layout, node for
+    // node, when the match is saved after an edit of another field; an edit of the list itself
+    // keeps the comments of the entries that stay, and the lines above a removed entry go to the
+    // entry in its place.
+    void triggerListsKept_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QByteArrayList>("removed"); // lines of the fixture the save takes out
+        QTest::addColumn<QByteArrayList>("added");   // lines put in, each after the line before it ("after|line")
+        QTest::newRow("replace edited")
+            << "replace" << QByteArrayList{"    replace: Thank you"}
+            << QByteArrayList{"    - ':thanks' # long|    replace: Thanks a lot"};
+        QTest::newRow("label added")
+            << "label" << QByteArrayList() << QByteArrayList{"      - thanks|    label: L"};
+        QTest::newRow("comment added")
+            << "comment" << QByteArrayList() << QByteArrayList{"      - thanks|    comment: C"};
+        QTest::newRow("trigger added in its dialog")
+            << "triggers dialog" << QByteArrayList() << QByteArrayList{"    - ':thanks' # long|    - ':tx'"};
+        QTest::newRow("trigger taken out in the field")
+            << "triggers field" << QByteArrayList{"    - ':ty' # short"} << QByteArrayList();
+        QTest::newRow("trigger changed in the field")
+            << "triggers field changed" << QByteArrayList{"    - ':ty' # short"}
+            << QByteArrayList{"    # the short one|    - ':tq'"};
+        QTest::newRow("search term taken out in its dialog")
+            << "terms dialog" << QByteArrayList{"      - gratitude # main"} << QByteArrayList();
+        QTest::newRow("search term added in the field")
+            << "terms field" << QByteArrayList() << QByteArrayList{"      - thanks|      - merci"};
+    }
+    void triggerListsKept()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QByteArrayList, removed);
+        QFETCH(QByteArrayList, added);
+        Clock::FixedTime fixed(FixedNow);
+        mdtest::WindowOnFile f(QStringLiteral("comments/lists.yml"));
+        QByteArrayList expected = header() + lines(mdtest::readAll(f.path));
+        for (const QByteArray &line : removed) {
+            QVERIFY2(expected.contains(line), line.constData());
+            expected.removeOne(line);
+        }
+        for (const QByteArray &pair : added) {
+            const QByteArrayList parts = pair.split('|');
+            const qsizetype at = expected.indexOf(parts.at(0));
+            QVERIFY2(at >= 0, pair.constData());
+            expected.insert(at + 1, parts.at(1));
+        }
+        f.select(0);
+        QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":ty,:thanks"));
+        QCOMPARE(f.w->EditST->text(), QStringLiteral("gratitude,thanks"));
+        if (edit == QLatin1String("replace")) {
+            f.w->MemoRepl->setPlainText(QStringLiteral("Thanks a lot"));
+        } else if (edit == QLatin1String("label")) {
+            f.w->EditLbl->setText(QStringLiteral("L"));
+        } else if (edit == QLatin1String("comment")) {
+            f.w->EditCmt->setText(QStringLiteral("C"));
+        } else if (edit == QLatin1String("triggers dialog")) {
+            mdtest::ModalAnswer<TfTgrs> answer([](TfTgrs *d) {
+                d->MemoTgrs->setPlainText(d->MemoTgrs->toPlainText() + QStringLiteral("\n:tx"));
+                d->BtnOK->click();
+            });
+            f.w->BtnTgrs->click();
+            QVERIFY(answer.seen());
+        } else if (edit == QLatin1String("triggers field")) {
+            f.w->EditTgr->setText(QStringLiteral(":thanks"));
+        } else if (edit == QLatin1String("triggers field changed")) {
+            f.w->EditTgr->setText(QStringLiteral(":tq,:thanks"));
+        } else if (edit == QLatin1String("terms dialog")) {
+            mdtest::ModalAnswer<TfST> answer([](TfST *d) {
+                d->MemoST->setPlainText(QStringLiteral("thanks"));
+                d->BtnOK->click();
+            });
+            f.w->BtnST->click();
+            QVERIFY(answer.seen());
+        } else if (edit == QLatin1String("terms field")) {
+            f.w->EditST->setText(f.w->EditST->text() + QStringLiteral(",merci"));
+        }
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        {
+            Dialogs::DialogScript script;
+            f.w->BBMtch3Save->trigger();
+            QVERIFY(script.questions().isEmpty());
+        }
+        const QByteArray written = mdtest::readAll(f.path);
+        if (written != joined(expected))
+            qWarning().noquote() << "written:\n" << QString::fromUtf8(written);
+        QCOMPARE(written, joined(expected));
+    }
+
     // A clone of a match whose list the panel keeps as it is gets the same list.
     void cloneKeepsKeptList_data()
     {
