@@ -403,6 +403,65 @@ private slots:
         QCOMPARE(written, joined(expected));
     }
 
+    // Turning the switch of a choice or random variable off and on again leaves it as it was:
+    // the panel shows the same name and list, and the save writes what a save of the unchanged
+    // match writes. Only off, then Save, removes the variable.
+    void listSwitchOffAndOn_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("list"); // the dialog's lines before the switch goes off, "" = none
+        QTest::newRow("labelled choice kept as written") << 0 << QString();
+        QTest::newRow("random list") << 1 << QString();
+        QTest::newRow("choice list with comments") << 2 << QString();
+        QTest::newRow("choice list edited in its dialog first") << 2 << QStringLiteral("one\nthree\nfour\n");
+        QTest::newRow("values as one text") << 3 << QString();
+    }
+    void listSwitchOffAndOn()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, list);
+        Clock::FixedTime fixed(FixedNow);
+        const bool random = node == 1;
+        // what a save writes without the switch turned (after the same dialog edit)
+        auto save = [&](bool turn, bool onAgain) {
+            mdtest::WindowOnFile f(QStringLiteral("comments/choices.yml"));
+            f.select(node);
+            QCheckBox *sw = random ? f.w->SldrRnd : f.w->SldrChoice;
+            QLineEdit *name = random ? f.w->EditRnd : f.w->EditChoice;
+            QPlainTextEdit *memo = random ? f.w->MemoRnd : f.w->MemoChoice;
+            QPushButton *button = random ? f.w->BtnRnd : f.w->BtnChoice;
+            if (!list.isEmpty()) {
+                mdtest::ModalAnswer<TfChoice> edit([&](TfChoice *d) { d->MemoChoice->setPlainText(list); d->BtnOK->click(); });
+                button->click();
+                if (!edit.seen())
+                    return QByteArray("dialog not seen");
+            }
+            const QString shownName = name->text(), shownList = memo->toPlainText(), tip = memo->toolTip();
+            const bool editable = button->isEnabled();
+            if (turn) {
+                sw->click();
+                if (sw->isChecked() || !name->text().isEmpty() || !memo->toPlainText().isEmpty())
+                    return QByteArray("not emptied by the switch");
+                if (onAgain) {
+                    sw->click();
+                    if (name->text() != shownName || memo->toPlainText() != shownList || memo->toolTip() != tip
+                        || button->isEnabled() != editable)
+                        return QByteArray("not shown as before: ") + name->text().toUtf8() + " / " + memo->toPlainText().toUtf8();
+                }
+            }
+            if (!f.w->BBMtch3SaveClickToNode(nullptr, 0, false))
+                return QByteArray("not saved");
+            return mdtest::readAll(f.path);
+        };
+        const QByteArray unchanged = save(false, false);
+        QVERIFY(unchanged.contains("          " + QByteArray(random ? "choices:" : "values:")));
+        QCOMPARE(save(true, true), unchanged);
+        // off, then Save: the variable goes
+        const QByteArray off = save(true, false);
+        QCOMPARE(LoadYAMLString(off.toStdString())->GetRoot()->GetValue("matches")->AsSequence()->GetMapping(node)->ContainsKey("vars"),
+                 false);
+    }
+
     // A clone of a match whose list the panel keeps as it is gets the same list.
     void cloneKeepsKeptList_data()
     {
