@@ -462,6 +462,80 @@ private slots:
                  false);
     }
 
+    // An empty choice entry shows as "" in the panel and in the list's dialog, and stays with its
+    // comments through a save of another field and through an edit of the list.
+    void emptyEntryKept_data()
+    {
+        QTest::addColumn<QString>("list"); // the dialog's lines after the edit; "" = the label is edited
+        QTest::addColumn<QByteArrayList>("removed");
+        QTest::addColumn<QByteArrayList>("added");
+        QTest::newRow("label edited") << QString() << QByteArrayList() << QByteArrayList{"            - b|    label: L"};
+        QTest::newRow("entry added") << QStringLiteral("a\n\"\"\nb\nc\n") << QByteArrayList()
+                                     << QByteArrayList{"            - b|            - c"};
+        QTest::newRow("entry taken out") << QStringLiteral("\"\"\nb\n") << QByteArrayList{"            - a # first"}
+                                         << QByteArrayList();
+        QTest::newRow("empty entry added") << QStringLiteral("a\n\"\"\nb\n  \"\"\n") << QByteArrayList()
+                                           << QByteArrayList{"            - b|            - ''"};
+    }
+    void emptyEntryKept()
+    {
+        QFETCH(QString, list);
+        QFETCH(QByteArrayList, removed);
+        QFETCH(QByteArrayList, added);
+        Clock::FixedTime fixed(FixedNow);
+        mdtest::WindowOnFile f(QStringLiteral("comments/entries.yml"));
+        QByteArrayList expected = header() + lines(mdtest::readAll(f.path));
+        expected = expected.mid(0, expected.indexOf("  - trigger: ':m'"));
+        for (const QByteArray &line : removed) {
+            QVERIFY2(expected.contains(line), line.constData());
+            expected.removeOne(line);
+        }
+        for (const QByteArray &pair : added) {
+            const QByteArrayList parts = pair.split('|');
+            const qsizetype at = expected.indexOf(parts.at(0));
+            QVERIFY2(at >= 0, pair.constData());
+            expected.insert(at + 1, parts.at(1));
+        }
+        f.select(0);
+        QCOMPARE(f.w->MemoChoice->toPlainText(), QStringLiteral("a\n\"\"\nb\n"));
+        QVERIFY(f.w->BtnChoice->isEnabled());
+        if (list.isEmpty()) {
+            f.w->EditLbl->setText(QStringLiteral("L"));
+        } else {
+            QString opened;
+            mdtest::ModalAnswer<TfChoice> edit([&](TfChoice *d) {
+                opened = d->MemoChoice->toPlainText();
+                d->MemoChoice->setPlainText(list);
+                d->BtnOK->click();
+            });
+            f.w->BtnChoice->click();
+            QVERIFY(edit.seen());
+            QCOMPARE(opened, QStringLiteral("a\n\"\"\nb\n"));
+        }
+        {
+            Dialogs::DialogScript script;
+            f.w->BBMtch3Save->trigger();
+            QVERIFY(script.questions().isEmpty());
+        }
+        const QByteArray written = mdtest::readAll(f.path);
+        const QByteArray head = written.left(written.indexOf("  - trigger: ':m'"));
+        if (head != joined(expected))
+            qWarning().noquote() << "written:\n" << QString::fromUtf8(written);
+        QCOMPARE(head, joined(expected));
+    }
+
+    // A list the panel keeps as it is shows an entry of several lines on several lines, the
+    // later ones indented, a labelled entry's label too.
+    void keptListShowsLines()
+    {
+        mdtest::WindowOnFile f(QStringLiteral("comments/entries.yml"));
+        f.select(1);
+        QVERIFY(!f.w->BtnRnd->isEnabled());
+        const QString shown = f.w->MemoRnd->toPlainText();
+        QVERIFY2(shown.startsWith(QStringLiteral("one\ntwo\n  lines\nthree\n  lines (id: x)\n\nThis list holds")),
+                 qPrintable(shown));
+    }
+
     // A clone of a match whose list the panel keeps as it is gets the same list.
     void cloneKeepsKeptList_data()
     {
