@@ -384,11 +384,11 @@ void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringLis
         seq->SetComments(&was->GetComments());
     seq->SetComment(was->GetComment());
     const TYAMLCommentPlacesPtr places = was->TakeCommentPlaces();
-    if (!places)
-        return;
     TYAMLCommentPlacesPtr kept = std::make_unique<TYAMLCommentPlaces>();
-    kept->Before = places->Before;
-    kept->BeforeApart = places->BeforeApart;
+    if (places) {
+        kept->Before = places->Before;
+        kept->BeforeApart = places->BeforeApart;
+    }
     auto addBefore = [&](const IYAMLValue *item, const TYAMLStrings &lines) {
         for (auto &[i, l] : kept->BeforeItem) {
             if (i == item) {
@@ -400,7 +400,14 @@ void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringLis
     };
     TYAMLStrings carry;
     for (size_t j = 0; j < oldItems.size(); ++j) {
-        const TYAMLStrings *lines = places->LinesBeforeItem(oldItems[j].get());
+        const TYAMLStrings *lines = places ? places->LinesBeforeItem(oldItems[j].get()) : nullptr;
+        if (!used[j] && j < written.size() && !written[j].second && oldItems[j] && !oldItems[j]->GetComment().empty()) {
+            // the comment after an entry that is gone stays on its line, after the entry in its place
+            written[j].first->SetComment(oldItems[j]->GetComment());
+            SetCommentSource(*written[j].first, CommentSourceOf(*oldItems[j]));
+        }
+        if (!places)
+            continue;
         if (!used[j]) {
             if (!lines)
                 continue;
@@ -417,6 +424,8 @@ void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringLis
             carry.clear();
         }
     }
+    if (!places)
+        return;
     kept->After = std::move(carry);
     kept->After.insert(kept->After.end(), places->After.begin(), places->After.end());
     if (!kept->Empty())

@@ -337,7 +337,7 @@ private slots:
             << "triggers field" << QByteArrayList{"    - ':ty' # short"} << QByteArrayList();
         QTest::newRow("trigger changed in the field")
             << "triggers field changed" << QByteArrayList{"    - ':ty' # short"}
-            << QByteArrayList{"    # the short one|    - ':tq'"};
+            << QByteArrayList{"    # the short one|    - ':tq' # short"};
         QTest::newRow("search term taken out in its dialog")
             << "terms dialog" << QByteArrayList{"      - gratitude # main"} << QByteArrayList();
         QTest::newRow("search term added in the field")
@@ -587,6 +587,140 @@ private slots:
         QCOMPARE(f.currentNode(), 5);
         QCOMPARE(f.w->MemoChoice->toPlainText(), shown);
         QVERIFY(!f.w->BtnChoice->isEnabled());
+    }
+
+    // Over one fixture holding every key and list a match can have: a comment line put before each
+    // of its lines in turn, and an end-of-line comment after each in turn; each match saved after
+    // an edit of each field the panel shows. The file written is the file as the writer gives it
+    // back unedited (every comment where it stood), with the edited values changed: a comment on
+    // the line of an edited value stays on that line, after the new value.
+    void commentsKeptEverywhere()
+    {
+        Clock::FixedTime fixed(FixedNow);
+        // (a save syncs the file to its disk: the many saves of this test go to memory when they can)
+        const QByteArray tmp = qgetenv("TMPDIR");
+        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            qputenv("TMPDIR", "/dev/shm");
+        mdtest::WindowOnFile f(QStringLiteral("comments/every.yml"));
+        qputenv("TMPDIR", tmp);
+        const QByteArrayList source = lines(mdtest::readAll(f.path));
+        QCOMPARE(source.size(), 52);
+        // the match each line belongs to (-1: the line above the matches)
+        auto nodeOf = [](int line) { return line == 0 ? -1 : line < 37 ? 0 : line < 42 ? 1 : 2; };
+        struct Edit
+        {
+            const char *name;
+            int node;
+            std::function<void(TfMain &)> act;
+            QByteArrayList changed; // "line|new line": the line, with any comment after it, takes the new value
+            QByteArrayList added;   // "line|new line": a line put in after the line
+        };
+        const std::vector<Edit> edits = {
+            {"triggers", 0, [](TfMain &w) { w.EditTgr->setText(QStringLiteral(":a2,:b")); }, {"    - ':a'|    - ':a2'"}, {}},
+            {"replace", 0, [](TfMain &w) { w.MemoRepl->setPlainText(QStringLiteral("Hi {{cl}} {{d}} {{ch}} {{r}} {{e}}")); },
+             {"    replace: 'Hello {{cl}} {{d}} {{ch}} {{r}} {{e}}'|    replace: 'Hi {{cl}} {{d}} {{ch}} {{r}} {{e}}'"}, {}},
+            {"label", 0, [](TfMain &w) { w.EditLbl->setText(QStringLiteral("L2")); }, {"    label: L|    label: L2"}, {}},
+            {"search terms", 0, [](TfMain &w) { w.EditST->setText(QStringLiteral("s9,s2")); }, {"      - s1|      - s9"}, {}},
+            {"comment", 0, [](TfMain &w) { w.EditCmt->setText(QStringLiteral("c2")); }, {"    comment: c|    comment: c2"}, {}},
+            {"force mode", 0, [](TfMain &w) { w.RadClip->click(); }, {"    force_mode: keys|    force_mode: clipboard"}, {}},
+            {"clipboard name", 0, [](TfMain &w) { w.EditClip->setText(QStringLiteral("cl2")); }, {"      - name: cl|      - name: cl2"}, {}},
+            {"date format", 0, [](TfMain &w) { w.EditFmt->setText(QStringLiteral("%M")); }, {"          format: '%H'|          format: '%M'"}, {}},
+            {"choice name", 0, [](TfMain &w) { w.EditChoice->setText(QStringLiteral("ch2")); }, {"      - name: ch|      - name: ch2"}, {}},
+            {"choice values", 0, [](TfMain &w) { w.MemoChoice->setPlainText(QStringLiteral("red2\ngreen\n")); },
+             {"            - red|            - red2"}, {}},
+            {"random choices", 0, [](TfMain &w) { w.MemoRnd->setPlainText(QStringLiteral("one\ntwo\nthree\n")); }, {},
+             {"            - two|            - three"}},
+            {"echo", 0, [](TfMain &w) { w.EditParamsEcho->setText(QStringLiteral("hi2")); }, {"          echo: hi|          echo: hi2"}, {}},
+            {"form trigger", 1, [](TfMain &w) { w.EditTgr->setText(QStringLiteral(":f2")); }, {"  - trigger: ':f'|  - trigger: ':f2'"}, {}},
+            {"form", 1, [](TfMain &w) { w.MemoForm->setPlainText(QStringLiteral("Hi [[name]]!")); },
+             {"    form: 'Hi [[name]]'|    form: 'Hi [[name]]!'"}, {}},
+            {"kept list, replace", 2, [](TfMain &w) { w.MemoRepl->setPlainText(QStringLiteral("k: {{k}}")); },
+             {"    replace: '{{k}}'|    replace: 'k: {{k}}'"}, {}},
+            {"kept list, choice name", 2, [](TfMain &w) { w.EditChoice->setText(QStringLiteral("k2")); }, {"      - name: k|      - name: k2"}, {}},
+        };
+        // the line (with or without a comment after it) that starts with text
+        auto find = [](const QByteArrayList &l, const QByteArray &text) {
+            for (qsizetype i = 0; i < l.size(); ++i) {
+                if (l.at(i) == text || l.at(i).startsWith(text + " #"))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        QStringList failures;
+        int saves = 0;
+        // variant -1: no comment; then before line i, after line i
+        for (int variant = -1; variant < 2 * int(source.size()); ++variant) {
+            QByteArrayList text = source;
+            QString where = QStringLiteral("no comment");
+            if (variant >= 0) {
+                const int line = variant / 2;
+                if (variant % 2 == 0) {
+                    const QByteArray &l = text.at(line);
+                    text.insert(line, l.left(l.size() - l.trimmed().size()) + "# above " + QByteArray::number(line));
+                    where = QStringLiteral("a comment line before line %1").arg(line + 1);
+                } else {
+                    text[line] += " # after " + QByteArray::number(line);
+                    where = QStringLiteral("a comment after line %1").arg(line + 1);
+                }
+            }
+            // what the writer gives back of the file unedited, under Matchdash's header
+            QByteArrayList unedited = lines(emitted(LoadYAMLString(joined(text).toStdString())));
+            const qsizetype matchesLine = unedited.indexOf("matches:");
+            QVERIFY2(matchesLine >= 0, qPrintable(where));
+            unedited = unedited.mid(0, matchesLine) + header() + unedited.mid(matchesLine);
+            // each edit of the match the comment is in, and the first edit of each other match
+            const int own = variant < 0 ? -2 : nodeOf(variant / 2);
+            int lastNode = -1;
+            for (const Edit &edit : edits) {
+                const bool first = edit.node != lastNode;
+                lastNode = edit.node;
+                if (own != -2 && edit.node != own && !first)
+                    continue;
+                const QString name = where + QStringLiteral(", ") + QLatin1String(edit.name) + QStringLiteral(" edited");
+                QByteArrayList expected = unedited;
+                bool ok = true;
+                for (const QByteArray &pair : edit.changed) {
+                    const QByteArrayList parts = pair.split('|');
+                    const qsizetype at = find(expected, parts.at(0));
+                    ok = ok && at >= 0;
+                    if (at >= 0)
+                        expected[at] = parts.at(1) + expected.at(at).mid(parts.at(0).size());
+                }
+                for (const QByteArray &pair : edit.added) {
+                    const QByteArrayList parts = pair.split('|');
+                    const qsizetype at = find(expected, parts.at(0));
+                    ok = ok && at >= 0;
+                    if (at >= 0)
+                        expected.insert(at + 1, parts.at(1));
+                }
+                QVERIFY2(ok, qPrintable(name + QStringLiteral(": the edit's line is not in the file")));
+                QVERIFY(mdtest::writeAll(f.path, joined(text)));
+                QVERIFY(mdtest::openFile(*f.w, QStringLiteral("test.yml")));
+                QCOMPARE(f.w->TVTgr->topLevelItemCount(), 3);
+                f.select(edit.node);
+                edit.act(*f.w);
+                Dialogs::DialogScript script;
+                if (!f.w->BBMtch3SaveClickToNode(nullptr, 0, false) || !script.questions().isEmpty()) {
+                    failures << name + QStringLiteral(": not saved");
+                    continue;
+                }
+                ++saves;
+                const QByteArray written = mdtest::readAll(f.path);
+                if (written == joined(expected))
+                    continue;
+                const QByteArrayList got = lines(written);
+                qsizetype i = 0;
+                while (i < got.size() && i < expected.size() && got.at(i) == expected.at(i))
+                    ++i;
+                failures << name + QStringLiteral(": line %1 is '%2', not '%3'")
+                                       .arg(i + 1)
+                                       .arg(QString::fromUtf8(got.value(i)), QString::fromUtf8(expected.value(i)));
+            }
+        }
+        if (!failures.isEmpty())
+            qWarning().noquote() << failures.mid(0, 40).join(QLatin1Char('\n'));
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of the saves differ").arg(failures.size())));
+        QVERIFY(saves > 2 * int(source.size()) * 3);
     }
 
     // A save writes the file's own line ends.
