@@ -36,6 +36,12 @@ QStringList nonEmptyLines(const QString &text)
     return out;
 }
 
+// How the one-a-line fields show an empty entry of a list.
+QString EmptyEntry()
+{
+    return QStringLiteral("\"\"");
+}
+
 void addTexts(const IYAMLSequencePtr &seq, const QStringList &items)
 {
     for (const QString &item : items)
@@ -111,6 +117,16 @@ QString scalarTextOf(const IYAMLMappingPtr &m, const char *key)
     return (m->TryGetValue(key, v) && v && v->IsScalar()) ? QString::fromStdString(v->AsString()) : QString();
 }
 
+// An entry of several lines as a read-only list shows it: its lines, the later ones indented so
+// that each entry of the list stays apart (empty lines at its end left out).
+QString severalLines(const QString &text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    while (lines.size() > 1 && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines.join(QStringLiteral("\n  "));
+}
+
 } // namespace
 
 TShownList ShownList(const IYAMLValuePtr &list)
@@ -138,12 +154,15 @@ TShownList ShownList(const IYAMLValuePtr &list)
     for (int i = 0; i < seq->GetCount(); ++i) {
         const IYAMLValuePtr item = seq->GetItem(i);
         if (item && item->IsScalar()) {
-            QString text = scalarText(item);
+            const QString text = scalarText(item);
             if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-                editable = false; // one entry, shown on one line
-                text = nonEmptyLines(text).join(QLatin1Char(' '));
+                editable = false; // one entry on several lines
+                out.Lines += severalLines(text) + QLatin1Char('\n');
+                continue;
             }
-            out.Lines += text + QLatin1Char('\n');
+            if (text.trimmed() == EmptyEntry())
+                editable = false; // would read back as an empty entry
+            out.Lines += (text.trimmed().isEmpty() ? EmptyEntry() : text) + QLatin1Char('\n');
         } else if (item && item->IsMapping()) {
             // a labelled choice: Espanso shows the label and inserts the id
             editable = false;
@@ -151,7 +170,7 @@ TShownList ShownList(const IYAMLValuePtr &list)
             const QString label = scalarTextOf(m, "label"), id = scalarTextOf(m, "id");
             QStringList parts;
             if (!label.isEmpty())
-                parts << label;
+                parts << severalLines(label);
             if (!id.isEmpty())
                 parts << QStringLiteral("(id: %1)").arg(id);
             out.Lines += (parts.isEmpty() ? QStringLiteral("[an entry of another form]") : parts.join(QLatin1Char(' ')))
@@ -179,16 +198,6 @@ QStringList itemTextsOf(const IYAMLValuePtr &v)
     const IYAMLSequencePtr s = v->AsSequence();
     for (int i = 0; i < s->GetCount(); ++i)
         out << scalarText(s->GetItem(i));
-    return out;
-}
-
-QStringList nonEmpty(const QStringList &items)
-{
-    QStringList out;
-    for (const QString &i : items) {
-        if (!i.trimmed().isEmpty())
-            out << i.trimmed();
-    }
     return out;
 }
 
@@ -299,19 +308,56 @@ void setMemoText(const IYAMLMappingPtr &m, const std::string &key, const QString
     m->AddOrSetValue(key, u8(text), std::string());
 }
 
-// Writes a sequence of texts: the old node when its texts are these, else a new sequence. An
-// entry whose text was there before is the old node (its style, its comments); comment lines
-// above an entry that is gone stand above the new entry in its place, else above the next old
-// entry that stays, else at the end of the list.
-void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringList &items, const IYAMLValuePtr &old)
+// How a field shows the entries of a list of texts, and the text an entry it shows stands for.
+struct ListForm
 {
-    if (old && old->IsSequence() && nonEmpty(itemTextsOf(old)) == items) {
+    QString (*shown)(const QString &text);
+    QString (*text)(const QString &shown);
+};
+
+QString asIs(const QString &text)
+{
+    return text;
+}
+
+// Triggers and search terms: the comma list holds each entry as it is.
+const ListForm CommaForm{asIs, asIs};
+// Choice values and random choices: one entry a line, trimmed; an empty entry shows as "".
+const ListForm LineForm{[](const QString &text) { return text.trimmed().isEmpty() ? EmptyEntry() : text.trimmed(); },
+                        [](const QString &shown) { return shown == EmptyEntry() ? QString() : shown; }};
+
+// The entries of an old list as its field showed them (scalars only; a comma list drops empty ones).
+QStringList shownTexts(const IYAMLValuePtr &old, const ListForm &form)
+{
+    QStringList out;
+    const IYAMLSequencePtr s = old->AsSequence();
+    for (int i = 0; i < s->GetCount(); ++i) {
+        const IYAMLValuePtr item = s->GetItem(i);
+        if (!item || !item->IsScalar())
+            continue;
+        const QString shown = form.shown(scalarText(item));
+        if (!shown.isEmpty())
+            out << shown;
+    }
+    return out;
+}
+
+// Writes a list of texts (items as its field shows them): the old node when its entries are
+// these, else a new sequence. An entry that was there before is the old node (its style, its
+// comments); comment lines above an entry that is gone stand above the new entry in its place,
+// else above the next old entry that stays, else at the end of the list. The list's own comments
+// stay with it.
+void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringList &items, const IYAMLValuePtr &old,
+              const ListForm &form)
+{
+    if (old && old->IsSequence() && shownTexts(old, form) == items) {
         m->AddOrSetValue(key, old);
         return;
     }
     const IYAMLSequencePtr seq = m->AddOrSetSequence(key, std::string());
     if (!old || !old->IsSequence()) {
-        addTexts(seq, items);
+        for (const QString &item : items)
+            seq->AddValue(u8(form.text(item)), std::string());
         return;
     }
     const IYAMLSequencePtr was = old->AsSequence();
@@ -323,15 +369,14 @@ void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringLis
     for (const QString &item : items) {
         size_t j = 0;
         while (j < oldItems.size()
-               && (used[j] || !oldItems[j] || !oldItems[j]->IsScalar() || oldItems[j]->IsNull()
-                   || scalarText(oldItems[j]).trimmed() != item))
+               && (used[j] || !oldItems[j] || !oldItems[j]->IsScalar() || form.shown(scalarText(oldItems[j])) != item))
             ++j;
         if (j < oldItems.size()) {
             used[j] = true;
             seq->AddValue(oldItems[j]);
             written.emplace_back(oldItems[j], true);
         } else {
-            written.emplace_back(seq->AddValue(u8(item), std::string()), false);
+            written.emplace_back(seq->AddValue(u8(form.text(item)), std::string()), false);
         }
     }
     // the list's own comments
@@ -339,11 +384,11 @@ void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringLis
         seq->SetComments(&was->GetComments());
     seq->SetComment(was->GetComment());
     const TYAMLCommentPlacesPtr places = was->TakeCommentPlaces();
-    if (!places)
-        return;
     TYAMLCommentPlacesPtr kept = std::make_unique<TYAMLCommentPlaces>();
-    kept->Before = places->Before;
-    kept->BeforeApart = places->BeforeApart;
+    if (places) {
+        kept->Before = places->Before;
+        kept->BeforeApart = places->BeforeApart;
+    }
     auto addBefore = [&](const IYAMLValue *item, const TYAMLStrings &lines) {
         for (auto &[i, l] : kept->BeforeItem) {
             if (i == item) {
@@ -355,7 +400,14 @@ void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringLis
     };
     TYAMLStrings carry;
     for (size_t j = 0; j < oldItems.size(); ++j) {
-        const TYAMLStrings *lines = places->LinesBeforeItem(oldItems[j].get());
+        const TYAMLStrings *lines = places ? places->LinesBeforeItem(oldItems[j].get()) : nullptr;
+        if (!used[j] && j < written.size() && !written[j].second && oldItems[j] && !oldItems[j]->GetComment().empty()) {
+            // the comment after an entry that is gone stays on its line, after the entry in its place
+            written[j].first->SetComment(oldItems[j]->GetComment());
+            SetCommentSource(*written[j].first, CommentSourceOf(*oldItems[j]));
+        }
+        if (!places)
+            continue;
         if (!used[j]) {
             if (!lines)
                 continue;
@@ -372,6 +424,8 @@ void setTexts(const IYAMLMappingPtr &m, const std::string &key, const QStringLis
             carry.clear();
         }
     }
+    if (!places)
+        return;
     kept->After = std::move(carry);
     kept->After.insert(kept->After.end(), places->After.begin(), places->After.end());
     if (!kept->Empty())
@@ -580,7 +634,7 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
 
     const QString kind = v.TriggerKey;
     if (kind == QLatin1String("triggers"))
-        addTexts(m->AddOrSetSequence("triggers", std::string()), commatext::Split(v.Trigger));
+        setTexts(m, "triggers", commatext::Split(v.Trigger), oldValue(oldPairs, "triggers"), CommaForm);
     else
         m->AddOrSetValue(u8(kind), u8(v.Trigger), std::string());
     const QString repl = v.ReplaceKey;
@@ -589,7 +643,7 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
     if (!v.Label.isEmpty())
         m->AddOrSetValue("label", u8(v.Label), std::string());
     if (!v.SearchTerms.isEmpty())
-        addTexts(m->AddOrSetSequence("search_terms", std::string()), commatext::Split(v.SearchTerms));
+        setTexts(m, "search_terms", commatext::Split(v.SearchTerms), oldValue(oldPairs, "search_terms"), CommaForm);
     if (!v.Comment.isEmpty())
         m->AddOrSetValue("comment", u8(v.Comment), std::string());
     // A group the user did not change keeps the old keys as they were, a value the panel
@@ -668,7 +722,7 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
                                        if (kept)
                                            setKeptList(p, key, kept, old);
                                        else
-                                           setTexts(p, key, texts, old);
+                                           setTexts(p, key, texts, old, LineForm);
                                    }}}});
         };
         listVar("choice", "values", v.ChoiceValues, v.ChoiceKept, v.ChoiceOn, v.ChoiceName);

@@ -44,7 +44,8 @@ struct TMatchPanelValues
 };
 
 // The `values` of a choice variable or the `choices` of a random one as the panel shows them:
-// Lines holds the entries one a line, each ended by a line break. Note is empty for a list of
+// Lines holds the entries one a line, each ended by a line break (an empty entry as "", an entry
+// of several lines on several lines, the later ones indented). Note is empty for a list of
 // single-line texts, which the panel edits; for any other list (a labelled choice
 // `{label: ..., id: ...}`, a text of several lines, values written as one text) it says why the
 // panel shows the list without editing it, and a save keeps the list as it is written.

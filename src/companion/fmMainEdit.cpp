@@ -642,6 +642,7 @@ void TfMain::ResetPanel(bool all)
         e->clear();
     ShowList(MemoChoice, BtnChoice, nullptr, FChoiceKept);
     ShowList(MemoRnd, BtnRnd, nullptr, FRandomKept);
+    FSwitchHeld.clear();
     if (all) {
         MemoForm->clear();
         EditTz->clear();

@@ -609,6 +609,34 @@ void TfMain::SldrCaseSliderChange()
     ChkCaps->setEnabled(SldrCase->isChecked());
 }
 
+void TfMain::HoldListSwitch(QCheckBox *sw, QLineEdit *name, QPlainTextEdit *memo, QPushButton *button,
+                            IYAMLValuePtr &kept)
+{
+    const TSwitchHeld held{name->text(), kept ? QString() : memo->toPlainText(), kept};
+    // (filling the panel for another match turns the switches off: nothing of the old match is held)
+    if (!FPanelFilling && (!held.Name.isEmpty() || !held.Lines.isEmpty() || held.Kept))
+        FSwitchHeld.insert(sw, held);
+    name->clear();
+    ShowList(memo, button, nullptr, kept);
+}
+
+void TfMain::RestoreListSwitch(QCheckBox *sw, QLineEdit *name, QPlainTextEdit *memo, QPushButton *button,
+                               IYAMLValuePtr &kept)
+{
+    const auto it = FSwitchHeld.constFind(sw);
+    if (it == FSwitchHeld.cend())
+        return;
+    const TSwitchHeld held = *it;
+    FSwitchHeld.erase(it);
+    if (!name->text().isEmpty() || !memo->toPlainText().isEmpty() || kept)
+        return; // the fields hold something new
+    name->setText(held.Name);
+    if (held.Kept)
+        ShowList(memo, button, held.Kept, kept);
+    else
+        memo->setPlainText(held.Lines);
+}
+
 void TfMain::SldrClipSliderChange()
 {
     const bool on = SldrClip->isChecked();
@@ -631,10 +659,10 @@ void TfMain::SldrDateSliderChange()
 void TfMain::SldrChoiceSliderChange()
 {
     const bool on = SldrChoice->isChecked();
-    if (!on) {
-        EditChoice->clear();
-        ShowList(MemoChoice, BtnChoice, nullptr, FChoiceKept);
-    }
+    if (on)
+        RestoreListSwitch(SldrChoice, EditChoice, MemoChoice, BtnChoice, FChoiceKept);
+    else
+        HoldListSwitch(SldrChoice, EditChoice, MemoChoice, BtnChoice, FChoiceKept);
     EditChoice->setEnabled(on);
     MemoChoice->setEnabled(on);
     BtnChoice->setEnabled(on && !FChoiceKept); // a list the panel cannot edit stays as it is
@@ -643,10 +671,10 @@ void TfMain::SldrChoiceSliderChange()
 void TfMain::SldrRndSliderChange()
 {
     const bool on = SldrRnd->isChecked();
-    if (!on) {
-        EditRnd->clear();
-        ShowList(MemoRnd, BtnRnd, nullptr, FRandomKept);
-    }
+    if (on)
+        RestoreListSwitch(SldrRnd, EditRnd, MemoRnd, BtnRnd, FRandomKept);
+    else
+        HoldListSwitch(SldrRnd, EditRnd, MemoRnd, BtnRnd, FRandomKept);
     EditRnd->setEnabled(on);
     MemoRnd->setEnabled(on);
     BtnRnd->setEnabled(on && !FRandomKept);
@@ -762,6 +790,7 @@ void TfMain::TVTgrClick(QObject *Sender)
 
 void TfMain::FillPanel()
 {
+    FSwitchHeld.clear(); // what the switches held belongs to the match shown before
     const IYAMLMappingPtr m = FLoaded.Match;
     // 5. the trigger key: the last present of trigger, regex, triggers wins
     bool anyTrigger = false;

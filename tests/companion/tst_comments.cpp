@@ -315,6 +315,227 @@ private slots:
             QCOMPARE(memo->toPlainText(), list);
     }
 
+    // The triggers and search terms of a match keep their comments and their layout, node for
+    // node, when the match is saved after an edit of another field; an edit of the list itself
+    // keeps the comments of the entries that stay, and the lines above a removed entry go to the
+    // entry in its place.
+    void triggerListsKept_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QByteArrayList>("removed"); // lines of the fixture the save takes out
+        QTest::addColumn<QByteArrayList>("added");   // lines put in, each after the line before it ("after|line")
+        QTest::newRow("replace edited")
+            << "replace" << QByteArrayList{"    replace: Thank you"}
+            << QByteArrayList{"    - ':thanks' # long|    replace: Thanks a lot"};
+        QTest::newRow("label added")
+            << "label" << QByteArrayList() << QByteArrayList{"      - thanks|    label: L"};
+        QTest::newRow("comment added")
+            << "comment" << QByteArrayList() << QByteArrayList{"      - thanks|    comment: C"};
+        QTest::newRow("trigger added in its dialog")
+            << "triggers dialog" << QByteArrayList() << QByteArrayList{"    - ':thanks' # long|    - ':tx'"};
+        QTest::newRow("trigger taken out in the field")
+            << "triggers field" << QByteArrayList{"    - ':ty' # short"} << QByteArrayList();
+        QTest::newRow("trigger changed in the field")
+            << "triggers field changed" << QByteArrayList{"    - ':ty' # short"}
+            << QByteArrayList{"    # the short one|    - ':tq' # short"};
+        QTest::newRow("search term taken out in its dialog")
+            << "terms dialog" << QByteArrayList{"      - gratitude # main"} << QByteArrayList();
+        QTest::newRow("search term added in the field")
+            << "terms field" << QByteArrayList() << QByteArrayList{"      - thanks|      - merci"};
+    }
+    void triggerListsKept()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QByteArrayList, removed);
+        QFETCH(QByteArrayList, added);
+        Clock::FixedTime fixed(FixedNow);
+        mdtest::WindowOnFile f(QStringLiteral("comments/lists.yml"));
+        QByteArrayList expected = header() + lines(mdtest::readAll(f.path));
+        for (const QByteArray &line : removed) {
+            QVERIFY2(expected.contains(line), line.constData());
+            expected.removeOne(line);
+        }
+        for (const QByteArray &pair : added) {
+            const QByteArrayList parts = pair.split('|');
+            const qsizetype at = expected.indexOf(parts.at(0));
+            QVERIFY2(at >= 0, pair.constData());
+            expected.insert(at + 1, parts.at(1));
+        }
+        f.select(0);
+        QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":ty,:thanks"));
+        QCOMPARE(f.w->EditST->text(), QStringLiteral("gratitude,thanks"));
+        if (edit == QLatin1String("replace")) {
+            f.w->MemoRepl->setPlainText(QStringLiteral("Thanks a lot"));
+        } else if (edit == QLatin1String("label")) {
+            f.w->EditLbl->setText(QStringLiteral("L"));
+        } else if (edit == QLatin1String("comment")) {
+            f.w->EditCmt->setText(QStringLiteral("C"));
+        } else if (edit == QLatin1String("triggers dialog")) {
+            mdtest::ModalAnswer<TfTgrs> answer([](TfTgrs *d) {
+                d->MemoTgrs->setPlainText(d->MemoTgrs->toPlainText() + QStringLiteral("\n:tx"));
+                d->BtnOK->click();
+            });
+            f.w->BtnTgrs->click();
+            QVERIFY(answer.seen());
+        } else if (edit == QLatin1String("triggers field")) {
+            f.w->EditTgr->setText(QStringLiteral(":thanks"));
+        } else if (edit == QLatin1String("triggers field changed")) {
+            f.w->EditTgr->setText(QStringLiteral(":tq,:thanks"));
+        } else if (edit == QLatin1String("terms dialog")) {
+            mdtest::ModalAnswer<TfST> answer([](TfST *d) {
+                d->MemoST->setPlainText(QStringLiteral("thanks"));
+                d->BtnOK->click();
+            });
+            f.w->BtnST->click();
+            QVERIFY(answer.seen());
+        } else if (edit == QLatin1String("terms field")) {
+            f.w->EditST->setText(f.w->EditST->text() + QStringLiteral(",merci"));
+        }
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        {
+            Dialogs::DialogScript script;
+            f.w->BBMtch3Save->trigger();
+            QVERIFY(script.questions().isEmpty());
+        }
+        const QByteArray written = mdtest::readAll(f.path);
+        if (written != joined(expected))
+            qWarning().noquote() << "written:\n" << QString::fromUtf8(written);
+        QCOMPARE(written, joined(expected));
+    }
+
+    // Turning the switch of a choice or random variable off and on again leaves it as it was:
+    // the panel shows the same name and list, and the save writes what a save of the unchanged
+    // match writes. Only off, then Save, removes the variable.
+    void listSwitchOffAndOn_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("list"); // the dialog's lines before the switch goes off, "" = none
+        QTest::newRow("labelled choice kept as written") << 0 << QString();
+        QTest::newRow("random list") << 1 << QString();
+        QTest::newRow("choice list with comments") << 2 << QString();
+        QTest::newRow("choice list edited in its dialog first") << 2 << QStringLiteral("one\nthree\nfour\n");
+        QTest::newRow("values as one text") << 3 << QString();
+    }
+    void listSwitchOffAndOn()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, list);
+        Clock::FixedTime fixed(FixedNow);
+        const bool random = node == 1;
+        // what a save writes without the switch turned (after the same dialog edit)
+        auto save = [&](bool turn, bool onAgain) {
+            mdtest::WindowOnFile f(QStringLiteral("comments/choices.yml"));
+            f.select(node);
+            QCheckBox *sw = random ? f.w->SldrRnd : f.w->SldrChoice;
+            QLineEdit *name = random ? f.w->EditRnd : f.w->EditChoice;
+            QPlainTextEdit *memo = random ? f.w->MemoRnd : f.w->MemoChoice;
+            QPushButton *button = random ? f.w->BtnRnd : f.w->BtnChoice;
+            if (!list.isEmpty()) {
+                mdtest::ModalAnswer<TfChoice> edit([&](TfChoice *d) { d->MemoChoice->setPlainText(list); d->BtnOK->click(); });
+                button->click();
+                if (!edit.seen())
+                    return QByteArray("dialog not seen");
+            }
+            const QString shownName = name->text(), shownList = memo->toPlainText(), tip = memo->toolTip();
+            const bool editable = button->isEnabled();
+            if (turn) {
+                sw->click();
+                if (sw->isChecked() || !name->text().isEmpty() || !memo->toPlainText().isEmpty())
+                    return QByteArray("not emptied by the switch");
+                if (onAgain) {
+                    sw->click();
+                    if (name->text() != shownName || memo->toPlainText() != shownList || memo->toolTip() != tip
+                        || button->isEnabled() != editable)
+                        return QByteArray("not shown as before: ") + name->text().toUtf8() + " / " + memo->toPlainText().toUtf8();
+                }
+            }
+            if (!f.w->BBMtch3SaveClickToNode(nullptr, 0, false))
+                return QByteArray("not saved");
+            return mdtest::readAll(f.path);
+        };
+        const QByteArray unchanged = save(false, false);
+        QVERIFY(unchanged.contains("          " + QByteArray(random ? "choices:" : "values:")));
+        QCOMPARE(save(true, true), unchanged);
+        // off, then Save: the variable goes
+        const QByteArray off = save(true, false);
+        QCOMPARE(LoadYAMLString(off.toStdString())->GetRoot()->GetValue("matches")->AsSequence()->GetMapping(node)->ContainsKey("vars"),
+                 false);
+    }
+
+    // An empty choice entry shows as "" in the panel and in the list's dialog, and stays with its
+    // comments through a save of another field and through an edit of the list.
+    void emptyEntryKept_data()
+    {
+        QTest::addColumn<QString>("list"); // the dialog's lines after the edit; "" = the label is edited
+        QTest::addColumn<QByteArrayList>("removed");
+        QTest::addColumn<QByteArrayList>("added");
+        QTest::newRow("label edited") << QString() << QByteArrayList() << QByteArrayList{"            - b|    label: L"};
+        QTest::newRow("entry added") << QStringLiteral("a\n\"\"\nb\nc\n") << QByteArrayList()
+                                     << QByteArrayList{"            - b|            - c"};
+        QTest::newRow("entry taken out") << QStringLiteral("\"\"\nb\n") << QByteArrayList{"            - a # first"}
+                                         << QByteArrayList();
+        QTest::newRow("empty entry added") << QStringLiteral("a\n\"\"\nb\n  \"\"\n") << QByteArrayList()
+                                           << QByteArrayList{"            - b|            - ''"};
+    }
+    void emptyEntryKept()
+    {
+        QFETCH(QString, list);
+        QFETCH(QByteArrayList, removed);
+        QFETCH(QByteArrayList, added);
+        Clock::FixedTime fixed(FixedNow);
+        mdtest::WindowOnFile f(QStringLiteral("comments/entries.yml"));
+        QByteArrayList expected = header() + lines(mdtest::readAll(f.path));
+        expected = expected.mid(0, expected.indexOf("  - trigger: ':m'"));
+        for (const QByteArray &line : removed) {
+            QVERIFY2(expected.contains(line), line.constData());
+            expected.removeOne(line);
+        }
+        for (const QByteArray &pair : added) {
+            const QByteArrayList parts = pair.split('|');
+            const qsizetype at = expected.indexOf(parts.at(0));
+            QVERIFY2(at >= 0, pair.constData());
+            expected.insert(at + 1, parts.at(1));
+        }
+        f.select(0);
+        QCOMPARE(f.w->MemoChoice->toPlainText(), QStringLiteral("a\n\"\"\nb\n"));
+        QVERIFY(f.w->BtnChoice->isEnabled());
+        if (list.isEmpty()) {
+            f.w->EditLbl->setText(QStringLiteral("L"));
+        } else {
+            QString opened;
+            mdtest::ModalAnswer<TfChoice> edit([&](TfChoice *d) {
+                opened = d->MemoChoice->toPlainText();
+                d->MemoChoice->setPlainText(list);
+                d->BtnOK->click();
+            });
+            f.w->BtnChoice->click();
+            QVERIFY(edit.seen());
+            QCOMPARE(opened, QStringLiteral("a\n\"\"\nb\n"));
+        }
+        {
+            Dialogs::DialogScript script;
+            f.w->BBMtch3Save->trigger();
+            QVERIFY(script.questions().isEmpty());
+        }
+        const QByteArray written = mdtest::readAll(f.path);
+        const QByteArray head = written.left(written.indexOf("  - trigger: ':m'"));
+        if (head != joined(expected))
+            qWarning().noquote() << "written:\n" << QString::fromUtf8(written);
+        QCOMPARE(head, joined(expected));
+    }
+
+    // A list the panel keeps as it is shows an entry of several lines on several lines, the
+    // later ones indented, a labelled entry's label too.
+    void keptListShowsLines()
+    {
+        mdtest::WindowOnFile f(QStringLiteral("comments/entries.yml"));
+        f.select(1);
+        QVERIFY(!f.w->BtnRnd->isEnabled());
+        const QString shown = f.w->MemoRnd->toPlainText();
+        QVERIFY2(shown.startsWith(QStringLiteral("one\ntwo\n  lines\nthree\n  lines (id: x)\n\nThis list holds")),
+                 qPrintable(shown));
+    }
+
     // A clone of a match whose list the panel keeps as it is gets the same list.
     void cloneKeepsKeptList_data()
     {
@@ -366,6 +587,140 @@ private slots:
         QCOMPARE(f.currentNode(), 5);
         QCOMPARE(f.w->MemoChoice->toPlainText(), shown);
         QVERIFY(!f.w->BtnChoice->isEnabled());
+    }
+
+    // Over one fixture holding every key and list a match can have: a comment line put before each
+    // of its lines in turn, and an end-of-line comment after each in turn; each match saved after
+    // an edit of each field the panel shows. The file written is the file as the writer gives it
+    // back unedited (every comment where it stood), with the edited values changed: a comment on
+    // the line of an edited value stays on that line, after the new value.
+    void commentsKeptEverywhere()
+    {
+        Clock::FixedTime fixed(FixedNow);
+        // (a save syncs the file to its disk: the many saves of this test go to memory when they can)
+        const QByteArray tmp = qgetenv("TMPDIR");
+        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            qputenv("TMPDIR", "/dev/shm");
+        mdtest::WindowOnFile f(QStringLiteral("comments/every.yml"));
+        qputenv("TMPDIR", tmp);
+        const QByteArrayList source = lines(mdtest::readAll(f.path));
+        QCOMPARE(source.size(), 52);
+        // the match each line belongs to (-1: the line above the matches)
+        auto nodeOf = [](int line) { return line == 0 ? -1 : line < 37 ? 0 : line < 42 ? 1 : 2; };
+        struct Edit
+        {
+            const char *name;
+            int node;
+            std::function<void(TfMain &)> act;
+            QByteArrayList changed; // "line|new line": the line, with any comment after it, takes the new value
+            QByteArrayList added;   // "line|new line": a line put in after the line
+        };
+        const std::vector<Edit> edits = {
+            {"triggers", 0, [](TfMain &w) { w.EditTgr->setText(QStringLiteral(":a2,:b")); }, {"    - ':a'|    - ':a2'"}, {}},
+            {"replace", 0, [](TfMain &w) { w.MemoRepl->setPlainText(QStringLiteral("Hi {{cl}} {{d}} {{ch}} {{r}} {{e}}")); },
+             {"    replace: 'Hello {{cl}} {{d}} {{ch}} {{r}} {{e}}'|    replace: 'Hi {{cl}} {{d}} {{ch}} {{r}} {{e}}'"}, {}},
+            {"label", 0, [](TfMain &w) { w.EditLbl->setText(QStringLiteral("L2")); }, {"    label: L|    label: L2"}, {}},
+            {"search terms", 0, [](TfMain &w) { w.EditST->setText(QStringLiteral("s9,s2")); }, {"      - s1|      - s9"}, {}},
+            {"comment", 0, [](TfMain &w) { w.EditCmt->setText(QStringLiteral("c2")); }, {"    comment: c|    comment: c2"}, {}},
+            {"force mode", 0, [](TfMain &w) { w.RadClip->click(); }, {"    force_mode: keys|    force_mode: clipboard"}, {}},
+            {"clipboard name", 0, [](TfMain &w) { w.EditClip->setText(QStringLiteral("cl2")); }, {"      - name: cl|      - name: cl2"}, {}},
+            {"date format", 0, [](TfMain &w) { w.EditFmt->setText(QStringLiteral("%M")); }, {"          format: '%H'|          format: '%M'"}, {}},
+            {"choice name", 0, [](TfMain &w) { w.EditChoice->setText(QStringLiteral("ch2")); }, {"      - name: ch|      - name: ch2"}, {}},
+            {"choice values", 0, [](TfMain &w) { w.MemoChoice->setPlainText(QStringLiteral("red2\ngreen\n")); },
+             {"            - red|            - red2"}, {}},
+            {"random choices", 0, [](TfMain &w) { w.MemoRnd->setPlainText(QStringLiteral("one\ntwo\nthree\n")); }, {},
+             {"            - two|            - three"}},
+            {"echo", 0, [](TfMain &w) { w.EditParamsEcho->setText(QStringLiteral("hi2")); }, {"          echo: hi|          echo: hi2"}, {}},
+            {"form trigger", 1, [](TfMain &w) { w.EditTgr->setText(QStringLiteral(":f2")); }, {"  - trigger: ':f'|  - trigger: ':f2'"}, {}},
+            {"form", 1, [](TfMain &w) { w.MemoForm->setPlainText(QStringLiteral("Hi [[name]]!")); },
+             {"    form: 'Hi [[name]]'|    form: 'Hi [[name]]!'"}, {}},
+            {"kept list, replace", 2, [](TfMain &w) { w.MemoRepl->setPlainText(QStringLiteral("k: {{k}}")); },
+             {"    replace: '{{k}}'|    replace: 'k: {{k}}'"}, {}},
+            {"kept list, choice name", 2, [](TfMain &w) { w.EditChoice->setText(QStringLiteral("k2")); }, {"      - name: k|      - name: k2"}, {}},
+        };
+        // the line (with or without a comment after it) that starts with text
+        auto find = [](const QByteArrayList &l, const QByteArray &text) {
+            for (qsizetype i = 0; i < l.size(); ++i) {
+                if (l.at(i) == text || l.at(i).startsWith(text + " #"))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        QStringList failures;
+        int saves = 0;
+        // variant -1: no comment; then before line i, after line i
+        for (int variant = -1; variant < 2 * int(source.size()); ++variant) {
+            QByteArrayList text = source;
+            QString where = QStringLiteral("no comment");
+            if (variant >= 0) {
+                const int line = variant / 2;
+                if (variant % 2 == 0) {
+                    const QByteArray &l = text.at(line);
+                    text.insert(line, l.left(l.size() - l.trimmed().size()) + "# above " + QByteArray::number(line));
+                    where = QStringLiteral("a comment line before line %1").arg(line + 1);
+                } else {
+                    text[line] += " # after " + QByteArray::number(line);
+                    where = QStringLiteral("a comment after line %1").arg(line + 1);
+                }
+            }
+            // what the writer gives back of the file unedited, under Matchdash's header
+            QByteArrayList unedited = lines(emitted(LoadYAMLString(joined(text).toStdString())));
+            const qsizetype matchesLine = unedited.indexOf("matches:");
+            QVERIFY2(matchesLine >= 0, qPrintable(where));
+            unedited = unedited.mid(0, matchesLine) + header() + unedited.mid(matchesLine);
+            // each edit of the match the comment is in, and the first edit of each other match
+            const int own = variant < 0 ? -2 : nodeOf(variant / 2);
+            int lastNode = -1;
+            for (const Edit &edit : edits) {
+                const bool first = edit.node != lastNode;
+                lastNode = edit.node;
+                if (own != -2 && edit.node != own && !first)
+                    continue;
+                const QString name = where + QStringLiteral(", ") + QLatin1String(edit.name) + QStringLiteral(" edited");
+                QByteArrayList expected = unedited;
+                bool ok = true;
+                for (const QByteArray &pair : edit.changed) {
+                    const QByteArrayList parts = pair.split('|');
+                    const qsizetype at = find(expected, parts.at(0));
+                    ok = ok && at >= 0;
+                    if (at >= 0)
+                        expected[at] = parts.at(1) + expected.at(at).mid(parts.at(0).size());
+                }
+                for (const QByteArray &pair : edit.added) {
+                    const QByteArrayList parts = pair.split('|');
+                    const qsizetype at = find(expected, parts.at(0));
+                    ok = ok && at >= 0;
+                    if (at >= 0)
+                        expected.insert(at + 1, parts.at(1));
+                }
+                QVERIFY2(ok, qPrintable(name + QStringLiteral(": the edit's line is not in the file")));
+                QVERIFY(mdtest::writeAll(f.path, joined(text)));
+                QVERIFY(mdtest::openFile(*f.w, QStringLiteral("test.yml")));
+                QCOMPARE(f.w->TVTgr->topLevelItemCount(), 3);
+                f.select(edit.node);
+                edit.act(*f.w);
+                Dialogs::DialogScript script;
+                if (!f.w->BBMtch3SaveClickToNode(nullptr, 0, false) || !script.questions().isEmpty()) {
+                    failures << name + QStringLiteral(": not saved");
+                    continue;
+                }
+                ++saves;
+                const QByteArray written = mdtest::readAll(f.path);
+                if (written == joined(expected))
+                    continue;
+                const QByteArrayList got = lines(written);
+                qsizetype i = 0;
+                while (i < got.size() && i < expected.size() && got.at(i) == expected.at(i))
+                    ++i;
+                failures << name + QStringLiteral(": line %1 is '%2', not '%3'")
+                                       .arg(i + 1)
+                                       .arg(QString::fromUtf8(got.value(i)), QString::fromUtf8(expected.value(i)));
+            }
+        }
+        if (!failures.isEmpty())
+            qWarning().noquote() << failures.mid(0, 40).join(QLatin1Char('\n'));
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of the saves differ").arg(failures.size())));
+        QVERIFY(saves > 2 * int(source.size()) * 3);
     }
 
     // A save writes the file's own line ends.
