@@ -142,6 +142,19 @@ std::string CommentTextOf(const std::string& line);
 // still what the source said.
 const std::string& CommentSourceOf(const IYAMLValue& value);
 void SetCommentSource(IYAMLValue& value, const std::string& source);
+
+// A node's anchor as the text named it ("sig" of "&sig"), empty when it had none. An alias in
+// the text is the anchored node itself; the emitter writes the anchor at the node's first place
+// in the text and an alias ("*sig") at every later place where the same node stands.
+const std::string& AnchorOf(const IYAMLValue& value);
+void SetAnchor(IYAMLValue& value, const std::string& name);
+
+// A copy of a node and everything below it: kinds, texts, tags and comments, no anchors (the
+// copy is a node of its own, which no alias names), parent as its parent.
+IYAMLValuePtr CopyValue(const IYAMLValuePtr& value, const IYAMLValuePtr& parent);
+// Whether two nodes hold the same data: the same kinds, texts and tags, keys in the same order
+// with the same values, the same items. Comments and anchors are not compared.
+bool SameData(const IYAMLValuePtr& a, const IYAMLValuePtr& b);
 using TYAMLTagDirectives = std::vector<IYAMLTagDirectivePtr>;
 
 // The parsed form of a node's tag.
@@ -231,6 +244,8 @@ public:
     virtual void ClearParent() = 0;
     virtual const std::string& GetCommentSource() const = 0;
     virtual void SetCommentSource(const std::string& source) = 0;
+    virtual const std::string& GetAnchor() const = 0;
+    virtual void SetAnchor(const std::string& name) = 0;
 };
 
 // The common side of sequences, sets and mappings.

@@ -902,6 +902,10 @@ struct TYAMLParser::TImpl {
         if (FAnchorMap.count(name))
             Error("Anchor \"" + name + "\" already defined");
         FAnchorMap.emplace(name, v);
+        // The node keeps its anchor, so that a writer can name it again where it stands twice;
+        // an anchor put on an alias ("&b *a") names a node that has its name already.
+        if (AnchorOf(*v).empty())
+            SetAnchor(*v, name);
         FAnchorSize[v.get()] = std::max<std::size_t>(1, FNodes + FExpanded - before);
         return v;
     }

@@ -346,13 +346,18 @@ void TYAMLWriterImpl::EmitThrough(TYAMLWriter& writer, F&& emit)
     TYAMLWriter* saved = FWriter;
     FWriter = &writer;
     FIndentSize = FOptions->GetIndentSize();
+    // every text names its own anchors
+    std::unordered_map<std::string, const IYAMLValue*> anchors;
+    std::swap(anchors, FAnchors);
     try {
         emit();
     } catch (...) {
         FWriter = saved;
+        std::swap(anchors, FAnchors);
         throw;
     }
     FWriter = saved;
+    std::swap(anchors, FAnchors);
 }
 
 std::string TYAMLWriterImpl::WriteToString(const IYAMLValuePtr& value)
@@ -579,8 +584,8 @@ void TYAMLWriterImpl::AppendScalar(const IYAMLValue& value, std::string& out, bo
     case vtNull:
         if (!raw.empty() && PlainKeepsText(raw) && DetectScalarType(raw, false) == vtNull)
             out += raw;
-        else if (needText || FOptions->GetEmitExplicitNull())
-            out += "null";
+        else if (needText || FOptions->GetEmitExplicitNull() || !AnchorOf(value).empty())
+            out += "null"; // an anchored null too: "&a" and nothing would take the next line
         return;
     case vtBoolean:
     case vtInteger:
@@ -616,7 +621,58 @@ void TYAMLWriterImpl::AppendScalar(const IYAMLValue& value, std::string& out, bo
     }
 }
 
+namespace {
+
+// Whether a name can be written as an anchor and read back: one token without flow characters.
+bool WritableAnchor(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TYAMLWriterImpl::AppendAnchor(const IYAMLValue& value, std::string& out) const
+{
+    const std::string& name = AnchorOf(value);
+    if (!WritableAnchor(name) || !FAnchors.emplace(name, &value).second)
+        return;
+    out.push_back('&');
+    out += name;
+}
+
+const std::string* TYAMLWriterImpl::AliasFor(const IYAMLValue& value) const
+{
+    const std::string& name = AnchorOf(value);
+    if (name.empty())
+        return nullptr;
+    const auto it = FAnchors.find(name);
+    return it != FAnchors.end() && it->second == &value ? &name : nullptr;
+}
+
 void TYAMLWriterImpl::AppendTag(const IYAMLValue& value, std::string& out) const
+{
+    const size_t start = out.size();
+    AppendAnchor(value, out);
+    if (out.size() == start) {
+        AppendTagText(value, out);
+        return;
+    }
+    std::string tag;
+    AppendTagText(value, tag);
+    if (!tag.empty()) {
+        out.push_back(' ');
+        out += tag;
+    }
+}
+
+void TYAMLWriterImpl::AppendTagText(const IYAMLValue& value, std::string& out) const
 {
     if (!FOptions->GetEmitTags())
         return;
@@ -858,6 +914,11 @@ void TYAMLWriterImpl::AppendFlow(const IYAMLValuePtr& value, std::string& out, i
             first = false;
             AppendQuoted(key, out);
             out += ": ";
+            if (const std::string* alias = AliasFor(*v)) {
+                out.push_back('*');
+                out += *alias;
+                return;
+            }
             AppendTagPrefix(*v, out);
             if (IsCollectionType(v->GetValueType()))
                 AppendFlow(v, out, depth + 1);
@@ -877,6 +938,11 @@ void TYAMLWriterImpl::AppendFlow(const IYAMLValuePtr& value, std::string& out, i
         if (!first)
             out += ", ";
         first = false;
+        if (const std::string* alias = AliasFor(*v)) {
+            out.push_back('*');
+            out += *alias;
+            return;
+        }
         AppendTagPrefix(*v, out);
         if (IsCollectionType(v->GetValueType()))
             AppendFlow(v, out, depth + 1);
@@ -950,6 +1016,13 @@ void TYAMLWriterImpl::EmitValue(const IYAMLValuePtr& value, int col)
 {
     if (!value) {
         BeginLine(col);
+        EndLine();
+        return;
+    }
+    if (const std::string* alias = AliasFor(*value)) {
+        BeginLine(col);
+        FLine.push_back('*');
+        FLine += *alias;
         EndLine();
         return;
     }
@@ -1171,6 +1244,12 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
         EndLine();
         return;
     }
+    if (const std::string* alias = AliasFor(*value)) {
+        FLine += ": *";
+        FLine += *alias;
+        EndLine();
+        return;
+    }
     const TYAMLValueType t = value->GetValueType();
     if (t == vtSequence || t == vtSet || t == vtMapping) {
         {
@@ -1251,6 +1330,13 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
             if (!item) {
                 BeginLine(col);
                 FLine += "- ";
+                EndLine();
+                return;
+            }
+            if (const std::string* alias = AliasFor(*item)) {
+                BeginLine(col);
+                FLine += "- *";
+                FLine += *alias;
                 EndLine();
                 return;
             }
@@ -1366,6 +1452,12 @@ void TYAMLWriterImpl::EmitSet(const IYAMLValuePtr& set, int col)
         const int next = col + FIndentSize;
         ForEachItem(set, [&](const IYAMLValuePtr& member) {
             BeginLine(col);
+            if (const std::string* alias = member ? AliasFor(*member) : nullptr) {
+                FLine += "? *";
+                FLine += *alias;
+                EndLine();
+                return;
+            }
             if (member && IsCollectionType(member->GetValueType())) {
                 FLine.push_back('?');
                 EndLine();

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Orvane::YAML {
 
@@ -76,8 +77,14 @@ private:
     bool FlowPossible(const IYAMLValuePtr& value, int depth) const;
     void AppendFlow(const IYAMLValuePtr& value, std::string& out, int depth) const;
     void AppendScalar(const IYAMLValue& value, std::string& out, bool inFlow) const;
-    void AppendTagPrefix(const IYAMLValue& value, std::string& out) const; // "!tag " or nothing
-    void AppendTag(const IYAMLValue& value, std::string& out) const;       // "!tag" or nothing
+    void AppendTagPrefix(const IYAMLValue& value, std::string& out) const; // "&a !tag " or nothing
+    void AppendTag(const IYAMLValue& value, std::string& out) const;       // "&a !tag" or nothing
+    void AppendTagText(const IYAMLValue& value, std::string& out) const;   // "!tag" or nothing
+    // A node's anchor where the node is written first ("&a"); it claims the name for the node.
+    void AppendAnchor(const IYAMLValue& value, std::string& out) const;
+    // The anchor name of a node written earlier under its anchor, which an alias names here;
+    // null for a node to be written in full.
+    const std::string* AliasFor(const IYAMLValue& value) const;
     void AppendComment(const IYAMLValue& value, std::string& out) const;
     bool UsesBlock(const IYAMLValue& value) const;
     // An empty set, or an empty collection with a tag, in one piece ("!!set {}", "!t []").
@@ -95,6 +102,10 @@ private:
     int FIndentSize = 2;
     int FDepth = 0;
     int FBlockCol = -1; // the content column of a block scalar just written, else -1
+    // The anchors written so far, each with its node: a later place of the same node is an
+    // alias, a node of another with the same name is written without one (it would take the
+    // name from the nodes written before it).
+    mutable std::unordered_map<std::string, const IYAMLValue*> FAnchors;
 };
 
 } // namespace Orvane::YAML
