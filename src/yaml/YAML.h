@@ -115,8 +115,21 @@ struct TYAMLCommentPlaces {
     std::vector<std::pair<std::string, TYAMLStrings>> BeforeKey;
     std::vector<std::pair<const IYAMLValue*, TYAMLStrings>> BeforeItem;
     TYAMLStrings After;
+    // The comment on the line of a key whose value is an alias ("vars: *v # note"), by key, as
+    // it stood after its "#": the alias has no node of its own to carry it.
+    std::vector<std::pair<std::string, std::string>> AfterAlias;
 
-    bool Empty() const { return Before.empty() && BeforeKey.empty() && BeforeItem.empty() && After.empty(); }
+    bool Empty() const
+    {
+        return Before.empty() && BeforeKey.empty() && BeforeItem.empty() && After.empty() && AfterAlias.empty();
+    }
+    const std::string* CommentAfterAlias(const std::string& key) const
+    {
+        for (const auto& [k, source] : AfterAlias)
+            if (k == key)
+                return &source;
+        return nullptr;
+    }
     const TYAMLStrings* LinesBeforeKey(const std::string& key) const
     {
         for (const auto& [k, lines] : BeforeKey)

@@ -851,7 +851,7 @@ bool CommentsInside(const IYAMLValuePtr& value, int depth)
     };
     if (const TYAMLCommentPlaces* stored = StoredPlaces(value.get())) {
         const TYAMLCommentPlaces& places = *stored;
-        if (!places.BeforeKey.empty() || !places.BeforeItem.empty() || !places.After.empty())
+        if (!places.BeforeKey.empty() || !places.BeforeItem.empty() || !places.After.empty() || !places.AfterAlias.empty())
             return true;
     }
     const TYAMLValueType t = value->GetValueType();
@@ -1218,23 +1218,25 @@ bool TYAMLWriterImpl::EmitOnOneLine(const IYAMLValuePtr& collection, int col, st
     return true;
 }
 
-void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col)
+void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col, bool lines)
 {
     Enter();
-    EmitCommentLines(mapping, col);
+    if (lines)
+        EmitCommentLines(mapping, col);
     if (!EmitOnOneLine(mapping, col, "{}")) {
         EmitOwnCommentLine(mapping, col);
         const TPairLayout layout{col, std::string_view(), col, col + FIndentSize, col + FIndentSize, col + FIndentSize};
         ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
             EmitKeyLines(mapping, key, col);
-            EmitPair(key, v, layout, false);
+            EmitPair(key, v, layout, false, mapping);
         });
     }
     EmitTrailingLines(mapping, col);
     Leave();
 }
 
-void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem)
+void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem,
+                               const IYAMLValuePtr& mapping)
 {
     BeginLine(layout.LineCol);
     FLine += layout.Prefix;
@@ -1247,6 +1249,11 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
     if (const std::string* alias = AliasFor(*value)) {
         FLine += ": *";
         FLine += *alias;
+        if (const TYAMLCommentPlaces* places = PlacesOf(mapping))
+            if (const std::string* source = places->CommentAfterAlias(key)) {
+                FLine += " #";
+                AppendSanitizedComment(*source, FLine);
+            }
         EndLine();
         return;
     }
@@ -1375,11 +1382,15 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
             }
             if (t == vtMapping) {
                 if (!tag.empty()) {
+                    // the item's comment lines stand before its dash, as those of an item
+                    // without anchor or tag (the dash's own line parts them from its keys in
+                    // the source: no blank line for that)
+                    EmitCommentLines(item, col, false);
                     BeginLine(col);
                     FLine += "- ";
                     FLine += tag;
                     EndLine();
-                    EmitMapping(item, next);
+                    EmitMapping(item, next, false);
                 } else if (item->GetCount() == 0) {
                     EmitCommentLines(item, col, itemGap);
                     BeginLine(col);
@@ -1431,7 +1442,7 @@ void TYAMLWriterImpl::EmitMappingItem(const IYAMLValuePtr& mapping, int col, boo
     bool first = true;
     ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
         EmitKeyLines(mapping, key, first ? col : keyCol);
-        EmitPair(key, v, first ? firstLayout : laterLayout, true);
+        EmitPair(key, v, first ? firstLayout : laterLayout, true, mapping);
         first = false;
     });
     EmitTrailingLines(mapping, keyCol);

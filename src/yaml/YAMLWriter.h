@@ -44,11 +44,13 @@ private:
     void EmitThrough(TYAMLWriter& writer, F&& emit);
     void EmitDocument(const IYAMLDocumentPtr& doc);
     void EmitValue(const IYAMLValuePtr& value, int col);
-    void EmitMapping(const IYAMLValuePtr& mapping, int col);
+    // lines: the comment lines before the mapping are written here (else the caller wrote them)
+    void EmitMapping(const IYAMLValuePtr& mapping, int col, bool lines = true);
     void EmitSequence(const IYAMLValuePtr& sequence, int col);
     void EmitSet(const IYAMLValuePtr& set, int col);
     void EmitMappingItem(const IYAMLValuePtr& mapping, int col, bool allowGap);
-    void EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem);
+    void EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem,
+                  const IYAMLValuePtr& mapping);
     void EmitCollectionAt(const IYAMLValuePtr& value, int col);
     // The lines before a collection; answers whether a blank line parted them (allowGap false:
     // none is written).

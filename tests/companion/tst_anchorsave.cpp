@@ -589,8 +589,10 @@ private slots:
         f.w->EditLbl->setText(QStringLiteral("Thanks!"));
         QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
         const QByteArray written = mdtest::readAll(f.path);
+        // the header stands under the file's own first comment line
         QByteArray expected = original;
-        expected.replace("    label: Thanks\n", "    label: Thanks!\n");
+        expected.replace("    label: Thanks\n", "    label: 'Thanks!'\n");
+        expected.insert(expected.indexOf('\n') + 1, header());
         if (written != expected)
             qWarning().noquote() << "written:\n" << written;
         QCOMPARE(written, expected);

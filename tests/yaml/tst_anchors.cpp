@@ -299,6 +299,15 @@ private slots:
                                                         "    replace: '{{c}}!'\n"
                                                         "    vars:\n"
                                                         "      - *clip\n");
+        QTest::newRow("comments around anchors and aliases") << QByteArray("matches:\n"
+                                                                           "  # the one with the anchor\n"
+                                                                           "  - &m\n"
+                                                                           "    trigger: ':a'\n"
+                                                                           "    replace: &sig 'Best, Me'\n"
+                                                                           "  - trigger: ':b'\n"
+                                                                           "    replace: *sig # the signature\n"
+                                                                           "    label: b\n"
+                                                                           "  - *m\n");
         QTest::newRow("sequence item and flow") << QByteArray("matches:\n"
                                                               "  - triggers:\n"
                                                               "    - &t ':one'\n"
