@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 using namespace Orvane::YAML;
@@ -86,6 +87,127 @@ void TLoadedFile::Clear()
     Encoding = TEncoding::UTF8;
 }
 
+namespace {
+
+// Iterates the entries of a collection: f(child, put), where put(node) puts another node in the
+// child's place.
+template <typename F>
+void ForEachChild(const IYAMLValuePtr &node, F &&f)
+{
+    if (node->IsMapping()) {
+        const IYAMLMappingPtr m = node->AsMapping();
+        for (int i = 0; i < m->GetCount(); ++i) {
+            const std::string key = m->GetKey(i);
+            f(m->GetValue(key), [&](const IYAMLValuePtr &other) { m->AddOrSetValue(key, other); });
+        }
+    } else if (node->IsSequence()) {
+        const IYAMLSequencePtr s = node->AsSequence();
+        for (int i = 0; i < s->GetCount(); ++i)
+            f(s->GetItem(i), [&](const IYAMLValuePtr &other) { s->SetValue(i, other); });
+    } else if (node->IsSet()) {
+        const IYAMLSetPtr s = node->AsSet();
+        for (int i = 0; i < s->GetCount(); ++i)
+            f(s->GetItem(i), [&](const IYAMLValuePtr &) {});
+    }
+}
+
+// How many places of the tree each collection stands in (an alias is a second place); below a
+// node met again the walk does not go on: its entries share its places.
+void CountPlaces(const IYAMLValuePtr &node, std::unordered_map<const IYAMLValue *, int> &places)
+{
+    if (!node || !IsCollectionType(node->GetValueType()))
+        return;
+    if (places[node.get()]++ > 0)
+        return;
+    ForEachChild(node, [&](const IYAMLValuePtr &child, auto &&) { CountPlaces(child, places); });
+}
+
+// The entries of a match that stand in other places too (aliases, merged keys) get a copy of
+// their own, so that rewriting the match changes no other place.
+void OwnCopies(const IYAMLValuePtr &node, const std::unordered_map<const IYAMLValue *, int> &places)
+{
+    ForEachChild(node, [&](const IYAMLValuePtr &child, auto &&put) {
+        if (!child || !IsCollectionType(child->GetValueType()))
+            return;
+        const auto it = places.find(child.get());
+        if (it != places.end() && it->second > 1)
+            put(CopyValue(child, node));
+        else
+            OwnCopies(child, places);
+    });
+}
+
+bool HoldsAnchor(const IYAMLValuePtr &node)
+{
+    if (!node)
+        return false;
+    if (!AnchorOf(*node).empty())
+        return true;
+    bool found = false;
+    if (IsCollectionType(node->GetValueType()))
+        ForEachChild(node, [&](const IYAMLValuePtr &child, auto &&) { found = found || HoldsAnchor(child); });
+    return found;
+}
+
+void KeepAnchored(const IYAMLValuePtr &old, const IYAMLValuePtr &now);
+
+using TPairs = std::vector<std::pair<std::string, IYAMLValuePtr>>;
+
+TPairs PairsOf(const IYAMLMappingPtr &m)
+{
+    TPairs pairs;
+    for (int k = 0; k < m->GetCount(); ++k)
+        pairs.emplace_back(m->GetKey(k), m->GetValue(m->GetKey(k)));
+    return pairs;
+}
+
+// After a rewrite: an entry that holds an anchor (or is an alias) and came out with the same
+// data is the old node again, so its anchor and its aliases elsewhere stay as they were.
+void KeepAnchoredPairs(const TPairs &old, const IYAMLMappingPtr &n)
+{
+    for (const auto &[key, was] : old) {
+        if (!n->ContainsKey(key) || !HoldsAnchor(was))
+            continue;
+        const IYAMLValuePtr is = n->GetValue(key);
+        if (SameData(was, is))
+            n->AddOrSetValue(key, was);
+        else
+            KeepAnchored(was, is);
+    }
+}
+
+void KeepAnchored(const IYAMLValuePtr &old, const IYAMLValuePtr &now)
+{
+    if (!old || !now || old == now || old->GetValueType() != now->GetValueType())
+        return;
+    if (now->IsMapping()) {
+        KeepAnchoredPairs(PairsOf(old->AsMapping()), now->AsMapping());
+    } else if (now->IsSequence()) {
+        const IYAMLSequencePtr o = old->AsSequence();
+        const IYAMLSequencePtr n = now->AsSequence();
+        for (int i = 0; i < n->GetCount() && i < o->GetCount(); ++i) {
+            const IYAMLValuePtr was = o->GetItem(i);
+            const IYAMLValuePtr is = n->GetItem(i);
+            if (!HoldsAnchor(was))
+                continue;
+            if (!SameData(was, is)) {
+                KeepAnchored(was, is);
+                continue;
+            }
+            n->SetValue(i, was);
+            // the lines that stood before the item stand before it still
+            if (n->GetCommentPlaces()) {
+                for (auto &[item, lines] : n->CommentPlaces().BeforeItem) {
+                    if (item == is.get())
+                        item = was.get();
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index)
 {
     if (!Doc)
@@ -106,8 +228,20 @@ int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index)
             throw std::runtime_error("No match is selected");
         target = Matches->GetItem(index)->AsMapping();
     }
+    // What the match holds that stands in other places too (an alias of it, a value merged
+    // into other matches) is copied first: the rewrite below changes nodes in place.
+    const TPairs oldPairs = PairsOf(target);
+    std::unordered_map<const IYAMLValue *, int> places;
+    CountPlaces(Doc->GetRoot(), places);
+    if (places[target.get()] > 1) {
+        target = CopyValue(target, Matches)->AsMapping();
+        Matches->SetValue(index, target);
+    }
+    OwnCopies(target, places);
     Match = target;
     RebuildMatch(values, target);
+    // the old entries, which other places may still name, as they were read
+    KeepAnchoredPairs(oldPairs, target);
     return index;
 }
 

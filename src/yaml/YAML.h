@@ -115,8 +115,21 @@ struct TYAMLCommentPlaces {
     std::vector<std::pair<std::string, TYAMLStrings>> BeforeKey;
     std::vector<std::pair<const IYAMLValue*, TYAMLStrings>> BeforeItem;
     TYAMLStrings After;
+    // The comment on the line of a key whose value is an alias ("vars: *v # note"), by key, as
+    // it stood after its "#": the alias has no node of its own to carry it.
+    std::vector<std::pair<std::string, std::string>> AfterAlias;
 
-    bool Empty() const { return Before.empty() && BeforeKey.empty() && BeforeItem.empty() && After.empty(); }
+    bool Empty() const
+    {
+        return Before.empty() && BeforeKey.empty() && BeforeItem.empty() && After.empty() && AfterAlias.empty();
+    }
+    const std::string* CommentAfterAlias(const std::string& key) const
+    {
+        for (const auto& [k, source] : AfterAlias)
+            if (k == key)
+                return &source;
+        return nullptr;
+    }
     const TYAMLStrings* LinesBeforeKey(const std::string& key) const
     {
         for (const auto& [k, lines] : BeforeKey)
@@ -142,6 +155,19 @@ std::string CommentTextOf(const std::string& line);
 // still what the source said.
 const std::string& CommentSourceOf(const IYAMLValue& value);
 void SetCommentSource(IYAMLValue& value, const std::string& source);
+
+// A node's anchor as the text named it ("sig" of "&sig"), empty when it had none. An alias in
+// the text is the anchored node itself; the emitter writes the anchor at the node's first place
+// in the text and an alias ("*sig") at every later place where the same node stands.
+const std::string& AnchorOf(const IYAMLValue& value);
+void SetAnchor(IYAMLValue& value, const std::string& name);
+
+// A copy of a node and everything below it: kinds, texts, tags and comments, no anchors (the
+// copy is a node of its own, which no alias names), parent as its parent.
+IYAMLValuePtr CopyValue(const IYAMLValuePtr& value, const IYAMLValuePtr& parent);
+// Whether two nodes hold the same data: the same kinds, texts and tags, keys in the same order
+// with the same values, the same items. Comments and anchors are not compared.
+bool SameData(const IYAMLValuePtr& a, const IYAMLValuePtr& b);
 using TYAMLTagDirectives = std::vector<IYAMLTagDirectivePtr>;
 
 // The parsed form of a node's tag.
@@ -231,6 +257,8 @@ public:
     virtual void ClearParent() = 0;
     virtual const std::string& GetCommentSource() const = 0;
     virtual void SetCommentSource(const std::string& source) = 0;
+    virtual const std::string& GetAnchor() const = 0;
+    virtual void SetAnchor(const std::string& name) = 0;
 };
 
 // The common side of sequences, sets and mappings.

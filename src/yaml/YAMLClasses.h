@@ -64,6 +64,12 @@ public:
         if (FExtras || !source.empty())
             Extras().CommentSource = source;
     }
+    const std::string& GetAnchor() const override { return FExtras ? FExtras->Anchor : NoText(); }
+    void SetAnchor(const std::string& name) override
+    {
+        if (FExtras || !name.empty())
+            Extras().Anchor = name;
+    }
 
     // IYAMLValue
     const std::string& GetComment() const override { return FExtras ? FExtras->Comment : NoText(); }
@@ -106,6 +112,7 @@ protected:
         IYAMLTagInfoPtr TagInfo;
         std::string Comment;
         std::string CommentSource;
+        std::string Anchor;
     };
     TExtras& Extras()
     {

@@ -221,6 +221,7 @@ struct TYAMLParser::TImpl {
     bool FHasYAMLDirective = false;
     TYAMLTagDirectives FTagDirectives;
     int FDepth = 0;
+    bool FAliasRead = false; // the value just read was an alias
     // Nodes read from the text, and nodes that aliases stand for (only these count against
     // the budget: a large file without aliases is no attack).
     std::size_t FNodes = 0;
@@ -609,9 +610,16 @@ struct TYAMLParser::TImpl {
             ctx.SeqMin = FCur.IndentLevel;
             Next();
             Expect(K::Colon);
+            FAliasRead = false;
             TYAMLEntry value = inFlow && (Kind() == K::Comma || Kind() == K::RBracket || Kind() == K::RBrace) && !FJSONMode
                 ? NullEntry(self, std::string())
                 : ParseEntry(self, std::string(), ctx);
+            if (FAliasRead && !inFlow && SameLineCommentFollows()) {
+                // the comment after an alias stays on its key's line
+                map->CommentPlaces().AfterAlias.emplace_back(key, FCur.Prefix);
+                Next();
+            }
+            FAliasRead = false;
             if (key == "<<" && !quoted && value.HasNode() && (FlushPairs(*map, pairs.List), Merge(map, value.Node()))) {
                 // merged
             } else {
@@ -902,6 +910,10 @@ struct TYAMLParser::TImpl {
         if (FAnchorMap.count(name))
             Error("Anchor \"" + name + "\" already defined");
         FAnchorMap.emplace(name, v);
+        // The node keeps its anchor, so that a writer can name it again where it stands twice;
+        // an anchor put on an alias ("&b *a") names a node that has its name already.
+        if (AnchorOf(*v).empty())
+            SetAnchor(*v, name);
         FAnchorSize[v.get()] = std::max<std::size_t>(1, FNodes + FExpanded - before);
         return v;
     }
@@ -917,6 +929,7 @@ struct TYAMLParser::TImpl {
         CountExpansion(size == FAnchorSize.end() ? 1 : size->second);
         IYAMLValuePtr v = it->second;
         Next();
+        FAliasRead = true;
         return v;
     }
 

@@ -346,13 +346,18 @@ void TYAMLWriterImpl::EmitThrough(TYAMLWriter& writer, F&& emit)
     TYAMLWriter* saved = FWriter;
     FWriter = &writer;
     FIndentSize = FOptions->GetIndentSize();
+    // every text names its own anchors
+    std::unordered_map<std::string, const IYAMLValue*> anchors;
+    std::swap(anchors, FAnchors);
     try {
         emit();
     } catch (...) {
         FWriter = saved;
+        std::swap(anchors, FAnchors);
         throw;
     }
     FWriter = saved;
+    std::swap(anchors, FAnchors);
 }
 
 std::string TYAMLWriterImpl::WriteToString(const IYAMLValuePtr& value)
@@ -579,8 +584,8 @@ void TYAMLWriterImpl::AppendScalar(const IYAMLValue& value, std::string& out, bo
     case vtNull:
         if (!raw.empty() && PlainKeepsText(raw) && DetectScalarType(raw, false) == vtNull)
             out += raw;
-        else if (needText || FOptions->GetEmitExplicitNull())
-            out += "null";
+        else if (needText || FOptions->GetEmitExplicitNull() || !AnchorOf(value).empty())
+            out += "null"; // an anchored null too: "&a" and nothing would take the next line
         return;
     case vtBoolean:
     case vtInteger:
@@ -616,7 +621,58 @@ void TYAMLWriterImpl::AppendScalar(const IYAMLValue& value, std::string& out, bo
     }
 }
 
+namespace {
+
+// Whether a name can be written as an anchor and read back: one token without flow characters.
+bool WritableAnchor(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TYAMLWriterImpl::AppendAnchor(const IYAMLValue& value, std::string& out) const
+{
+    const std::string& name = AnchorOf(value);
+    if (!WritableAnchor(name) || !FAnchors.emplace(name, &value).second)
+        return;
+    out.push_back('&');
+    out += name;
+}
+
+const std::string* TYAMLWriterImpl::AliasFor(const IYAMLValue& value) const
+{
+    const std::string& name = AnchorOf(value);
+    if (name.empty())
+        return nullptr;
+    const auto it = FAnchors.find(name);
+    return it != FAnchors.end() && it->second == &value ? &name : nullptr;
+}
+
 void TYAMLWriterImpl::AppendTag(const IYAMLValue& value, std::string& out) const
+{
+    const size_t start = out.size();
+    AppendAnchor(value, out);
+    if (out.size() == start) {
+        AppendTagText(value, out);
+        return;
+    }
+    std::string tag;
+    AppendTagText(value, tag);
+    if (!tag.empty()) {
+        out.push_back(' ');
+        out += tag;
+    }
+}
+
+void TYAMLWriterImpl::AppendTagText(const IYAMLValue& value, std::string& out) const
 {
     if (!FOptions->GetEmitTags())
         return;
@@ -795,7 +851,7 @@ bool CommentsInside(const IYAMLValuePtr& value, int depth)
     };
     if (const TYAMLCommentPlaces* stored = StoredPlaces(value.get())) {
         const TYAMLCommentPlaces& places = *stored;
-        if (!places.BeforeKey.empty() || !places.BeforeItem.empty() || !places.After.empty())
+        if (!places.BeforeKey.empty() || !places.BeforeItem.empty() || !places.After.empty() || !places.AfterAlias.empty())
             return true;
     }
     const TYAMLValueType t = value->GetValueType();
@@ -858,6 +914,11 @@ void TYAMLWriterImpl::AppendFlow(const IYAMLValuePtr& value, std::string& out, i
             first = false;
             AppendQuoted(key, out);
             out += ": ";
+            if (const std::string* alias = AliasFor(*v)) {
+                out.push_back('*');
+                out += *alias;
+                return;
+            }
             AppendTagPrefix(*v, out);
             if (IsCollectionType(v->GetValueType()))
                 AppendFlow(v, out, depth + 1);
@@ -877,6 +938,11 @@ void TYAMLWriterImpl::AppendFlow(const IYAMLValuePtr& value, std::string& out, i
         if (!first)
             out += ", ";
         first = false;
+        if (const std::string* alias = AliasFor(*v)) {
+            out.push_back('*');
+            out += *alias;
+            return;
+        }
         AppendTagPrefix(*v, out);
         if (IsCollectionType(v->GetValueType()))
             AppendFlow(v, out, depth + 1);
@@ -950,6 +1016,13 @@ void TYAMLWriterImpl::EmitValue(const IYAMLValuePtr& value, int col)
 {
     if (!value) {
         BeginLine(col);
+        EndLine();
+        return;
+    }
+    if (const std::string* alias = AliasFor(*value)) {
+        BeginLine(col);
+        FLine.push_back('*');
+        FLine += *alias;
         EndLine();
         return;
     }
@@ -1145,29 +1218,42 @@ bool TYAMLWriterImpl::EmitOnOneLine(const IYAMLValuePtr& collection, int col, st
     return true;
 }
 
-void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col)
+void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col, bool lines)
 {
     Enter();
-    EmitCommentLines(mapping, col);
+    if (lines)
+        EmitCommentLines(mapping, col);
     if (!EmitOnOneLine(mapping, col, "{}")) {
         EmitOwnCommentLine(mapping, col);
         const TPairLayout layout{col, std::string_view(), col, col + FIndentSize, col + FIndentSize, col + FIndentSize};
         ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
             EmitKeyLines(mapping, key, col);
-            EmitPair(key, v, layout, false);
+            EmitPair(key, v, layout, false, mapping);
         });
     }
     EmitTrailingLines(mapping, col);
     Leave();
 }
 
-void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem)
+void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem,
+                               const IYAMLValuePtr& mapping)
 {
     BeginLine(layout.LineCol);
     FLine += layout.Prefix;
     AppendQuoted(key, FLine);
     if (!value) {
         FLine += ": ";
+        EndLine();
+        return;
+    }
+    if (const std::string* alias = AliasFor(*value)) {
+        FLine += ": *";
+        FLine += *alias;
+        if (const TYAMLCommentPlaces* places = PlacesOf(mapping))
+            if (const std::string* source = places->CommentAfterAlias(key)) {
+                FLine += " #";
+                AppendSanitizedComment(*source, FLine);
+            }
         EndLine();
         return;
     }
@@ -1254,6 +1340,13 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                 EndLine();
                 return;
             }
+            if (const std::string* alias = AliasFor(*item)) {
+                BeginLine(col);
+                FLine += "- *";
+                FLine += *alias;
+                EndLine();
+                return;
+            }
             const TYAMLValueType t = item->GetValueType();
             if (IsCollectionType(t)) {
                 BeginLine(col);
@@ -1289,11 +1382,15 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
             }
             if (t == vtMapping) {
                 if (!tag.empty()) {
+                    // the item's comment lines stand before its dash, as those of an item
+                    // without anchor or tag (the dash's own line parts them from its keys in
+                    // the source: no blank line for that)
+                    EmitCommentLines(item, col, false);
                     BeginLine(col);
                     FLine += "- ";
                     FLine += tag;
                     EndLine();
-                    EmitMapping(item, next);
+                    EmitMapping(item, next, false);
                 } else if (item->GetCount() == 0) {
                     EmitCommentLines(item, col, itemGap);
                     BeginLine(col);
@@ -1345,7 +1442,7 @@ void TYAMLWriterImpl::EmitMappingItem(const IYAMLValuePtr& mapping, int col, boo
     bool first = true;
     ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
         EmitKeyLines(mapping, key, first ? col : keyCol);
-        EmitPair(key, v, first ? firstLayout : laterLayout, true);
+        EmitPair(key, v, first ? firstLayout : laterLayout, true, mapping);
         first = false;
     });
     EmitTrailingLines(mapping, keyCol);
@@ -1366,6 +1463,12 @@ void TYAMLWriterImpl::EmitSet(const IYAMLValuePtr& set, int col)
         const int next = col + FIndentSize;
         ForEachItem(set, [&](const IYAMLValuePtr& member) {
             BeginLine(col);
+            if (const std::string* alias = member ? AliasFor(*member) : nullptr) {
+                FLine += "? *";
+                FLine += *alias;
+                EndLine();
+                return;
+            }
             if (member && IsCollectionType(member->GetValueType())) {
                 FLine.push_back('?');
                 EndLine();

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Orvane::YAML {
 
@@ -43,11 +44,13 @@ private:
     void EmitThrough(TYAMLWriter& writer, F&& emit);
     void EmitDocument(const IYAMLDocumentPtr& doc);
     void EmitValue(const IYAMLValuePtr& value, int col);
-    void EmitMapping(const IYAMLValuePtr& mapping, int col);
+    // lines: the comment lines before the mapping are written here (else the caller wrote them)
+    void EmitMapping(const IYAMLValuePtr& mapping, int col, bool lines = true);
     void EmitSequence(const IYAMLValuePtr& sequence, int col);
     void EmitSet(const IYAMLValuePtr& set, int col);
     void EmitMappingItem(const IYAMLValuePtr& mapping, int col, bool allowGap);
-    void EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem);
+    void EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem,
+                  const IYAMLValuePtr& mapping);
     void EmitCollectionAt(const IYAMLValuePtr& value, int col);
     // The lines before a collection; answers whether a blank line parted them (allowGap false:
     // none is written).
@@ -76,8 +79,14 @@ private:
     bool FlowPossible(const IYAMLValuePtr& value, int depth) const;
     void AppendFlow(const IYAMLValuePtr& value, std::string& out, int depth) const;
     void AppendScalar(const IYAMLValue& value, std::string& out, bool inFlow) const;
-    void AppendTagPrefix(const IYAMLValue& value, std::string& out) const; // "!tag " or nothing
-    void AppendTag(const IYAMLValue& value, std::string& out) const;       // "!tag" or nothing
+    void AppendTagPrefix(const IYAMLValue& value, std::string& out) const; // "&a !tag " or nothing
+    void AppendTag(const IYAMLValue& value, std::string& out) const;       // "&a !tag" or nothing
+    void AppendTagText(const IYAMLValue& value, std::string& out) const;   // "!tag" or nothing
+    // A node's anchor where the node is written first ("&a"); it claims the name for the node.
+    void AppendAnchor(const IYAMLValue& value, std::string& out) const;
+    // The anchor name of a node written earlier under its anchor, which an alias names here;
+    // null for a node to be written in full.
+    const std::string* AliasFor(const IYAMLValue& value) const;
     void AppendComment(const IYAMLValue& value, std::string& out) const;
     bool UsesBlock(const IYAMLValue& value) const;
     // An empty set, or an empty collection with a tag, in one piece ("!!set {}", "!t []").
@@ -95,6 +104,10 @@ private:
     int FIndentSize = 2;
     int FDepth = 0;
     int FBlockCol = -1; // the content column of a block scalar just written, else -1
+    // The anchors written so far, each with its node: a later place of the same node is an
+    // alias, a node of another with the same name is written without one (it would take the
+    // name from the nodes written before it).
+    mutable std::unordered_map<std::string, const IYAMLValue*> FAnchors;
 };
 
 } // namespace Orvane::YAML
