@@ -270,18 +270,18 @@ TLoadCheck CheckLoadable(const QString &path)
     const QFileInfo info(path);
     if (info.isDir()) {
         check.readable = false;
-        check.problem = QStringLiteral("Cannot read %1: it is a folder").arg(QDir::toNativeSeparators(path));
+        check.problem = QStringLiteral("Cannot read \"%1\": it is a folder").arg(QDir::toNativeSeparators(path));
         return check;
     }
     if (!f.open(QIODevice::ReadOnly)) {
         check.readable = false;
-        check.problem = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        check.problem = QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), f.errorString());
         return check;
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         check.readable = false;
-        check.problem = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        check.problem = QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), f.errorString());
         return check;
     }
     const QByteArrayView v(bytes);
@@ -289,7 +289,7 @@ TLoadCheck CheckLoadable(const QString &path)
         // UTF-16 (read and written back so): its units must pair up into characters
         const qsizetype at = FirstInvalidUtf16(v.sliced(2), v.startsWith("\xFF\xFE"));
         if (at >= 0)
-            check.problem = QStringLiteral("%1 is not valid UTF-16 (at offset %2): Matchdash does not load the file; "
+            check.problem = QStringLiteral("\"%1\" is not valid UTF-16 (at offset %2): Matchdash does not load the file; "
                                            "open it in Matchsmith")
                                 .arg(QDir::toNativeSeparators(path))
                                 .arg(at + 2);
@@ -297,14 +297,14 @@ TLoadCheck CheckLoadable(const QString &path)
     }
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0) {
-        check.problem = QStringLiteral("%1 is not a text file: it holds a NUL byte at offset %2")
+        check.problem = QStringLiteral("\"%1\" is not a text file: it holds a NUL byte at offset %2")
                             .arg(QDir::toNativeSeparators(path))
                             .arg(nul);
         return check;
     }
     const qsizetype at = FirstInvalidUtf8(bytes);
     if (at >= 0) {
-        check.problem = QStringLiteral("%1 is not valid UTF-8 (byte 0x%2 at offset %3): Matchdash reads and writes "
+        check.problem = QStringLiteral("\"%1\" is not valid UTF-8 (byte 0x%2 at offset %3): Matchdash reads and writes "
                                        "UTF-8, and UTF-16 with a byte-order mark, so it does not load the file; "
                                        "open it in Matchsmith, which keeps its encoding")
                             .arg(QDir::toNativeSeparators(path))
