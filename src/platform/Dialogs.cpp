@@ -156,35 +156,39 @@ QList<bool> pathMask(const QString &line)
 
 namespace {
 
-// A text wider than width cut into pieces that are not (one character at the least): each ends
-// after its last blank that fits, else at the last character that fits. Nothing is dropped.
+// The end of the longest piece of text from start that is no wider than width (one character
+// at the least): after its last blank that fits, unless the piece runs to the text's end, else
+// after the last character that fits.
+qsizetype fittingEnd(const QString &text, qsizetype start, const QFontMetrics &fm, int width)
+{
+    // The characters' widths added up, then the piece measured whole (kerning may make it a
+    // little wider) and shortened until it fits.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(start);
+    QList<qsizetype> ends;
+    qsizetype afterBlank = -1;
+    int sum = 0;
+    for (qsizetype prev = start, end = graphemes.toNextBoundary(); end > 0; prev = end, end = graphemes.toNextBoundary()) {
+        sum += fm.horizontalAdvance(text.mid(prev, end - prev));
+        if (!ends.isEmpty() && sum > width)
+            break;
+        ends << end;
+        if (isBlank(text.at(end - 1)) && end < text.size() && !isBlank(text.at(end)))
+            afterBlank = ends.size() - 1;
+    }
+    while (ends.size() > 1 && fm.horizontalAdvance(text.mid(start, ends.last() - start)) > width)
+        ends.removeLast();
+    return afterBlank >= 0 && afterBlank < ends.size() && ends.last() < text.size() ? ends.at(afterBlank) : ends.last();
+}
+
+// A text wider than width cut into pieces that are not (see fittingEnd). Nothing is dropped.
 QStringList cutToWidth(const QString &text, const QFontMetrics &fm, int width)
 {
     QStringList pieces;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (start < text.size()) {
-        // The characters' widths added up, then the piece measured whole (kerning may make it
-        // a little wider) and shortened until it fits.
-        QList<qsizetype> ends;
-        qsizetype afterBlank = -1;
-        int sum = 0;
-        graphemes.setPosition(start);
-        for (qsizetype prev = start, end = graphemes.toNextBoundary(); end > 0; prev = end, end = graphemes.toNextBoundary()) {
-            sum += fm.horizontalAdvance(text.mid(prev, end - prev));
-            if (!ends.isEmpty() && sum > width)
-                break;
-            ends << end;
-            if (isBlank(text.at(end - 1)) && end < text.size() && !isBlank(text.at(end)))
-                afterBlank = ends.size() - 1;
-        }
-        while (ends.size() > 1 && fm.horizontalAdvance(text.mid(start, ends.last() - start)) > width)
-            ends.removeLast();
-        const qsizetype stop = afterBlank >= 0 && afterBlank < ends.size() && ends.last() < text.size()
-                                   ? ends.at(afterBlank)
-                                   : ends.last();
-        pieces << text.mid(start, stop - start);
-        start = stop;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = fittingEnd(text, start, fm, width);
+        pieces << text.mid(start, end - start);
+        start = end;
     }
     return pieces;
 }
@@ -196,10 +200,11 @@ QStringList breakPathLine(const QString &line, const QList<bool> &mask, const QF
     // it is one word). sep holds the blanks before a word; they are dropped at a break.
     struct Word { QString sep, text; qsizetype from = 0; };
     QList<Word> words;
+    bool leading = true; // (blanks at the start of the line stay with its first word)
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
-        // (blanks at the start of the line stay with its first word)
-        if (!mask.at(i) && isBlank(c) && !(words.size() <= 1 && line.left(i).trimmed().isEmpty())) {
+        leading = leading && isBlank(c);
+        if (!mask.at(i) && isBlank(c) && !leading) {
             if (words.isEmpty() || !words.last().text.isEmpty())
                 words << Word{QString(), QString(), i};
             words.last().sep += c;
@@ -233,23 +238,43 @@ QStringList breakPathLine(const QString &line, const QList<bool> &mask, const QF
         }
         QString sep = w.sep;
         for (const QString &part : std::as_const(parts)) {
-            for (const QString &cut : cutToWidth(part, fm, width)) {
-                pieces << Piece{sep, cut};
-                sep.clear();
-            }
+            pieces << Piece{sep, part};
+            sep.clear();
         }
     }
+    // A piece wider than a line (a name, a word) fills the rest of the line it starts on and as
+    // many lines after it as it needs. (current is empty only before the first piece, whose
+    // blanks at the start of the line stay.)
     QStringList broken;
     QString current;
     for (const Piece &p : std::as_const(pieces)) {
-        const QString joined = current + p.sep + p.text;
-        if (current.isEmpty() && broken.isEmpty())
-            current = joined;
-        else if (!current.isEmpty() && fm.horizontalAdvance(joined) <= width)
-            current = joined;
-        else {
+        if (fm.horizontalAdvance(current + p.sep + p.text) <= width) {
+            current += p.sep + p.text;
+            continue;
+        }
+        if (!current.isEmpty() && fm.horizontalAdvance(p.text) <= width) {
             broken << current;
             current = p.text;
+            continue;
+        }
+        QString head = current + p.sep;
+        for (qsizetype start = 0; start < p.text.size();) {
+            const qsizetype end = fittingEnd(p.text, start, fm, width - fm.horizontalAdvance(head));
+            if (!head.isEmpty() && fm.horizontalAdvance(head + p.text.mid(start, end - start)) > width) {
+                // not a character of it fits beside what the line holds
+                if (!current.isEmpty())
+                    broken << current;
+                current.clear();
+                head.clear();
+                continue;
+            }
+            current = head + p.text.mid(start, end - start);
+            start = end;
+            if (start < p.text.size()) {
+                broken << current;
+                current.clear();
+                head.clear();
+            }
         }
     }
     broken << current;

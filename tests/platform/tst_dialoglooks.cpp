@@ -143,8 +143,8 @@ private slots:
             << "\"/tmp/x.yml\" is not valid\nUTF-8" << "\"/tmp/x.yml\" is not valid";
         QTest::newRow("a name wider than the widest line is broken inside, nothing lost")
             << "/aaaaaaaaaaaaaaaaaaaa/b" << "" << "aaaaaaaa" << "/aaaaaaa\naaaaaaaa\naaaaa/b" << "aaaaaaaa";
-        QTest::newRow("such a name with blanks: broken after a blank of it, the blank kept")
-            << "/tmp/aaaa bbbb cccc/x.yml" << "" << "aaaa bbbb cc" << "/tmp/\naaaa bbbb \ncccc/x.yml" << "aaaa bbbb ";
+        QTest::newRow("such a name with blanks: it fills the line, broken after a blank of it, the blank kept")
+            << "/tmp/aaaa bbbb cccc/x.yml" << "" << "aaaa bbbb cc" << "/tmp/aaaa \nbbbb cccc/\nx.yml" << "/tmp/aaaa ";
         QTest::newRow("line endings kept, lines without a path left to the box")
             << "one two three four\n/tmp/folder/file.yml\r\nfour" << "/tmp/folder/" << "/tmp/folder/"
             << "one two three four\n/tmp/folder/\nfile.yml\r\nfour" << "/tmp/folder/";
