@@ -61,7 +61,8 @@ QByteArray ToFileBytes(const QStringList &lines, const QByteArray &lineEnd = QBy
 
 // Why a match file cannot be loaded without loss, "" when it can: it cannot be read (the reason
 // is the system's), it holds a NUL byte (no text file), or it is not UTF-8 (Matchdash reads and
-// writes UTF-8, and UTF-16 with its mark; other bytes would come back as U+FFFD).
+// writes UTF-8, and UTF-16 with its mark; other bytes would come back as U+FFFD). The problem
+// names the file by its path in double quotes (a path may hold blanks).
 struct TLoadCheck
 {
     bool readable = true;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTreeView>
 #include <QWidget>
@@ -153,83 +154,208 @@ QList<bool> pathMask(const QString &line)
 
 } // namespace
 
-QString layoutMessagePaths(const QString &text, const QFontMetrics &fm, int maxWidth, int *widest)
+namespace {
+
+// The end of the longest piece of text from start that is no wider than width (one character
+// at the least): after its last blank that fits, unless the piece runs to the text's end, else
+// after the last character that fits.
+qsizetype fittingEnd(const QString &text, qsizetype start, const QFontMetrics &fm, int width)
 {
-    int wide = 0;
-    QStringList out;
-    // Lines end with CR LF or LF; each keeps its own ending.
-    qsizetype from = 0;
-    while (from <= text.size()) {
-        qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
-        const qsizetype stop = lf < 0 ? text.size() : lf;
-        const bool cr = stop > from && text.at(stop - 1) == QLatin1Char('\r');
-        const QString line = text.mid(from, stop - from - (cr ? 1 : 0));
-        const QString ending = lf < 0 ? QString() : (cr ? QStringLiteral("\r\n") : QStringLiteral("\n"));
-        from = stop + 1;
-        const QList<bool> mask = pathMask(line);
-        if (!mask.contains(true)) {
-            out << line + ending;
-            if (lf < 0)
-                break;
+    // The characters' widths added up, then the piece measured whole (kerning may make it a
+    // little wider) and shortened until it fits.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(start);
+    QList<qsizetype> ends;
+    qsizetype afterBlank = -1;
+    int sum = 0;
+    for (qsizetype prev = start, end = graphemes.toNextBoundary(); end > 0; prev = end, end = graphemes.toNextBoundary()) {
+        sum += fm.horizontalAdvance(text.mid(prev, end - prev));
+        if (!ends.isEmpty() && sum > width)
+            break;
+        ends << end;
+        if (isBlank(text.at(end - 1)) && end < text.size() && !isBlank(text.at(end)))
+            afterBlank = ends.size() - 1;
+    }
+    while (ends.size() > 1 && fm.horizontalAdvance(text.mid(start, ends.last() - start)) > width)
+        ends.removeLast();
+    return afterBlank >= 0 && afterBlank < ends.size() && ends.last() < text.size() ? ends.at(afterBlank) : ends.last();
+}
+
+// A text wider than width cut into pieces that are not (see fittingEnd). Nothing is dropped.
+QStringList cutToWidth(const QString &text, const QFontMetrics &fm, int width)
+{
+    QStringList pieces;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = fittingEnd(text, start, fm, width);
+        pieces << text.mid(start, end - start);
+        start = end;
+    }
+    return pieces;
+}
+
+// One line that holds a path, broken into lines no wider than width (see layoutMessagePaths).
+QStringList breakPathLine(const QString &line, const QList<bool> &mask, const QFontMetrics &fm, int width)
+{
+    // The words: the runs between the blanks outside a path (a path with what is written against
+    // it is one word). sep holds the blanks before a word; they are dropped at a break.
+    struct Word { QString sep, text; qsizetype from = 0; };
+    QList<Word> words;
+    bool leading = true; // (blanks at the start of the line stay with its first word)
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        leading = leading && isBlank(c);
+        if (!mask.at(i) && isBlank(c) && !leading) {
+            if (words.isEmpty() || !words.last().text.isEmpty())
+                words << Word{QString(), QString(), i};
+            words.last().sep += c;
             continue;
         }
-        if (fm.horizontalAdvance(line) <= maxWidth) {
-            wide = std::max(wide, fm.horizontalAdvance(line));
-            out << line + ending;
-            if (lf < 0)
-                break;
+        if (words.isEmpty())
+            words << Word{QString(), QString(), i};
+        if (words.last().text.isEmpty())
+            words.last().from = i;
+        words.last().text += c;
+    }
+    // A word wider than the line is broken after the "/" of its path (not the root's: a path does
+    // not begin on a line of its own) and a piece still too wide inside itself; those pieces join
+    // without a separator.
+    struct Piece { QString sep, text; };
+    QList<Piece> pieces;
+    for (const Word &w : std::as_const(words)) {
+        if (w.text.isEmpty())
+            continue;
+        if (fm.horizontalAdvance(w.text) <= width) {
+            pieces << Piece{w.sep, w.text};
             continue;
         }
-        // The pieces between the places where the line may break: after a "/" of a path (nothing
-        // is dropped there), at blanks outside a path (the blanks are dropped at a break).
-        struct Piece { QString sep, text; };
-        QList<Piece> pieces{Piece{}};
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line.at(i);
-            if (!mask.at(i) && isBlank(c) && !(pieces.size() == 1 && pieces.first().text.trimmed().isEmpty())) {
-                if (pieces.last().text.isEmpty())
-                    pieces.last().sep += c;
-                else
-                    pieces << Piece{QString(c), QString()};
-                continue;
-            }
-            pieces.last().text += c;
-            // (not after the root's "/": a path does not begin on a line of its own)
-            if (mask.at(i) && c == QLatin1Char('/') && i > 0 && mask.at(i - 1) && i + 1 < line.size() && mask.at(i + 1))
-                pieces << Piece{};
+        QStringList parts{QString()};
+        for (qsizetype k = 0; k < w.text.size(); ++k) {
+            const qsizetype i = w.from + k;
+            parts.last() += line.at(i);
+            if (mask.at(i) && line.at(i) == QLatin1Char('/') && i > 0 && mask.at(i - 1) && i + 1 < line.size()
+                && mask.at(i + 1) && k + 1 < w.text.size())
+                parts << QString();
         }
-        QStringList broken;
-        QString current;
-        for (const Piece &p : std::as_const(pieces)) {
-            if (p.text.isEmpty())
-                continue;
-            const QString joined = current + p.sep + p.text;
-            if (current.isEmpty() || fm.horizontalAdvance(joined) <= maxWidth) {
-                current = current.isEmpty() && broken.isEmpty() ? p.sep + p.text : (current.isEmpty() ? p.text : joined);
-                continue;
-            }
+        QString sep = w.sep;
+        for (const QString &part : std::as_const(parts)) {
+            pieces << Piece{sep, part};
+            sep.clear();
+        }
+    }
+    // A piece wider than a line (a name, a word) fills the rest of the line it starts on and as
+    // many lines after it as it needs. (current is empty only before the first piece, whose
+    // blanks at the start of the line stay.)
+    QStringList broken;
+    QString current;
+    for (const Piece &p : std::as_const(pieces)) {
+        if (fm.horizontalAdvance(current + p.sep + p.text) <= width) {
+            current += p.sep + p.text;
+            continue;
+        }
+        if (!current.isEmpty() && fm.horizontalAdvance(p.text) <= width) {
             broken << current;
             current = p.text;
+            continue;
         }
-        broken << current;
-        for (const QString &b : std::as_const(broken))
-            wide = std::max(wide, fm.horizontalAdvance(b));
-        out << broken.join(QLatin1Char('\n')) + ending;
+        QString head = current + p.sep;
+        for (qsizetype start = 0; start < p.text.size();) {
+            const qsizetype end = fittingEnd(p.text, start, fm, width - fm.horizontalAdvance(head));
+            if (!head.isEmpty() && fm.horizontalAdvance(head + p.text.mid(start, end - start)) > width) {
+                // not a character of it fits beside what the line holds
+                if (!current.isEmpty())
+                    broken << current;
+                current.clear();
+                head.clear();
+                continue;
+            }
+            current = head + p.text.mid(start, end - start);
+            start = end;
+            if (start < p.text.size()) {
+                broken << current;
+                current.clear();
+                head.clear();
+            }
+        }
+    }
+    broken << current;
+    return broken;
+}
+
+} // namespace
+
+QString layoutMessagePaths(const QString &text, const QFontMetrics &fm, int usualWidth, int maxWidth, int *widest)
+{
+    // Lines end with CR LF or LF; each keeps its own ending.
+    struct Line { QString text, ending; QList<bool> mask; };
+    QList<Line> lines;
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        const qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype stop = lf < 0 ? text.size() : lf;
+        const bool cr = stop > from && text.at(stop - 1) == QLatin1Char('\r');
+        Line l;
+        l.text = text.mid(from, stop - from - (cr ? 1 : 0));
+        l.ending = lf < 0 ? QString() : (cr ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+        l.mask = pathMask(l.text);
+        lines << l;
         if (lf < 0)
             break;
+        from = stop + 1;
+    }
+    // The width the lines are broken to: the usual one, or as wide as the widest path with what
+    // is written against it (up to maxWidth), so that it stays on one line.
+    int width = std::max(1, std::min(usualWidth, maxWidth));
+    bool anyPath = false;
+    for (const Line &l : std::as_const(lines)) {
+        for (qsizetype i = 0; i < l.text.size(); ++i) {
+            if (!l.mask.at(i))
+                continue;
+            anyPath = true;
+            qsizetype a = i, b = i;
+            while (a > 0 && (l.mask.at(a - 1) || !isBlank(l.text.at(a - 1))))
+                --a;
+            while (b < l.text.size() && (l.mask.at(b) || !isBlank(l.text.at(b))))
+                ++b;
+            width = std::max(width, std::min(maxWidth, fm.horizontalAdvance(l.text.mid(a, b - a))));
+            i = b;
+        }
+    }
+    if (widest)
+        *widest = 0;
+    if (!anyPath)
+        return text;
+    int wide = 0;
+    QString out;
+    for (const Line &l : std::as_const(lines)) {
+        if (!l.mask.contains(true)) {
+            // The box wraps such a line at its blanks; only a word wider than the box is broken
+            // here, as the box would cut it.
+            QStringList words = l.text.split(QLatin1Char(' '));
+            for (QString &w : words)
+                if (fm.horizontalAdvance(w) > width)
+                    w = cutToWidth(w, fm, width).join(QLatin1Char('\n'));
+            out += words.join(QLatin1Char(' ')) + l.ending;
+            continue;
+        }
+        const QStringList broken = fm.horizontalAdvance(l.text) <= width ? QStringList{l.text}
+                                                                           : breakPathLine(l.text, l.mask, fm, width);
+        for (const QString &b : broken)
+            wide = std::max(wide, fm.horizontalAdvance(b));
+        out += broken.join(QLatin1Char('\n')) + l.ending;
     }
     if (widest)
         *widest = wide;
-    return out.join(QString());
+    return out;
 }
 
 namespace {
 
-// A message box keeps its paths whole: the lines that hold one are laid out by
-// layoutMessagePaths for the widest label the box can have on its screen, and the label is made
-// as wide as the widest of them. (QMessageBox wraps its text at half the screen's width, at most
-// 500 pixels, breaking a path at a blank or a hyphen; it grows at most to the screen's width less
-// 480 pixels, 1000 at most, or the whole width of a small screen.)
+// A message box keeps its paths whole and shows all its text: the lines that hold a path are
+// laid out by layoutMessagePaths for the box's usual text width, or for the widest label the box
+// can have on its screen where a path needs it, and the label is made as wide as the widest of
+// them. (QMessageBox wraps its text at half the screen's width, at most 500 pixels, breaking a
+// path at a blank or a hyphen; it grows at most to the screen's width less 480 pixels, 1000 at
+// most, or the whole width of a small screen, and cuts what is wider.)
 void keepPathsWhole(QMessageBox &box)
 {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
@@ -240,6 +366,7 @@ void keepPathsWhole(QMessageBox &box)
     const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
     const int hardLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    const int softLimit = std::min(screenWidth / 2, 500);
     int chrome = 0;
     if (QLayout *l = box.layout())
         chrome += l->contentsMargins().left() + l->contentsMargins().right();
@@ -248,14 +375,14 @@ void keepPathsWhole(QMessageBox &box)
     // Room for the text layout's rounding beside the widths the metrics give.
     constexpr int slack = 6;
     int widest = 0;
-    const QString text = layoutMessagePaths(label->text(), label->fontMetrics(), hardLimit - chrome - 2 * slack, &widest);
+    const QString text = layoutMessagePaths(label->text(), label->fontMetrics(), softLimit - chrome - 2 * slack,
+                                            hardLimit - chrome - 2 * slack, &widest);
     if (widest == 0)
         return;
     box.setText(text);
     // Only a path line wider than the box's usual text width widens the label; a narrower one
     // fits as the box lays itself out, and a minimum width there would keep the box from
     // wrapping its other lines (it wraps only a text wider than its usual width).
-    const int softLimit = std::min(screenWidth / 2, 500);
     if (widest + slack > softLimit - chrome)
         label->setMinimumWidth(widest + slack);
 }

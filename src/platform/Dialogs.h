@@ -57,14 +57,18 @@ QString startFolder(const QString &folder);
 
 QString answerName(Answer a);
 
-// The text of a message box laid out for the paths it holds, by the widths fm measures: a line
-// with a path is left as it is when it is no wider than maxWidth (the box is then made as wide as
-// it needs, so the path stays whole on one line), else it is broken into lines no wider than
-// maxWidth where possible, inside a path only after a "/" and elsewhere at a blank. A path is a
-// text that begins with "/" at the start of a line (it runs to the line's end), after a quote (to
-// the closing quote) or after a blank or bracket (to the next blank). *widest is set to the width
-// of the widest line that holds a path (0 when there is none).
-QString layoutMessagePaths(const QString &text, const QFontMetrics &fm, int maxWidth, int *widest);
+// The text of a message box laid out for the paths it holds, by the widths fm measures. The lines
+// that hold a path are broken into lines no wider than usualWidth, or than the widest path with
+// what is written against it (up to maxWidth), so that a path stays whole on one line where it
+// fits maxWidth: they break at the blanks outside a path (dropped there), inside a path only after
+// a "/" and only where the path is wider than maxWidth, and inside a name (or a word) only where
+// it alone is that wide, after a blank where it has one. A word wider than that width in another
+// line is broken inside too (the box wraps such lines itself, at their blanks). Nothing else is
+// dropped, nothing added but line breaks. A path is a text that begins with "/" at the start of a
+// line (it runs to the line's end), after a quote (to the closing quote) or after a blank or
+// bracket (to the next blank). A text without a path is returned as it is. *widest is set to the
+// width of the widest line that holds a path (0 when there is none).
+QString layoutMessagePaths(const QString &text, const QFontMetrics &fm, int usualWidth, int maxWidth, int *widest);
 
 // ---- the look of the programs' fixed dialogs ------------------------------
 

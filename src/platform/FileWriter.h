@@ -11,7 +11,7 @@
 class QSaveFile;
 
 // A write that did not reach the disk. what() is a sentence for the user:
-// "Cannot write <path>: <reason>".
+// Cannot write "<path>": <reason>.
 class TFileWriteError : public std::runtime_error
 {
 public:

@@ -75,7 +75,7 @@ private slots:
                 QFAIL("a metadata file written on a full disk was reported as written");
             } catch (const metadata::WriteError &e) {
                 const QString what = QString::fromUtf8(e.what());
-                QVERIFY2(what.startsWith(QStringLiteral("Cannot write ") + env.match(metadata::FileName)), qPrintable(what));
+                QVERIFY2(what.startsWith(QStringLiteral("Cannot write \"") + env.match(metadata::FileName) + QLatin1Char('"')), qPrintable(what));
                 QVERIFY2(what.contains(QStringLiteral("No space left on device")), qPrintable(what));
             }
             QCOMPARE(mdtest::readAll(env.match(metadata::FileName)), oldMeta);

@@ -3,8 +3,11 @@
 // load without loss (a NUL byte, bytes that are not UTF-8) is not loaded and
 // the user is told why, instead of its bytes turning into U+FFFD.
 #include "../common/SpecialFiles.h"
+#include "../common/MessageBoxLooks.h"
+
 #include "MdTestUtil.h"
 #include "Metadata.h"
+#include "Themes.h"
 
 #include <QStringDecoder>
 
@@ -130,7 +133,7 @@ private slots:
             QCOMPARE(w.EditTgr->text(), QStringLiteral(":a"));
             return;
         }
-        const QString text = QDir::toNativeSeparators(path) + problem;
+        const QString text = QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"') + problem;
         const QString expected = caption == QLatin1String("Cannot read file") ? QStringLiteral("Cannot read ") + text : text;
         QCOMPARE(script.questions().size(), 1);
         QCOMPARE(script.questions().at(0).caption, caption);
@@ -143,6 +146,45 @@ private slots:
         QCOMPARE(w.TVTgr->topLevelItemCount(), 0);
         if (make == QLatin1String("file"))
             QCOMPARE(mdtest::readAll(path), bytes);
+    }
+
+    // The refusal of a file that is not UTF-8, in the real box of a light and a dark theme: the
+    // path whole (a short one is never broken) and every line of the reason inside the box, to
+    // its end, in a folder of a short name and in one named with 144 letters.
+    void refusalShowsAllItsText_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("folder"); // below the private home; "" for the match folder
+        for (const auto &[kind, theme] : {std::pair{"light", 16}, std::pair{"dark", 17}}) {
+            QTest::addRow("short path, %s", kind) << theme << "";
+            QTest::addRow("folder of 144 letters, %s", kind) << theme << QString(144, QLatin1Char('g'));
+        }
+    }
+    void refusalShowsAllItsText()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, folder);
+        mdtest::Env env;
+        env.noAdvice();
+        if (!folder.isEmpty()) {
+            env.matchFolder = env.dir.filePath(folder);
+            QVERIFY(QDir().mkpath(env.matchFolder));
+            Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("ActiveFolder"), env.matchFolder);
+        }
+        Ini::writeInteger(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("AppTheme"), theme);
+        const QString path = env.match(QStringLiteral("x.yml"));
+        QVERIFY(mdtest::writeAll(path, "matches:\n  - trigger: \":x\"\n    replace: \"Gr\xfc" "\xdf" "e\"\n"));
+        metadata::WriteFiles({QStringLiteral("x.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.show();
+        QVERIFY(mdtest::selectFile(w, QStringLiteral("x.yml")));
+        QCOMPARE(Themes::current(), theme);
+        const testcommon::MessageBoxView view = testcommon::viewMessageBoxOf([&] { w.LVFileDblClick(); });
+        Themes::apply(Themes::NativeIndex);
+        const QString text = w.PnlTip->text();
+        QVERIFY2(text.endsWith(QStringLiteral("open it in Matchsmith, which keeps its encoding")), qPrintable(text));
+        const QString hidden = testcommon::messageBoxHides(view, text, QDir::toNativeSeparators(path));
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
     }
 
     // A file is written back in its own encoding (a UTF-16 file in UTF-16 with its mark and byte

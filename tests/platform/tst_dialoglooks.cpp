@@ -1,9 +1,13 @@
 // How the real dialogs of Dialogs and the find and replace dialogs are laid out: fixed at their
 // size (no minimise, maximise or resize handle), wide enough for their captions, and the file
 // dialogs' columns wide enough for their texts.
+#include "../common/MessageBoxLooks.h"
+
 #include "Dialogs.h"
+#include "FileWriter.h"
 #include "FindReplace.h"
 #include "SyntaxMemo.h"
+#include "Themes.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -14,38 +18,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
-#include <functional>
-
 namespace {
 
-// Runs ask; the modal dialog it shows is handed to look, then closed.
-void onModal(const std::function<void(QDialog *)> &look, const std::function<void()> &ask)
-{
-    bool seen = false;
-    QTimer timer;
-    timer.setInterval(10);
-    int tries = 0;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d) {
-            if (++tries > 500)
-                timer.stop();
-            return;
-        }
-        timer.stop();
-        seen = true;
-        look(d);
-        if (d->isVisible())
-            d->reject();
-    });
-    timer.start();
-    ask();
-    QVERIFY2(seen, "no dialog was shown");
-}
+using testcommon::onModal;
 
 // A window the window manager neither resizes, minimises nor maximises.
 void verifyFixed(QWidget *w)
@@ -138,83 +116,130 @@ private slots:
             [&] { Dialogs::messageBox(caption, QStringLiteral("Go on?"), Dialogs::Kind::Information, Dialogs::Buttons::OKCancel); });
     }
 
-    // Lines that hold a path are left whole where they fit and broken only after a "/" of the
-    // path (or at a blank outside it) where they do not. maxOf: the text whose width is the limit.
+    // Lines that hold a path are broken to the usual width, or as wide as their path up to the
+    // widest line (maxOf), so that a path that fits stays whole; a path wider than that is broken
+    // after its slashes, and a name wider than that inside it. usualOf, maxOf: the texts whose
+    // widths are the limits.
     void pathLayout_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("usualOf");
         QTest::addColumn<QString>("maxOf");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("widestOf"); // empty: no line holds a path
         const QString created = QStringLiteral("Match file created:\r\n");
         QTest::newRow("fits: whole, blanks and hyphens too")
-            << created + "/home/me/My Documents/x-y.yml" << "/home/me/My Documents/x-y.yml"
+            << created + "/home/me/My Documents/x-y.yml" << "" << "/home/me/My Documents/x-y.yml"
             << created + "/home/me/My Documents/x-y.yml" << "/home/me/My Documents/x-y.yml";
         QTest::newRow("too wide: broken after a slash, never at a blank of the path")
-            << created + "/home/someone/My Long Documents Folder/base file.yml" << "/home/someone/My Long Documents Folder/"
+            << created + "/home/someone/My Long Documents Folder/base file.yml" << "" << "/home/someone/My Long Documents Folder/"
             << created + "/home/someone/My Long Documents Folder/\nbase file.yml" << "/home/someone/My Long Documents Folder/";
-        QTest::newRow("quoted path in a sentence")
+        QTest::newRow("quoted path in a sentence: whole on a line of its own")
             << "Cannot open file \"/tmp/some folder/c.ahk\". Gone" << "Cannot open file \"/tmp/some folder/"
-            << "Cannot open file \"/tmp/some folder/\nc.ahk\". Gone" << "Cannot open file \"/tmp/some folder/";
-        QTest::newRow("a name wider than the limit stays whole, the root's slash with it")
-            << "/averyveryverylongname/b" << "/a" << "/averyveryverylongname/\nb" << "/averyveryverylongname/";
-        QTest::newRow("line endings kept, lines without a path untouched")
-            << "one two three\n/a/b\r\nfour" << "o" << "one two three\n/a/\nb\r\nfour" << "/a/";
-        QTest::newRow("no path") << "a b c d e f" << "a" << "a b c d e f" << "";
-        QTest::newRow("and/or is no path") << "this and/or that" << "t" << "this and/or that" << "";
+            << "Cannot open file \"/tmp/some folder/"
+            << "Cannot open file\n\"/tmp/some folder/c.ahk\". Gone" << "\"/tmp/some folder/c.ahk\". Gone";
+        QTest::newRow("short quoted path in a long sentence: the usual width")
+            << "\"/tmp/x.yml\" is not valid UTF-8" << "\"/tmp/x.yml\" is not valid" << "\"/tmp/x.yml\" is not valid UTF-8 text"
+            << "\"/tmp/x.yml\" is not valid\nUTF-8" << "\"/tmp/x.yml\" is not valid";
+        QTest::newRow("a name wider than the widest line is broken inside, nothing lost")
+            << "/aaaaaaaaaaaaaaaaaaaa/b" << "" << "aaaaaaaa" << "/aaaaaaa\naaaaaaaa\naaaaa/b" << "aaaaaaaa";
+        QTest::newRow("such a name with blanks: it fills the line, broken after a blank of it, the blank kept")
+            << "/tmp/aaaa bbbb cccc/x.yml" << "" << "aaaa bbbb cc" << "/tmp/aaaa \nbbbb cccc/\nx.yml" << "/tmp/aaaa ";
+        QTest::newRow("line endings kept, lines without a path left to the box")
+            << "one two three four\n/tmp/folder/file.yml\r\nfour" << "/tmp/folder/" << "/tmp/folder/"
+            << "one two three four\n/tmp/folder/\nfile.yml\r\nfour" << "/tmp/folder/";
+        QTest::newRow("a word wider than the widest line, beside a path: broken inside")
+            << "zzzzzzzzzzzz zz\n/a/b" << "zzzzzz" << "zzzzzz" << "zzzzzz\nzzzzzz zz\n/a/b" << "/a/b";
+        QTest::newRow("no path") << "a b c d e f" << "a" << "a" << "a b c d e f" << "";
+        QTest::newRow("and/or is no path") << "this and/or that" << "t" << "t" << "this and/or that" << "";
+        QTest::newRow("no path, a long word") << "zzzzzzzzzzzz" << "z" << "z" << "zzzzzzzzzzzz" << "";
     }
     void pathLayout()
     {
         QFETCH(QString, text);
+        QFETCH(QString, usualOf);
         QFETCH(QString, maxOf);
         QFETCH(QString, expected);
         QFETCH(QString, widestOf);
         const QFontMetrics fm(QApplication::font());
         int widest = -1;
-        QCOMPARE(Dialogs::layoutMessagePaths(text, fm, fm.horizontalAdvance(maxOf), &widest), expected);
+        QCOMPARE(Dialogs::layoutMessagePaths(text, fm, fm.horizontalAdvance(usualOf), fm.horizontalAdvance(maxOf), &widest),
+                 expected);
         QCOMPARE(widest, widestOf.isEmpty() ? 0 : fm.horizontalAdvance(widestOf));
     }
 
-    // The real box: a path wider than the box's usual text width shows whole on one line; one
-    // wider than the box can grow is broken after its slashes, each piece on a line that fits.
-    // A short path in a long message widens nothing: the box still wraps the message's other
-    // lines, and every line shows whole (a label as narrow as the path cut them off).
+    // The real box, in a light and a dark theme: every line of its text inside the box, every
+    // character shown, the path whole on one line where it fits the widest box the screen
+    // allows, broken only after its slashes where it does not, and inside a name only where that
+    // name alone is wider. A short path in a long message widens nothing: the box still wraps the
+    // message's other lines (a label as narrow as the path cut them off).
     void messageBoxShowsAllItsText_data()
     {
+        QTest::addColumn<int>("theme");
         QTest::addColumn<QString>("text");
-        QTest::newRow("short path, long lines")
-            << "The folder\r\n/tmp/someone/f2\r\nis not watched: changes that other programs make to its files "
-               "will not be noticed.\r\n\r\nThe system's limit of file watches has been reached (Too many open "
-               "files, code 24).";
-        QTest::newRow("path narrower than the box, then a long line")
-            << "The file\r\n/home/someone/.config/espanso/match/latin1.yml\r\nis not UTF-8 text (byte 0xe9 at "
-               "offset 46): the file is not loaded; open it in another editor, which keeps its encoding";
-        QTest::newRow("path wider than the box, then a long line")
-            << "Match file created:\r\n/home/someone/Documents/My Espanso Backups/espanso-match-files/"
-               "personal-base.yml\r\n1 hotstring was not converted: 1 with hotstring options (such as a raw "
-               "hotstring) that need a look of their own";
+        QTest::addColumn<QString>("path"); // the path the text holds
+        // (a folder named with 144 letters)
+        const QString deep = QStringLiteral("/home/someone/") + QString(144, QLatin1Char('m')) + QStringLiteral("/AutoHotKey.yml");
+        const QString blanks = QStringLiteral("/home/someone/My Espanso Matches/personal base.yml");
+        const QString blanksDeep = QStringLiteral("/home/someone/My Espanso Matches/some more folders/with long names in "
+                                                  "them/and yet another folder here/personal base.yml");
+        const QString note = QStringLiteral("\r\n3 hotstrings were not converted:\r\n  1 with hotstring options (such as :*:)"
+                                            "\r\n  1 with the replacement on the following lines\r\n  1 with blanks "
+                                            "before the first colon");
+        struct Case { const char *name; QString text, path; };
+        const QList<Case> cases{
+            {"short path, long lines",
+             "The folder\r\n/tmp/someone/f2\r\nis not watched: changes that other programs make to its files "
+             "will not be noticed.\r\n\r\nThe system's limit of file watches has been reached (Too many open "
+             "files, code 24).",
+             "/tmp/someone/f2"},
+            {"path narrower than the box, then a long line",
+             "The file\r\n/home/someone/.config/espanso/match/latin1.yml\r\nis not UTF-8 text (byte 0xe9 at "
+             "offset 46): the file is not loaded; open it in another editor, which keeps its encoding",
+             "/home/someone/.config/espanso/match/latin1.yml"},
+            {"path wider than the box, then a long line",
+             "Match file created:\r\n/home/someone/Documents/My Espanso Backups/espanso-match-files/"
+             "personal-base.yml\r\n1 hotstring was not converted: 1 with hotstring options (such as a raw "
+             "hotstring) that need a look of their own",
+             "/home/someone/Documents/My Espanso Backups/espanso-match-files/personal-base.yml"},
+            {"cannot open, a folder of 144 letters",
+             "Cannot open file \"" + deep + "\". File does not exist", deep},
+            {"match file created in such a folder", "Match file created:\r\n" + deep, deep},
+            {"cannot create file in such a folder",
+             "Cannot create file \"" + deep + "\". No such file or directory", deep},
+            {"the AutoHotKey note under such a path", "Match file created:\r\n" + deep + note, deep},
+            {"the AutoHotKey note under the source", "Converted from file:\r\n" + deep + note, deep},
+            {"cannot write, blanks in the path",
+             "Error saving: " + TFileWriteError(blanks, QStringLiteral("No space left on device")).Message(), blanks},
+            {"cannot write, blanks in a path wider than the box",
+             "Error saving: " + TFileWriteError(blanksDeep, QStringLiteral("No space left on device")).Message(),
+             blanksDeep},
+            {"short quoted path before a long sentence",
+             "\"/tmp/x.yml\" is not valid UTF-8 (byte 0xfc at offset 40): Matchdash reads and writes UTF-8, and "
+             "UTF-16 with a byte-order mark, so it does not load the file; open it in Matchsmith, which keeps its "
+             "encoding",
+             "/tmp/x.yml"},
+            {"long quoted path before a long sentence",
+             "\"" + deep + "\" is not valid UTF-8 (byte 0xfc at offset 40): Matchdash reads and writes UTF-8, and "
+             "UTF-16 with a byte-order mark, so it does not load the file; open it in Matchsmith, which keeps its "
+             "encoding",
+             deep},
+        };
+        for (const auto &[kind, theme] : {std::pair{"light", 16}, std::pair{"dark", 17}})
+            for (const Case &c : cases)
+                QTest::addRow("%s, %s", c.name, kind) << theme << c.text << c.path;
     }
     void messageBoxShowsAllItsText()
     {
+        QFETCH(int, theme);
         QFETCH(QString, text);
-        bool wrap = false;
-        int width = 0, height = 0, needWidth = 0, needHeight = 0;
-        onModal(
-            [&](QDialog *d) {
-                auto *label = d->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-                QVERIFY(label);
-                wrap = label->wordWrap();
-                width = label->width();
-                height = label->height();
-                needWidth = label->sizeHint().width();
-                needHeight = label->heightForWidth(width);
-            },
+        QFETCH(QString, path);
+        Themes::apply(theme);
+        const testcommon::MessageBoxView view = testcommon::viewMessageBoxOf(
             [&] { Dialogs::messageBox(QStringLiteral("Error"), text, Dialogs::Kind::Error, Dialogs::Buttons::OK); });
-        QVERIFY(width > 0);
-        if (wrap)
-            QVERIFY2(height >= needHeight, qPrintable(QStringLiteral("%1 < %2").arg(height).arg(needHeight)));
-        else
-            QVERIFY2(width >= needWidth, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needWidth)));
+        Themes::apply(Themes::NativeIndex);
+        const QString hidden = testcommon::messageBoxHides(view, text, path);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
     }
 
     void messageBoxKeepsPaths_data()

@@ -149,7 +149,7 @@ private slots:
         const QString error = FileWriter::TryWriteFile(path, "a: b\n");
         FileWriter::SetSyncHookForTests(nullptr);
         QCOMPARE(calls, 2);
-        QVERIFY2(error.startsWith(QStringLiteral("Cannot write ") + path + QStringLiteral(": its folder could not be synced")),
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot write \"") + path + QStringLiteral("\": its folder could not be synced")),
                  qPrintable(error));
         QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(error));
         QCOMPARE(leftOver(dir.path()), QStringList{QStringLiteral("m.yml")});
@@ -176,8 +176,8 @@ private slots:
             path = dir.filePath(QStringLiteral("f/x.yml"));
         }
         const QString error = FileWriter::TryWriteFile(path, "a: b\n");
-        QVERIFY(error.startsWith(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")));
-        QVERIFY(error.size() > QStringLiteral("Cannot write : ").size() + path.size());
+        QVERIFY(error.startsWith(QStringLiteral("Cannot write \"") + QDir::toNativeSeparators(path) + QStringLiteral("\": ")));
+        QVERIFY(error.size() > QStringLiteral("Cannot write \"\": ").size() + path.size());
         if (what == QLatin1String("folder"))
             QVERIFY(QFileInfo(path).isDir());
     }
@@ -202,7 +202,7 @@ private slots:
             thrown = true;
             QCOMPARE(e.Path(), path);
             QVERIFY2(e.Reason().contains(QStringLiteral("No space left on device")), qPrintable(e.Reason()));
-            QCOMPARE(e.Message(), QStringLiteral("Cannot write %1: %2").arg(path, e.Reason()));
+            QCOMPARE(e.Message(), QStringLiteral("Cannot write \"%1\": %2").arg(path, e.Reason()));
         }
         QVERIFY(thrown);
         QCOMPARE(readAll(path), old);
