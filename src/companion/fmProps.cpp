@@ -10,6 +10,7 @@
 #include "MdPaths.h"
 #include "VersionInfo.h"
 #include "WebUpdate.h"
+#include "WrapLabel.h"
 #include "fError.h"
 
 #include <QButtonGroup>
@@ -193,7 +194,7 @@ QWidget *TfProps::BuildUpdatePage()
     man->addWidget(LblVerLocal, 0, 1);
     man->addWidget(new QLabel(QStringLiteral("Latest version:"), GrpMan), 1, 0);
     man->addWidget(LblVerWeb, 1, 1);
-    PnlInfo = named(new QLabel(GrpMan), "PnlInfo");
+    PnlInfo = named(new WrapLabel(GrpMan), "PnlInfo");
     PnlInfo->setWordWrap(true);
     PnlInfo->setMinimumHeight(48);
     PnlInfo->setFrameShape(QFrame::StyledPanel);

@@ -226,6 +226,53 @@ private slots:
                                   10000);
         QVERIFY(d.BtnUpdateMan->isEnabled()); // a new attempt
     }
+
+    // However long the reason, its every line stands inside the frame of the panel, in the
+    // dialog's own size: the panel grows to the height of the wrapped text, and a word wider than
+    // the panel (an address) breaks inside.
+    void failureTextInsideItsFrame_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("reason");
+        const QString address = QStringLiteral("http://") + QString(180, QLatin1Char('a')) + QStringLiteral(".invalid/setup");
+        QTest::newRow("redirect to a long address")
+            << QByteArray("302 Found\r\nLocation: ") + address.toLatin1()
+            << "The update page redirects to an address that is not allowed: " + address;
+        QByteArray words;
+        for (int i = 0; i < 40; ++i)
+            words += "reason" + QByteArray::number(i) + ' ';
+        QTest::newRow("long reason in words") << QByteArray("500 ") + words.trimmed()
+                                              << "The update page answered with HTTP status 500 (" + QString::fromLatin1(words.trimmed()) + ')';
+    }
+    void failureTextInsideItsFrame()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, reason);
+        PageServer server;
+        QVERIFY(server.isListening());
+        server.Status = status;
+        mdtest::Env env(true, QString());
+        Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("UpdateHost"), server.host());
+        TfProps d;
+        d.TabUpdateTag = 1;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QSize size = d.size();
+        d.BtnUpdateMan->click();
+        QTRY_COMPARE_WITH_TIMEOUT(d.PnlInfo->text(), QStringLiteral("The update check did not complete \n") + reason, 10000);
+        QLabel *panel = d.PnlInfo;
+        // The layout has given the panel the height its text takes at its width.
+        QTRY_VERIFY2(panel->height() >= panel->heightForWidth(panel->width()),
+                     qPrintable(QStringLiteral("%1 px high, the text takes %2").arg(panel->height()).arg(panel->heightForWidth(panel->width()))));
+        // No word of the text is wider than the panel.
+        QVERIFY2(panel->minimumSizeHint().width() <= panel->width(),
+                 qPrintable(QStringLiteral("the text needs %1 px, the panel is %2").arg(panel->minimumSizeHint().width()).arg(panel->width())));
+        // The panel stands inside its group, the group inside the page, the dialog keeps its size.
+        QWidget *group = panel->parentWidget();
+        QVERIFY(group->rect().contains(panel->geometry()));
+        QVERIFY(group->parentWidget()->rect().contains(group->geometry()));
+        QCOMPARE(d.size(), size);
+    }
 };
 
 QTEST_MAIN(TstUpdateCheck)
