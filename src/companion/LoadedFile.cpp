@@ -231,6 +231,10 @@ int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index)
     // What the match holds that stands in other places too (an alias of it, a value merged
     // into other matches) is copied first: the rewrite below changes nodes in place.
     const TPairs oldPairs = PairsOf(target);
+    // the comments after its aliases, which the rewrite does not carry
+    std::vector<std::pair<std::string, std::string>> afterAlias;
+    if (const TYAMLCommentPlaces *p = target->GetCommentPlaces())
+        afterAlias = p->AfterAlias;
     std::unordered_map<const IYAMLValue *, int> places;
     CountPlaces(Doc->GetRoot(), places);
     if (places[target.get()] > 1) {
@@ -242,6 +246,10 @@ int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index)
     RebuildMatch(values, target);
     // the old entries, which other places may still name, as they were read
     KeepAnchoredPairs(oldPairs, target);
+    for (const auto &[key, source] : afterAlias) {
+        if (target->ContainsKey(key) && !(target->GetCommentPlaces() && target->GetCommentPlaces()->CommentAfterAlias(key)))
+            target->CommentPlaces().AfterAlias.emplace_back(key, source);
+    }
     return index;
 }
 

@@ -588,10 +588,16 @@ private slots:
         QCOMPARE(f.w->EditLbl->text(), QStringLiteral("Thanks"));
         f.w->EditLbl->setText(QStringLiteral("Thanks!"));
         QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        // the match whose alias has a comment after it, edited: the comment stays on its line
+        f.select(2);
+        f.w->EditLbl->setText(QStringLiteral("again"));
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
         const QByteArray written = mdtest::readAll(f.path);
         // the header stands under the file's own first comment line
         QByteArray expected = original;
         expected.replace("    label: Thanks\n", "    label: 'Thanks!'\n");
+        expected.replace("    vars: *clip # the same clipboard variable\n",
+                         "    vars: *clip # the same clipboard variable\n    label: again\n");
         expected.insert(expected.indexOf('\n') + 1, header());
         if (written != expected)
             qWarning().noquote() << "written:\n" << written;
@@ -601,6 +607,7 @@ private slots:
         QByteArray was = strictLoad(mdtest::fixture(QStringLiteral("anchors/hand.yml")), &error);
         QVERIFY2(!was.isEmpty(), qPrintable(error));
         was.replace("\"label\": \"Thanks\"", "\"label\": \"Thanks!\"");
+        was.replace("\"replace\": \"Thanks a lot!\", \"trigger\": \":thx2\"", "\"label\": \"again\", \"replace\": \"Thanks a lot!\", \"trigger\": \":thx2\"");
         QCOMPARE(strictLoad(f.path, &error), was);
         QCOMPARE(anchorsAndAliases(written), anchorsAndAliases(original));
     }
