@@ -10,7 +10,6 @@
 #include "MdPaths.h"
 #include "VersionInfo.h"
 #include "WebUpdate.h"
-#include "WrapLabel.h"
 #include "fError.h"
 
 #include <QButtonGroup>
@@ -194,9 +193,7 @@ QWidget *TfProps::BuildUpdatePage()
     man->addWidget(LblVerLocal, 0, 1);
     man->addWidget(new QLabel(QStringLiteral("Latest version:"), GrpMan), 1, 0);
     man->addWidget(LblVerWeb, 1, 1);
-    PnlInfo = named(new WrapLabel(GrpMan), "PnlInfo");
-    PnlInfo->setWordWrap(true);
-    PnlInfo->setMinimumHeight(48);
+    PnlInfo = named(new WrapLabel(GrpMan, 48), "PnlInfo");
     PnlInfo->setFrameShape(QFrame::StyledPanel);
     man->addWidget(PnlInfo, 2, 0, 1, 2);
     BtnUpdateMan = named(new QPushButton(QStringLiteral("Check now"), GrpMan), "BtnUpdateMan");

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "WrapLabel.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -46,7 +48,8 @@ public:
     // Update page
     QGroupBox *GrpAuto = nullptr, *GrpMan = nullptr;
     QRadioButton *RadUp00 = nullptr, *RadUp03 = nullptr, *RadUp07 = nullptr, *RadUp28 = nullptr;
-    QLabel *LblChkDat = nullptr, *LblVerLocal = nullptr, *LblVerWeb = nullptr, *PnlInfo = nullptr;
+    QLabel *LblChkDat = nullptr, *LblVerLocal = nullptr, *LblVerWeb = nullptr;
+    WrapLabel *PnlInfo = nullptr; // the outcome of the manual check
     QPushButton *BtnUpdateMan = nullptr, *BtnCloseUpdate = nullptr;
     QLabel *UrlDwnLbl = nullptr, *UrlChgLbl = nullptr;
     // Sort page

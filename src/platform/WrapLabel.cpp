@@ -18,13 +18,26 @@ QString Paragraph(QString text)
 
 } // namespace
 
-WrapLabel::WrapLabel(QWidget *parent) : QLabel(parent)
+WrapLabel::WrapLabel(QWidget *parent, int leastHeight) : QLabel(parent), FLeastHeight(leastHeight)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setMinimumHeight(FLeastHeight);
+}
+
+void WrapLabel::setText(const QString &text)
+{
+    QLabel::setText(text);
+    fitHeight();
+}
+
+void WrapLabel::fitHeight()
+{
+    if (width() > chrome().width())
+        setMinimumHeight(qMax(FLeastHeight, heightForWidth(width())));
 }
 
 QSize WrapLabel::chrome() const
@@ -70,18 +83,15 @@ QSize WrapLabel::sizeHint() const
 
 QSize WrapLabel::minimumSizeHint() const
 {
-    // Any width will do, since a word breaks where it must; at the width the label has, its
-    // whole text is its least height. The layouts of tab pages and dialogs do not ask for the
-    // height for a width, so the least height carries it to them.
-    const int width = this->width() > chrome().width() ? this->width() : sizeHint().width();
-    return {fontMetrics().averageCharWidth() * 4 + chrome().width(), heightForWidth(width)};
+    // Any width will do, since a word breaks where it must.
+    return {fontMetrics().averageCharWidth() * 4 + chrome().width(), minimumHeight()};
 }
 
 void WrapLabel::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     if (event->size().width() != event->oldSize().width())
-        updateGeometry(); // another width, another least height
+        fitHeight(); // another width, another least height
 }
 
 void WrapLabel::paintEvent(QPaintEvent *)

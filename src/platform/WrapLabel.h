@@ -11,7 +11,11 @@ class WrapLabel : public QLabel
 {
     Q_OBJECT
 public:
-    explicit WrapLabel(QWidget *parent = nullptr);
+    // leastHeight: the height the label keeps however short its text.
+    explicit WrapLabel(QWidget *parent = nullptr, int leastHeight = 0);
+
+    // The text, and the label's least height made the height the text takes at its width.
+    void setText(const QString &text);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -27,4 +31,8 @@ private:
     int layOut(QTextLayout &layout, int textWidth) const;
     // The room the frame and margins take around the text, horizontally and vertically.
     QSize chrome() const;
+    // The layouts of tab pages and dialogs ask no height for a width: the least height carries it.
+    void fitHeight();
+
+    int FLeastHeight;
 };

@@ -229,15 +229,14 @@ private slots:
 
     // However long the reason, its every line stands inside the frame of the panel, in the
     // dialog's own size: the panel grows to the height of the wrapped text, and a word wider than
-    // the panel (an address) breaks inside.
+    // the panel breaks inside.
     void failureTextInsideItsFrame_data()
     {
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<QString>("reason");
-        const QString address = QStringLiteral("http://") + QString(180, QLatin1Char('a')) + QStringLiteral(".invalid/setup");
-        QTest::newRow("redirect to a long address")
-            << QByteArray("302 Found\r\nLocation: ") + address.toLatin1()
-            << "The update page redirects to an address that is not allowed: " + address;
+        const QByteArray word(180, 'a');
+        QTest::newRow("long word") << QByteArray("500 ") + word
+                                   << "The update page answered with HTTP status 500 (" + QString::fromLatin1(word) + ')';
         QByteArray words;
         for (int i = 0; i < 40; ++i)
             words += "reason" + QByteArray::number(i) + ' ';
