@@ -101,6 +101,22 @@ struct TToolOutcome {
     QString Message;
     QByteArray Text;
 };
+
+// Loads every document of the file for a tool. On a failure the outcome holds the message, and
+// its step says whether the file did not parse (Loading) or was not read at all (NotRead).
+bool LoadToolDocuments(const QString &path, TToolOutcome &out, std::vector<std::unique_ptr<TYamlDocument>> &docs)
+{
+    out.Step = TToolStep::Loading;
+    try {
+        docs = TYamlDocument::LoadStreamFromFile(path);
+        return true;
+    } catch (const std::exception &e) {
+        out.Message = QString::fromUtf8(e.what());
+        if (MatchFileFailure(path, e) != TMatchFileFailure::ParserError)
+            out.Step = TToolStep::NotRead;
+        return false;
+    }
+}
 } // namespace
 
 void TfMain::iAllMatchClick(QAction *item)
@@ -122,17 +138,10 @@ void TfMain::iAllMatchClick(QAction *item)
                              [out, path, nativePath, word](const BackgroundTask::TProgress &progress) {
                                  if (!YamlTools::FileHasMatchesLine(path) || !progress(5))
                                      return;
-                                 out->Step = TToolStep::Loading;
                                  // every document of the file, so that the copy keeps them all
                                  std::vector<std::unique_ptr<TYamlDocument>> docs;
-                                 try {
-                                     docs = TYamlDocument::LoadStreamFromFile(path);
-                                 } catch (const std::exception &e) {
-                                     out->Message = QString::fromUtf8(e.what());
-                                     if (MatchFileFailure(path, e) != TMatchFileFailure::ParserError)
-                                         out->Step = TToolStep::NotRead;
+                                 if (!LoadToolDocuments(path, *out, docs))
                                      return;
-                                 }
                                  if (!progress(50))
                                      return;
                                  out->Step = TToolStep::Applying;
@@ -201,16 +210,9 @@ void TfMain::iIndentFileClick(QAction *item)
                               standard ? QStringLiteral("Indenting file...") : QStringLiteral("Flattening file..."),
                               QStringLiteral("YamlToolProgress"), true, 300, true},
                              [out, path, nativePath, standard](const BackgroundTask::TProgress &progress) {
-                                 out->Step = TToolStep::Loading;
                                  std::vector<std::unique_ptr<TYamlDocument>> docs;
-                                 try {
-                                     docs = TYamlDocument::LoadStreamFromFile(path);
-                                 } catch (const std::exception &e) {
-                                     out->Message = QString::fromUtf8(e.what());
-                                     if (MatchFileFailure(path, e) != TMatchFileFailure::ParserError)
-                                         out->Step = TToolStep::NotRead;
+                                 if (!LoadToolDocuments(path, *out, docs))
                                      return;
-                                 }
                                  if (!progress(50))
                                      return;
                                  try {
