@@ -195,6 +195,7 @@ QWidget *TfProps::BuildUpdatePage()
     man->addWidget(LblVerWeb, 1, 1);
     PnlInfo = named(new WrapLabel(GrpMan, 48), "PnlInfo");
     PnlInfo->setFrameShape(QFrame::StyledPanel);
+    PnlInfo->setMargin(3); // the text clear of the frame
     man->addWidget(PnlInfo, 2, 0, 1, 2);
     BtnUpdateMan = named(new QPushButton(QStringLiteral("Check now"), GrpMan), "BtnUpdateMan");
     man->addWidget(BtnUpdateMan, 3, 0, 1, 2, Qt::AlignLeft);
