@@ -584,11 +584,12 @@ QStringList ReadABreevy8Entries(const QString &text)
 namespace {
 
 // A script read as the AutoHotKey importer reads it: the entries of the hotstrings it converts and,
-// by reason, how many it leaves out.
+// by reason, how many it leaves out (and the triggers of those whose keys type no text).
 struct TAhkScan
 {
     QStringList Entries;
     int WithOptions = 0, Continued = 0, Indented = 0, Keys = 0;
+    QStringList KeysTriggers;
 };
 
 TAhkScan ScanAutoHotKey(const QString &text)
@@ -643,11 +644,13 @@ TAhkScan ScanAutoHotKey(const QString &text)
         // the hotstrings are raw or text ones.
         const QString written = ResolveAhkEscapes(replacement);
         const std::optional<QString> typed = defaults.Raw || defaults.Text ? written : AhkSendText(written);
+        const QString trigger = ResolveAhkEscapes(line.mid(2, second - 2));
         if (!typed) {
             ++scan.Keys;
+            scan.KeysTriggers << trigger;
             continue;
         }
-        scan.Entries.append(ConvertedEntry(ResolveAhkEscapes(line.mid(2, second - 2)), *typed));
+        scan.Entries.append(ConvertedEntry(trigger, *typed));
     }
     return scan;
 }
@@ -665,8 +668,14 @@ QString SkippedNote(const TAhkScan &scan)
         note += CRLF + QStringLiteral("  %1 with the replacement on the following lines").arg(scan.Continued);
     if (scan.Indented > 0)
         note += CRLF + QStringLiteral("  %1 with blanks before the first colon").arg(scan.Indented);
-    if (scan.Keys > 0)
-        note += CRLF + QStringLiteral("  %1 with keys that type no text (such as {Left} or ^v)").arg(scan.Keys);
+    if (scan.Keys > 0) {
+        // named, so that the user can find them in the script; a long list is cut after ten
+        constexpr qsizetype named = 10;
+        QString triggers = scan.KeysTriggers.mid(0, named).join(QStringLiteral(", "));
+        if (scan.KeysTriggers.size() > named)
+            triggers += QStringLiteral(" and %1 more").arg(scan.KeysTriggers.size() - named);
+        note += CRLF + QStringLiteral("  %1 with keys that type no text (such as {Left} or ^v): %2").arg(scan.Keys).arg(triggers);
+    }
     return note;
 }
 

@@ -411,11 +411,17 @@ private slots:
         // Send presses keys for these, which type no text: such hotstrings are left out.
         QTest::newRow("modifiers outside braces")
             << QByteArray("::a::^v\r\n::b::!f\r\n::c::Shift+a\r\n::d::Issue #5\r\n::ok::{#}5\r\n")
-            << "4 hotstrings were not converted:\r\n  4 with keys that type no text (such as {Left} or ^v)";
+            << "4 hotstrings were not converted:\r\n  4 with keys that type no text (such as {Left} or ^v): a, b, c, d";
         QTest::newRow("keys that are no text")
             << QByteArray("::l::x{Left}\n::bs::{Backspace}\n::ctl::{Ctrl down}c{Ctrl up}\n::dn::{Enter down}\n"
                           "::open::a { b\n::asc::{ASC 0233}\n::big::{Space 99999}\n::u::{U+D800}\n")
-            << "8 hotstrings were not converted:\r\n  8 with keys that type no text (such as {Left} or ^v)";
+            << "8 hotstrings were not converted:\r\n  8 with keys that type no text (such as {Left} or ^v): l, bs, ctl, dn, "
+               "open, asc, big, u";
+        QTest::newRow("more than ten named")
+            << QByteArray("::k1::^a\n::k2::^a\n::k3::^a\n::k4::^a\n::k5::^a\n::k6::^a\n::k7::^a\n::k8::^a\n::k9::^a\n"
+                          "::k10::^a\n::k11::^a\n::k12::^a\n::ok::fine\n")
+            << "12 hotstrings were not converted:\r\n  12 with keys that type no text (such as {Left} or ^v): k1, k2, k3, k4, "
+               "k5, k6, k7, k8, k9, k10 and 2 more";
         QTest::newRow("raw texts are typed as written")
             << QByteArray("#Hotstring R\n::l::x{Left}\n::c::^c\n") << QString();
         QTest::newRow("texts that are commands")
