@@ -290,13 +290,12 @@ bool HasMatchesLine(const QString &text) {
 bool FileHasMatchesLine(const QString &fileName, QString *readError) {
   if (readError)
     readError->clear();
-  QFile f(fileName);
-  const bool opened = f.open(QIODevice::ReadOnly);
-  const QByteArray bytes = opened ? f.readAll() : QByteArray();
-  if (!opened || f.error() != QFileDevice::NoError) {
+  QByteArray bytes;
+  try {
+    bytes = TYamlDocument::ReadFile(fileName);
+  } catch (const EYamlError &e) {
     if (readError)
-      *readError = (opened ? QStringLiteral("Cannot read file \"%1\": %2") : QStringLiteral("Cannot open file \"%1\": %2"))
-                       .arg(fileName, f.errorString());
+      *readError = QString::fromUtf8(e.what());
     return true;
   }
   return HasMatchesLine(QString::fromUtf8(bytes));

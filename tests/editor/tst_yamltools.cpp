@@ -1,5 +1,6 @@
 // The Yaml button's tools: the transformations on small fixtures and the real main window
 // driving them (result tab, error pane, source tab untouched).
+#include "../common/SpecialFiles.h"
 #include "Checks.h"
 #include "Dialogs.h"
 #include "MatchList.h"
@@ -623,16 +624,18 @@ private slots:
   // error, no tab opens, and the re-orderer's dialog does not open.
   void fileNotRead_data() {
     QTest::addColumn<QString>("item");
-    QTest::addColumn<bool>("gone");
+    QTest::addColumn<QString>("make");  // what takes the file's place: nothing, a link, a named pipe
     QTest::addColumn<QString>("reason");
     for (const char *item : {"iAllWord", "iAllCase", "iIndentStd", "iIndentMax", "iReOrder"}) {
-      QTest::addRow("%s, gone", item) << item << true << "Cannot open file \"<path>\": No such file or directory";
-      QTest::addRow("%s, not readable", item) << item << false << "Cannot read file \"<path>\": Input/output error";
+      QTest::addRow("%s, gone", item) << item << "gone" << "Cannot open file \"<path>\": No such file or directory";
+      QTest::addRow("%s, not readable", item) << item << "link" << "Cannot read file \"<path>\": Input/output error";
+      QTest::addRow("%s, named pipe", item) << item << "fifo"
+                                           << "Cannot open file \"<path>\": It is a named pipe (FIFO), not a regular file";
     }
   }
   void fileNotRead() {
     QFETCH(QString, item);
-    QFETCH(bool, gone);
+    QFETCH(QString, make);
     QFETCH(QString, reason);
     const QString path = env->work("m.yml");
     EditorTestEnv::writeFile(path, "matches:\n- trigger: a\n  replace: b\n");
@@ -641,8 +644,13 @@ private slots:
     QVERIFY(src);
     const QString before = src->Memo1->text();
     QVERIFY(QFile::remove(path));
-    if (!gone)
+    if (make == QLatin1String("link"))
       QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    std::unique_ptr<specialfiles::FifoWatch> watch;
+    if (make == QLatin1String("fifo")) {
+      QVERIFY(specialfiles::makeFifo(path));
+      watch = std::make_unique<specialfiles::FifoWatch>(path);
+    }
     FViewer->SetErrorText(QStringLiteral("earlier text"));
     FViewer->SetStatusMsg(QStringLiteral("earlier status"));
     Dialogs::DialogScript script;
@@ -659,6 +667,8 @@ private slots:
     closer.start(20);
     w->findChild<QAction *>(item)->trigger();
     closer.stop();
+    if (watch)
+      QVERIFY2(!watch->readerSeen(), "the named pipe was opened for reading");
     QCOMPARE(opened, QStringList());
     QCOMPARE(script.questions().size(), 1);
     const auto &q = script.questions().at(0);

@@ -804,7 +804,7 @@ std::unique_ptr<TYamlDocument> TYamlDocument::LoadFromBytes(QByteArrayView bytes
   return doc;
 }
 
-static QByteArray ReadFileBytes(const QString &fileName) {
+QByteArray TYamlDocument::ReadFile(const QString &fileName) {
   // Never waits on a named pipe nor reads a file above the size limit: either is a file not read.
   QFile file;
   QString why;
@@ -828,7 +828,7 @@ std::vector<std::unique_ptr<TYamlDocument>> TYamlDocument::LoadStreamFromBytes(Q
 }
 
 std::vector<std::unique_ptr<TYamlDocument>> TYamlDocument::LoadStreamFromFile(const QString &fileName) {
-  return LoadStreamFromBytes(ReadFileBytes(fileName));
+  return LoadStreamFromBytes(ReadFile(fileName));
 }
 
 std::unique_ptr<TYamlDocument> TYamlDocument::LoadFromText(const QString &text) {
@@ -837,7 +837,7 @@ std::unique_ptr<TYamlDocument> TYamlDocument::LoadFromText(const QString &text) 
 }
 
 std::unique_ptr<TYamlDocument> TYamlDocument::LoadFromFile(const QString &fileName) {
-  return LoadFromBytes(ReadFileBytes(fileName));
+  return LoadFromBytes(ReadFile(fileName));
 }
 
 void TYamlDocument::SetRoot(TYamlNode *root) {

@@ -174,6 +174,9 @@ public:
   // least one). Errors as the loads above.
   static std::vector<std::unique_ptr<TYamlDocument>> LoadStreamFromFile(const QString &fileName);
   static std::vector<std::unique_ptr<TYamlDocument>> LoadStreamFromBytes(QByteArrayView bytes);
+  // The bytes of a file as the loads above read them: never waiting on a named pipe, nor
+  // reading a file above the size limit. Raises EYamlError, naming the file, when it is not read.
+  static QByteArray ReadFile(const QString &fileName);
 
   // The root of the first document; a document made with the constructor has none (nullptr)
   // until SetRoot.
