@@ -256,8 +256,6 @@ TYamlErrorReport::TYamlErrorReport(TYamlErrorScope scope, bool severalFiles)
 
 void TYamlErrorReport::Add(TYamlErrorHeading heading, const QString &path, const QString &message) {
   FEntries << YamlErrorEntry(heading, path, message, FSeveralFiles);
-  if (heading == TYamlErrorHeading::Loading || heading == TYamlErrorHeading::CheckingImports)
-    FFolderFileEntry = true;
 }
 
 QString YamlErrorStatusRecount(const QString &status, int oldCount, int newCount) {

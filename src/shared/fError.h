@@ -139,9 +139,7 @@ public:
   // Every entry followed by CR LF.
   QString Text() const;
   QString Status() const {
-    return YamlErrorStatus(FScope == TYamlErrorScope::ImportedFiles && FFolderFileEntry ? TYamlErrorScope::MatchFiles
-                                                                                         : FScope,
-                           Count());
+    return YamlErrorStatus(FScope, Count());
   }
   // When entries were collected: the viewer gets the text and the status line, and true is
   // returned (the caller shows its pane or box). An empty report changes nothing.
@@ -151,9 +149,6 @@ private:
   TYamlErrorScope FScope;
   bool FSeveralFiles;
   QStringList FEntries;
-  // An entry of an active-folder file in a report on imported files: its status line speaks of
-  // match files, since not every failed file is an imported one.
-  bool FFolderFileEntry = false;
 };
 
 // Loads each file with load inside an error trap; a file whose load throws adds an entry with the

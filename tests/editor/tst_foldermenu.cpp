@@ -584,8 +584,8 @@ private slots:
         // The broken file is reported, the others listed.
         QVERIFY(!w->TBError->isHidden());
         QVERIFY(fError);
-        // broken.yml is a file of the active folder, not an imported one
-        QCOMPARE(fError->StatusMsg(), QStringLiteral("YAML parser error encountered in match file"));
+        // The imports check speaks of imported files, though broken.yml is one of the active folder.
+        QCOMPARE(fError->StatusMsg(), QStringLiteral("YAML parser error encountered in imported file"));
         const QStringList entry = fError->ErrorText().split(CRLF);
         QCOMPARE(entry.value(0), QStringLiteral("YAML parser error on checking for imports in file:"));
         QCOMPARE(entry.value(1), env->work(QStringLiteral("broken.yml")));

@@ -260,6 +260,34 @@ private slots:
     QCOMPARE(dlg.StatusBar->currentMessage(), QString("Found 1 matches from 3 imported YML files (2 could not be read)"));
   }
 
+  // The browser of imported matches speaks of imported files in its viewer's status, whether the
+  // file that failed is an imported one or one of the active folder that names the imports.
+  void importsErrorStatus_data()
+  {
+    QTest::addColumn<bool>("brokenFolderFile");
+    QTest::addColumn<bool>("brokenImport");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("folder file") << true << false << "YAML parser error encountered in imported file";
+    QTest::newRow("imported file") << false << true << "YAML parser error encountered in imported file";
+    QTest::newRow("both") << true << true << "YAML parser errors encountered in 2 imported files";
+  }
+  void importsErrorStatus()
+  {
+    QFETCH(bool, brokenFolderFile);
+    QFETCH(bool, brokenImport);
+    QFETCH(QString, status);
+    EditorTestEnv env;
+    QDir(env.work()).mkdir("lib");
+    env.writeFile(env.work("lib/lib.yml"), brokenImport ? "matches:\n  - trigger: [unclosed\n"
+                                                    : "matches:\n  - trigger: ':x'\n");
+    env.writeFile(env.work("a.yml"), "imports:\n  - ./lib/lib.yml\n");
+    if (brokenFolderFile)
+      env.writeFile(env.work("b.yml"), "imports:\n  - [unclosed\n");
+    TfImpMatches dlg(nullptr, env.work());
+    QVERIFY(dlg.PopError->isVisibleTo(&dlg));
+    QCOMPARE(FViewer->StatusMsg(), status);
+  }
+
   // The subfolder answer and the skip of a "packages" folder below the active folder (case
   // counts; the active folder's own path does not count).
   void subfoldersAndPackages_data()

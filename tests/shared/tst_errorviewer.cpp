@@ -327,8 +327,9 @@ void TestErrorViewer::emptyViewerNotShown() {
   FViewer->hide();
 }
 
-// An operation on imported files that failed on a file of the active folder speaks of match
-// files: not every failed file is an imported one.
+// An operation on imported files (the imports menu's check, the browser of imported matches)
+// speaks of imported files, whichever file failed: one of the active folder that names the
+// imports, or an imported one.
 void TestErrorViewer::importedFilesStatus_data() {
   QTest::addColumn<QList<int>>("headings");
   QTest::addColumn<QString>("status");
@@ -336,11 +337,11 @@ void TestErrorViewer::importedFilesStatus_data() {
   QTest::newRow("one imported") << QList<int>{int(H::PackageNotLoaded)} << "YAML parser error encountered in imported file";
   QTest::newRow("two imported") << QList<int>{int(H::PackageNotLoaded), int(H::PackageNotLoaded)}
                                 << "YAML parser errors encountered in 2 imported files";
-  QTest::newRow("folder file, loading") << QList<int>{int(H::Loading)} << "YAML parser error encountered in match file";
+  QTest::newRow("folder file, loading") << QList<int>{int(H::Loading)} << "YAML parser error encountered in imported file";
   QTest::newRow("folder file, imports") << QList<int>{int(H::CheckingImports)}
-                                        << "YAML parser error encountered in match file";
+                                        << "YAML parser error encountered in imported file";
   QTest::newRow("both") << QList<int>{int(H::PackageNotLoaded), int(H::Loading)}
-                        << "YAML parser errors encountered in 2 match files";
+                        << "YAML parser errors encountered in 2 imported files";
 }
 void TestErrorViewer::importedFilesStatus() {
   QFETCH(QList<int>, headings);
