@@ -303,8 +303,9 @@ TTemplatePopup::TTemplatePopup(QWidget *parent)
     layout->addWidget(FFilterLabel);
     resize(320, 200);
     Fill();
+    // A double click activates the item (a single click under styles that activate on one), so
+    // activation alone inserts: the double click signal as well would insert the template twice.
     connect(FList, &QListWidget::itemActivated, this, [this] { AcceptCurrent(); });
-    connect(FList, &QListWidget::itemDoubleClicked, this, [this] { AcceptCurrent(); });
     if (parent)
         parent->window()->installEventFilter(this);
 }
@@ -403,6 +404,9 @@ bool TTemplatePopup::Execute(const QString &name)
 
 void TTemplatePopup::AcceptCurrent()
 {
+    // Only a shown list chooses: the events still queued behind a choice find it closed.
+    if (!isVisible())
+        return;
     const QString name = CurrentName();
     if (name.isEmpty())
         return;

@@ -550,6 +550,40 @@ private slots:
         QCOMPARE(firstMatchKey(f->Memo1->text()), key);
     }
 
+    // A double click on a row inserts its template once and closes the list; so does a double
+    // click on a row the filter left.
+    void templateDoubleClick_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("skeletonIndex");
+        QTest::newRow("first row") << QString() << 0 << 0;
+        QTest::newRow("third row") << QString() << 2 << 2;
+        QTest::newRow("filtered") << QStringLiteral("b") << 0 << 1;
+    }
+    void templateDoubleClick()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, row);
+        QFETCH(int, skeletonIndex);
+        TfEdit *f = openFile(QStringLiteral("matches:\r\n"));
+        QVERIFY(f);
+        f->Memo1->setCaret(1, 0);
+        QTest::keyClick(win.get(), Qt::Key_J, Qt::ControlModifier);
+        QVERIFY(win->ecTempl->isVisible());
+        if (!filter.isEmpty())
+            QTest::keyClicks(win->ecTempl, filter);
+        QListWidget *list = win->ecTempl->List();
+        const QRect rect = list->visualItemRect(list->item(row));
+        QVERIFY(rect.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QCoreApplication::processEvents();
+        QVERIFY(!win->ecTempl->isVisible());
+        QCOMPARE(f->Memo1->text(),
+                 QStringLiteral("matches:\r\n") + (skeleton(skeletonIndex, false) << QString()).join(EOL));
+    }
+
     // Every template, then a match of the builder pasted after it, in an empty file and at an
     // indented caret: no blanks are left on the caret's line and the file passes the YAML check.
     void templateThenBuilderMatch_data()
