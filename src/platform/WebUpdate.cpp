@@ -194,12 +194,15 @@ void WebUpdate::start()
                                                : QNetworkProxy(QNetworkProxy::DefaultProxy));
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    req.setMaximumRedirectsAllowed(5);
+    // One more than the check follows: the check counts them itself, since a page that redirects
+    // in a loop can end Qt's reply with no error and no page.
+    req.setMaximumRedirectsAllowed(MaxRedirects + 1);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("update-check"));
     m_reply = m_net->get(req);
     QNetworkReply *reply = m_reply;
     m_sslErrors.clear();
+    m_redirects = 0;
     connect(reply, &QNetworkReply::sslErrors, this, [this, reply](const QList<QSslError> &errors) {
         if (reply != m_reply)
             return;
@@ -210,7 +213,10 @@ void WebUpdate::start()
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &to) {
         if (reply != m_reply)
             return;
-        if (addressAllowed(to, nullptr))
+        if (++m_redirects > MaxRedirects) {
+            m_error = QStringLiteral("The update page redirects too often");
+            reply->abort();
+        } else if (addressAllowed(to, nullptr))
             emit reply->redirectAllowed();
         else {
             m_error = QStringLiteral("The update page redirects to an address that is not allowed: %1")
@@ -282,6 +288,12 @@ void WebUpdate::onFinished()
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.toInt();
+    // A reply that followed redirects and still ends on a redirect's answer (or on none at all, as
+    // Qt leaves a page that redirects in a loop) never reached the page.
+    if (m_redirects > 0 && statusAttribute.isValid() && (status < 200 || (status > 299 && status < 400))) {
+        fail(QStringLiteral("The update page redirects too often"));
+        return;
+    }
     if (statusAttribute.isValid() && (status < 200 || status > 299)) {
         // An answer, but not the page: the status says why (a redirect that
         // was not followed ends here too).

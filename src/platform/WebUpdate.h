@@ -42,6 +42,8 @@ public:
     // The META tag names the page may carry.
     static const QStringList &metaTagNames();
     static constexpr qint64 MaxPageBytes = 1024 * 1024;
+    // Redirects followed before the check gives up on the page.
+    static constexpr int MaxRedirects = 5;
 
     explicit WebUpdate(QObject *parent = nullptr);
     ~WebUpdate() override;
@@ -119,5 +121,6 @@ private:
     QMap<QString, QString> m_tags;
     QString m_error;
     QStringList m_sslErrors;
+    int m_redirects = 0;
     bool m_timedOut = false;
 };

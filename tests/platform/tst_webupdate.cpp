@@ -426,6 +426,36 @@ private slots:
         QCOMPARE(o.web, QStringLiteral("3.0"));
     }
 
+    // A page that redirects to itself, or two pages that redirect to each other, end the check
+    // with the words for too many redirects.
+    void redirectLoop_data()
+    {
+        QTest::addColumn<bool>("twoPages");
+        QTest::newRow("to itself") << false;
+        QTest::newRow("between two pages") << true;
+    }
+    void redirectLoop()
+    {
+        QFETCH(bool, twoPages);
+        PageServer server;
+        PageServer other;
+        const QString start = server.host() + QStringLiteral("/update/mwu.htm");
+        if (twoPages) {
+            server.setPage(QByteArray(), 302, "Location: " + other.host().toLatin1() + "/update/mwu.htm\r\n");
+            other.setPage(QByteArray(), 301, "Location: " + start.toLatin1() + "\r\n");
+        } else {
+            server.setPage(QByteArray(), 302, "Location: " + start.toLatin1() + "\r\n");
+        }
+        WebUpdate up;
+        up.setHost(server.host());
+        up.setProductVersion(QStringLiteral("2.1.0.0"));
+        up.setTimeoutMs(15000);
+        const Outcome o = runCheck(up);
+        QCOMPARE(o.kind, QStringLiteral("error"));
+        QCOMPARE(o.finished, 1);
+        QCOMPARE(o.message, QStringLiteral("The update page redirects too often"));
+    }
+
     void pageTooLarge()
     {
         PageServer server;
