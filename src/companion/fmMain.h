@@ -302,21 +302,23 @@ public:
     static void ShowList(QPlainTextEdit *memo, QPushButton *button, const Orvane::YAML::IYAMLValuePtr &list,
                          Orvane::YAML::IYAMLValuePtr &kept);
     Orvane::YAML::IYAMLValuePtr FChoiceKept, FRandomKept;
-    // What the switch of a choice or random variable emptied when it was turned off: turned on
-    // again before the panel shows another match, the switch puts it back, so off and on again
-    // leaves the variable as it was (only off, then Save, removes it).
+    // What the switch of a variable emptied when it was turned off: turned on again before the
+    // panel shows another match, the switch puts it back, so off and on again leaves the variable
+    // as it was (only off, then Save, removes it).
     struct TSwitchHeld
     {
-        QString Name, Lines;
+        QStringList Texts; // the switch's line fields, in their order
+        QString Lines;     // its list field (choice and random), as shown
         Orvane::YAML::IYAMLValuePtr Kept;
     };
     QHash<QCheckBox *, TSwitchHeld> FSwitchHeld;
-    // The off side of a list switch: holds what the fields show (when they show anything) and
-    // empties them. The on side: puts back what the off side held, when the fields are still empty.
-    void HoldListSwitch(QCheckBox *sw, QLineEdit *name, QPlainTextEdit *memo, QPushButton *button,
-                        Orvane::YAML::IYAMLValuePtr &kept);
-    void RestoreListSwitch(QCheckBox *sw, QLineEdit *name, QPlainTextEdit *memo, QPushButton *button,
-                           Orvane::YAML::IYAMLValuePtr &kept);
+    // The off side of a switch: holds what its fields show (when they show anything) and empties
+    // them. The on side: puts back what the off side held, when the fields are still empty. A list
+    // variable also has its list field and the list the panel keeps as written.
+    void HoldSwitch(QCheckBox *sw, const QList<QLineEdit *> &edits, QPlainTextEdit *memo = nullptr,
+                    QPushButton *button = nullptr, Orvane::YAML::IYAMLValuePtr *kept = nullptr);
+    void RestoreSwitch(QCheckBox *sw, const QList<QLineEdit *> &edits, QPlainTextEdit *memo = nullptr,
+                       QPushButton *button = nullptr, Orvane::YAML::IYAMLValuePtr *kept = nullptr);
     // A metadata file that could not be written (its old content stays).
     void ShowMetadataWriteError(const std::exception &e);
     void BBMtch3SaveClick();

@@ -609,50 +609,76 @@ void TfMain::SldrCaseSliderChange()
     ChkCaps->setEnabled(SldrCase->isChecked());
 }
 
-void TfMain::HoldListSwitch(QCheckBox *sw, QLineEdit *name, QPlainTextEdit *memo, QPushButton *button,
-                            IYAMLValuePtr &kept)
+void TfMain::HoldSwitch(QCheckBox *sw, const QList<QLineEdit *> &edits, QPlainTextEdit *memo, QPushButton *button,
+                        IYAMLValuePtr *kept)
 {
-    const TSwitchHeld held{name->text(), kept ? QString() : memo->toPlainText(), kept};
+    TSwitchHeld held;
+    bool any = false;
+    for (QLineEdit *e : edits) {
+        held.Texts << e->text();
+        any = any || !e->text().isEmpty();
+    }
+    if (memo) {
+        held.Kept = kept ? *kept : nullptr;
+        held.Lines = held.Kept ? QString() : memo->toPlainText();
+        any = any || !held.Lines.isEmpty() || held.Kept;
+    }
     // (filling the panel for another match turns the switches off: nothing of the old match is held)
-    if (!FPanelFilling && (!held.Name.isEmpty() || !held.Lines.isEmpty() || held.Kept))
+    if (!FPanelFilling && any)
         FSwitchHeld.insert(sw, held);
-    name->clear();
-    ShowList(memo, button, nullptr, kept);
+    for (QLineEdit *e : edits)
+        e->clear();
+    if (memo) {
+        IYAMLValuePtr none;
+        ShowList(memo, button, nullptr, kept ? *kept : none);
+    }
 }
 
-void TfMain::RestoreListSwitch(QCheckBox *sw, QLineEdit *name, QPlainTextEdit *memo, QPushButton *button,
-                               IYAMLValuePtr &kept)
+void TfMain::RestoreSwitch(QCheckBox *sw, const QList<QLineEdit *> &edits, QPlainTextEdit *memo, QPushButton *button,
+                           IYAMLValuePtr *kept)
 {
     const auto it = FSwitchHeld.constFind(sw);
     if (it == FSwitchHeld.cend())
         return;
     const TSwitchHeld held = *it;
     FSwitchHeld.erase(it);
-    if (!name->text().isEmpty() || !memo->toPlainText().isEmpty() || kept)
-        return; // the fields hold something new
-    name->setText(held.Name);
-    if (held.Kept)
-        ShowList(memo, button, held.Kept, kept);
-    else
+    for (QLineEdit *e : edits)
+        if (!e->text().isEmpty())
+            return; // the fields hold something new
+    if (memo && (!memo->toPlainText().isEmpty() || (kept && *kept)))
+        return;
+    for (int i = 0; i < edits.size() && i < held.Texts.size(); ++i)
+        edits[i]->setText(held.Texts[i]);
+    if (!memo)
+        return;
+    if (held.Kept) {
+        IYAMLValuePtr none;
+        ShowList(memo, button, held.Kept, kept ? *kept : none);
+    } else {
         memo->setPlainText(held.Lines);
+    }
 }
 
 void TfMain::SldrClipSliderChange()
 {
     const bool on = SldrClip->isChecked();
-    if (!on)
-        EditClip->clear();
+    if (on)
+        RestoreSwitch(SldrClip, {EditClip});
+    else
+        HoldSwitch(SldrClip, {EditClip});
     EditClip->setEnabled(on);
 }
 
 void TfMain::SldrDateSliderChange()
 {
     const bool on = SldrDate->isChecked();
-    for (QLineEdit *e : {EditDate, EditFmt, EditOff, EditLoc, EditTz}) {
-        if (!on)
-            e->clear();
+    const QList<QLineEdit *> edits{EditDate, EditFmt, EditOff, EditLoc, EditTz};
+    if (on)
+        RestoreSwitch(SldrDate, edits);
+    else
+        HoldSwitch(SldrDate, edits);
+    for (QLineEdit *e : edits)
         e->setEnabled(on);
-    }
     BtnFmt->setEnabled(on);
 }
 
@@ -660,9 +686,9 @@ void TfMain::SldrChoiceSliderChange()
 {
     const bool on = SldrChoice->isChecked();
     if (on)
-        RestoreListSwitch(SldrChoice, EditChoice, MemoChoice, BtnChoice, FChoiceKept);
+        RestoreSwitch(SldrChoice, {EditChoice}, MemoChoice, BtnChoice, &FChoiceKept);
     else
-        HoldListSwitch(SldrChoice, EditChoice, MemoChoice, BtnChoice, FChoiceKept);
+        HoldSwitch(SldrChoice, {EditChoice}, MemoChoice, BtnChoice, &FChoiceKept);
     EditChoice->setEnabled(on);
     MemoChoice->setEnabled(on);
     BtnChoice->setEnabled(on && !FChoiceKept); // a list the panel cannot edit stays as it is
@@ -672,9 +698,9 @@ void TfMain::SldrRndSliderChange()
 {
     const bool on = SldrRnd->isChecked();
     if (on)
-        RestoreListSwitch(SldrRnd, EditRnd, MemoRnd, BtnRnd, FRandomKept);
+        RestoreSwitch(SldrRnd, {EditRnd}, MemoRnd, BtnRnd, &FRandomKept);
     else
-        HoldListSwitch(SldrRnd, EditRnd, MemoRnd, BtnRnd, FRandomKept);
+        HoldSwitch(SldrRnd, {EditRnd}, MemoRnd, BtnRnd, &FRandomKept);
     EditRnd->setEnabled(on);
     MemoRnd->setEnabled(on);
     BtnRnd->setEnabled(on && !FRandomKept);
@@ -683,10 +709,10 @@ void TfMain::SldrRndSliderChange()
 void TfMain::SldrEchoSliderChange()
 {
     const bool on = SldrEcho->isChecked();
-    if (!on) {
-        EditNameEcho->clear();
-        EditParamsEcho->clear();
-    }
+    if (on)
+        RestoreSwitch(SldrEcho, {EditNameEcho, EditParamsEcho});
+    else
+        HoldSwitch(SldrEcho, {EditNameEcho, EditParamsEcho});
     EditNameEcho->setEnabled(on);
     EditParamsEcho->setEnabled(on);
 }

@@ -462,6 +462,70 @@ private slots:
                  false);
     }
 
+    // The same for every variable kind of the panel: off and on again shows the fields as they
+    // were and the save writes what a save of the unchanged match writes; only off, then Save,
+    // removes that variable and no other.
+    void variableSwitchOffAndOn_data()
+    {
+        QTest::addColumn<QString>("switchName");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("variable");
+        QTest::newRow("clipboard") << "SldrClip" << QStringList{"EditClip"} << "cl";
+        QTest::newRow("date") << "SldrDate" << QStringList{"EditDate", "EditFmt", "EditOff", "EditLoc", "EditTz"} << "d";
+        QTest::newRow("choice") << "SldrChoice" << QStringList{"EditChoice"} << "ch";
+        QTest::newRow("random") << "SldrRnd" << QStringList{"EditRnd"} << "r";
+        QTest::newRow("echo") << "SldrEcho" << QStringList{"EditNameEcho", "EditParamsEcho"} << "e";
+    }
+    void variableSwitchOffAndOn()
+    {
+        QFETCH(QString, switchName);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, variable);
+        Clock::FixedTime fixed(FixedNow);
+        auto save = [&](bool turn, bool onAgain) {
+            mdtest::WindowOnFile f(QStringLiteral("comments/every.yml"));
+            f.select(0);
+            auto *sw = f.w->findChild<QCheckBox *>(switchName);
+            if (!sw || !sw->isChecked())
+                return QByteArray("switch not found on");
+            QStringList shown;
+            for (const QString &field : fields)
+                shown << f.w->findChild<QLineEdit *>(field)->text();
+            if (shown.first().isEmpty())
+                return QByteArray("variable not shown");
+            if (turn) {
+                sw->click();
+                for (const QString &field : fields)
+                    if (!f.w->findChild<QLineEdit *>(field)->text().isEmpty())
+                        return QByteArray("not emptied by the switch: ") + field.toUtf8();
+                if (onAgain) {
+                    sw->click();
+                    QStringList again;
+                    for (const QString &field : fields)
+                        again << f.w->findChild<QLineEdit *>(field)->text();
+                    if (again != shown)
+                        return QByteArray("not shown as before: ") + again.join(QLatin1Char('|')).toUtf8();
+                }
+            }
+            if (!f.w->BBMtch3SaveClickToNode(nullptr, 0, false))
+                return QByteArray("not saved");
+            return mdtest::readAll(f.path);
+        };
+        const QByteArray unchanged = save(false, false);
+        QVERIFY(unchanged.contains("name: " + variable.toUtf8() + "\n"));
+        QCOMPARE(save(true, true), unchanged);
+        // off, then Save: that variable goes, the others stay
+        const QByteArray off = save(true, false);
+        const IYAMLSequencePtr vars = LoadYAMLString(off.toStdString())->GetRoot()->GetValue("matches")->AsSequence()
+                                          ->GetMapping(0)->GetValue("vars")->AsSequence();
+        QStringList names;
+        for (int i = 0; i < vars->GetCount(); ++i)
+            names << QString::fromStdString(vars->GetMapping(i)->GetValue("name")->AsString());
+        QStringList expected{"cl", "d", "ch", "r", "e"};
+        expected.removeAll(variable);
+        QCOMPARE(names, expected);
+    }
+
     // An empty choice entry shows as "" in the panel and in the list's dialog, and stays with its
     // comments through a save of another field and through an edit of the list.
     void emptyEntryKept_data()
