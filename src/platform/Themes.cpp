@@ -408,8 +408,10 @@ bool apply(int index)
                 QApplication::setStyle(st);
                 g_themeStyleActive = false;
             }
-            qApp->setStyleSheet(QString());
+            // The palette first: clearing the style sheet polishes every widget again, and a
+            // widget's own style sheet then reads the native palette, not the theme's last one.
             QApplication::setPalette(n.palette);
+            qApp->setStyleSheet(QString());
         } else {
             if (!g_themeStyleActive) {
                 QApplication::setStyle(new ThemeStyle);

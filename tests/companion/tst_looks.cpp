@@ -116,6 +116,37 @@ private slots:
         QCOMPARE(extreme.name(), text);
     }
 
+    // The read-only search-terms field shows the window's paper of the theme now applied, also
+    // after another theme was applied before it (a dark one, then the native look, and back).
+    void readOnlyFieldFollowsTheme_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("Windows 10 Dark, then native") << 17 << int(Themes::NativeIndex);
+        QTest::newRow("Material Dark, then native") << 7 << int(Themes::NativeIndex);
+        QTest::newRow("native, then Windows 10 Dark") << int(Themes::NativeIndex) << 17;
+        QTest::newRow("Windows 10 Dark, then light") << 17 << 16;
+    }
+    void readOnlyFieldFollowsTheme()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        mdtest::WindowOnFile on(QStringLiteral("save/five.yml"));
+        TfMain &w = *on.w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.iApp[before]->trigger();
+        QCoreApplication::processEvents();
+        w.iApp[after]->trigger();
+        QCOMPARE(Themes::current(), after);
+        QCoreApplication::processEvents();
+        w.EditST->clear();
+        const QImage shot = w.EditST->grab().toImage();
+        const QColor shown = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        const QColor paper = QApplication::palette().color(QPalette::Window);
+        QVERIFY2(qAbs(shown.lightness() - paper.lightness()) < 24,
+                 qPrintable(QStringLiteral("%1 shown, %2 the window's paper").arg(shown.name(), paper.name())));
+    }
+
     // The settings dialog's convert note keeps a frame that shows against its paper, in a light
     // theme and in a dark one.
     void convertNoteFramed_data()
