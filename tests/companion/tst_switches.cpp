@@ -384,19 +384,31 @@ private slots:
         QVERIFY(!mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
     }
 
-    // Showing another var tab runs the var switches again: a switch turned off stays emptied.
-    void dateOffStaysEmptyWhenOnAgain()
+    // Showing another var tab runs the var switches again: a switch turned off stays emptied, and
+    // turned on again it shows the variable as it was.
+    void dateOffStaysEmptyUntilOnAgain()
     {
         Fixture f;
         f.select(1);
         QCOMPARE(f.w->EditFmt->text(), QStringLiteral("%H:%M"));
+        const QList<QLineEdit *> edits{f.w->EditDate, f.w->EditFmt, f.w->EditOff, f.w->EditLoc, f.w->EditTz};
+        QStringList shown;
+        for (QLineEdit *e : edits)
+            shown << e->text();
         f.w->SldrDate->click();
+        for (int i = 0; i < f.w->PgCtrlVar->count(); ++i)
+            f.w->PgCtrlVar->setCurrentIndex(i);
+        QVERIFY(!f.w->SldrDate->isChecked());
+        for (QLineEdit *e : edits)
+            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
         f.w->SldrDate->click();
         QVERIFY(f.w->SldrDate->isChecked());
-        for (QLineEdit *e : {f.w->EditDate, f.w->EditFmt, f.w->EditOff, f.w->EditLoc, f.w->EditTz}) {
+        QStringList again;
+        for (QLineEdit *e : edits) {
             QVERIFY2(e->isEnabled(), qPrintable(e->objectName()));
-            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+            again << e->text();
         }
+        QCOMPARE(again, shown);
         QVERIFY(f.w->BtnFmt->isEnabled());
     }
 
