@@ -311,7 +311,8 @@ void TfMain::SelectedFileRow(QString &caption, QString &path) const
 {
     caption.clear();
     path.clear();
-    QListWidgetItem *row = LVFile->currentItem();
+    // The commands act on the selected row only.
+    QListWidgetItem *row = SelectedFileItem();
     if (!row || row->data(Qt::UserRole).toBool())
         return; // a placeholder row is no file
     caption = row->text();
@@ -370,6 +371,7 @@ void TfMain::iFileTglClick()
     }
     FollowRenamedFile(path, newPath, before);
     RefreshFileList();
+    SelectFileRow(QFileInfo(newPath).fileName());
 }
 
 void TfMain::iFileDelClick()
@@ -422,10 +424,12 @@ void TfMain::iFileRenClick()
     if (!Dialogs::inputQuery(QStringLiteral("Rename File"), QStringLiteral("Enter new filename without extension:"), answer))
         return;
     answer = answer.trimmed();
-    if (answer.isEmpty() || answer.contains(QLatin1Char('/')) || answer.contains(QLatin1Char('\\'))
+    if (answer.isEmpty())
+        return; // nothing to rename to
+    if (answer.contains(QLatin1Char('/')) || answer.contains(QLatin1Char('\\'))
         || answer.contains(QLatin1String(".."))) {
         Dialogs::messageBox(QStringLiteral("Rename error"),
-                            QStringLiteral("The new name must not be empty or hold \"/\", \"\\\" or \"..\""),
+                            QStringLiteral("The new name must not hold \"/\", \"\\\" or \"..\""),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
@@ -444,7 +448,8 @@ void TfMain::iFileRenClick()
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
-    if (QListWidgetItem *row = LVFile->currentItem())
+    // The row keeps its selection under the new name.
+    if (QListWidgetItem *row = SelectedFileItem())
         row->setText(newName);
     FollowRenamedFile(path, newPath, before);
 }
