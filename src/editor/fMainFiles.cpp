@@ -11,6 +11,7 @@
 #include "fDupChk.h"
 #include "fEdit.h"
 #include "fYmlChk.h"
+#include "WidgetText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -295,7 +296,7 @@ void TfMain::iTabSortClick()
     for (int i = 0; i < FrameCount(); ++i) {
         int best = i;
         for (int j = i + 1; j < FrameCount(); ++j)
-            if (naturalCompare(PgCtrlEdit->tabText(j), PgCtrlEdit->tabText(best)) < 0)
+            if (naturalCompare(WidgetText::Name(PgCtrlEdit->tabText(j)), WidgetText::Name(PgCtrlEdit->tabText(best))) < 0)
                 best = j;
         if (best != i)
             PgCtrlEdit->tabBar()->moveTab(best, i);

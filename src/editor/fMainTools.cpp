@@ -12,6 +12,7 @@
 #include "Zipper.h"
 #include "fEdit.h"
 #include "fHexUni.h"
+#include "WidgetText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -260,12 +261,12 @@ void TfMain::miHexUniClick()
 void TfMain::TBtnLogClick()
 {
     const QString caption = LogTabCaption();
-    if (AFrame() && PgCtrlEdit->tabText(PgCtrlEdit->currentIndex()) == caption)
+    if (AFrame() && WidgetText::Name(PgCtrlEdit->tabText(PgCtrlEdit->currentIndex())) == caption)
         TBtnLogTag = 1;
     // Each log tab once, whatever closing one does to the positions of the others.
     QList<TfEdit *> logTabs;
     for (int i = 0; i < FrameCount(); ++i)
-        if (PgCtrlEdit->tabText(i) == caption)
+        if (WidgetText::Name(PgCtrlEdit->tabText(i)) == caption)
             logTabs.append(Frames(i));
     for (qsizetype i = 0; i < logTabs.size(); ++i) {
         if (TBtnLogTag != 1
