@@ -97,6 +97,14 @@ private slots:
         w->iTabSortClick();
         QCOMPARE(ShownText(w->PgCtrlEdit->tabText(w->PgCtrlEdit->indexOf(frame))), name + QLatin1Char('*'));
         QCOMPARE(ShownText(w->PgCtrlEdit->tabText(1 - w->PgCtrlEdit->indexOf(frame))), QStringLiteral("Untitled01"));
+        // The sorted text's file line, made from the tab, names the file as written.
+        const QString yml = name + QStringLiteral(".yml");
+        EditorTestEnv::writeFile(env->work(yml), "matches:\n  - trigger: b\n    replace: B\n  - trigger: a\n    replace: A\n");
+        QVERIFY(w->OpenFile(env->work(yml)));
+        QCOMPARE(ShownText(w->PgCtrlEdit->tabText(w->PgCtrlEdit->currentIndex())), yml);
+        w->iSortFile->trigger();
+        QCOMPARE(w->FrameCount(), 4);
+        QCOMPARE(w->AFrame()->Memo1->text().split(QLatin1Char('\n')).value(1), "# " + env->work() + "/" + yml);
     }
     void untitledNumbering_data()
     {
