@@ -9,6 +9,7 @@
 #include "SysRoutines.h"
 #include "VersionInfo.h"
 #include "splash.h"
+#include "WidgetText.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -148,7 +149,8 @@ void TfMain::ShowPageAlone(QWidget *page, const QString &caption)
         if (i != target)
             PgCtrlMtch->setTabVisible(i, false);
     }
-    PgCtrlMtch->setTabText(target, caption);
+    // A file name as the caption is shown as written.
+    PgCtrlMtch->setTabText(target, WidgetText::Literal(caption));
     BtnTipEdit->hide();
     FRefusedPath.clear();
 }
@@ -346,9 +348,9 @@ void TfMain::BBFile1RenClick()
             FLoadedFile = newName;
             // the shown page's caption names the file (with the change mark when there is one)
             const int page = PgCtrlMtch->currentIndex();
-            const QString caption = PgCtrlMtch->tabText(page);
+            const QString caption = WidgetText::Name(PgCtrlMtch->tabText(page));
             if (caption == oldName || caption == oldName + QLatin1Char('*'))
-                PgCtrlMtch->setTabText(page, newName + caption.mid(oldName.size()));
+                PgCtrlMtch->setTabText(page, WidgetText::Literal(newName + caption.mid(oldName.size())));
             // the title names the loaded file only
             setWindowTitle(QStringLiteral("Matchdash - ") + newName);
         }

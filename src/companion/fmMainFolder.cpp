@@ -10,6 +10,7 @@
 #include "IniFile.h"
 #include "Metadata.h"
 #include "SysRoutines.h"
+#include "WidgetText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -596,7 +597,7 @@ bool TfMain::KeepEditsOfLostFile(const QString &caption, const QString &text, co
         }
         FLoadedFile = written;
         setWindowTitle(QStringLiteral("Matchdash - ") + written);
-        PgCtrlMtch->setTabText(PgCtrlMtch->indexOf(TabEdit), written);
+        PgCtrlMtch->setTabText(PgCtrlMtch->indexOf(TabEdit), WidgetText::Literal(written));
         {
             const QSignalBlocker block(CboBoxFltr);
             CboBoxFltr->setCurrentIndex(0);

@@ -11,6 +11,7 @@
 #include "fError.h"
 #include "fmChgOpts.h"
 #include "fmYmlExt.h"
+#include "WidgetText.h"
 
 #include <QApplication>
 #include <utility>
@@ -773,7 +774,7 @@ void TfMain::TVTgrClick(QObject *Sender)
     FLoaded.Match = FLoaded.Matches->GetItem(index)->AsMapping();
     FShownNode = TVTgr->indexOfTopLevelItem(item);
     const int editPage = PgCtrlMtch->indexOf(TabEdit);
-    ShowPageAlone(TabEdit, PgCtrlMtch->tabText(editPage));
+    ShowPageAlone(TabEdit, WidgetText::Name(PgCtrlMtch->tabText(editPage)));
     FMtchChg = true;
     FPanelFilling = true;
     try {

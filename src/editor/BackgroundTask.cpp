@@ -128,6 +128,8 @@ bool Run(QWidget *window, const TOptions &options, const std::function<void(cons
     dialog.setAutoReset(false);
     if (!options.Cancellable)
         dialog.setCancelButton(nullptr);
+    if (options.Busy)
+        dialog.setRange(0, 0);
     dialog.setMinimumDuration(std::max(0, options.ShowAfterMs));
     // Wide enough for its caption beside the window manager's buttons.
     dialog.setMinimumWidth(std::max(320, dialog.fontMetrics().horizontalAdvance(options.Title) + 160));
@@ -151,7 +153,7 @@ bool Run(QWidget *window, const TOptions &options, const std::function<void(cons
             return;
         }
         inPoll = true;
-        dialog.setValue(std::min(99, shared->Percent.load()));
+        dialog.setValue(options.Busy ? 0 : std::min(99, shared->Percent.load()));
         inPoll = false;
     });
     poll.start(50);

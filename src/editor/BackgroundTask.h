@@ -27,6 +27,9 @@ struct TOptions {
   // dropped. Such work holds its inputs and outputs itself (copies, shared pointers), never a
   // reference into its caller. Before the program ends it waits for such work still running.
   bool LeaveOnCancel = false;
+  // Work that cannot tell how far it has come (an outside program's run): the bar shows that the
+  // work goes on instead of a percentage.
+  bool Busy = false;
 };
 
 // Runs work on its own thread and waits for it, handling the window's events meanwhile. Returns

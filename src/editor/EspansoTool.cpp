@@ -2,6 +2,7 @@
 
 #include "SysRoutines.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,6 +32,46 @@ RunResult run(const QString &exe, const QStringList &args, int timeoutMs)
         p.kill();
         p.waitForFinished(1000);
         return r;
+    }
+    r.output = QString::fromUtf8(p.readAllStandardOutput());
+    r.errorOutput = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitStatus() == QProcess::CrashExit) {
+        r.status = RunResult::Status::Crashed;
+        r.errorString = p.errorString();
+        return r;
+    }
+    r.status = RunResult::Status::Finished;
+    r.exitCode = p.exitCode();
+    return r;
+}
+
+RunResult run(const QString &exe, const QStringList &args, int timeoutMs, const std::function<bool()> &keepGoing)
+{
+    if (!keepGoing)
+        return run(exe, args, timeoutMs);
+    RunResult r;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    const QDeadlineTimer deadline(timeoutMs);
+    p.start(exe, args, QIODevice::ReadOnly);
+    if (!p.waitForStarted(timeoutMs)) {
+        r.status = RunResult::Status::NotStarted;
+        r.errorString = p.errorString();
+        return r;
+    }
+    // A short wait at a time, so that a Cancel is taken soon.
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(50)) {
+        if (p.state() == QProcess::NotRunning)
+            break;
+        const bool cancelled = !keepGoing();
+        if (cancelled || deadline.hasExpired()) {
+            r.status = cancelled ? RunResult::Status::Cancelled : RunResult::Status::TimedOut;
+            r.errorString = cancelled ? QStringLiteral("Cancelled") : p.errorString();
+            p.kill();
+            p.waitForFinished(1000);
+            return r;
+        }
     }
     r.output = QString::fromUtf8(p.readAllStandardOutput());
     r.errorOutput = QString::fromUtf8(p.readAllStandardError());

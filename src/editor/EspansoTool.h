@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace EspansoTool {
 
 // The bound of a run of the tool that the user asked for.
@@ -17,7 +19,7 @@ QString installPath();
 // The outcome of one run.
 struct RunResult
 {
-    enum class Status { Finished, NotStarted, Crashed, TimedOut };
+    enum class Status { Finished, NotStarted, Crashed, TimedOut, Cancelled };
     Status status = Status::NotStarted;
     int exitCode = -1;
     QString output;      // standard output, UTF-8
@@ -29,6 +31,11 @@ struct RunResult
 // Runs exe with args and waits at most timeoutMs for it to start and again
 // for it to end; a run that does not end in time is killed.
 RunResult run(const QString &exe, const QStringList &args, int timeoutMs = CommandTimeoutMs);
+
+// The same, asking keepGoing every few milliseconds while the run goes on: a false answer kills
+// the run, which ends Cancelled. Meant for a thread of its own, so that the window that waits
+// for the run keeps answering.
+RunResult run(const QString &exe, const QStringList &args, int timeoutMs, const std::function<bool()> &keepGoing);
 
 } // namespace EspansoTool
 

@@ -3,6 +3,7 @@
 #include "Checks.h"
 #include "Dialogs.h"
 #include "Glyphs.h"
+#include "Themes.h"
 #include "fError.h"
 
 #include <QClipboard>
@@ -28,6 +29,14 @@ TfDupChk::TfDupChk(const QString &activeFolder, QWidget *parent)
   for (int i = 0; i < 14; ++i)
     intro << QString();
   MemoChk->setPlainText(intro.join(QLatin1Char('\n')));
+  // The report takes the paper and the text colour of the theme's memos, as the YAML check's.
+  const Themes::MemoColors colors = Themes::memoColors(Themes::current());
+  QPalette pal = MemoChk->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    pal.setColor(group, QPalette::Base, colors.paper);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    pal.setColor(group, QPalette::Text, colors.text);
+  MemoChk->setPalette(pal);
 
   static_cast<TCheckDialogFrame &>(*this) = BuildCheckDialogFrame(this, MemoChk, 420, 380);
 
@@ -56,14 +65,16 @@ void TfDupChk::DupChk(const QString &Directory, QStringList &Report) {
     errors.Publish(PopError->PopupForm());
     PopError->show();
     StatusBar->showMessage(QStringLiteral("Report excludes any file affected by YAML parser error"));
+    BtnChk->setEnabled(false);
   }
   // A file that could not be read is no parser error: it is told so, with the system's reason.
   if (!notRead.NotRead.isEmpty()) {
     if (errors.IsEmpty())
       StatusBar->showMessage(QStringLiteral("Report excludes any file that could not be read"));
+    // A report without a file that failed to load is not the folder's: it is not copied.
+    BtnChk->setEnabled(false);
     Dialogs::messageBox(notRead.NotReadCaption(), notRead.NotReadText(), Dialogs::Kind::Error, Dialogs::Buttons::OK);
   }
-  // The report of the other files is shown: its Copy stays available.
 }
 
 QString TfDupChk::ReportText() const {

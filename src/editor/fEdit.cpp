@@ -12,6 +12,7 @@
 #include "fMain.h"
 #include "FindReplace.h"
 #include "ReadableFile.h"
+#include "WidgetText.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,7 +156,7 @@ void TfEdit::RefreshTitle()
     if (FMain && FMain->PgCtrlEdit) {
         const int tab = FMain->PgCtrlEdit->indexOf(this);
         if (tab >= 0)
-            FMain->PgCtrlEdit->setTabText(tab, Title());
+            FMain->PgCtrlEdit->setTabText(tab, WidgetText::Literal(Title()));
     }
     emit OnTitleChanged(this);
 }

@@ -701,15 +701,39 @@ void TfMain::LVInsFiles(const QString &strPath)
 
 void TfMain::RefreshFileList()
 {
+    // The selection stays on its file while the file is there.
+    const QListWidgetItem *selected = SelectedFileItem();
+    const QString kept = selected && !selected->data(Qt::UserRole).toBool() ? selected->text() : QString();
     LVFile->clear();
     LVInsFiles(ActiveFlr + QLatin1Char('/'));
     StatusPanels[1]->setText(QStringLiteral("YML file count = %1").arg(LVFile->count()));
     ShowNoYmlFilesNote();
+    SelectFileRow(kept);
+}
+
+QListWidgetItem *TfMain::SelectedFileItem() const
+{
+    const QList<QListWidgetItem *> rows = LVFile->selectedItems();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+void TfMain::SelectFileRow(const QString &caption)
+{
+    if (caption.isEmpty())
+        return;
+    for (int i = 0; i < LVFile->count(); ++i) {
+        QListWidgetItem *row = LVFile->item(i);
+        if (!row->data(Qt::UserRole).toBool() && row->text() == caption) {
+            LVFile->setCurrentItem(row);
+            row->setSelected(true);
+            return;
+        }
+    }
 }
 
 void TfMain::LVFileDblClick()
 {
-    QListWidgetItem *row = LVFile->currentItem();
+    QListWidgetItem *row = SelectedFileItem();
     if (!row || row->data(Qt::UserRole).toBool())
         return;
     OpenFile(ActiveFlr + QLatin1Char('/') + row->text());

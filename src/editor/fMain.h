@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -154,6 +155,10 @@ public:
     void LVInsFiles(const QString &strPath);
     void RefreshFileList();
     void ShowNoYmlFilesNote();
+    // The selected row of the file list (a current row alone is no selection), nullptr when none.
+    QListWidgetItem *SelectedFileItem() const;
+    // Selects the row of that file name, when the list has one.
+    void SelectFileRow(const QString &caption);
 
     // The days rule of the automatic update check: true when a check is due.
     static bool UpdateCheckDue(int checkInterval, const QDate &lastDate, const QDate &today);

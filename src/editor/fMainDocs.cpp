@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include "SyntaxTreeView.h"
+#include "WidgetText.h"
 #include <QTreeWidget>
 
 namespace {
@@ -151,7 +152,7 @@ void TfMain::UpdateCaption()
     if (!frame->FileName().isEmpty())
         setWindowTitle(QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(frame->FileName()));
     else
-        setWindowTitle(QStringLiteral("Matchsmith - ") + PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame)));
+        setWindowTitle(QStringLiteral("Matchsmith - ") + WidgetText::Name(PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame))));
 }
 
 void TfMain::EnableYamlCommands(bool on)
@@ -203,7 +204,7 @@ TfEdit *TfMain::CreateFrame()
     connect(frame, &TfEdit::OnTitleChanged, this, &TfMain::FrameTitleChanged);
     {
         QSignalBlocker block(PgCtrlEdit);
-        PgCtrlEdit->addTab(frame, frame->Title());
+        PgCtrlEdit->addTab(frame, WidgetText::Literal(frame->Title()));
     }
     frame->Memo1->setReadOnly(FReadOnly);
     ApplyFrameSettings(frame);
@@ -352,7 +353,7 @@ TfMain::SaveAnswer TfMain::ConfirmSave(TfEdit *frame, bool several)
         name = QFileInfo(frame->FileName()).fileName();
     } else {
         caption = QStringLiteral("Save changes?");
-        name = PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame));
+        name = WidgetText::Name(PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame)));
         name.chop(1);
     }
     const Dialogs::Answer a = Dialogs::messageBox(caption, QStringLiteral("Do you want to save changes to ") + name + QLatin1Char('?'),
@@ -512,7 +513,7 @@ void TfMain::CloseFrame(TfEdit *frame)
         SetCurrentEditor(last->Memo1);
         BindTriggerTree(last->Memo1);
         UpdateStatusBar(last->Memo1);
-        const QString caption = PgCtrlEdit->tabText(PgCtrlEdit->currentIndex());
+        const QString caption = WidgetText::Name(PgCtrlEdit->tabText(PgCtrlEdit->currentIndex()));
         EnableYamlCommands(caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")));
     }
     EditActionsUpdate();
@@ -653,7 +654,7 @@ void TfMain::PgCtrlEditChange(int index)
     iGutFold->setChecked(false);
     PgCtrlFileChange();
     // The YAML tools follow the active tab both ways.
-    const QString caption = PgCtrlEdit->tabText(PgCtrlEdit->currentIndex());
+    const QString caption = WidgetText::Name(PgCtrlEdit->tabText(PgCtrlEdit->currentIndex()));
     EnableYamlCommands(caption.endsWith(QLatin1String(".yml")) || caption.endsWith(QLatin1String(".yml*")));
     UpdateCaption();
     EditActionsUpdate();

@@ -11,6 +11,7 @@
 #include "fDupChk.h"
 #include "fEdit.h"
 #include "fYmlChk.h"
+#include "WidgetText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -295,7 +296,7 @@ void TfMain::iTabSortClick()
     for (int i = 0; i < FrameCount(); ++i) {
         int best = i;
         for (int j = i + 1; j < FrameCount(); ++j)
-            if (naturalCompare(PgCtrlEdit->tabText(j), PgCtrlEdit->tabText(best)) < 0)
+            if (naturalCompare(WidgetText::Name(PgCtrlEdit->tabText(j)), WidgetText::Name(PgCtrlEdit->tabText(best))) < 0)
                 best = j;
         if (best != i)
             PgCtrlEdit->tabBar()->moveTab(best, i);
@@ -311,7 +312,8 @@ void TfMain::SelectedFileRow(QString &caption, QString &path) const
 {
     caption.clear();
     path.clear();
-    QListWidgetItem *row = LVFile->currentItem();
+    // The commands act on the selected row only.
+    QListWidgetItem *row = SelectedFileItem();
     if (!row || row->data(Qt::UserRole).toBool())
         return; // a placeholder row is no file
     caption = row->text();
@@ -370,6 +372,7 @@ void TfMain::iFileTglClick()
     }
     FollowRenamedFile(path, newPath, before);
     RefreshFileList();
+    SelectFileRow(QFileInfo(newPath).fileName());
 }
 
 void TfMain::iFileDelClick()
@@ -422,10 +425,12 @@ void TfMain::iFileRenClick()
     if (!Dialogs::inputQuery(QStringLiteral("Rename File"), QStringLiteral("Enter new filename without extension:"), answer))
         return;
     answer = answer.trimmed();
-    if (answer.isEmpty() || answer.contains(QLatin1Char('/')) || answer.contains(QLatin1Char('\\'))
+    if (answer.isEmpty())
+        return; // nothing to rename to
+    if (answer.contains(QLatin1Char('/')) || answer.contains(QLatin1Char('\\'))
         || answer.contains(QLatin1String(".."))) {
         Dialogs::messageBox(QStringLiteral("Rename error"),
-                            QStringLiteral("The new name must not be empty or hold \"/\", \"\\\" or \"..\""),
+                            QStringLiteral("The new name must not hold \"/\", \"\\\" or \"..\""),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
@@ -444,7 +449,8 @@ void TfMain::iFileRenClick()
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
-    if (QListWidgetItem *row = LVFile->currentItem())
+    // The row keeps its selection under the new name.
+    if (QListWidgetItem *row = SelectedFileItem())
         row->setText(newName);
     FollowRenamedFile(path, newPath, before);
 }

@@ -2,6 +2,7 @@
 #include "fMain.h"
 
 #include "Application.h"
+#include "BackgroundTask.h"
 #include "Clock.h"
 #include "Dialogs.h"
 #include "EspansoTool.h"
@@ -11,6 +12,7 @@
 #include "Zipper.h"
 #include "fEdit.h"
 #include "fHexUni.h"
+#include "WidgetText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,10 +184,24 @@ bool TfMain::RunEspansoCommand(const QStringList &args, const QString &label, co
         exe = QStringLiteral("wine");
         params.prepend(EspansoTool::installPath());
     }
-    const EspansoTool::RunResult r = EspansoTool::run(exe, params, EspansoCmdTimeoutMs);
+    // The tool runs on a thread of its own: the window paints meanwhile, takes no input (so no
+    // click lands later on the result's tab), and after a moment shows a busy bar with Cancel.
+    EspansoTool::RunResult r;
+    const int timeoutMs = EspansoCmdTimeoutMs;
+    const bool ran = BackgroundTask::Run(
+        this,
+        {QStringLiteral("Espanso command"), QStringLiteral("Running '") + label + QStringLiteral("'..."),
+         QStringLiteral("EspansoCmdProgress"), true, 300, false, true},
+        [&r, &exe, &params, timeoutMs](const BackgroundTask::TProgress &progress) {
+            r = EspansoTool::run(exe, params, timeoutMs, [&progress] { return progress(0); });
+        });
+    if (!ran)
+        return false; // cancelled: the run was stopped, and nothing is shown
     const QString what = QStringLiteral("Espanso command '") + label + QLatin1Char('\'');
     using Status = EspansoTool::RunResult::Status;
     switch (r.status) {
+    case Status::Cancelled:
+        return false;
     case Status::NotStarted:
         showError(caption, what + QStringLiteral(" could not be started") + CRLF + r.errorString);
         return false;
@@ -245,12 +261,12 @@ void TfMain::miHexUniClick()
 void TfMain::TBtnLogClick()
 {
     const QString caption = LogTabCaption();
-    if (AFrame() && PgCtrlEdit->tabText(PgCtrlEdit->currentIndex()) == caption)
+    if (AFrame() && WidgetText::Name(PgCtrlEdit->tabText(PgCtrlEdit->currentIndex())) == caption)
         TBtnLogTag = 1;
     // Each log tab once, whatever closing one does to the positions of the others.
     QList<TfEdit *> logTabs;
     for (int i = 0; i < FrameCount(); ++i)
-        if (PgCtrlEdit->tabText(i) == caption)
+        if (WidgetText::Name(PgCtrlEdit->tabText(i)) == caption)
             logTabs.append(Frames(i));
     for (qsizetype i = 0; i < logTabs.size(); ++i) {
         if (TBtnLogTag != 1

@@ -689,7 +689,9 @@ void TfMain::BuildLeftPanel()
     LVFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVFile->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LVFile, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        if (LVFile->currentItem())
+        // Without a selected row the menu does not open: the current row alone (after a
+        // deletion, or when the list takes the focus) is no choice of the user's.
+        if (SelectedFileItem())
             PopFile->popup(LVFile->viewport()->mapToGlobal(p));
     });
     connect(LVFile, &QListWidget::itemDoubleClicked, this, &TfMain::LVFileDblClick);

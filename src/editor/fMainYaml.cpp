@@ -9,6 +9,7 @@
 #include "YamlTools.h"
 #include "fEdit.h"
 #include "fError.h"
+#include "WidgetText.h"
 
 #include <QAction>
 #include <QDir>
@@ -56,7 +57,7 @@ void TfMain::iSortFileClick()
         return;
     // The file line names the tab's folder and its caption (with the mark of unsaved changes).
     const QString folder = frame->FileName().isEmpty() ? ActiveFlr : QFileInfo(frame->FileName()).absolutePath();
-    const QString label = folder + QLatin1Char('/') + PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame));
+    const QString label = folder + QLatin1Char('/') + WidgetText::Name(PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame)));
     // The sort runs on a thread of its own, with Cancel, on a copy of the text's bytes; the
     // decoding and the encoding of the result run there too.
     const QByteArray text = memo->utf8Text();

@@ -13,6 +13,7 @@
 #include "fEdit.h"
 #include "fError.h"
 #include "fMain.h"
+#include "WidgetText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -761,10 +762,11 @@ void TfProps::FormShow()
     // 5. paths
     const QString appData = GetShellFolderPath(CSIDL_APPDATA);
     const QString pkg = FMain ? FMain->emDirMnu.Directory : QString();
-    RadActive->setText(native(FMain ? FMain->ActiveFlr : QString()));
-    RadDef->setText(native(appData + QStringLiteral("/espanso/match")));
-    RadCfg->setText(native(appData + QStringLiteral("/espanso/config")));
-    RadPkg->setText(pkg.isEmpty() ? QStringLiteral("Packages folder not assigned") : native(pkg));
+    // The radios show the folders' names as written (a "&" is no shortcut mark).
+    RadActive->setText(WidgetText::Literal(native(FMain ? FMain->ActiveFlr : QString())));
+    RadDef->setText(WidgetText::Literal(native(appData + QStringLiteral("/espanso/match"))));
+    RadCfg->setText(WidgetText::Literal(native(appData + QStringLiteral("/espanso/config"))));
+    RadPkg->setText(pkg.isEmpty() ? QStringLiteral("Packages folder not assigned") : WidgetText::Literal(native(pkg)));
     RadPkg->setEnabled(!pkg.isEmpty());
     QString porDef, porCfg;
     if (FMain && FMain->emDirMnu.Tag == 1 && !pkg.isEmpty()) {
@@ -774,8 +776,8 @@ void TfProps::FormShow()
         if (pid > 0)
             PropsText::PortableFromExecutable(GetProcessImagePath(pid), porDef, porCfg);
     }
-    RadPorDef->setText(porDef.isEmpty() ? NotAssignedDef : porDef);
-    RadPorCfg->setText(porCfg.isEmpty() ? NotAssignedCfg : porCfg);
+    RadPorDef->setText(porDef.isEmpty() ? NotAssignedDef : WidgetText::Literal(porDef));
+    RadPorCfg->setText(porCfg.isEmpty() ? NotAssignedCfg : WidgetText::Literal(porCfg));
     RadPorDef->setEnabled(!porDef.isEmpty());
     RadPorCfg->setEnabled(!porCfg.isEmpty());
     iCopySel->setEnabled(false);
@@ -878,12 +880,12 @@ void TfProps::RadPathsClick()
 TPathSet TfProps::ShownPaths() const
 {
     TPathSet p;
-    p.Active = RadActive->text();
-    p.Def = RadDef->text();
-    p.Cfg = RadCfg->text();
-    p.PorDef = RadPorDef->isEnabled() ? RadPorDef->text() : QString();
-    p.PorCfg = RadPorCfg->isEnabled() ? RadPorCfg->text() : QString();
-    p.Pkg = RadPkg->isEnabled() ? RadPkg->text() : QStringLiteral("Not assigned");
+    p.Active = WidgetText::Name(RadActive->text());
+    p.Def = WidgetText::Name(RadDef->text());
+    p.Cfg = WidgetText::Name(RadCfg->text());
+    p.PorDef = RadPorDef->isEnabled() ? WidgetText::Name(RadPorDef->text()) : QString();
+    p.PorCfg = RadPorCfg->isEnabled() ? WidgetText::Name(RadPorCfg->text()) : QString();
+    p.Pkg = RadPkg->isEnabled() ? WidgetText::Name(RadPkg->text()) : QStringLiteral("Not assigned");
     return p;
 }
 
@@ -898,7 +900,7 @@ void TfProps::iCopySelClick()
     // The path the checked radio shows.
     for (QRadioButton *r : {RadActive, RadDef, RadCfg, RadPorDef, RadPorCfg, RadPkg})
         if (r->isChecked() && r->isEnabled()) {
-            Copied(r->text(), QStringLiteral("Folder path copied to clipboard"));
+            Copied(WidgetText::Name(r->text()), QStringLiteral("Folder path copied to clipboard"));
             return;
         }
 }

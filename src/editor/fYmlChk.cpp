@@ -75,17 +75,23 @@ void TfYmlChk::YmlChk() {
   // The folder is read by its path; the process's current folder stays as it is.
   TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
   TMatchFileProblems notRead;
-  QStringList failed;
-  for (const QString &path : YmlFilesIn(FActiveFlr))
+  QStringList failed, unreadNames;
+  for (const QString &path : YmlFilesIn(FActiveFlr)) {
+    const qsizetype unreadBefore = notRead.NotRead.size();
     if (YmlChkFiles({path}, errors, &notRead) == 0 && errors.Count() > failed.size())
       failed << QFileInfo(path).fileName();
+    if (notRead.NotRead.size() > unreadBefore)
+      unreadNames << QFileInfo(path).fileName();
+  }
   const QString folder = QDir::toNativeSeparators(FActiveFlr);
   const int unread = int(notRead.NotRead.size());
-  // Files that could not be read were not checked: the text says so after its finding.
+  // Files that could not be read were not checked: the text says so after its finding, and
+  // names them, so that the report keeps them after the box is gone.
   const QString unreadNote =
       unread == 0 ? QString()
-                  : (unread == 1 ? QStringLiteral("\n\n1 match file could not be read")
-                                 : QStringLiteral("\n\n%1 match files could not be read").arg(unread));
+                  : (unread == 1 ? QStringLiteral("\n\n1 match file could not be read:\n")
+                                 : QStringLiteral("\n\n%1 match files could not be read:\n").arg(unread)) +
+                        unreadNames.join(QLatin1Char('\n'));
   MemoChk->setReadOnly(false);
   if (errors.IsEmpty()) {
     MemoChk->setText(QStringLiteral("No YAML parser errors in match files in:\n") + folder + unreadNote);

@@ -51,6 +51,7 @@ QString buttonsName(Buttons b)
     case Buttons::YesNoCancel: return QStringLiteral("Yes/No/Cancel");
     case Buttons::OKCancel: return QStringLiteral("OK/Cancel");
     case Buttons::YesNoCancelAll: return QStringLiteral("Yes/No/Cancel/All");
+    case Buttons::Cancel: return QStringLiteral("Cancel");
     }
     return QString();
 }
@@ -64,6 +65,7 @@ bool buttonAllowed(Buttons b, Answer a)
     case Buttons::OKCancel: return a == Answer::OK || a == Answer::Cancel;
     case Buttons::YesNoCancelAll:
         return a == Answer::Yes || a == Answer::No || a == Answer::Cancel || a == Answer::All;
+    case Buttons::Cancel: return a == Answer::Cancel;
     }
     return false;
 }
@@ -441,6 +443,7 @@ Answer messageBoxImpl(const QString &caption, const QString &text, Kind kind, Bu
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         allButton = box.addButton(QObject::tr("All"), QMessageBox::YesRole);
         break;
+    case Buttons::Cancel: box.setStandardButtons(QMessageBox::Cancel); break;
     }
     if (defaultButton && buttonAllowed(buttons, *defaultButton)) {
         switch (*defaultButton) {

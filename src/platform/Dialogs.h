@@ -26,7 +26,7 @@ namespace Dialogs {
 // The icon of a message box. None is a plain box without icon.
 enum class Kind { None, Warning, Error, Information, Confirmation };
 // The button sets. YesNoCancelAll is Yes, No, Cancel and "All".
-enum class Buttons { OK, YesNo, YesNoCancel, OKCancel, YesNoCancelAll };
+enum class Buttons { OK, YesNo, YesNoCancel, OKCancel, YesNoCancelAll, Cancel };
 // The answer of a message box. Cancel is also the answer of a box closed
 // without a button (Escape, title bar) when it has a Cancel button; a box
 // without Cancel closed that way answers No (Yes/No) or OK (OK).

@@ -220,7 +220,7 @@ void TFavoritesEditorForm::BtnAddFileClick()
     const QString path = QDir::cleanPath(file);
     if (HasRow(path)) {
         Dialogs::messageBox(QStringLiteral("Error"), QStringLiteral("File is already a Favorite"), Dialogs::Kind::Error,
-                            Dialogs::Buttons::OK);
+                            Dialogs::Buttons::Cancel);
         return;
     }
     AddRow(path);
@@ -235,7 +235,7 @@ void TFavoritesEditorForm::BtnAddFlrClick()
     const QString path = cleanFolder(folder);
     if (HasRow(path)) {
         Dialogs::messageBox(QStringLiteral("Error"), QStringLiteral("Folder is already a Favorite"),
-                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+                            Dialogs::Kind::Error, Dialogs::Buttons::Cancel);
         return;
     }
     AddRow(path);

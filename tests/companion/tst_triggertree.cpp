@@ -1,6 +1,7 @@
 // Loading a match file into the trigger tree: the nodes of each filter, the load outcomes, the
 // foreign-file prompt, the panel's fill, the find box, and every file of the hub sample.
 #include "MdTestUtil.h"
+#include "../common/ShownText.h"
 #include "Metadata.h"
 #include "fmYmlExt.h"
 
@@ -35,6 +36,37 @@ private slots:
     void initTestCase()
     {
         viewer = new TfError(TErrorViewerProgram::Matchdash);
+    }
+
+    // The match page's tab shows the loaded file's name as written: a "&" in it is no shortcut
+    // mark, after a load, a rename and with the mark of unsaved changes.
+    void captionShowsNameAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        AddAmpersandNameRows();
+    }
+    void captionShowsNameAsWritten()
+    {
+        QFETCH(QString, name);
+        const QString file = name + QStringLiteral(".yml");
+        mdtest::WindowOnFile f(QStringLiteral("tree/kinds.yml"), file);
+        QCOMPARE(f.w->PgCtrlMtch->currentWidget(), f.w->TabEdit);
+        QCOMPARE(f.w->FLoadedFile, file);
+        QCOMPARE(ShownText(mdtest::currentMatchCaption(*f.w)), file);
+        // renamed to another name with a "&"
+        const QString renamed = QStringLiteral("x&") + name;
+        {
+            Dialogs::DialogScript script;
+            script.input(renamed);
+            QVERIFY(mdtest::selectFile(*f.w, file));
+            f.w->BBFile1RenClick();
+            QVERIFY(script.unexpected().isEmpty());
+        }
+        QCOMPARE(f.w->FLoadedFile, renamed + QStringLiteral(".yml"));
+        QCOMPARE(ShownText(mdtest::currentMatchCaption(*f.w)), renamed + QStringLiteral(".yml"));
+        f.w->EditLbl->setText(QStringLiteral("changed"));
+        QVERIFY(f.w->FMtchNotSaved);
+        QCOMPARE(ShownText(mdtest::currentMatchCaption(*f.w)), renamed + QStringLiteral(".yml*"));
     }
 
     void nodesPerFilter_data()

@@ -160,11 +160,12 @@ private slots:
     QCOMPARE(dlg.StatusBar->currentMessage(), QStringLiteral("Report excludes any file affected by YAML parser error"));
     QVERIFY(!dlg.PopError->isHidden());
     QCOMPARE(dlg.PopError->text(), QStringLiteral("YAML parser error !"));
+    // A report without the broken file is not copied.
     QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Copy"));
-    QVERIFY(dlg.BtnChk->isEnabled());
-    QGuiApplication::clipboard()->clear();
+    QVERIFY(!dlg.BtnChk->isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
-    QCOMPARE(QGuiApplication::clipboard()->text(), dlg.ReportText());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     QCOMPARE(FViewer->ErrorText(),
              Lines({QStringLiteral("YAML parser error on loading file:"), folder + QStringLiteral("/bad.yml"),
                     QStringLiteral("Error message with line and column number:"),
@@ -231,7 +232,7 @@ private slots:
     QCOMPARE(dlg.StatusBar->currentMessage(), QStringLiteral("Report excludes any file that could not be read"));
     QVERIFY(dlg.PopError->isHidden());
     QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
-    QVERIFY(dlg.BtnChk->isEnabled());
+    QVERIFY(!dlg.BtnChk->isEnabled());
   }
 
   // The entry point the main window calls shows the dialog modally on the folder it is given.

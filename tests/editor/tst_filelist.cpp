@@ -12,9 +12,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -165,8 +168,8 @@ private slots:
         QTest::newRow("trimmed") << true << "  new  " << "new.yml" << "";
         QTest::newRow("case only") << true << "Base" << "Base.yml" << "";
         QTest::newRow("duplicate") << true << "_old" << "" << "Duplicate filename";
-        QTest::newRow("empty") << true << "" << "" << "Rename error";
-        QTest::newRow("blanks") << true << "   " << "" << "Rename error";
+        QTest::newRow("empty") << true << "" << "" << "";
+        QTest::newRow("blanks") << true << "   " << "" << "";
         QTest::newRow("separator") << true << "sub/new" << "" << "Rename error";
         QTest::newRow("parent") << true << "../new" << "" << "Rename error";
         QTest::newRow("dots") << true << ".." << "" << "Rename error";
@@ -208,6 +211,119 @@ private slots:
             QCOMPARE(tab->FileName(), file(renamed));
             QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith - ") + file(renamed));
         }
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    // A current row that nobody selected (the list took the focus, or a row was deleted) is no
+    // choice: a right click below the rows opens no menu, and no command acts on that row.
+    void commandsNeedSelection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("focus") << "focus";
+        QTest::newRow("after delete") << "delete";
+    }
+    void commandsNeedSelection()
+    {
+        QFETCH(QString, how);
+        EditorTestEnv::writeFile(file(QStringLiteral("zz.yml")), "matches: []\n");
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        if (how == QLatin1String("focus")) {
+            w->PgCtrlFile->setCurrentIndex(0);
+            w->LVFile->setFocus(Qt::TabFocusReason);
+        } else {
+            select(w.get(), QStringLiteral("zz.yml"));
+            DialogScript script;
+            script.answer(Answer::Yes);
+            w->iFileDelClick();
+            QVERIFY(!exists(QStringLiteral("zz.yml")));
+        }
+        // Make sure of the state the user met: a current row, no selection.
+        if (!w->LVFile->currentItem())
+            w->LVFile->selectionModel()->setCurrentIndex(w->LVFile->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        QVERIFY(w->LVFile->currentItem());
+        QVERIFY(w->LVFile->selectedItems().isEmpty());
+        const QString current = w->LVFile->currentItem()->text();
+        QCOMPARE(current, QStringLiteral("Upper.YML")); // the first row
+
+        // A right click below the rows.
+        QWidget *vp = w->LVFile->viewport();
+        const QRect last = w->LVFile->visualItemRect(w->LVFile->item(w->LVFile->count() - 1));
+        const QPoint below(last.left() + 4, last.bottom() + 8);
+        QVERIFY(below.y() < vp->height());
+        QVERIFY(!w->LVFile->itemAt(below));
+        {
+            QContextMenuEvent ev(QContextMenuEvent::Mouse, below, vp->mapToGlobal(below));
+            QApplication::sendEvent(vp, &ev);
+        }
+        QVERIFY(!w->PopFile->isVisible());
+
+        // The commands, should they be reached, do nothing to the current row's file.
+        DialogScript script;
+        script.answer(Answer::OK);
+        w->iFileTglClick();
+        w->iFileDelClick();
+        w->iFileRenClick();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).text, QStringLiteral("Please select a file to rename."));
+        QVERIFY(exists(current));
+        QVERIFY(exists(QStringLiteral("_old.yml")));
+        QVERIFY(!exists(QStringLiteral("_Upper.YML")));
+        QCOMPARE(w->FrameCount(), 0);
+        w->LVFileDblClick();
+        QCOMPARE(w->FrameCount(), 0);
+
+        // A right click on a row selects it, and the menu opens for that row.
+        const auto old = w->LVFile->findItems(QStringLiteral("_old.yml"), Qt::MatchExactly);
+        QCOMPARE(old.size(), 1);
+        const QPoint on = w->LVFile->visualItemRect(old.first()).center();
+        QTest::mousePress(vp, Qt::RightButton, {}, on);
+        QTest::mouseRelease(vp, Qt::RightButton, {}, on);
+        {
+            QContextMenuEvent ev(QContextMenuEvent::Mouse, on, vp->mapToGlobal(on));
+            QApplication::sendEvent(vp, &ev);
+        }
+        QVERIFY(w->PopFile->isVisible());
+        QCOMPARE(w->iFileTgl->text(), QStringLiteral("Enable file by removing _ prefix"));
+        w->PopFile->close();
+        w->iFileTglClick();
+        QVERIFY(exists(QStringLiteral("old.yml")));
+        QVERIFY(!exists(QStringLiteral("_old.yml")));
+    }
+
+    // The selection follows a renamed or toggled file, also through the list's refresh that the
+    // folder watch makes of the rename.
+    void selectionFollowsRename_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("rename") << "rename" << "base.yml" << "zeta.yml";
+        QTest::newRow("disable") << "toggle" << "base.yml" << "_base.yml";
+        QTest::newRow("enable") << "toggle" << "_old.yml" << "old.yml";
+    }
+    void selectionFollowsRename()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        auto w = env->window();
+        select(w.get(), from);
+        DialogScript script;
+        if (command == QLatin1String("rename")) {
+            script.input(QFileInfo(to).completeBaseName());
+            w->iFileRenClick();
+        } else {
+            w->iFileTglClick();
+        }
+        QVERIFY(exists(to));
+        QCOMPARE(w->LVFile->selectedItems().size(), 1);
+        QCOMPARE(w->LVFile->selectedItems().first()->text(), to);
+        w->RefreshFileList();
+        QCOMPARE(w->LVFile->selectedItems().size(), 1);
+        QCOMPARE(w->LVFile->selectedItems().first()->text(), to);
+        QCOMPARE(w->LVFile->currentItem()->text(), to);
         QVERIFY(script.unexpected().isEmpty());
     }
 

@@ -127,6 +127,9 @@ private slots:
             QTest::addRow("%s, Material Dark", box) << QString::fromLatin1(box) << 7;
             QTest::addRow("%s, Windows 10", box) << QString::fromLatin1(box) << 16;
         }
+        // The duplicate check's report, in every theme.
+        for (const Themes::ThemeInfo &t : Themes::table())
+            QTest::addRow("duplicate check, %s", qPrintable(t.caption)) << QStringLiteral("duplicate check") << t.index;
     }
     void textBoxesFollowTheme()
     {
@@ -145,7 +148,8 @@ private slots:
             if (!dlg || !dlg->isVisible())
                 return;
             timer.stop();
-            QWidget *memo = dlg->findChild<QWidget *>(box == QLatin1String("YAML check") ? QStringLiteral("MemoChk")
+            QWidget *memo = dlg->findChild<QWidget *>(box == QLatin1String("YAML check") || box == QLatin1String("duplicate check")
+                                                          ? QStringLiteral("MemoChk")
                                                       : box == QLatin1String("date string") ? QStringLiteral("MemoStr")
                                                                                              : QStringLiteral("MemoRepl"));
             if (memo) {
@@ -158,10 +162,15 @@ private slots:
         timer.start(5);
         if (box == QLatin1String("YAML check"))
             w->miYmlChk->trigger();
+        else if (box == QLatin1String("duplicate check"))
+            w->miDupChk->trigger();
         else
             w->TBtnDate->click();
         QVERIFY(seen);
-        if (Themes::isDark(theme))
+        if (box == QLatin1String("duplicate check"))
+            // The paper of the YAML check's memo and of the editor's tabs in that theme.
+            QCOMPARE(paper.name(), Themes::memoColors(theme).paper.name());
+        else if (Themes::isDark(theme))
             QVERIFY2(paper.lightness() < 80, qPrintable(paper.name()));
         else
             QCOMPARE(paper, QColor(Qt::white));

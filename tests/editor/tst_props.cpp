@@ -1,6 +1,7 @@
 // The settings dialog against a settings file of the test's own: openers and pages, the keys
 // each control writes, Save and Cancel, the paths page and the manual update check.
 #include "EditorTestEnv.h"
+#include "../common/ShownText.h"
 
 #include "Clock.h"
 #include "Dialogs.h"
@@ -537,6 +538,40 @@ private slots:
         QCOMPARE(boxes, (QStringList{"Clipboard updated|Folder path copied to clipboard",
                                      "Clipboard updated|Folder paths copied to clipboard",
                                      "Clipboard updated|Folder and subfolder paths copied to clipboard"}));
+    }
+
+    // The radios show folders whose names hold "&" as written, and copy them as written.
+    void pathsShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        AddAmpersandNameRows();
+    }
+    void pathsShownAsWritten()
+    {
+        QFETCH(QString, name);
+        const QString active = env->path(name);
+        const QString root = active + QStringLiteral("/P/.espanso");
+        QDir().mkpath(root + QStringLiteral("/match/packages"));
+        QDir().mkpath(root + QStringLiteral("/config"));
+        auto w = env->window();
+        w->ActiveFlr = active;
+        w->emDirMnu.Tag = 1;
+        w->emDirMnu.Directory = root + QStringLiteral("/match/packages");
+        TfProps dlg(w.get());
+        dlg.show();
+        QCOMPARE(ShownText(dlg.RadActive->text()), active);
+        QCOMPARE(ShownText(dlg.RadPorDef->text()), root + QStringLiteral("/match"));
+        QCOMPARE(ShownText(dlg.RadPorCfg->text()), root + QStringLiteral("/config"));
+        QCOMPARE(ShownText(dlg.RadPkg->text()), root + QStringLiteral("/match/packages"));
+        DialogScript script;
+        script.answer(Answer::OK).answer(Answer::OK);
+        dlg.RadActive->click();
+        dlg.iCopySel->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), active);
+        dlg.iCopyAll->trigger();
+        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("* Matchsmith active folder:\r\n") + active
+                                                             + QStringLiteral("\r\n")));
+        QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("\r\n") + root + QStringLiteral("/config\r\n")));
     }
 
     void pathsOfThePortableLayout()

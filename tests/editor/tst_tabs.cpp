@@ -2,6 +2,7 @@
 // file, the close commands with their questions, Save As onto an open file,
 // the tab limit, the analyzer by file kind and the bytes a save writes.
 #include "EditorTestEnv.h"
+#include "../common/ShownText.h"
 
 #include "CopyDataChannel.h"
 #include "Dialogs.h"
@@ -70,6 +71,41 @@ private slots:
     // Operations: n = new tab, cNN = close UntitledNN by its close button,
     // oNN = close the other tabs from UntitledNN's pop-up, A = close all,
     // f = open a.yml.
+
+    // A tab shows its file's name as written: a "&" in the name is no shortcut mark, also with
+    // the mark of unsaved changes; the window caption and the sort of the tabs go by the name.
+    void captionShowsNameAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        AddAmpersandNameRows();
+    }
+    void captionShowsNameAsWritten()
+    {
+        QFETCH(QString, name);
+        const QString path = env->work(name);
+        EditorTestEnv::writeFile(path, "text\n");
+        auto w = env->window();
+        TfEdit *frame = w->OpenFile(path);
+        QVERIFY(frame);
+        const int tab = w->PgCtrlEdit->indexOf(frame);
+        QCOMPARE(ShownText(w->PgCtrlEdit->tabText(tab)), name);
+        frame->Memo1->insertAt(QStringLiteral("x"), 0, 0);
+        QCOMPARE(ShownText(w->PgCtrlEdit->tabText(tab)), name + QLatin1Char('*'));
+        QCOMPARE(frame->Title(), name + QLatin1Char('*'));
+        // An untitled tab before it in the sort: the sort goes by the captions as written.
+        QVERIFY(w->actNewFileExecute());
+        w->iTabSortClick();
+        QCOMPARE(ShownText(w->PgCtrlEdit->tabText(w->PgCtrlEdit->indexOf(frame))), name + QLatin1Char('*'));
+        QCOMPARE(ShownText(w->PgCtrlEdit->tabText(1 - w->PgCtrlEdit->indexOf(frame))), QStringLiteral("Untitled01"));
+        // The sorted text's file line, made from the tab, names the file as written.
+        const QString yml = name + QStringLiteral(".yml");
+        EditorTestEnv::writeFile(env->work(yml), "matches:\n  - trigger: b\n    replace: B\n  - trigger: a\n    replace: A\n");
+        QVERIFY(w->OpenFile(env->work(yml)));
+        QCOMPARE(ShownText(w->PgCtrlEdit->tabText(w->PgCtrlEdit->currentIndex())), yml);
+        w->iSortFile->trigger();
+        QCOMPARE(w->FrameCount(), 4);
+        QCOMPARE(w->AFrame()->Memo1->text().split(QLatin1Char('\n')).value(1), "# " + env->work() + "/" + yml);
+    }
     void untitledNumbering_data()
     {
         QTest::addColumn<QString>("ops");

@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -459,6 +461,77 @@ private slots:
         for (const QString &part : textParts)
             QVERIFY2(s.questions().at(0).text.contains(part), qPrintable(s.questions().at(0).text));
         QCOMPARE(w->FrameCount(), 0);
+    }
+
+    // While the tool runs the window answers: it shows a busy bar with Cancel, typing meanwhile
+    // reaches no tab (neither now nor after the run), and Cancel stops the tool and opens no
+    // tab. The next run shows its output as ever.
+    void commandCancelled_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("match list") << QStringLiteral("miListMatch") << QStringLiteral("espanso match list");
+        QTest::newRow("package list") << QStringLiteral("miListPkg") << QStringLiteral("espanso package list");
+        QTest::newRow("path") << QStringLiteral("miListPath") << QStringLiteral("espanso path");
+    }
+    void commandCancelled()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, label);
+        installTool();
+        const QString pidFile = env->path(QStringLiteral("tool.pid"));
+        qputenv("MS_FAKE_ESPANSO_MODE", "sleep");
+        qputenv("MS_FAKE_ESPANSO_PIDFILE", QFile::encodeName(pidFile));
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // The bound of the run, should Cancel not stop it.
+        w->EspansoCmdTimeoutMs = 15000;
+        TfEdit *tab = w->actNewFileExecute();
+        QVERIFY(tab);
+        const QString before = tab->Memo1->text();
+        bool answered = false, cancelled = false;
+        QString shownLabel;
+        // Posted before the command: handled only while the window answers during the run.
+        QTimer::singleShot(0, w.get(), [&] {
+            answered = true;
+            // The tool has started once it has written its process id (at most a few seconds).
+            for (int i = 0; i < 500 && !QFileInfo::exists(pidFile); ++i)
+                QTest::qWait(10);
+            QTest::keyClicks(tab->Memo1, QStringLiteral("zz"));
+            auto *d = w->findChild<QProgressDialog *>(QStringLiteral("EspansoCmdProgress"));
+            QPushButton *button = d ? d->findChild<QPushButton *>() : nullptr;
+            if (button && button->text() == QStringLiteral("Cancel")) {
+                shownLabel = d->labelText();
+                cancelled = true;
+                d->show();
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        {
+            DialogScript s;
+            w->findChild<QAction *>(action)->trigger();
+            QVERIFY(s.questions().isEmpty());
+        }
+        QVERIFY(answered);
+        QVERIFY(cancelled);
+        QCOMPARE(shownLabel, QStringLiteral("Running '") + label + QStringLiteral("'..."));
+        QVERIFY(!w->findChild<QProgressDialog *>(QStringLiteral("EspansoCmdProgress")));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->FrameCount(), 1);
+        QCOMPARE(tab->Memo1->text(), before);
+        // The tool is gone.
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const QByteArray id = pid.readAll().trimmed();
+        QVERIFY(!id.isEmpty());
+        QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(id)), id.constData());
+
+        qunsetenv("MS_FAKE_ESPANSO_MODE");
+        w->findChild<QAction *>(action)->trigger();
+        QCOMPARE(w->FrameCount(), 2);
+        QVERIFY(w->AFrame()->Memo1->text().startsWith(QStringLiteral("Output of Espanso command '") + label
+                                                      + QStringLiteral("'\n\n")));
     }
 
     // ---- Espanso's log ----------------------------------------------------------

@@ -141,8 +141,9 @@ private slots:
     QCOMPARE(q.text, QStringLiteral("This file could not be read:\r\nCannot read file \"") +
                          dir.filePath(QStringLiteral("gone.yml")) + QStringLiteral("\": Input/output error"));
     QCOMPARE(dlg.StatusBar->currentMessage(), status);
-    QVERIFY(dlg.MemoChk->text().endsWith(QStringLiteral("\n\n1 match file could not be read")));
-    QVERIFY(!dlg.MemoChk->text().contains(QStringLiteral("gone.yml")));
+    // The report names the file, which stays after the box is gone.
+    QVERIFY2(dlg.MemoChk->text().endsWith(QStringLiteral("\n\n1 match file could not be read:\ngone.yml")),
+             qPrintable(dlg.MemoChk->text()));
     if (!withBroken) {
       QVERIFY(dlg.PopError->isHidden());
       QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
@@ -152,6 +153,23 @@ private slots:
     QCOMPARE(FViewer->ErrorText().count(QStringLiteral("YAML parser error on loading file:")), 1);
     QVERIFY(FViewer->ErrorText().contains(dir.filePath(QStringLiteral("bad.yml"))));
     QVERIFY(!FViewer->ErrorText().contains(QStringLiteral("gone.yml")));
+  }
+
+  // Several files not read: the report counts them and names each, in the order of the listing.
+  void notReadNamed() {
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(Fixture(QStringLiteral("two/a.yml")), dir.filePath(QStringLiteral("a.yml"))));
+    for (const char *name : {"m1.yml", "m2.yml"})
+      QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), dir.filePath(QString::fromLatin1(name))));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    TfYmlChk dlg(dir.path());
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(script.questions().size(), 1);
+    QCOMPARE(dlg.MemoChk->text(), QStringLiteral("No YAML parser errors in match files in:\n") +
+                                      QDir::toNativeSeparators(dir.path()) +
+                                      QStringLiteral("\n\n2 match files could not be read:\nm1.yml\nm2.yml"));
   }
 
   // Files that went away after the listing, or are no files, are not read: none is a parser error.

@@ -206,6 +206,9 @@ private slots:
         QTest::newRow("cancel") << Buttons::OKCancel << "Cancel" << QStringList({"OK", "Cancel"}) << Answer::Cancel;
         QTest::newRow("escape on yes/no") << Buttons::YesNo << "<escape>" << QStringList({"&Yes", "&No"})
                                           << Answer::No;
+        QTest::newRow("cancel alone") << Buttons::Cancel << "Cancel" << QStringList({"Cancel"}) << Answer::Cancel;
+        QTest::newRow("escape on cancel alone") << Buttons::Cancel << "<escape>" << QStringList({"Cancel"})
+                                                << Answer::Cancel;
     }
 
     // A real box follows the theme: in a dark theme it is drawn dark, as the main window is.

@@ -281,7 +281,7 @@ private slots:
         else
             script.path(yml1);
         if (refused)
-            script.answer(Answer::OK);
+            script.answer(Answer::Cancel);
         QTest::mouseClick(f.BtnAddFile, Qt::LeftButton);
         QVERIFY(script.unexpected().isEmpty());
         QCOMPARE(script.questions().at(0).type, Dialogs::QuestionType::OpenFile);
@@ -292,6 +292,7 @@ private slots:
             QCOMPARE(script.questions().size(), 2);
             QCOMPARE(script.questions().at(1).text, QStringLiteral("File is already a Favorite"));
             QCOMPARE(script.questions().at(1).kind, Dialogs::Kind::Error);
+            QCOMPARE(script.questions().at(1).buttons, Dialogs::Buttons::Cancel);
             QCOMPARE(rowsOf(f), rows);
         } else if (cancel) {
             QCOMPARE(rowsOf(f), rows);
@@ -315,10 +316,11 @@ private slots:
         QCOMPARE(rowsOf(f), (QStringList{"/a", folder1}));
         {
             Dialogs::DialogScript script;
-            script.path(folder1.toUpper()).answer(Answer::OK);
+            script.path(folder1.toUpper()).answer(Answer::Cancel);
             QTest::mouseClick(f.BtnAddFlr, Qt::LeftButton);
             QVERIFY(script.unexpected().isEmpty());
             QCOMPARE(script.questions().at(1).text, QStringLiteral("Folder is already a Favorite"));
+            QCOMPARE(script.questions().at(1).buttons, Dialogs::Buttons::Cancel);
         }
         QCOMPARE(rowsOf(f), (QStringList{"/a", folder1}));
     }
