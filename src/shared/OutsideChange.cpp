@@ -13,8 +13,9 @@ QString Difference(const QString &path, const FileWriter::TDiskState *known)
     if (known && *known == now)
         return QString();
     // The folder first: a folder put in the place of the one the file was read from (the old
-    // one removed, or a mount taken away or put over it) holds another file or none.
-    if (known && known->HasFolder() && known->FolderDiffers(now))
+    // one removed, or a mount taken away or put over it) holds another file or none. A folder
+    // that is gone with nothing in its place leaves the file removed.
+    if (known && known->HasFolder() && now.HasFolder() && known->FolderDiffers(now))
         return QStringLiteral("Folder changed");
     // A state not known at all is one never seen: the file was removed and perhaps written anew.
     return now.Exists() ? QStringLiteral("File changed") : QStringLiteral("File removed");
