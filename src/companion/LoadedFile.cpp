@@ -36,6 +36,7 @@ TLoadedFile::TEncoding TLoadedFile::EncodingOf(const QByteArray &head)
 void TLoadedFile::Load(const QString &path)
 {
     Clear();
+    const FileWriter::TDiskState disk = FileWriter::ReadDiskState(path);
     {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
@@ -52,11 +53,14 @@ void TLoadedFile::Load(const QString &path)
     }
     Doc = LoadYAMLFile(QFile::encodeName(path).toStdString());
     Matches = MatchesOf(Doc);
+    DiskPath = path;
+    Disk = disk;
 }
 
 void TLoadedFile::Reload(const QString &path)
 {
     IYAMLDocumentPtr doc;
+    const FileWriter::TDiskState disk = FileWriter::ReadDiskState(path);
     try {
         doc = LoadYAMLFile(QFile::encodeName(path).toStdString());
     } catch (...) {
@@ -66,6 +70,16 @@ void TLoadedFile::Reload(const QString &path)
     Match.reset();
     Doc = doc;
     Matches = MatchesOf(Doc);
+    DiskPath = path;
+    Disk = disk;
+}
+
+void TLoadedFile::Adopt(const IYAMLDocumentPtr &doc, const QByteArray &lineEnd, TEncoding encoding,
+                        const QString &diskPath, const FileWriter::TDiskState &disk)
+{
+    Adopt(doc, lineEnd, encoding);
+    DiskPath = diskPath;
+    Disk = disk;
 }
 
 void TLoadedFile::Adopt(const IYAMLDocumentPtr &doc, const QByteArray &lineEnd, TEncoding encoding)
@@ -85,6 +99,8 @@ void TLoadedFile::Clear()
     Doc.reset();
     LineEnd = QByteArrayLiteral("\n");
     Encoding = TEncoding::UTF8;
+    DiskPath.clear();
+    Disk = FileWriter::TDiskState();
 }
 
 namespace {

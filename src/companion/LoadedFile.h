@@ -3,6 +3,7 @@
 // rules (comments, keys, header, line ends) are tested on it alone.
 #pragma once
 
+#include "FileWriter.h"
 #include "MatchPanel.h"
 #include "YAML.h"
 
@@ -29,6 +30,12 @@ public:
     // The encoding of a file's first bytes: a byte-order mark decides, else UTF-8.
     static TEncoding EncodingOf(const QByteArray &head);
 
+    // The file as it stood on disk when it was read (taken before its bytes are read, so that a
+    // change made meanwhile counts as one) or last written, and its path: a save that finds
+    // something else there asks first.
+    QString DiskPath;
+    FileWriter::TDiskState Disk;
+
     bool IsLoaded() const { return bool(Doc); }
 
     // Reads path: its line end, then its document (what LoadYAMLFile throws is passed on, with
@@ -41,6 +48,9 @@ public:
     // and encoding.
     void Adopt(const Orvane::YAML::IYAMLDocumentPtr &doc, const QByteArray &lineEnd,
                TEncoding encoding = TEncoding::UTF8);
+    // The same, with the file's state as it was written.
+    void Adopt(const Orvane::YAML::IYAMLDocumentPtr &doc, const QByteArray &lineEnd, TEncoding encoding,
+               const QString &diskPath, const FileWriter::TDiskState &disk);
     // Nothing loaded; the next save's line end is LF again.
     void Clear();
 

@@ -24,6 +24,11 @@ void RunInAttempts(const std::function<void()> &attempt, const SleepFn &sleep)
         try {
             attempt();
             return;
+        } catch (const TFileWriteError &e) {
+            // a failure that another attempt cannot mend (a full disk, a read-only file system,
+            // a missing folder...) is told at once, without holding the window up
+            if (n >= Attempts || e.Lasting())
+                throw;
         } catch (...) {
             if (n >= Attempts)
                 throw;
@@ -250,8 +255,14 @@ QByteArray HeaderedBytes(const std::string &emitted, const QString &productVersi
 
 QByteArray LineEndOf(const QByteArray &bytes)
 {
-    const qsizetype lf = bytes.indexOf('\n');
-    return lf > 0 && bytes.at(lf - 1) == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    // the first line break decides: CR LF, a CR alone, or LF
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\n')
+            return QByteArrayLiteral("\n");
+        if (bytes.at(i) == '\r')
+            return i + 1 < bytes.size() && bytes.at(i + 1) == '\n' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\r");
+    }
+    return QByteArrayLiteral("\n");
 }
 
 QByteArray ToFileBytes(const QStringList &lines, const QByteArray &lineEnd)

@@ -21,7 +21,8 @@ inline constexpr int Pauses[Attempts - 1] = {100, 200, 300, 300};
 void BlockingSleep(int ms);
 
 // Runs attempt up to five times; after a failure (any exception) of attempt n < 5 it calls
-// sleep(Pauses[n-1]). The exception of the fifth failure is passed on.
+// sleep(Pauses[n-1]). The exception of the fifth failure is passed on, and at once that of a
+// write whose failure lasts (TFileWriteError::Lasting): no attempt could mend it.
 void RunInAttempts(const std::function<void()> &attempt, const SleepFn &sleep);
 
 // The three header lines: version line, time line, "---".
@@ -47,8 +48,8 @@ QStringList HeaderedDocument(const QString &emitted, const QString &productVersi
 QByteArray HeaderedBytes(const std::string &emitted, const QString &productVersion, const QDateTime &localTime,
                          const QByteArray &lineEnd);
 
-// The line end a file's bytes use: CR LF when its first line break is one, else LF (also for a
-// file without a line break, and for a new file).
+// The line end a file's bytes use: that of its first line break (CR LF, CR or LF); LF for a
+// file without a line break, and for a new file.
 QByteArray LineEndOf(const QByteArray &bytes);
 
 // Why the library's dialect refused a file, in words a user can act on ("a plain value may not

@@ -325,6 +325,13 @@ public:
     // Writes CurrentDoc to path with Matchdash's header; raises on a failed write. The file's
     // name goes into the metadata file unless addToMetadata is false.
     void SaveYamlDocument(const QString &path, bool addToMetadata = true);
+    // Before the loaded file is written: when what stands at path is not what was read or last
+    // written there (another program changed, replaced or removed it, or its folder is another
+    // one now), asks whether to write anyway. False: the user said No, nothing is to be written.
+    bool ConfirmWriteLoaded(const QString &path);
+    // Counts the clearings of the tree (every load): a field dialog's OK is applied only to the
+    // match it was opened for.
+    int FPanelGeneration = 0;
     void BBMtch0NewClick(QObject *Sender);
     void CreateNewMatch(int tag);
     void BBMtch2CloneClick();

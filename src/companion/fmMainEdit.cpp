@@ -5,7 +5,9 @@
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
+#include "FilePaths.h"
 #include "Metadata.h"
+#include "OutsideChange.h"
 #include "VersionInfo.h"
 #include "fDate.h"
 #include "fmChgOpts.h"
@@ -204,7 +206,8 @@ void TfMain::BtnTgrsClick()
 {
     auto *dlg = new TfTgrs(this);
     dlg->SetTgrs(EditTgr->text());
-    if (dlg->exec() == TfTgrs::ResultOK)
+    const int generation = FPanelGeneration;
+    if (dlg->exec() == TfTgrs::ResultOK && generation == FPanelGeneration)
         EditTgr->setText(dlg->GetTgrs());
     delete dlg;
 }
@@ -226,7 +229,8 @@ void TfMain::EditTerms(const QString &typed)
         cursor.insertText(typed);
         dlg->MemoST->setTextCursor(cursor);
     }
-    if (dlg->exec() == TfST::ResultOK)
+    const int generation = FPanelGeneration;
+    if (dlg->exec() == TfST::ResultOK && generation == FPanelGeneration)
         EditST->setText(dlg->GetST());
     delete dlg;
 }
@@ -235,7 +239,8 @@ void TfMain::BtnChoiceClick()
 {
     auto *dlg = new TfChoice(this);
     dlg->SetValues(MemoChoice->toPlainText());
-    if (dlg->exec() == TfChoice::ResultOK)
+    const int generation = FPanelGeneration;
+    if (dlg->exec() == TfChoice::ResultOK && generation == FPanelGeneration)
         MemoChoice->setPlainText(dlg->GetValues());
     delete dlg;
 }
@@ -244,7 +249,8 @@ void TfMain::BtnRndClick()
 {
     auto *dlg = new TfRnd(this);
     dlg->SetChoices(MemoRnd->toPlainText());
-    if (dlg->exec() == TfRnd::ResultOK)
+    const int generation = FPanelGeneration;
+    if (dlg->exec() == TfRnd::ResultOK && generation == FPanelGeneration)
         MemoRnd->setPlainText(dlg->GetChoices());
     delete dlg;
 }
@@ -253,7 +259,8 @@ void TfMain::BtnFormClick()
 {
     auto *dlg = new TfForm(this);
     dlg->MemoForm->setPlainText(MemoForm->toPlainText());
-    if (dlg->exec() == TfForm::ResultOK)
+    const int generation = FPanelGeneration;
+    if (dlg->exec() == TfForm::ResultOK && generation == FPanelGeneration)
         MemoForm->setPlainText(dlg->MemoForm->toPlainText());
     delete dlg;
 }
@@ -262,8 +269,9 @@ void TfMain::BtnFmtClick()
 {
     // The builder starts from the field's format; only its Insert command changes the field
     // (closing it leaves the field and the match as they were).
-    TfDate::Execute(this, TDateProgram::Matchdash, EditFmt->text(), [this](const QString &format) {
-        if (EditFmt->isEnabled() && EditFmt->text() != format.trimmed())
+    const int generation = FPanelGeneration;
+    TfDate::Execute(this, TDateProgram::Matchdash, EditFmt->text(), [this, generation](const QString &format) {
+        if (generation == FPanelGeneration && EditFmt->isEnabled() && EditFmt->text() != format.trimmed())
             EditFmt->setText(format.trimmed());
     });
 }
@@ -491,8 +499,26 @@ QString TfMain::PanelProblem() const
     return ::PanelProblem(PanelValues());
 }
 
+bool TfMain::ConfirmWriteLoaded(const QString &path)
+{
+    if (FLoaded.DiskPath.isEmpty() || !FilePaths::isSameFile(path, FLoaded.DiskPath))
+        return true;
+    if (!outsidechange::ConfirmWrite(path, &FLoaded.Disk))
+        return false;
+    // the user chose to write over what stands there now
+    FLoaded.Disk = FileWriter::ReadDiskState(path);
+    return true;
+}
+
 void TfMain::SaveYamlDocument(const QString &path, bool addToMetadata)
 {
+    // What the file was when it was read is compared with what it is now before every write,
+    // however old the file (the watch's notice may not have come, or not for a young file).
+    // The commands ask before they change the model; a change since then is asked about here.
+    if (!ConfirmWriteLoaded(path))
+        throw std::runtime_error(QStringLiteral("\"%1\" was not written: another program changed it")
+                                     .arg(QDir::toNativeSeparators(path))
+                                     .toStdString());
     // The watch is stopped during the write and drops everything that happened meanwhile, so no
     // report of this write will come: the path is not recorded in FModifiedFiles, where it would
     // swallow the next change another program makes to the file.
@@ -505,6 +531,9 @@ void TfMain::SaveYamlDocument(const QString &path, bool addToMetadata)
         throw;
     }
     StartWatch();
+    // the file as this window wrote it is what the next save compares with
+    FLoaded.DiskPath = path;
+    FLoaded.Disk = FileWriter::ReadDiskState(path);
     if (!addToMetadata)
         return;
     const QString metaPath = metadata::PathInFolder(ActiveFlr);
@@ -581,6 +610,10 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
         return false;
     }
     const QString path = QDir(ActiveFlr).filePath(caption);
+    // Another program's change is asked about before the match goes into the model: No keeps
+    // the panel's edits unsaved and the model as it was read.
+    if (!ConfirmWriteLoaded(path))
+        return false;
     const bool newMode = FMtchNewMode;
     int matchIndex = -1;
     try {
@@ -789,6 +822,8 @@ void TfMain::BBMtch1DelClick()
                             Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
         != Dialogs::Answer::Yes)
         return;
+    if (!ConfirmWriteLoaded(QDir(ActiveFlr).filePath(FLoadedFile)))
+        return;
     FIntMod = true;
     struct Reset
     {
@@ -819,7 +854,8 @@ void TfMain::BBMtch1DelClick()
         CboBoxFltr->setCurrentIndex(0);
         FFltrIndex = 0;
     }
-    LVFileDblClickToNode(nullptr, 0, false);
+    // the file was open already: one not written by Matchdash is not asked about again
+    LVFileDblClickToNode(nullptr, 0, true);
     const int count = TVTgr->topLevelItemCount();
     if (count > 0) {
         QTreeWidgetItem *target = TVTgr->topLevelItem(qMin(position, count - 1));

@@ -1,6 +1,8 @@
 // The file list of the active folder: filling, metadata file, new, rename, delete, show.
 #include "fmMain.h"
 
+#include "FileWriter.h"
+
 #include "Clock.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
@@ -249,9 +251,14 @@ void TfMain::BBFile0NewClick()
         matchfile::RunInAttempts([&] { matchfile::WriteFileBytes(path, bytes); }, WriteSleep);
     } catch (const std::exception &e) {
         endSplash();
+        // a failure that no later attempt mends was tried once: the box does not send the user
+        // to wait for another process
+        const auto *write = dynamic_cast<const TFileWriteError *>(&e);
         Dialogs::messageBox(QStringLiteral("File access error"),
-                            QStringLiteral("Unable to create file after 5 attempts\r\nThe file is in use by another process\r\n"
-                                           "Please wait a moment and then try again\r\n\r\nError: ")
+                            (write && write->Lasting()
+                                 ? QStringLiteral("Unable to create file\r\n\r\nError: ")
+                                 : QStringLiteral("Unable to create file after 5 attempts\r\nThe file is in use by another process\r\n"
+                                                  "Please wait a moment and then try again\r\n\r\nError: "))
                                 + QString::fromUtf8(e.what()),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         StartWatch();

@@ -3,6 +3,7 @@
 #include "fmMain.h"
 
 #include "Clock.h"
+#include "CommaText.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "Favorites.h"
@@ -404,14 +405,23 @@ void TfMain::OnNotify(int action, const QString &fileName)
 
 QString TfMain::EditedMatchName() const
 {
-    if (FMtchNewMode)
-        return EditTgr->text();
-    const QTreeWidgetItem *item = FShownNode >= 0 ? TVTgr->topLevelItem(FShownNode) : nullptr;
-    if (!item)
-        return EditTgr->text();
-    const QString text = item->text(0);
-    const qsizetype close = text.indexOf(QLatin1String("] "));
-    return close >= 0 ? text.mid(close + 2) : text;
+    QString text = EditTgr->text();
+    bool multi = FMtchNewMode && LblTgr->text() == QLatin1String("triggers");
+    if (!FMtchNewMode) {
+        if (const QTreeWidgetItem *item = FShownNode >= 0 ? TVTgr->topLevelItem(FShownNode) : nullptr) {
+            text = item->text(0);
+            multi = text.startsWith(QLatin1String("[multi] "));
+            const qsizetype close = text.indexOf(QLatin1String("] "));
+            if (close >= 0)
+                text = text.mid(close + 2);
+        }
+    }
+    // a match of several triggers is named by its triggers, each in quotes
+    const QStringList triggers = multi ? commatext::Split(text) : QStringList{text};
+    QStringList quoted;
+    for (const QString &t : triggers)
+        quoted << QLatin1Char('"') + t + QLatin1Char('"');
+    return quoted.isEmpty() ? QStringLiteral("\"\"") : quoted.join(QStringLiteral(", "));
 }
 
 void TfMain::HandleFolderChange(const ChangeReport &report)
@@ -472,13 +482,17 @@ void TfMain::HandleFolderChange(const ChangeReport &report)
                 const Dialogs::Answer answer = Dialogs::messageBox(
                     QStringLiteral("File modified"),
                     QStringLiteral("The current file has been modified externally\r\n"
-                                   "The match \"%1\" has unsaved changes\r\n\r\n"
+                                   "The match %1 has unsaved changes\r\n\r\n"
                                    "Yes: reload the file and drop the changes\r\n"
                                    "No: keep the changes; saving them writes over the outside change")
                         .arg(EditedMatchName()),
                     Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo);
-                if (answer != Dialogs::Answer::Yes)
+                if (answer != Dialogs::Answer::Yes) {
+                    // the user chose to write over this change: the save does not ask again
+                    if (FilePaths::isSameFile(report.fPath, FLoaded.DiskPath))
+                        FLoaded.Disk = FileWriter::ReadDiskState(report.fPath);
                     break;
+                }
                 FMtchNotSaved = false;
                 FMtchChg = false;
                 SetEditMark(false);
@@ -521,7 +535,7 @@ bool TfMain::KeepEditsOfLostFile(const QString &caption, const QString &text, co
     const QString problem = PanelProblem();
     if (!problem.isEmpty() || !FLoaded.Doc || (!FMtchNewMode && ShownMatchIndex() < 0)) {
         Dialogs::messageBox(caption,
-                            text + QStringLiteral("\r\nThe unsaved changes of the match \"%1\" cannot be saved: %2")
+                            text + QStringLiteral("\r\nThe unsaved changes of the match %1 cannot be saved: %2")
                                        .arg(name, problem.isEmpty() ? QStringLiteral("the match is not in the file") : problem),
                             Dialogs::Kind::Warning, Dialogs::Buttons::OK);
         return false;
@@ -532,7 +546,7 @@ bool TfMain::KeepEditsOfLostFile(const QString &caption, const QString &text, co
         matchIndex = FLoaded.PutMatch(PanelValues(), FMtchNewMode ? -1 : ShownMatchIndex());
     } catch (const std::exception &e) {
         Dialogs::messageBox(caption,
-                            text + QStringLiteral("\r\nThe unsaved changes of the match \"%1\" cannot be saved: %2")
+                            text + QStringLiteral("\r\nThe unsaved changes of the match %1 cannot be saved: %2")
                                        .arg(name, QString::fromUtf8(e.what())),
                             Dialogs::Kind::Warning, Dialogs::Buttons::OK);
         return false;
@@ -541,7 +555,7 @@ bool TfMain::KeepEditsOfLostFile(const QString &caption, const QString &text, co
     while (true) {
         const Dialogs::Answer answer = Dialogs::messageBox(
             caption,
-            text + QStringLiteral("\r\nThe match \"%1\" has unsaved changes\r\n\r\n"
+            text + QStringLiteral("\r\nThe match %1 has unsaved changes\r\n\r\n"
                                  "Yes: save the file with the changes as %2 again\r\n"
                                  "No: save the file with the changes under another name\r\n"
                                  "Cancel: close the file and drop the changes")
@@ -559,13 +573,16 @@ bool TfMain::KeepEditsOfLostFile(const QString &caption, const QString &text, co
             continue; // the name dialog was cancelled: the question comes again
         if (QFileInfo(target).isDir()) {
             Dialogs::messageBox(QStringLiteral("Error saving"),
-                                QStringLiteral("Error saving: ") + QDir::toNativeSeparators(target) + QStringLiteral(" is a folder"),
+                                QStringLiteral("Error saving: \"%1\" is a folder").arg(QDir::toNativeSeparators(target)),
                                 Dialogs::Kind::Error, Dialogs::Buttons::OK);
             continue;
         }
         const QString folder = QFileInfo(target).absolutePath();
         const bool here = FilePaths::isSameFile(folder, QFileInfo(ActiveFlr).absoluteFilePath());
         try {
+            // the user has chosen where the file is written again: nothing more is asked
+            FLoaded.DiskPath = target;
+            FLoaded.Disk = FileWriter::ReadDiskState(target);
             SaveYamlDocument(target, here);
         } catch (const std::exception &e) {
             Dialogs::messageBox(QStringLiteral("Error saving"), QStringLiteral("Error saving: ") + QString::fromUtf8(e.what()),

@@ -93,6 +93,8 @@ void TfMain::iSortFileClick()
     if (!FLoaded.Doc)
         return; // a failed save above read the file again and left nothing to sort
     const QString path = QDir(ActiveFlr).filePath(FLoadedFile);
+    if (!ConfirmWriteLoaded(path))
+        return;
     try {
         // 3. - 7.
         const matchsort::TSortSettings settings = matchsort::ReadSortSettings(SettingsPath());

@@ -8,8 +8,10 @@
 #include "Metadata.h"
 #include "SysRoutines.h"
 #include "Themes.h"
+#include "fDate.h"
 #include "fError.h"
 #include "fmChgOpts.h"
+#include "fmFields.h"
 #include "fmYmlExt.h"
 #include "WidgetText.h"
 
@@ -234,6 +236,14 @@ void TfMain::ShowMatchCount()
 
 void TfMain::ClearTree()
 {
+    // The panel's match goes with the tree: a field dialog still open for it is closed without
+    // its text going into the next match shown.
+    for (QDialog *dlg : findChildren<QDialog *>()) {
+        if ((qobject_cast<TfLineList *>(dlg) || qobject_cast<TfForm *>(dlg) || qobject_cast<TfDate *>(dlg))
+            && dlg->isVisible())
+            dlg->reject();
+    }
+    ++FPanelGeneration;
     const QSignalBlocker block(TVTgr);
     TVTgr->clear();
     FTreeCategory.clear();
@@ -282,6 +292,8 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     const QString writtenPath = std::exchange(FJustWrittenPath, QString());
     const QByteArray writtenLineEnd = FLoaded.LineEnd;
     const TLoadedFile::TEncoding writtenEncoding = FLoaded.Encoding;
+    const QString writtenDiskPath = FLoaded.DiskPath;
+    const FileWriter::TDiskState writtenDisk = FLoaded.Disk;
     ClearTree();
     FLoaded.Clear();
     FLoadedFile.clear();
@@ -295,12 +307,26 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
         auto *dlg = new TfYmlExt(nullptr);
         dlg->MemoFile->setPlainText(TfYmlExt::MessageFor(caption).replace(QLatin1String("\r\n"), QLatin1String("\n")));
         const int result = ShowModalCentred(dlg, this);
-        if (result == TfYmlExt::ResultOK)
+        if (result == TfYmlExt::ResultOK) {
             LVFileDblClickToNode(nullptr, 0, true);
-        else if (result == TfYmlExt::ResultEdit)
+            return;
+        }
+        if (result == TfYmlExt::ResultEdit)
             EditFile(false);
         else
             PgCtrlFile->setCurrentIndex(0);
+        // Nothing is loaded: the match side shows no match of the file before, and no match
+        // command is offered.
+        if (PgCtrlMtch->currentWidget() != TabSel) {
+            ShowSelectFilePage();
+            setWindowTitle(QStringLiteral("Matchdash"));
+        }
+        FMtchNotSaved = false;
+        FMtchChg = false;
+        FMtchNewMode = false;
+        BBMtch1Del->setEnabled(false);
+        BBMtch2Clone->setEnabled(false);
+        BBMtch3Save->setEnabled(false);
         return;
     }
     // 4.
@@ -325,7 +351,7 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     try {
         // 5. (a save writes the file's own line ends)
         if (reuse)
-            FLoaded.Adopt(written, writtenLineEnd, writtenEncoding);
+            FLoaded.Adopt(written, writtenLineEnd, writtenEncoding, writtenDiskPath, writtenDisk);
         else
             FLoaded.Load(path);
         // 6. no `matches` key
@@ -342,6 +368,22 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
             PgCtrlFile->setCurrentWidget(TabTV);
             ShowPageAlone(TabNil, QStringLiteral("Empty match file"));
             SetStatusText(2, QStringLiteral("Matches in filter: 0"));
+            TBError->hide();
+            return;
+        }
+        // `matches` that is no list of matches: valid YAML, no parser error, so it is named as
+        // what it is, and Matchsmith is offered to mend it
+        if (!matches->IsSequence()) {
+            const QString kind = matches->IsMapping() ? QStringLiteral("a mapping")
+                                 : matches->IsSet()   ? QStringLiteral("a set")
+                                                      : QStringLiteral("a single value");
+            ShowPageAlone(TabSel, QStringLiteral("No match list"));
+            PnlTip->setText(QStringLiteral("The matches section of the current YML file is %1, not a list of matches - "
+                                           "edit the file in Matchsmith or select another file")
+                                .arg(kind));
+            FRefusedPath = path;
+            BtnTipEdit->show();
+            SetStatusText(2, QString());
             TBError->hide();
             return;
         }

@@ -314,6 +314,7 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
 {
     const QFileInfo info(FileName);
     const QString name = info.fileName();
+    bool overwriteReadOnly = false;
     if (info.exists()) {
         if (IsReadOnlyFile(FileName)) {
             if (!overwriteConfirmed
@@ -322,9 +323,8 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
                                     Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
                 != Dialogs::Answer::Yes)
                 return false;
-            QFile f(FileName);
-            if (!f.setPermissions(f.permissions() | QFileDevice::WriteOwner))
-                throw EFileError(fileError(tr("Cannot make file writable"), FileName, f.errorString()).toStdString());
+            // the writer lets the owner write it only while it writes, and keeps its mode
+            overwriteReadOnly = true;
         } else if (!overwriteConfirmed && !FilePaths::isSameFile(FileName, FFileName)) {
             if (Dialogs::messageBox(QStringLiteral("Confirm overwrite"),
                                     QStringLiteral("Do you want to overwrite ") + name + QLatin1Char('?'),
@@ -375,7 +375,10 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
         BackgroundTask::Run(FMain, {QStringLiteral("Save file"), QStringLiteral("Saving ") + name + QStringLiteral("..."),
                                     QStringLiteral("SaveProgress"), false, 300},
                             [&](const BackgroundTask::TProgress &progress) {
-                                FileWriter::WriteFile(FileName, bytes, [&](int percent) { progress(percent); });
+                                FileWriter::TWriteOptions options;
+                                options.overwriteReadOnly = overwriteReadOnly;
+                                options.progress = [&](int percent) { progress(percent); };
+                                FileWriter::WriteFile(FileName, bytes, options);
                             });
     } catch (const TFileWriteError &e) {
         throw EFileError(fileError(tr("Cannot write file"), FileName, e.Reason()).toStdString());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SettingsCheck.h"
+#include "FileWriter.h"
 
 #include <QDate>
 #include <QHash>
@@ -622,11 +623,8 @@ private:
     int FPkgGeneration = 0;
     QAction *FCheckedLayout = nullptr; // the layout item checked, nullptr for none
     QString FHandedFolder;             // the recent folder handed to miFlrSelClick        // a packages folder set by the user outdates the start's search
-    struct DiskState
-    {
-        qint64 inode = -1, size = -1, mtimeNs = 0, ctimeNs = 0;
-        bool operator==(const DiskState &o) const = default;
-    };
+    // which file, its content's size and write time, and its folder (a chmod changes none)
+    using DiskState = FileWriter::TDiskState;
     static DiskState ReadDiskState(const QString &path);
     // Our own rename of oldPath (whose state was before) to newPath: the tabs that hold the file
     // take the new name, and what they had seen of it counts under the new name, so the watch's

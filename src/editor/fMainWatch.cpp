@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "FilePaths.h"
+#include "OutsideChange.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 
@@ -29,15 +30,7 @@ constexpr int BurstMs = 150;
 
 TfMain::DiskState TfMain::ReadDiskState(const QString &path)
 {
-    DiskState d;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return d;
-    d.inode = qint64(st.st_ino);
-    d.size = qint64(st.st_size);
-    d.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    d.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return d;
+    return FileWriter::ReadDiskState(path);
 }
 
 void TfMain::NoteDiskState(const QString &path)
@@ -54,23 +47,8 @@ bool TfMain::ConfirmOverwriteChanged(const QString &path)
     if (path.isEmpty())
         return true;
     const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const DiskState state = ReadDiskState(path);
     const auto known = FKnownStates.constFind(key);
-    // A state not known at all is one the tab never saw: the file was removed (the watch
-    // forgets a removed file's state) and perhaps written anew.
-    if (known != FKnownStates.constEnd() && *known == state)
-        return true;
-    const bool gone = state.inode < 0;
-    const QString name = QDir::toNativeSeparators(key);
-    const QString text = gone ? name + QStringLiteral("\r\nhas been removed by another program since it was loaded.\r\n")
-                                    + QStringLiteral("Do you want to save it anyway?")
-                              : name + QStringLiteral("\r\nhas been changed by another program since it was loaded.\r\n")
-                                    + QStringLiteral("Saving writes over the other program's version.\r\n")
-                                    + QStringLiteral("Do you want to overwrite it?");
-    // Enter keeps the other program's version.
-    return Dialogs::messageBox(gone ? QStringLiteral("File removed") : QStringLiteral("File changed"), text,
-                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo, Dialogs::Answer::No)
-           == Dialogs::Answer::Yes;
+    return outsidechange::ConfirmWrite(path, known != FKnownStates.constEnd() ? &*known : nullptr);
 }
 
 void TfMain::MoveWatch()

@@ -4,12 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // (The path is quoted: it may hold blanks, and a message box keeps a quoted path whole.)
@@ -18,6 +22,32 @@ TFileWriteError::TFileWriteError(const QString &path, const QString &reason)
                              .arg(QDir::toNativeSeparators(path), reason).toStdString()),
       m_path(path), m_reason(reason)
 {
+}
+
+TFileWriteError::TFileWriteError(const QString &path, const QString &reason, int errorNumber)
+    : TFileWriteError(path, reason)
+{
+    m_errno = errorNumber;
+}
+
+bool TFileWriteError::Lasting() const
+{
+    switch (m_errno) {
+    case 0:           // not known: worth another try
+    case EAGAIN:      // (EWOULDBLOCK)
+    case EINTR:
+    case EBUSY:
+    case ETXTBSY:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case ENOBUFS:
+    case ETIMEDOUT:
+    case ESTALE:
+        return false;
+    default:
+        return true;
+    }
 }
 
 QString TFileWriteError::Message() const
@@ -92,51 +122,153 @@ void SetSyncHookForTests(TSyncHook hook)
 
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
-    WriteFile(path, bytes, {});
+    WriteFile(path, bytes, TWriteOptions{});
 }
 
 void WriteFile(const QString &path, const QByteArray &bytes, const std::function<void(int percent)> &progress)
 {
+    TWriteOptions options;
+    options.progress = progress;
+    WriteFile(path, bytes, options);
+}
+
+TDiskState ReadDiskState(const QString &path)
+{
+    TDiskState d;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        d.dev = qint64(st.st_dev);
+        d.ino = qint64(st.st_ino);
+        d.size = qint64(st.st_size);
+        d.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    struct stat fs {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs) == 0) {
+        d.folderDev = qint64(fs.st_dev);
+        d.folderIno = qint64(fs.st_ino);
+    }
+    return d;
+}
+
+namespace {
+
+// The temporary file a save writes first is named after the file (QSaveFile adds ".XXXXXX"):
+// for a name near the folder's limit that name does not fit, and a short name of its own is
+// used, renamed over the file at the end.
+constexpr int TempSuffixBytes = 7;
+
+bool TempNameFits(const QString &path)
+{
+    const QFileInfo fi(path);
+    long limit = ::pathconf(QFile::encodeName(fi.absolutePath()).constData(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = NAME_MAX;
+    return QFile::encodeName(fi.fileName()).size() + TempSuffixBytes <= limit;
+}
+
+QString ShortSibling(const QString &path)
+{
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (;;) {
+        const QString name = QStringLiteral(".save-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString candidate = folder.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(candidate).constData(), &st) != 0)
+            return candidate;
+    }
+}
+
+} // namespace
+
+void WriteFile(const QString &path, const QByteArray &bytes, const TWriteOptions &options)
+{
     const QFileInfo fi(path);
     if (fi.exists() && !fi.isFile())
-        throw TFileWriteError(path, QStringLiteral("it is not a regular file"));
-    std::unique_ptr<QSaveFile> f = Factory() ? Factory()(path) : std::make_unique<QSaveFile>(path);
-    if (!f->open(QIODevice::WriteOnly))
-        throw TFileWriteError(path, ReasonOf(*f, QStringLiteral("the file cannot be created")));
+        throw TFileWriteError(path, QStringLiteral("it is not a regular file"), EISDIR);
+    const QByteArray native = QFile::encodeName(path);
+    // The mode of the file replaced; the owner's write bit only while writing, when asked for.
+    struct stat old {};
+    const bool replacing = ::stat(native.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t oldMode = replacing ? (old.st_mode & 07777) : 0;
+    bool madeWritable = false;
+    if (replacing && options.overwriteReadOnly && !(oldMode & S_IWUSR)) {
+        if (::chmod(native.constData(), oldMode | S_IWUSR) != 0) {
+            const int err = errno;
+            throw TFileWriteError(path, QStringLiteral("it cannot be made writable (%1)")
+                                            .arg(QString::fromLocal8Bit(std::strerror(err))), err);
+        }
+        madeWritable = true;
+    }
+    const auto restoreOld = [&] {
+        if (madeWritable)
+            ::chmod(native.constData(), oldMode);
+    };
+    const bool direct = TempNameFits(path);
+    const QString target = direct ? path : ShortSibling(path);
+    std::unique_ptr<QSaveFile> f = Factory() ? Factory()(target) : std::make_unique<QSaveFile>(target);
+    const auto fail = [&](const QString &reason, int err) {
+        f->cancelWriting();
+        restoreOld();
+        throw TFileWriteError(path, reason, err);
+    };
+    errno = 0;
+    if (!f->open(QIODevice::WriteOnly)) {
+        int err = errno;
+        if (err == 0 && !QFileInfo(fi.absolutePath()).isDir())
+            err = ENOENT;
+        restoreOld();
+        throw TFileWriteError(path, ReasonOf(*f, QStringLiteral("the file cannot be created")), err);
+    }
     // In pieces when someone follows the progress.
-    const qint64 piece = progress ? qint64(4) << 20 : bytes.size();
+    const qint64 piece = options.progress ? qint64(4) << 20 : bytes.size();
     qint64 done = 0;
     while (done < bytes.size()) {
-        if (progress)
-            progress(int(done * 100 / bytes.size()));
+        if (options.progress)
+            options.progress(int(done * 100 / bytes.size()));
+        errno = 0;
         const qint64 n = f->write(bytes.constData() + done, std::min(piece, bytes.size() - done));
         if (n <= 0) {
-            const QString reason = ReasonOf(*f, QStringLiteral("the disk may be full"));
-            f->cancelWriting();
-            throw TFileWriteError(path, reason);
+            const int err = errno ? errno : ENOSPC;
+            fail(ReasonOf(*f, QStringLiteral("the disk may be full")), err);
         }
         done += n;
     }
     // Qt's commit() can report success although its buffer never reached the
     // disk (a full file system): flush and sync first, and look at each.
+    errno = 0;
     if (!f->flush() || f->error() != QFileDevice::NoError) {
-        const QString reason = ReasonOf(*f, QStringLiteral("the disk may be full"));
-        f->cancelWriting();
-        throw TFileWriteError(path, reason);
+        const int err = errno ? errno : ENOSPC;
+        fail(ReasonOf(*f, QStringLiteral("the disk may be full")), err);
     }
     const int fd = f->handle();
     if (fd >= 0 && SyncFailed(SyncFd(fd))) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        f->cancelWriting();
-        throw TFileWriteError(path, reason);
+        const int err = errno;
+        fail(QString::fromLocal8Bit(std::strerror(err)), err);
     }
-    if (!f->commit())
-        throw TFileWriteError(path, ReasonOf(*f, QStringLiteral("the file could not be replaced")));
+    // The new file has the old one's mode (QSaveFile would give it the mode the old file has
+    // while it is made writable, or none for a temporary name of its own).
+    if (fd >= 0 && replacing && ::fchmod(fd, oldMode) != 0) {
+        const int err = errno;
+        fail(QString::fromLocal8Bit(std::strerror(err)), err);
+    }
+    errno = 0;
+    if (!f->commit()) {
+        const int err = errno;
+        restoreOld();
+        throw TFileWriteError(path, ReasonOf(*f, QStringLiteral("the file could not be replaced")), err);
+    }
+    if (!direct && ::rename(QFile::encodeName(target).constData(), native.constData()) != 0) {
+        const int err = errno;
+        ::unlink(QFile::encodeName(target).constData());
+        restoreOld();
+        throw TFileWriteError(path, QStringLiteral("the file could not be replaced (%1)")
+                                        .arg(QString::fromLocal8Bit(std::strerror(err))), err);
+    }
     // The rename lives in the folder: until the folder is synced, a power cut
     // may bring back the old file (or none) although the save said done.
     const QString folderReason = SyncFolderOf(path);
     if (!folderReason.isEmpty())
-        throw TFileWriteError(path, folderReason);
+        throw TFileWriteError(path, folderReason, EIO);
 }
 
 QString TryWriteFile(const QString &path, const QByteArray &bytes)

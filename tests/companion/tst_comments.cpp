@@ -793,6 +793,7 @@ private slots:
         QTest::addColumn<QByteArray>("lineEnd");
         QTest::newRow("LF") << QByteArray("\n");
         QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("CR") << QByteArray("\r");
     }
     void lineEndsKept()
     {
@@ -805,7 +806,11 @@ private slots:
         f.select(0);
         QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
         const QByteArray written = mdtest::readAll(f.path);
-        QCOMPARE(written.count(lineEnd), written.count('\n'));
+        // every line ends so, and no line otherwise
+        QByteArray others = written;
+        others.replace(lineEnd, "");
+        QVERIFY(!others.contains('\n') && !others.contains('\r'));
+        QVERIFY(written.count(lineEnd) > 3);
         QVERIFY(written.endsWith(lineEnd));
     }
 

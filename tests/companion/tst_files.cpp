@@ -202,11 +202,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(env.match(QStringLiteral("mt_metadata.json"))));
     }
 
-    void newFileWriteFailsAfterFiveAttempts()
+    void newFileWriteThatCannotSucceed()
     {
         mdtest::Env env;
         env.noAdvice();
-        // A folder where the file should go: every attempt fails.
+        // A folder where the file should go: no attempt can mend that, so it is tried once,
+        // without pauses.
         QVERIFY(QDir().mkpath(env.match(QStringLiteral("busy.yml"))));
         TfMain w;
         w.show();
@@ -216,12 +217,10 @@ private slots:
         script.input(QStringLiteral("busy")).answer(Answer::Yes).answer(Answer::OK);
         w.BBFile0NewClick();
         QVERIFY(script.unexpected().isEmpty());
-        QCOMPARE(pauses, (QList<int>{100, 200, 300, 300}));
+        QCOMPARE(pauses, QList<int>());
         const Dialogs::Question &q = script.questions().at(2);
         QCOMPARE(q.caption, QStringLiteral("File access error"));
-        QVERIFY2(q.text.startsWith(QStringLiteral("Unable to create file after 5 attempts\r\nThe file is in use by another process\r\n"
-                                                  "Please wait a moment and then try again\r\n\r\nError: ")),
-                 qPrintable(q.text));
+        QVERIFY2(q.text.startsWith(QStringLiteral("Unable to create file\r\n\r\nError: Cannot write \"")), qPrintable(q.text));
         QCOMPARE(q.kind, Dialogs::Kind::Error);
         QVERIFY(w.FDirectoryWatch->isRunning());
         QVERIFY(!SplashDlg);

@@ -41,7 +41,9 @@ private slots:
         }
         Ini::writeString(env.settings, QStringLiteral("ComponentProps"), QStringLiteral("ActiveFolder"), disk.folder());
         auto w = std::make_unique<TfMain>();
-        w->WriteSleep = [](int) {};
+        // a full disk stays full: no attempt after the first, no pause holding the window up
+        QList<int> pauses;
+        w->WriteSleep = [&pauses](int ms) { pauses << ms; };
         w->show();
         QVERIFY(mdtest::openFile(*w, QStringLiteral("test.yml")));
         QCOMPARE(w->ActiveFlr, disk.folder());
@@ -106,6 +108,8 @@ private slots:
         QCOMPARE(mdtest::readAll(env.match(metadata::FileName)), oldMeta);
         QCOMPARE(mdtest::readAll(env.settings), oldIni);
         QVERIFY(!QFileInfo::exists(disk.path(QStringLiteral("fresh.yml"))));
+        if (writer == QLatin1String("match save") || writer == QLatin1String("new file"))
+            QCOMPARE(pauses, QList<int>());
         if (writer == QLatin1String("match save")) {
             QCOMPARE(w->EditTgr->text(), QStringLiteral(":edited"));
             QVERIFY(w->FMtchNotSaved);

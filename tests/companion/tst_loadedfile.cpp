@@ -101,6 +101,9 @@ private slots:
         QByteArray crlf = plainFile;
         crlf.replace("\n", "\r\n");
         QTest::newRow("CR LF") << crlf << QByteArray("\r\n") << plainSaved;
+        QByteArray cr = plainFile;
+        cr.replace("\n", "\r");
+        QTest::newRow("CR") << cr << QByteArray("\r") << plainSaved;
         QTest::newRow("no line break") << QByteArray("package: demo") << QByteArray("\n")
                                        << joined(header()) + QByteArray("package: demo\n");
         QTest::newRow("earlier header")

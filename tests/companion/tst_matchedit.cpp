@@ -2,6 +2,7 @@
 // caller with each answer, new and clone, and the field dialogs.
 #include "CommaText.h"
 #include "MdTestUtil.h"
+#include "fmYmlExt.h"
 #include "Metadata.h"
 #include "fmChgOpts.h"
 #include "fDate.h"
@@ -677,6 +678,56 @@ private slots:
         f.w->BtnRnd->click();
         QVERIFY(rnd.seen());
         QCOMPARE(f.w->MemoRnd->toPlainText(), QStringLiteral("one\ntwo\n")); // Cancel changes nothing
+    }
+
+    // Deleting a match of a file Matchdash did not write: the file was opened after the prompt,
+    // and the reload after the delete does not ask again. A prompt answered Cancel leaves no
+    // match on the panel and no match command offered.
+    void deleteInForeignFileAsksOnce()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QString path = env.copyFixture(QStringLiteral("save/five.yml"), QStringLiteral("foreign.yml"));
+        TfMain w;
+        w.WriteSleep = [](int) {};
+        w.show();
+        int prompts = 0;
+        {
+            mdtest::ModalAnswer<TfYmlExt> ok([&](TfYmlExt *d) {
+                ++prompts;
+                d->BtnOK->click();
+            });
+            QVERIFY(mdtest::openFile(w, QStringLiteral("foreign.yml")));
+        }
+        QCOMPARE(prompts, 1);
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 5);
+        w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(1));
+        mdtest::ModalAnswer<TfYmlExt> again([&](TfYmlExt *d) {
+            ++prompts;
+            d->BtnCancel->click();
+        });
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::Yes);
+        w.BBMtch1Del->trigger();
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(prompts, 1);
+        QVERIFY(!mdtest::readAll(path).contains(":b"));
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 4);
+        QCOMPARE(w.PgCtrlMtch->currentWidget(), w.TabEdit);
+        QCOMPARE(w.EditTgr->text(), QStringLiteral(":c"));
+        QVERIFY(w.BBMtch1Del->isEnabled());
+
+        // The prompt of another such file, answered Cancel: nothing of the file before stays.
+        env.copyFixture(QStringLiteral("save/five.yml"), QStringLiteral("other.yml"));
+        w.RefillFileList();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("other.yml")));
+        QCOMPARE(prompts, 2);
+        QCOMPARE(w.PgCtrlMtch->currentWidget(), w.TabSel);
+        QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("Select a file"));
+        QVERIFY(!w.BBMtch1Del->isEnabled());
+        QVERIFY(!w.BBMtch2Clone->isEnabled());
+        QVERIFY(!w.BBMtch3Save->isEnabled());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Matchdash"));
     }
 };
 

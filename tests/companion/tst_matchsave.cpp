@@ -7,11 +7,14 @@
 #include "VersionInfo.h"
 #include "fmChgOpts.h"
 #include "fmFields.h"
+#include "FileWriter.h"
 
 #include <QDirIterator>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 using namespace Orvane::YAML;
@@ -374,6 +377,216 @@ private slots:
         QVERIFY(script.questions().isEmpty());
         QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":form2"));
         QCOMPARE(bar->value(), 0);
+    }
+
+    // Two windows on one folder, one file open in both: the second save finds the first one's
+    // write on disk and asks before it writes over it, however young or old the file; a change
+    // of mode alone asks nothing.
+    void secondWindowAsksBeforeOverwriting_data()
+    {
+        QTest::addColumn<QString>("how");    // "window": the other window saves; "chmod": mode only
+        QTest::addColumn<int>("age");        // seconds since the file was made, as the clock says
+        QTest::addColumn<bool>("overwrite"); // the answer
+        QTest::newRow("file of 1 second, no") << "window" << 1 << false;
+        QTest::newRow("file of 1 second, yes") << "window" << 1 << true;
+        QTest::newRow("file of an hour, no") << "window" << 3600 << false;
+        QTest::newRow("mode changed only") << "chmod" << 3600 << true;
+    }
+    void secondWindowAsksBeforeOverwriting()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, age);
+        QFETCH(bool, overwrite);
+        Clock::FixedTime fixed(QDateTime::currentDateTime().addSecs(age));
+        Fixture a(QStringLiteral("save/five.yml"));
+        auto b = std::make_unique<TfMain>();
+        b->WriteSleep = [](int) {};
+        b->show();
+        QVERIFY(mdtest::openFile(*b, QStringLiteral("test.yml")));
+        QVERIFY(b->TVTgr->topLevelItemCount() > 2);
+        if (how == QLatin1String("window")) {
+            a.select(0);
+            a.w->EditLbl->setText(QStringLiteral("label of A"));
+            QVERIFY(a.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        } else {
+            QVERIFY(QFile::setPermissions(a.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                      | QFileDevice::ReadOther));
+        }
+        const QByteArray onDisk = mdtest::readAll(a.path);
+        b->TVTgr->setCurrentItem(b->TVTgr->topLevelItem(2));
+        b->EditLbl->setText(QStringLiteral("label of B"));
+        Dialogs::DialogScript script;
+        const bool asks = how == QLatin1String("window");
+        if (asks)
+            script.answer(overwrite ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+        const bool saved = b->BBMtch3SaveClickToNode(nullptr, 0, false);
+        if (!asks) {
+            QVERIFY(script.questions().isEmpty());
+            QVERIFY(saved);
+            QVERIFY(mdtest::readAll(a.path).contains("label of B"));
+            return;
+        }
+        QCOMPARE(script.questions().size(), 1);
+        const Dialogs::Question q = script.questions().first();
+        QCOMPARE(q.caption, QStringLiteral("File changed"));
+        QCOMPARE(q.text, QDir::toNativeSeparators(a.path)
+                             + QStringLiteral("\r\nhas been changed by another program since it was loaded.\r\n"
+                                              "Saving writes over the other program's version.\r\n"
+                                              "Do you want to overwrite it?"));
+        QCOMPARE(q.defaultButton, Dialogs::Answer::No);
+        QCOMPARE(saved, overwrite);
+        if (overwrite) {
+            QVERIFY(mdtest::readAll(a.path).contains("label of B"));
+            return;
+        }
+        // A's edit is on disk as A wrote it; B keeps its edit unsaved, and asks again.
+        QCOMPARE(mdtest::readAll(a.path), onDisk);
+        QVERIFY(onDisk.contains("label of A"));
+        QCOMPARE(b->EditLbl->text(), QStringLiteral("label of B"));
+        QVERIFY(b->FMtchNotSaved);
+        QVERIFY(mdtest::currentMatchCaption(*b).endsWith(QLatin1Char('*')));
+        script.answer(Dialogs::Answer::No);
+        QVERIFY(!b->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QCOMPARE(script.questions().size(), 2);
+        // the delete asks too
+        script.answer(Dialogs::Answer::Yes).answer(Dialogs::Answer::No);
+        b->BBMtch1DelClick();
+        QCOMPARE(script.questions().size(), 4);
+        QCOMPARE(script.questions().at(3).caption, QStringLiteral("File changed"));
+        QCOMPARE(mdtest::readAll(a.path), onDisk);
+    }
+
+    // The file's folder is no longer the one it was read from (removed or unmounted, another
+    // made at its path): the save asks, and No writes nothing there.
+    void replacedFolderAsked_data()
+    {
+        QTest::addColumn<bool>("copyIn"); // the new folder holds a copy of the file
+        QTest::newRow("new folder with a copy") << true;
+        QTest::newRow("new empty folder") << false;
+    }
+    void replacedFolderAsked()
+    {
+        QFETCH(bool, copyIn);
+        Fixture f(QStringLiteral("save/five.yml"));
+        const QString folder = f.env.matchFolder;
+        const QByteArray before = mdtest::readAll(f.path);
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".gone")));
+        QVERIFY(QDir().mkpath(folder));
+        if (copyIn)
+            QVERIFY(mdtest::writeAll(f.path, before));
+        f.select(1);
+        f.w->EditLbl->setText(QStringLiteral("edited"));
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::No);
+        QVERIFY(!f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().first().caption, QStringLiteral("Folder changed"));
+        QCOMPARE(script.questions().first().text,
+                 QDir::toNativeSeparators(f.path)
+                     + QStringLiteral("\r\nis no longer in the folder it was read from: that folder was removed or "
+                                      "unmounted, and another folder now stands at its path.\r\n"
+                                      "Do you want to save it into this folder anyway?"));
+        QCOMPARE(QFileInfo::exists(f.path), copyIn);
+        if (copyIn)
+            QCOMPARE(mdtest::readAll(f.path), before);
+        QCOMPARE(mdtest::readAll(folder + QStringLiteral(".gone/test.yml")), before);
+        QVERIFY(f.w->FMtchNotSaved);
+    }
+
+    // A name as long as the system allows is saved: the temporary name fits.
+    void longestNameSaved()
+    {
+        const QString name = QString(251, QLatin1Char('n')) + QStringLiteral(".yml");
+        QCOMPARE(QFile::encodeName(name).size(), 255);
+        Fixture f(QStringLiteral("save/five.yml"), name);
+        QVERIFY(f.w->TVTgr->topLevelItemCount() > 1);
+        f.select(1);
+        f.w->EditLbl->setText(QStringLiteral("long name"));
+        Dialogs::DialogScript script;
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QVERIFY(script.questions().isEmpty());
+        QVERIFY(mdtest::readAll(f.path).contains("label: long name"));
+        // no temporary file is left beside it
+        QCOMPARE(QDir(f.env.matchFolder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A failure that another attempt cannot mend is told at once, without pauses; a passing one
+    // is tried five times.
+    void lastingFailureNotRetried_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<QList<int>>("pauses");
+        QTest::newRow("no space left") << ENOSPC << 1 << QList<int>{};
+        QTest::newRow("read-only file system") << EROFS << 1 << QList<int>{};
+        QTest::newRow("no permission") << EACCES << 1 << QList<int>{};
+        QTest::newRow("busy") << EBUSY << 5 << QList<int>{100, 200, 300, 300};
+    }
+    void lastingFailureNotRetried()
+    {
+        QFETCH(int, error);
+        QFETCH(int, attempts);
+        QFETCH(QList<int>, pauses);
+        Fixture f(QStringLiteral("save/five.yml"));
+        const QByteArray before = mdtest::readAll(f.path);
+        int tries = 0;
+        QList<int> slept;
+        f.w->WriteSleep = [&](int ms) { slept << ms; };
+        f.w->WriteBytes = [&](const QString &path, const QByteArray &) {
+            ++tries;
+            throw TFileWriteError(path, QString::fromLocal8Bit(std::strerror(error)), error);
+        };
+        f.select(1);
+        f.w->EditTgr->setText(QStringLiteral(":edited"));
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        QVERIFY(!f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QCOMPARE(tries, attempts);
+        QCOMPARE(slept, pauses);
+        QCOMPARE(script.questions().size(), 1);
+        QVERIFY(script.questions().first().text.startsWith(QStringLiteral("Error saving: Cannot write")));
+        QCOMPARE(mdtest::readAll(f.path), before);
+        QVERIFY(f.w->FMtchNotSaved);
+    }
+
+    // A reload while a field dialog is open (another program changed the file and the watch
+    // reloads it) closes the dialog: its text goes into no match, least of all the one the
+    // reload shows.
+    void reloadClosesFieldDialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("search terms") << "terms";
+        QTest::newRow("triggers") << "triggers";
+    }
+    void reloadClosesFieldDialog()
+    {
+        QFETCH(QString, dialog);
+        Fixture f(QStringLiteral("save/five.yml"));
+        f.select(2);
+        QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":c"));
+        bool openAfterReload = true;
+        mdtest::ModalAnswer<TfLineList> answer([&](TfLineList *dlg) {
+            dlg->Memo->setPlainText(QStringLiteral("typed"));
+            // another program's change, reloaded as the watch reloads it
+            QByteArray bytes = mdtest::readAll(f.path);
+            bytes.replace("replace: A", "replace: AA");
+            QVERIFY(mdtest::writeAll(f.path, bytes));
+            f.w->LVFileDblClick();
+            openAfterReload = dlg->isVisible();
+            if (dlg->isVisible())
+                dlg->BtnOK->click();
+        });
+        if (dialog == QLatin1String("terms"))
+            f.w->BtnST->click();
+        else
+            f.w->BtnTgrsClick();
+        QVERIFY(answer.seen());
+        QVERIFY(!openAfterReload);
+        // the reload shows the first match, as the file now holds it, untouched
+        QCOMPARE(f.w->EditTgr->text(), QStringLiteral(":a"));
+        QCOMPARE(f.w->EditST->text(), QString());
+        QVERIFY(!f.w->FMtchNotSaved);
+        QVERIFY(!mdtest::currentMatchCaption(*f.w).endsWith(QLatin1Char('*')));
     }
 };
 

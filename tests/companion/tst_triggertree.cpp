@@ -216,6 +216,16 @@ private slots:
             << QString() << QStringLiteral("Matches in filter: 0") << false;
         QTest::newRow("empty sequence") << QStringLiteral("emptylist.yml") << QStringLiteral("TabNil") << QStringLiteral("emptylist.yml")
             << QString() << QStringLiteral("Matches in filter: 0") << false;
+        QTest::newRow("matches a single value") << QStringLiteral("matchesscalar.yml") << QStringLiteral("TabSel")
+            << QStringLiteral("No match list")
+            << QStringLiteral("The matches section of the current YML file is a single value, not a list of matches - "
+                              "edit the file in Matchsmith or select another file")
+            << QString() << false;
+        QTest::newRow("matches a mapping") << QStringLiteral("matchesmapping.yml") << QStringLiteral("TabSel")
+            << QStringLiteral("No match list")
+            << QStringLiteral("The matches section of the current YML file is a mapping, not a list of matches - "
+                              "edit the file in Matchsmith or select another file")
+            << QString() << false;
         QTest::newRow("parse error") << QStringLiteral("broken.yml") << QStringLiteral("TabSel") << QStringLiteral("YAML parser error")
             << QStringLiteral("YAML parser error on loading file - review error details from the red panel below") << QString() << true;
     }

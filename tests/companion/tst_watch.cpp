@@ -258,7 +258,8 @@ private slots:
         QCOMPARE(q.buttons, Dialogs::Buttons::YesNoCancel);
         if (answers.contains(QLatin1Char('O'))) {
             QCOMPARE(script.questions().at(1).caption, QStringLiteral("Error saving"));
-            QVERIFY(script.questions().at(1).text.endsWith(QStringLiteral(" is a folder")));
+            QCOMPARE(script.questions().at(1).text,
+                     QStringLiteral("Error saving: \"%1\" is a folder").arg(QDir::toNativeSeparators(f.a)));
         }
         if (rename)
             QCOMPARE(mdtest::readAll(renamed), kTwo);
@@ -289,6 +290,35 @@ private slots:
         f.w->EditLbl->setText(QStringLiteral("later"));
         QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
         QVERIFY(mdtest::readAll(path).contains("label: later"));
+    }
+
+    // The question about the edits of a file that went names a match of several triggers by its
+    // triggers, each in quotes.
+    void lostFileNamesTheTriggers()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QString a = env.match(QStringLiteral("a.yml"));
+        mdtest::writeAll(a, "matches:\n  - triggers:\n      - ':n1'\n      - ':n two'\n    replace: 'N'\n");
+        metadata::WriteFiles({QStringLiteral("a.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.WriteSleep = [](int) {};
+        w.show();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("a.yml")));
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 1);
+        w.MemoRepl->setPlainText(QStringLiteral("Edited"));
+        QVERIFY(w.FMtchNotSaved);
+        Dialogs::DialogScript script;
+        script.answer(Answer::Cancel);
+        QVERIFY(QFile::rename(a, env.match(QStringLiteral("renamed.yml"))));
+        QTRY_COMPARE_WITH_TIMEOUT(script.pendingAnswers(), 0, 10000);
+        const Dialogs::Question q = script.questions().at(0);
+        QCOMPARE(q.caption, QStringLiteral("File renamed"));
+        QCOMPARE(q.text, QStringLiteral("The current file has been renamed or moved externally"
+                                        "\r\nThe match \":n1\", \":n two\" has unsaved changes\r\n\r\n"
+                                        "Yes: save the file with the changes as a.yml again\r\n"
+                                        "No: save the file with the changes under another name\r\n"
+                                        "Cancel: close the file and drop the changes"));
     }
 };
 

@@ -185,6 +185,8 @@ private slots:
                                              << "Do you want to overwrite read only file ro.yml?" << true;
         QTest::newRow("read-only file, no") << "readonly" << int(Answer::No)
                                             << "Do you want to overwrite read only file ro.yml?" << false;
+        QTest::newRow("file of mode 000, yes") << "noaccess" << int(Answer::Yes)
+                                               << "Do you want to overwrite read only file ro.yml?" << true;
     }
     void overwriteQuestions()
     {
@@ -199,13 +201,16 @@ private slots:
         if (target == QLatin1String("other")) {
             name = env->work(QStringLiteral("other.yml"));
             EditorTestEnv::writeFile(name, "old: other\n");
-        } else if (target == QLatin1String("readonly")) {
+        } else if (target == QLatin1String("readonly") || target == QLatin1String("noaccess")) {
             name = env->work(QStringLiteral("ro.yml"));
             EditorTestEnv::writeFile(name, "old: ro\n");
-            QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            QFile::setPermissions(name, target == QLatin1String("noaccess")
+                                            ? QFileDevice::Permissions()
+                                            : QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         } else if (target == QLatin1String("new")) {
             name = env->work(QStringLiteral("fresh.yml"));
         }
+        const QFileDevice::Permissions modeBefore = QFileInfo(name).permissions();
         const QByteArray before = EditorTestEnv::readFile(name);
 
         TfEdit *f = newTab();
@@ -235,8 +240,9 @@ private slots:
             QCOMPARE(f->FileName(), QFileInfo(name).absoluteFilePath());
             QVERIFY(!f->Modified());
             QCOMPARE(win->MRUFileList.value(0), QFileInfo(name).absoluteFilePath());
-            if (target == QLatin1String("readonly"))
-                QVERIFY(QFileInfo(name).permissions() & QFileDevice::WriteOwner);
+            // a file the user let be replaced keeps the mode it had
+            if (target == QLatin1String("readonly") || target == QLatin1String("noaccess"))
+                QCOMPARE(QFileInfo(name).permissions(), modeBefore);
         } else {
             QCOMPARE(EditorTestEnv::readFile(name), before);
             QCOMPARE(f->FileName(), QFileInfo(own).absoluteFilePath());

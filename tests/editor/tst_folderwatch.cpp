@@ -494,6 +494,69 @@ private slots:
         QVERIFY(script.unexpected().isEmpty());
     }
 
+    // A change of mode alone is no change of the file; a folder that is another one now (the
+    // old one renamed away, a new one made at its path) is asked about as that, even when it
+    // holds a copy of the file.
+    void saveChecksModeAndFolder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("question"); // "": none
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("mode changed only") << "chmod" << "" << true;
+        QTest::newRow("folder replaced, a copy in it, no") << "swapCopy" << "Folder changed" << false;
+        QTest::newRow("folder replaced, a copy in it, yes") << "swapCopy" << "Folder changed" << true;
+        QTest::newRow("folder replaced, empty, no") << "swapEmpty" << "Folder changed" << false;
+    }
+    void saveChecksModeAndFolder()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, question);
+        QFETCH(bool, yes);
+        const QString folder = env->path(QStringLiteral("swapped"));
+        QDir(folder).removeRecursively();
+        QDir(folder + QStringLiteral(".old")).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/o.yml");
+        const QByteArray original = "matches:\n  - trigger: \":o\"\n    replace: o\n";
+        EditorTestEnv::writeFile(file, original);
+        auto w = openWindow(QStringLiteral("a.yml"));
+        QVERIFY(w);
+        QVERIFY(w->OpenFile(file));
+        w->AFrame()->Memo1->append(QStringLiteral("# mine\n"));
+        const QString mine = w->AFrame()->Memo1->text();
+        if (how == QLatin1String("chmod")) {
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        } else {
+            QVERIFY(QDir().rename(folder, folder + QStringLiteral(".old")));
+            QVERIFY(QDir().mkpath(folder));
+            if (how == QLatin1String("swapCopy"))
+                EditorTestEnv::writeFile(file, original);
+        }
+        DialogScript script;
+        if (!question.isEmpty())
+            script.answer(yes ? Answer::Yes : Answer::No);
+        w->actSaveExecute();
+        QCOMPARE(messageCaptions(script), question.isEmpty() ? QStringList() : QStringList{question});
+        if (!question.isEmpty())
+            QCOMPARE(script.questions().at(0).text,
+                     QDir::toNativeSeparators(file)
+                         + QStringLiteral("\r\nis no longer in the folder it was read from: that folder was removed or "
+                                          "unmounted, and another folder now stands at its path.\r\n"
+                                          "Do you want to save it into this folder anyway?"));
+        if (yes) {
+            QCOMPARE(EditorTestEnv::readFile(file), mine.toUtf8());
+            QVERIFY(!w->AFrame()->Modified());
+        } else {
+            QCOMPARE(QFileInfo::exists(file), how == QLatin1String("swapCopy"));
+            if (QFileInfo::exists(file))
+                QCOMPARE(EditorTestEnv::readFile(file), original);
+            QVERIFY(w->AFrame()->Modified());
+        }
+        if (how != QLatin1String("chmod"))
+            QCOMPARE(EditorTestEnv::readFile(folder + QStringLiteral(".old/o.yml")), original);
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
     void ownSavesAskNothing_data()
     {
         QTest::addColumn<QString>("folder");

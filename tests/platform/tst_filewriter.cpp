@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +94,130 @@ private slots:
         FileWriter::WriteFile(path, bytes);
         QCOMPARE(readAll(path), bytes);
         QCOMPARE(leftOver(dir.path()), QStringList{QStringLiteral("m.yml")});
+    }
+
+    // Every name up to the longest one the folder allows is written: the temporary file's name
+    // fits, whatever the file's own length; nothing is left beside the file.
+    void longestNames_data()
+    {
+        QTest::addColumn<int>("length");
+        for (int length : {200, 247, 248, 249, 250, 254, 255})
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(length))) << length;
+    }
+    void longestNames()
+    {
+        QFETCH(int, length);
+        QTemporaryDir dir;
+        const QString name = QString(length - 4, QLatin1Char('m')) + QStringLiteral(".yml");
+        const QString path = dir.filePath(name);
+        writeRaw(path, "old\n");
+        const QString error = FileWriter::TryWriteFile(path, "new\n");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(readAll(path), QByteArray("new\n"));
+        QCOMPARE(leftOver(dir.path()), QStringList{name});
+    }
+
+    // The new file has the mode of the one it replaces; a read-only one the user lets be
+    // replaced is writable only while the write runs, and a failed write leaves its mode.
+    void keepsMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("longName");
+        QTest::addColumn<bool>("fails");
+        for (bool longName : {false, true}) {
+            const QString n = longName ? QStringLiteral(", longest name") : QString();
+            QTest::newRow(qPrintable(QStringLiteral("0644") + n)) << 0644 << longName << false;
+            QTest::newRow(qPrintable(QStringLiteral("0600") + n)) << 0600 << longName << false;
+            QTest::newRow(qPrintable(QStringLiteral("0444") + n)) << 0444 << longName << false;
+            QTest::newRow(qPrintable(QStringLiteral("0000") + n)) << 0000 << longName << false;
+            QTest::newRow(qPrintable(QStringLiteral("0400, the write fails") + n)) << 0400 << longName << true;
+        }
+    }
+    void keepsMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, longName);
+        QFETCH(bool, fails);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(longName ? QString(251, QLatin1Char('m')) + QStringLiteral(".yml")
+                                                   : QStringLiteral("m.yml"));
+        writeRaw(path, "old\n");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        FileWriter::TWriteOptions options;
+        options.overwriteReadOnly = true;
+        if (fails)
+            FileWriter::SetDeviceFactoryForTests(
+                [](const QString &p) { return std::unique_ptr<QSaveFile>(new fulldisk::FailingSaveFile(p, 0)); });
+        bool thrown = false;
+        try {
+            FileWriter::WriteFile(path, "new\n", options);
+        } catch (const TFileWriteError &) {
+            thrown = true;
+        }
+        FileWriter::SetDeviceFactoryForTests(nullptr);
+        QCOMPARE(thrown, fails);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QCOMPARE(readAll(path), fails ? QByteArray("old\n") : QByteArray("new\n"));
+    }
+
+    // A write that fails for good says so (another attempt would fail as well); one that may
+    // pass when tried again does not.
+    void lastingFailures_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("lasting");
+        QTest::newRow("full tmpfs") << "full" << true;
+        QTest::newRow("read-only tmpfs") << "readonly" << true;
+        QTest::newRow("missing folder") << "nofolder" << true;
+        QTest::newRow("a folder in the file's place") << "folder" << true;
+    }
+    void lastingFailures()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, lasting);
+        QTemporaryDir dir;
+        const QString mount = dir.filePath(QStringLiteral("disk"));
+        QDir().mkpath(mount);
+        QString path = mount + QStringLiteral("/m.yml");
+        bool mounted = false;
+        if (how == QLatin1String("full") || how == QLatin1String("readonly")) {
+            const bool ro = how == QLatin1String("readonly");
+            if (::mount("tmpfs", QFile::encodeName(mount).constData(), "tmpfs", ro ? MS_RDONLY : 0, "size=64k") != 0)
+                QSKIP("cannot mount a tmpfs here");
+            mounted = true;
+            if (!ro) {
+                const QByteArray filler = QFile::encodeName(mount + QStringLiteral("/.filler"));
+                const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                QVERIFY(fd >= 0);
+                const QByteArray block(4096, 'x');
+                while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+                }
+                while (::write(fd, "x", 1) > 0) {
+                }
+                ::close(fd);
+            }
+        } else if (how == QLatin1String("nofolder")) {
+            path = dir.filePath(QStringLiteral("gone/m.yml"));
+        } else {
+            QDir().mkpath(path);
+        }
+        int err = 0;
+        bool isLasting = false;
+        try {
+            FileWriter::WriteFile(path, pattern(200000));
+        } catch (const TFileWriteError &e) {
+            err = e.ErrorNumber();
+            isLasting = e.Lasting();
+        }
+        if (mounted)
+            ::umount2(QFile::encodeName(mount).constData(), MNT_DETACH);
+        QVERIFY2(err != 0, "the write did not fail, or failed without its system error");
+        QCOMPARE(isLasting, lasting);
+        // what another attempt may mend is not taken for lasting
+        QVERIFY(!TFileWriteError(path, QStringLiteral("busy"), EBUSY).Lasting());
+        QVERIFY(!TFileWriteError(path, QStringLiteral("unknown")).Lasting());
     }
 
     // After the rename the folder holding the file is synced too: the rename
