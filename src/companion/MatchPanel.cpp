@@ -751,8 +751,18 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
                                    }
                                }}}});
         const QString cmd = trimmed(v.ShellCmd);
+        const QString shellName = v.Shell;
         panelVars.push_back({"shell", shell, QString(),
-                             {{"cmd", [cmd](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setText(p, "cmd", cmd, old); }}}});
+                             {{"cmd", [cmd](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setText(p, "cmd", cmd, old); }},
+                              // a shell named as the file names it keeps its node; none named writes none
+                              {"shell", [shellName](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+                                   if (shellName.isEmpty()) {
+                                       if (old)
+                                           p->AddOrSetValue("shell", old);
+                                   } else {
+                                       setText(p, "shell", shellName, old);
+                                   }
+                               }}}});
     }
     auto writeVar = [](const IYAMLMappingPtr &var, const PanelVar &pv) {
         const QString name = pv.name;

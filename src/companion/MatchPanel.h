@@ -40,6 +40,7 @@ struct TMatchPanelValues
     QString EchoName, EchoValue;
     QString ScriptLanguage, ScriptPath;
     QString ShellCmd;
+    QString Shell; // the shell var's `shell`, as named (empty: none named)
     QString Form;
 };
 

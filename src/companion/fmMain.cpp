@@ -1,5 +1,6 @@
 #include "fmMain.h"
 #include "DesktopOpen.h"
+#include "EspansoShells.h"
 #include "FilePaths.h"
 
 #include "Dialogs.h"
@@ -826,6 +827,12 @@ QWidget *TfMain::BuildPanel()
     TabShl = varTab("TabShl", QStringLiteral("shell"));
     EditCmd = edit("EditCmd");
     addRow(TabShl, QStringLiteral("cmd"), EditCmd);
+    CboBoxShl = named(new QComboBox, "CboBoxShl");
+    CboBoxShl->setEditable(false);
+    CboBoxShl->addItems(EspansoLinuxShells());
+    CboBoxShl->setPlaceholderText(EspansoLinuxShells().first() + QStringLiteral(" (Espanso's default)"));
+    CboBoxShl->setCurrentIndex(-1);
+    addRow(TabShl, QStringLiteral("shell"), CboBoxShl);
     addRow(TabShl, QString(), new QLabel(QStringLiteral("Set trigger name and shell cmd")));
     UrlShl = webLabel(TabShl, "UrlShl", QStringLiteral("Help on shell"));
     addRow(TabShl, QString(), UrlShl);

@@ -189,6 +189,8 @@ public:
               *EditLoc = nullptr, *EditTz = nullptr, *EditChoice = nullptr, *EditRnd = nullptr,
               *EditNameEcho = nullptr, *EditParamsEcho = nullptr, *EditLang = nullptr,
               *EditPath = nullptr, *EditCmd = nullptr;
+    // The shell of a shell var: one Espanso runs on Linux, or the one the shown match names.
+    QComboBox *CboBoxShl = nullptr;
     QPushButton *BtnFmt = nullptr, *BtnChoice = nullptr, *BtnRnd = nullptr, *BtnForm = nullptr;
     QPlainTextEdit *MemoChoice = nullptr, *MemoRnd = nullptr, *MemoForm = nullptr;
     QLabel *UrlHlp = nullptr, *UrlClip = nullptr, *UrlDate = nullptr, *UrlChoice = nullptr,
@@ -463,6 +465,8 @@ private:
     void ShowLoadProblem(const QString &caption, const QString &problem);
     void SetSwitch(QCheckBox *sw, bool on);
     void FillPanel();
+    // Shows a shell var's shell (empty: none named) without marking the match changed.
+    void ShowShell(const QString &shell);
     void ClearTree();
     void ReportInvalidMetadata(const QString &metaPath);
     // The unsaved-changes question; saveTarget is the node to save to and select (-2: the

@@ -76,6 +76,7 @@ void TfMain::AttachPanelHandlers()
         connect(e, &QLineEdit::textChanged, this, &TfMain::EditMtchChange);
     for (QPlainTextEdit *m : {MemoChoice, MemoForm, MemoRnd, MemoRepl})
         connect(m, &QPlainTextEdit::textChanged, this, &TfMain::EditMtchChange);
+    connect(CboBoxShl, &QComboBox::currentIndexChanged, this, &TfMain::EditMtchChange);
     connect(ChkCaps, &QCheckBox::clicked, this, &TfMain::EditMtchChange);
     connect(ChkCaps, &QCheckBox::toggled, this, &TfMain::EditMtchChange);
     for (QRadioButton *r : {RadClip, RadKeys, RadWdAll, RadWdLt, RadWdRt})
@@ -490,6 +491,7 @@ TMatchPanelValues TfMain::PanelValues() const
     v.ScriptLanguage = EditLang->text();
     v.ScriptPath = EditPath->text();
     v.ShellCmd = EditCmd->text();
+    v.Shell = CboBoxShl->currentIndex() >= 0 ? CboBoxShl->currentText() : QString();
     v.Form = memoText(MemoForm);
     return v;
 }
@@ -675,6 +677,7 @@ void TfMain::ResetPanel(bool all)
         e->clear();
     ShowList(MemoChoice, BtnChoice, nullptr, FChoiceKept);
     ShowList(MemoRnd, BtnRnd, nullptr, FRandomKept);
+    ShowShell(QString());
     FSwitchHeld.clear();
     if (all) {
         MemoForm->clear();

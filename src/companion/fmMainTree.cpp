@@ -4,6 +4,7 @@
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "EditorHandOver.h"
+#include "EspansoShells.h"
 #include "MdPaths.h"
 #include "Metadata.h"
 #include "SysRoutines.h"
@@ -946,6 +947,7 @@ void TfMain::FillPanel()
         e->clear();
     ShowList(MemoChoice, BtnChoice, nullptr, FChoiceKept);
     ShowList(MemoRnd, BtnRnd, nullptr, FRandomKept);
+    ShowShell(QString());
 
     if (has(m, "form")) {
         MemoForm->setPlainText(text(m, "form"));
@@ -987,6 +989,7 @@ void TfMain::FillPanel()
         } else if (type == QLatin1String("shell")) {
             if (has(params, "cmd"))
                 EditCmd->setText(text(params, "cmd"));
+            ShowShell(has(params, "shell") ? text(params, "shell") : QString());
             DisableAllExceptTab(PnlMain, PgCtrlVar, TabShl, TabForm, TabScript);
         }
     }
@@ -994,6 +997,22 @@ void TfMain::FillPanel()
 
 // ---------------------------------------------------------------------------------------------
 // hand-over
+
+void TfMain::ShowShell(const QString &shell)
+{
+    // A shell the file names that Espanso does not run on Linux is offered for this match
+    // alone, so that it stays as written.
+    const QSignalBlocker block(CboBoxShl);
+    const int offered = int(EspansoLinuxShells().size());
+    while (CboBoxShl->count() > offered)
+        CboBoxShl->removeItem(CboBoxShl->count() - 1);
+    int index = shell.isEmpty() ? -1 : CboBoxShl->findText(shell);
+    if (!shell.isEmpty() && index < 0) {
+        CboBoxShl->addItem(shell);
+        index = CboBoxShl->count() - 1;
+    }
+    CboBoxShl->setCurrentIndex(index);
+}
 
 TEditorHandOver *TfMain::HandOver()
 {

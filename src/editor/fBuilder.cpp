@@ -1,6 +1,7 @@
 #include "fBuilder.h"
 
 #include "DesktopOpen.h"
+#include "EspansoShells.h"
 #include "Glyphs.h"
 #include "SyntaxMemo.h"
 #include "Themes.h"
@@ -25,6 +26,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -402,8 +404,7 @@ TfBuilder::TfBuilder(QWidget *parent)
     RadLnEco->setChecked(true);
     {
         QSignalBlocker block(ComboShl);
-        ComboShl->addItems({QStringLiteral("cmd"), QStringLiteral("powershell"), QStringLiteral("pwsh"),
-                            QStringLiteral("wsl")});
+        ComboShl->addItems(EspansoLinuxShells());
         ComboShl->setCurrentIndex(-1);
     }
     {
@@ -636,6 +637,8 @@ QWidget *TfBuilder::BuildVarPages()
     PgCtrlVar->setObjectName(QStringLiteral("PgCtrlVar"));
     PgCtrlVar->setUsesScrollButtons(true);
     PgCtrlVar->setElideMode(Qt::ElideNone);
+    // Seven pages in the left panel: compact tabs, so that all of them show side by side.
+    PgCtrlVar->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 5px; min-width: 0px; }"));
     hostLay->addWidget(PgCtrlVar);
 
     const QString hint = QStringLiteral("Add variable to build");
@@ -1395,7 +1398,12 @@ void TfBuilder::BtnNewClick()
 
 void TfBuilder::BtnCopyClick()
 {
-    QGuiApplication::clipboard()->setText(MemoPre->text());
+    // The copy ends with a line break, so that a paste leaves the caret on a line of its own
+    // and a second paste starts its own line.
+    QString text = MemoPre->text();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QStringLiteral("\r\n");
+    QGuiApplication::clipboard()->setText(text);
     BlnHint->ShowHint(BtnCopy, QStringLiteral("Build copied"), QStringLiteral("Build copied to system clipboard"));
 }
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int LineRole = Qt::UserRole + 1;
+constexpr int LineRole = Qt::UserRole + 1;  // the line a click goes to
+constexpr int StartRole = Qt::UserRole + 2; // the first line of the node's block
 constexpr int PlaceholderLine = -1;
 
 // Draws selected and focused nodes bold in the painter's colour, without the selection fill, so
@@ -221,9 +222,11 @@ void SyntaxTreeView::refill()
     items.reserve(blocks.size());
     for (const Block &b : blocks) {
         auto *item = new NodeItem(QStringList{b.text});
+        const int start = b.start < 0 ? b.line : b.start;
         item->setData(0, LineRole, b.line);
+        item->setData(0, StartRole, start);
         items.append(item);
-        m_lines.append(b.line);
+        m_lines.append(start);
     }
     addTopLevelItems(items);
     const QString &none = m_memo->plainOnly() && !m_plainOnlyText.isEmpty() ? m_plainOnlyText : m_emptyText;
@@ -258,7 +261,8 @@ QTreeWidgetItem *SyntaxTreeView::nodeForLine(int line) const
     const int start = *(it - 1);
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = topLevelItem(i);
-        if (nodeLine(item) == start)
+        const QVariant v = item->data(0, StartRole);
+        if (v.isValid() && v.toInt() == start)
             return item;
     }
     return nullptr;
@@ -281,65 +285,6 @@ QColor SyntaxTreeView::selectionColor(ItemPainter painter)
         break;
     }
     return QColor();
-}
-
-QString SyntaxTreeView::yamlBlockText(const QString &line)
-{
-    const QVector<Block> blocks = yamlBlocks(line);
-    return !blocks.isEmpty() && blocks.first().line == 0 ? blocks.first().text : QString();
-}
-
-QVector<SyntaxTreeView::Block> SyntaxTreeView::yamlBlocks(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return yamlBlocks(utf8.constData(), utf8.size());
-}
-
-QVector<SyntaxTreeView::Block> SyntaxTreeView::yamlBlocks(const char *utf8, qsizetype size)
-{
-    // Every prefix of a block start is ASCII, so lines are tested as bytes and only the lines
-    // that start a block are decoded.
-    static constexpr QLatin1StringView Prefixes[] = {QLatin1StringView("- trigger"), QLatin1StringView("- regex"),
-                                                    QLatin1StringView("- { trigger"),
-                                                    QLatin1StringView("- {trigger")};
-    auto startsBlock = [](const char *p, qsizetype len) {
-        for (const QLatin1StringView prefix : Prefixes) {
-            if (len < prefix.size())
-                continue;
-            bool same = true;
-            for (qsizetype i = 0; i < prefix.size() && same; ++i) {
-                char c = p[i];
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-                same = c == prefix[i].toLatin1();
-            }
-            if (same)
-                return true;
-        }
-        return false;
-    };
-    QVector<Block> blocks;
-    qsizetype start = 0;
-    int line = 0;
-    while (start <= size) {
-        qsizetype end = start;
-        while (end < size && utf8[end] != '\n' && utf8[end] != '\r')
-            ++end;
-        qsizetype j = start;
-        while (j < end && (utf8[j] == ' ' || utf8[j] == '\t'))
-            ++j;
-        if (j < end && utf8[j] == '-' && startsBlock(utf8 + j, end - j)) {
-            const QString node = QString::fromUtf8(utf8 + j + 2, end - j - 2).trimmed();
-            if (!node.isEmpty())
-                blocks.append(Block{line, node});
-        }
-        if (end >= size)
-            break;
-        // CR LF, LF and a lone CR each end one line.
-        start = (utf8[end] == '\r' && end + 1 < size && utf8[end + 1] == '\n') ? end + 2 : end + 1;
-        ++line;
-    }
-    return blocks;
 }
 
 void SyntaxTreeView::memoTextChanged()

@@ -1,16 +1,19 @@
 // A read-only tree of the blocks a syntax memo's analyzer finds in its text.
 //
-// Bound to a SyntaxMemo, the tree shows one top-level node per block start. With the YAML
-// analyzer a block is a match: it starts at a line that begins (after its indentation) with
-// "- trigger", "- triggers", "- regex", "- { trigger" or "- {trigger", case ignored. A node's text
-// is that line without its indentation and its "- " (for example `trigger: ":hello"`); it
-// remembers the line. Other analyzers, and a memo without one, find no blocks.
+// Bound to a SyntaxMemo, the tree shows one top-level node per block. With the YAML analyzer a
+// block is a match: an item of the root `matches` list that has a `trigger`, `triggers` or
+// `regex` key (case ignored), whatever the order of its keys, block or flow items alike; lines
+// inside values (block scalars, quoted texts, nested lists) start none (SyntaxTreeBlocks.cpp).
+// A node's text is the line of that key without its indentation and, on the item's first line,
+// its "- " (for example `trigger: ":hello"`); it remembers that line and the item's first line.
+// Other analyzers, and a memo without one, find no blocks.
 //
 // While synchronised automatically the tree refills itself shortly after the memo's text changes
 // and keeps the node of the block under the caret selected. A hidden tree does no such work: it
 // notes that it is out of date and reads the text when it is shown (or asked for its nodes
 // through ensureFilled()). A click on a node moves the memo's
-// caret to the start of its line; a double click does so and gives the memo the focus.
+// caret to the start of its line (the trigger's); a double click does so and gives the memo the
+// focus. The node of the block that holds the caret (from the item's first line on) is selected.
 //
 // Placeholders are single nodes that stand for no block (no line, not selectable).
 #pragma once
@@ -33,8 +36,9 @@ public:
 
     struct Block
     {
-        int line = 0;  // 0-based line of the block start
-        QString text;  // the node's text
+        int line = 0;   // 0-based line the node stands for (its trigger key's)
+        QString text;   // the node's text
+        int start = -1; // 0-based first line of the block (-1: line)
     };
 
     explicit SyntaxTreeView(QWidget *parent = nullptr);
@@ -94,7 +98,8 @@ public:
     static QVector<Block> yamlBlocks(const QString &text);
     // The same for UTF-8 text (the memo's own buffer, read without a copy).
     static QVector<Block> yamlBlocks(const char *utf8, qsizetype size);
-    // The node text of a block-start line, or an empty string when the line starts no block.
+    // The node text of a line as the first line of an item of a file's `matches` list, or an
+    // empty string when such an item starts no block.
     static QString yamlBlockText(const QString &line);
 
 signals:

@@ -95,6 +95,11 @@ int main(int argc, char **argv)
         mdtest::openFile(*w, QStringLiteral("handwritten.yml"));
         s.screen(QStringLiteral("error-pane"));
         s.shoot(QStringLiteral("errorviewer"), [w] { w->PopError->click(); });
+        // a new shell match: the shell tab with its list of shells
+        mdtest::openFile(*w, QStringLiteral("counts.yml"));
+        w->iPlainShl->trigger();
+        Shooter::settle(300);
+        s.window(QStringLiteral("shell-match"), w);
 
         Dialogs::DialogScript quiet; // the close asks nothing of a real user
         delete viewer;

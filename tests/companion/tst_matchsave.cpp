@@ -9,6 +9,7 @@
 #include "fmFields.h"
 #include "FileWriter.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -108,6 +109,68 @@ private slots:
         QCOMPARE(written, ::golden(QStringLiteral("kinds_saved.yml")));
         // the saved match is selected again
         QCOMPARE(f.w->TVTgr->indexOfTopLevelItem(f.w->TVTgr->currentItem()), node);
+    }
+
+    // The shell list offers the shells Espanso runs on Linux; a shell the file names is shown and
+    // kept as written, whether the save follows another field's change or the match's own.
+    void shellAsWritten_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("edit");   // "label" or "cmd": the field changed before Save
+        QTest::addColumn<QString>("shown");  // the shell shown ("" none)
+        QTest::addColumn<QString>("choose"); // a shell chosen before Save ("" none)
+        QTest::addColumn<QString>("saved");  // the shell in the file after Save ("" no key)
+        QTest::newRow("cmd, label saved") << 0 << "label" << "cmd" << "" << "cmd";
+        QTest::newRow("cmd, command saved") << 0 << "cmd" << "cmd" << "" << "cmd";
+        QTest::newRow("powershell, label saved") << 1 << "label" << "powershell" << "" << "powershell";
+        QTest::newRow("powershell, command saved") << 1 << "cmd" << "powershell" << "" << "powershell";
+        QTest::newRow("none, label saved") << 2 << "label" << "" << "" << "";
+        QTest::newRow("none, bash chosen") << 2 << "" << "" << "bash" << "bash";
+        QTest::newRow("zsh, command saved") << 3 << "cmd" << "zsh" << "" << "zsh";
+        QTest::newRow("cmd, sh chosen") << 0 << "" << "cmd" << "sh" << "sh";
+    }
+    void shellAsWritten()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, edit);
+        QFETCH(QString, shown);
+        QFETCH(QString, choose);
+        QFETCH(QString, saved);
+        Fixture f(QStringLiteral("save/shells.yml"));
+        auto *shells = f.w->findChild<QComboBox *>(QStringLiteral("CboBoxShl"));
+        QVERIFY(shells);
+        f.select(node);
+        QCOMPARE(f.w->PgCtrlVar->currentWidget(), f.w->TabShl);
+        QVERIFY(shells->isEnabled());
+        QStringList items;
+        for (int i = 0; i < shells->count(); ++i)
+            items << shells->itemText(i);
+        const QStringList offered{"sh", "bash", "zsh"};
+        QCOMPARE(items, offered.contains(shown) || shown.isEmpty() ? offered : offered + QStringList{shown});
+        QCOMPARE(shells->currentIndex() < 0 ? QString() : shells->currentText(), shown);
+        QVERIFY(!f.w->FMtchNotSaved); // showing the match changes nothing
+
+        if (edit == QLatin1String("label"))
+            f.w->EditLbl->setText(QStringLiteral("changed"));
+        else if (edit == QLatin1String("cmd"))
+            f.w->EditCmd->setText(f.w->EditCmd->text() + QStringLiteral(" "));
+        if (!choose.isEmpty())
+            shells->setCurrentIndex(shells->findText(choose));
+        QVERIFY(f.w->FMtchNotSaved);
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        f.w->BBMtch3Save->trigger();
+        QVERIFY(!f.w->FMtchNotSaved);
+
+        const IYAMLDocumentPtr doc = LoadYAMLFile(QFile::encodeName(f.path).toStdString());
+        const IYAMLSequencePtr matches = doc->GetRoot()->AsMapping()->GetSequence("matches");
+        for (int i = 0; i < matches->GetCount(); ++i) {
+            const IYAMLMappingPtr params = matches->GetMapping(i)->GetSequence("vars")->GetMapping(0)->GetMapping("params");
+            const QString want = i == node ? saved : QStringList{"cmd", "powershell", "", "zsh"}.at(i);
+            QCOMPARE(params->ContainsKey("shell") ? QString::fromStdString(params->GetString("shell")) : QString(), want);
+        }
+        // Another match shows its own shell; a shell named by none is no longer offered.
+        f.select(node == 2 ? 3 : 2);
+        QCOMPARE(shells->count(), 3);
     }
 
     // A file with keys before and after `matches`, saved twice: nothing is lost, `matches` once.

@@ -86,6 +86,12 @@ int main(int argc, char **argv)
         s.shoot(QStringLiteral("goto"), act(w->ecGoTo));
         s.shoot(QStringLiteral("date"), [&] { w->TBtnDate->click(); });
         s.shoot(QStringLiteral("builder"), [&] { w->TBtnBuild->click(); });
+        s.shoot(QStringLiteral("builder-variables"), [&] { w->TBtnBuild->click(); }, [](QWidget *b, int) {
+            if (auto *repl = b->findChild<QTabWidget *>(QStringLiteral("PgCtrlRepl")))
+                repl->setCurrentIndex(repl->count() - 1);
+            if (auto *vars = b->findChild<QTabWidget *>(QStringLiteral("PgCtrlVar")))
+                vars->setCurrentIndex(vars->count() - 1);
+        });
         s.shoot(QStringLiteral("favourites"), act(w->miFav));
         s.shoot(QStringLiteral("about"), act(w->miAbt));
         s.shoot(QStringLiteral("stats"), act(w->miStats));

@@ -4,6 +4,8 @@
 // that load back as the texts typed.
 #include "EditorTestEnv.h"
 
+#include <QApplication>
+
 #include "SyntaxMemo.h"
 #include "Themes.h"
 #include "YamlNode.h"
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -239,13 +242,13 @@ private slots:
             << "    replace: '{{output}}'\n    vars:\n      - name: output\n        type: script\n        params:\n"
                "          args:\n            - python\n            - '%CONFIG%/s.py'";
         QTest::newRow("shell variable")
-            << QStringList{"PgCtrlVar=Shell", "ComboShl=pwsh", "EditCmd= Get-Date ", "BtnAddShl"}
+            << QStringList{"PgCtrlVar=Shell", "ComboShl=bash", "EditCmd= date +%F ", "BtnAddShl"}
             << "    replace: '{{output}}'\n    vars:\n      - name: output\n        type: shell\n        params:\n"
-               "          cmd: 'Get-Date'\n          shell: pwsh";
+               "          cmd: 'date +%F'\n          shell: bash";
         QTest::newRow("shell variable without trim, shell chosen last")
-            << QStringList{"PgCtrlVar=Shell", "EditCmd=date", "ChkTrim", "ComboShl=wsl", "BtnAddShl"}
+            << QStringList{"PgCtrlVar=Shell", "EditCmd=date", "ChkTrim", "ComboShl=zsh", "BtnAddShl"}
             << "    replace: '{{output}}'\n    vars:\n      - name: output\n        type: shell\n        params:\n"
-               "          cmd: 'date'\n          shell: wsl\n          trim: false";
+               "          cmd: 'date'\n          shell: zsh\n          trim: false";
         QTest::newRow("two kinds joined by one line break")
             << QStringList{"PgCtrlVar=Clipboard", "EditClp=c", "BtnAddClp", "PgCtrlVar=Date", "EditDat=d",
                            "EditFmt=%Y", "BtnAddDat"}
@@ -345,7 +348,7 @@ private slots:
             << QStringList{"EditTrig=x", "PgCtrlVar=Echo", "EditNameEco=e", "EditEco=a: 'b' #c", "BtnAddEco"}
             << "vars/0/params/echo" << QStringList{"a: 'b' #c"};
         QTest::newRow("shell command")
-            << QStringList{"EditTrig=x", "PgCtrlVar=Shell", "ComboShl=cmd", "EditCmd=echo 'a': # b", "BtnAddShl"}
+            << QStringList{"EditTrig=x", "PgCtrlVar=Shell", "ComboShl=sh", "EditCmd=echo 'a': # b", "BtnAddShl"}
             << "vars/0/params/cmd" << QStringList{"echo 'a': # b"};
     }
     void loadsBack()
@@ -439,7 +442,7 @@ private slots:
         QTest::newRow("date") << QStringList{"PgCtrlVar=Date", "EditDat=d", "EditFmt=%Y"} << "BtnAddDat" << false;
         QTest::newRow("random") << QStringList{"PgCtrlVar=Random", "EditRan4=r"} << "BtnAddRan" << false;
         QTest::newRow("script") << QStringList{"PgCtrlVar=Script", "EditArg5=s"} << "BtnAddScr" << false;
-        QTest::newRow("shell") << QStringList{"PgCtrlVar=Shell", "ComboShl=cmd", "EditCmd=dir"} << "BtnAddShl"
+        QTest::newRow("shell") << QStringList{"PgCtrlVar=Shell", "ComboShl=sh", "EditCmd=dir"} << "BtnAddShl"
                                << false;
         QTest::newRow("echo") << QStringList{"PgCtrlVar=Echo", "EditNameEco=n", "EditEco=e"} << "BtnAddEco" << true;
     }
@@ -491,7 +494,7 @@ private slots:
         QTest::newRow("echo: both") << QStringList{"EditNameEco=n", "EditEco=e"} << "BtnAddEco" << true;
         QTest::newRow("echo: memo") << QStringList{"RadFldEco", "EditNameEco=n", "MemoEco=m"} << "BtnAddEco" << true;
         QTest::newRow("shell: no shell chosen") << QStringList{"EditCmd=dir"} << "BtnAddShl" << false;
-        QTest::newRow("shell: shell and command") << QStringList{"EditCmd=dir", "ComboShl=cmd"} << "BtnAddShl" << true;
+        QTest::newRow("shell: shell and command") << QStringList{"EditCmd=dir", "ComboShl=sh"} << "BtnAddShl" << true;
         QTest::newRow("form: blank line") << QStringList{"EditFrm=  "} << "BtnAddFrm" << false;
         QTest::newRow("form: one value") << QStringList{"RadCbFrm", "EditFrmVal6=v"} << "BtnAddFrm" << true;
         QTest::newRow("form: memo") << QStringList{"RadLitFrm", "MemoFrm=m"} << "BtnAddFrm" << true;
@@ -530,12 +533,85 @@ private slots:
         run(b, {"EditTrig=:cp", "EditRepl=copied", "PgCtrlVar=Clipboard", "EditClp=c", "BtnAddClp"});
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::mouseClick(b->BtnCopy, Qt::LeftButton);
+        // The copy ends with a line break (the build's variables part does not), so that two
+        // pastes give two matches on lines of their own.
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 crlf("  - trigger: ':cp'\n    replace: 'copied'\n    vars:\n      - name: c\n        type: 'clipboard'"));
+                 crlf("  - trigger: ':cp'\n    replace: 'copied'\n    vars:\n      - name: c\n        type: 'clipboard'\n"));
         QCOMPARE(b->BlnHint->Title(), QStringLiteral("Build copied"));
         QCOMPARE(b->BlnHint->Text(), QStringLiteral("Build copied to system clipboard"));
         QVERIFY(b->BlnHint->Pending());
         QCOMPARE(b->BlnHint->ImageIndex, 5);
+    }
+
+    // Two pastes of a copied build in a match file give two matches, each on its own lines.
+    void copyPastedTwice()
+    {
+        TfBuilder *b = open();
+        run(b, {"EditTrig=:sh", "PgCtrlVar=Shell", "ComboShl=bash", "EditCmd=date", "BtnAddShl"});
+        QTest::mouseClick(b->BtnCopy, Qt::LeftButton);
+        win->actNewFileExecute();
+        SyntaxMemo *memo = win->CurrentEditor();
+        QVERIFY(memo);
+        memo->setText(QStringLiteral("matches:\r\n"));
+        memo->setCaret(1, 0);
+        memo->paste();
+        memo->paste();
+        const auto doc = TYamlDocument::LoadFromText(memo->text());
+        const TYamlNode *matches = doc->Root()->Value("matches");
+        QVERIFY(matches && matches->IsSequence());
+        QCOMPARE(matches->Count(), 2);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(matches->Item(i)->Value("vars")->Item(0)->Value("params")->Value("shell")->Text(), QStringLiteral("bash"));
+    }
+
+    // The shells offered are the ones Espanso runs on Linux, none chosen at first.
+    void shellChoices()
+    {
+        TfBuilder *b = open();
+        QStringList items;
+        for (int i = 0; i < b->ComboShl->count(); ++i)
+            items << b->ComboShl->itemText(i);
+        QCOMPARE(items, (QStringList{"sh", "bash", "zsh"}));
+        QCOMPARE(b->ComboShl->currentIndex(), -1);
+    }
+
+    // At its size on a 1366x768 screen, in a light, a dark and the native theme, the variable
+    // page shows all seven tabs side by side, without scroll arrows.
+    void variableTabsAllShow_data()
+    {
+        QTest::addColumn<int>("theme");
+        int dark = -1, light = -1;
+        for (const Themes::ThemeInfo &t : Themes::table()) {
+            if (t.dark && dark < 0)
+                dark = t.index;
+            if (!t.dark && light < 0)
+                light = t.index;
+        }
+        QTest::newRow("light") << light;
+        QTest::newRow("dark") << dark;
+        QTest::newRow("native") << 18;
+    }
+    void variableTabsAllShow()
+    {
+        QFETCH(int, theme);
+        win->iThemeClick(theme);
+        TfBuilder *b = open();
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        QCOMPARE(b->height(), 600);
+        QVERIFY(b->width() <= 1366 && b->height() <= 768);
+        b->PgCtrlRepl->setCurrentWidget(b->TabVar);
+        for (int page = 0; page < b->PgCtrlVar->count(); ++page) {
+            b->PgCtrlVar->setCurrentIndex(page); // the chosen tab is drawn bold
+            QApplication::processEvents();
+            QTabBar *bar = b->PgCtrlVar->tabBar();
+            for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+                QVERIFY2(!arrow->isVisible(), "scroll arrows shown");
+            for (int i = 0; i < bar->count(); ++i) {
+                const QRect r = bar->tabRect(i);
+                QVERIFY2(r.left() >= 0 && r.right() < bar->width() && bar->rect().contains(r),
+                         qPrintable(b->PgCtrlVar->tabText(i)));
+            }
+        }
     }
 
     // New clears every input and the build and restores the start selections.
@@ -544,7 +620,7 @@ private slots:
         TfBuilder *b = open();
         run(b, {"RadRegx", "EditTrig=r", "EditCmt=c", "EditLbl=l", "EditTrm=t", "RadLitRepl", "MemoRepl=m",
                 "ChkForce", "RadKeys", "PgCtrlRepl=Form", "RadCbFrm", "EditFrmVal1=v", "BtnAddFrm",
-                "PgCtrlVar=Shell", "ComboShl=wsl", "EditCmd=ls", "ChkTrim", "BtnAddShl", "PgCtrlVar=Echo",
+                "PgCtrlVar=Shell", "ComboShl=zsh", "EditCmd=ls", "ChkTrim", "BtnAddShl", "PgCtrlVar=Echo",
                 "RadFldEco", "EditNameEco=n", "MemoEco=x", "BtnAddEco", "PgCtrlStr=Search terms"});
         QVERIFY(b->BtnAddShlTag == 1 && b->BtnAddFrmTag == 1);
         QTest::mouseClick(b->BtnNew, Qt::LeftButton);
@@ -685,8 +761,8 @@ private slots:
                               << QStringList{"EditDat=", "EditFmt=", "EditLoc=fr"};
         QTest::newRow("choice") << "Choice" << QStringList{"EditChoVal1=a", "EditChoVal5=e"}
                                 << QStringList{"EditChoVal1=", "EditChoVal5="};
-        QTest::newRow("shell") << "Shell" << QStringList{"ComboShl=pwsh", "EditCmd=ls", "ChkTrim"}
-                               << QStringList{"EditCmd=", "ComboShl=pwsh", "ChkTrim=0"};
+        QTest::newRow("shell") << "Shell" << QStringList{"ComboShl=bash", "EditCmd=ls", "ChkTrim"}
+                               << QStringList{"EditCmd=", "ComboShl=bash", "ChkTrim=0"};
         QTest::newRow("echo") << "Echo" << QStringList{"EditNameEco=n", "RadLitEco", "MemoEco=m"}
                               << QStringList{"EditNameEco=", "MemoEco=", "RadLnEco=1"};
     }
@@ -732,7 +808,7 @@ private slots:
         QVERIFY(b->PnlRight->minimumWidth() == 424 && b->PnlRight->maximumWidth() == 570);
         QVERIFY(b->MemoPre->isReadOnly());
         QVERIFY(!b->windowIcon().isNull());
-        QCOMPARE(b->ComboShl->count(), 4);
+        QCOMPARE(b->ComboShl->count(), 3);
         QCOMPARE(b->ComboShl->currentIndex(), -1);
         b->PgCtrlStr->setCurrentWidget(b->TabTrm);
         QCOMPARE(b->EditTrm->placeholderText(), QStringLiteral("Enter search terms separated by a comma"));

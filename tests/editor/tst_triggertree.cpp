@@ -5,9 +5,15 @@
 #include "Dialogs.h"
 #include "SyntaxMemo.h"
 #include "SyntaxTreeView.h"
+#include "YamlNode.h"
 #include "fEdit.h"
 
 #include <QAction>
+#include <QFile>
+#include <QDirIterator>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -54,6 +60,162 @@ const char *const Matches = "matches:\n"
                             "  - triggers: [\":mid\", \":MIDDLE\"]\n"
                             "    replace: middle\n";
 
+
+// A node as the tree shows it: its text and the 0-based line a click goes to.
+struct ShownNode
+{
+    QString text;
+    int line = 0;
+    bool operator==(const ShownNode &o) const { return text == o.text && line == o.line; }
+};
+QList<ShownNode> shownNodes(const TfMain *w)
+{
+    w->TVFile->ensureFilled();
+    QList<ShownNode> out;
+    for (int i = 0; i < w->TVFile->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = w->TVFile->topLevelItem(i);
+        out.append({item->text(0), SyntaxTreeView::nodeLine(item)});
+    }
+    return out;
+}
+QString describe(const QList<ShownNode> &nodes)
+{
+    QStringList out;
+    for (const ShownNode &n : nodes)
+        out << QString::number(n.line) + QLatin1Char(' ') + n.text;
+    return out.join(QLatin1Char('\n'));
+}
+
+// A generated match file: every order of a match's keys, for one kind of trigger in one style
+// of item, each item with values whose lines look like "- triggers:" lines, and the nodes the
+// tree must show for it (the trigger key's line, from the item's content on its first line).
+struct GeneratedFile
+{
+    QByteArray bytes;
+    QList<ShownNode> nodes;
+};
+
+// The values whose lines begin like matches: a block scalar, a folded one, a form's text, a
+// nested list, quoted texts over several lines. Their later lines go below the value's key,
+// those of a quoted text as written (from column 0).
+struct NestedValue
+{
+    QStringList lines;
+    bool asWritten = false;
+};
+const QList<NestedValue> NestedValues = {
+    {{"replace: |", "  - triggers: [\":in-literal\"]", "  - trigger: \":in-literal\"", "", "  end"}},
+    {{"replace: >-", "  - regex: in-folded", "    - trigger: deeper"}},
+    {{"form: |", "  Hi [[name]]", "  - triggers: [\":in-form\"]", "form_fields:", "  name:", "    type: text"}},
+    {{"vars:", "  - name: v", "    type: match", "    params:", "      trigger: \":nested\"",
+      "  - triggers: [\":in-vars\"]", "    replace: x"}},
+    {{"replace: \"one line", "- trigger: \\\":in-double-quotes\\\"", "  - triggers: two\""}, true},
+    {{"replace: 'it''s", "- regex: in-single-quotes'"}, true},
+};
+
+// kind: "trigger", "triggers" or "regex"; style: "block", "flow" (one line) or "flow lines"
+// (an item over several lines); eol: the line end; atEnd: whether the last line has one.
+GeneratedFile generateMatches(const QString &kind, const QString &style, const QString &eol, bool atEnd)
+{
+    GeneratedFile g;
+    QStringList lines{QStringLiteral("# generated"), QStringLiteral("global_vars:"),
+                      QStringLiteral("  - trigger: \":in-global-vars\""), QStringLiteral("matches:")};
+    const bool block = style == QLatin1String("block");
+    const auto trigger = [&](int n) -> QStringList {
+        const QString t = QString::number(n);
+        if (kind == QLatin1String("trigger"))
+            return {"trigger: \":t" + t + "\""};
+        if (kind == QLatin1String("regex"))
+            return {"regex: \"r" + t + "(\\\\d)\""};
+        if (block)
+            return {QStringLiteral("triggers:"), "  - \":t" + t + "\"", "  - \":u" + t + "\""};
+        return {"triggers: [\":t" + t + "\", \":u" + t + "\"]"};
+    };
+    int n = 0;
+    if (block) {
+        // Every order of the trigger, a label, a flag and one nested value; dashes at column 2.
+        for (const NestedValue &nested : NestedValues) {
+            QList<int> order{0, 1, 2, 3};
+            do {
+                bool first = true;
+                for (int e : order) {
+                    const NestedValue entry = e == 0   ? NestedValue{trigger(n)}
+                                              : e == 1 ? NestedValue{{"label: \"- trigger: label " + QString::number(n) + "\""}}
+                                              : e == 2 ? NestedValue{{QStringLiteral("word: true")}}
+                                                       : nested;
+                    if (e == 0)
+                        g.nodes.append({entry.lines.first(), int(lines.size())});
+                    lines << (first ? QStringLiteral("  - ") : QStringLiteral("    ")) + entry.lines.first();
+                    first = false;
+                    for (qsizetype k = 1; k < entry.lines.size(); ++k) {
+                        const QString &l = entry.lines.at(k);
+                        lines << (l.isEmpty() || entry.asWritten ? l : QStringLiteral("    ") + l);
+                    }
+                }
+                ++n;
+            } while (std::next_permutation(order.begin(), order.end()));
+        }
+    } else {
+        // Every order of the trigger, a label and a replace, whose texts hold "- trigger:".
+        QList<int> order{0, 1, 2};
+        do {
+            QStringList entries;
+            for (int e : order)
+                entries << (e == 0   ? trigger(n).first()
+                            : e == 1 ? QStringLiteral("label: \"- trigger: in a label\"")
+                                     : QStringLiteral("replace: '- triggers: [x]'"));
+            if (style == QLatin1String("flow")) {
+                const QString item = "{ " + entries.join(QStringLiteral(", ")) + " }";
+                g.nodes.append({item, int(lines.size())});
+                lines << "  - " + item;
+            } else {
+                lines << QStringLiteral("  - {");
+                for (qsizetype k = 0; k < entries.size(); ++k) {
+                    const QString text = entries.at(k) + (k + 1 < entries.size() ? QStringLiteral(",") : QString());
+                    if (order.at(k) == 0)
+                        g.nodes.append({text, int(lines.size())});
+                    lines << "      " + text;
+                }
+                lines << QStringLiteral("    }");
+            }
+            ++n;
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+    // An item without a trigger, and a root key after the list.
+    lines << QStringLiteral("  - replace: no trigger") << QStringLiteral("    label: \"- trigger: none\"")
+          << QStringLiteral("imports:") << QStringLiteral("  - \"- trigger.yml\"");
+    g.bytes = (lines.join(eol) + (atEnd ? eol : QString())).toUtf8();
+    return g;
+}
+
+// The nodes a match file must show by the YAML parser's reading of it: one per item of the root
+// `matches` list with a trigger key, at that key's line, its text that line's from the item's
+// content on the item's first line.
+QList<ShownNode> parsedNodes(const QByteArray &bytes)
+{
+    QList<ShownNode> out;
+    const auto doc = TYamlDocument::LoadFromBytes(bytes);
+    const TYamlNode *root = doc->Root();
+    const TYamlNode *matches = root && root->IsMapping() ? root->Value("matches") : nullptr;
+    if (!matches || !matches->IsSequence())
+        return out;
+    const QStringList lines = QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    for (int i = 0; i < matches->Count(); ++i) {
+        const TYamlNode *m = matches->Item(i);
+        if (!m->IsMapping())
+            continue;
+        for (int k = 0; k < m->Count(); ++k) {
+            const QString key = m->Key(k)->Text().toLower();
+            if (key != QLatin1String("trigger") && key != QLatin1String("triggers") && key != QLatin1String("regex"))
+                continue;
+            const int line = m->Key(k)->Line() - 1;
+            const QString text = line == m->Line() - 1 ? lines.at(line).mid(m->Column() - 1) : lines.at(line);
+            out.append({text.trimmed(), line});
+            break;
+        }
+    }
+    return out;
+}
 } // namespace
 
 class TestTriggerTree : public QObject
@@ -270,6 +432,111 @@ private slots:
         open(w.get(), QStringLiteral("empty.yml"));
         QVERIFY(w->iTVNone->isChecked());
         QVERIFY(!w->TVFile->sortedByName());
+    }
+
+    // One node for each item of the matches list that has a trigger key, whatever the order of
+    // its keys, block and flow items alike; a line inside a value that begins like a match (a
+    // block text, a form, a nested list, a quoted text) is no node.
+    void everyKeyOrder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("eol");
+        QTest::addColumn<bool>("atEnd");
+        for (const char *kind : {"trigger", "triggers", "regex"})
+            for (const char *style : {"block", "flow", "flow lines"})
+                for (const auto &[end, eol, atEnd] : {std::tuple{"LF", "\n", true}, std::tuple{"CR LF", "\r\n", true},
+                                                      std::tuple{"no line end", "\n", false}})
+                    QTest::addRow("%s, %s, %s", kind, style, end) << kind << style << eol << atEnd;
+    }
+    void everyKeyOrder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, style);
+        QFETCH(QString, eol);
+        QFETCH(bool, atEnd);
+        const GeneratedFile g = generateMatches(kind, style, eol, atEnd);
+        // The file reads so as YAML.
+        QCOMPARE(describe(parsedNodes(g.bytes)), describe(g.nodes));
+        EditorTestEnv::writeFile(env->work(QStringLiteral("gen.yml")), g.bytes);
+        auto w = shownWindow();
+        QVERIFY(w);
+        open(w.get(), QStringLiteral("gen.yml"));
+        QCOMPARE(describe(shownNodes(w.get())), describe(g.nodes));
+    }
+
+    // A hand-written file: each of its matches once, at its trigger; the caret anywhere in a
+    // match (from its dash on) selects the match's node, a click goes to the trigger's line.
+    void handWrittenFile()
+    {
+        const QString name = QStringLiteral("keyorders.yml");
+        QVERIFY(QFile::copy(QStringLiteral(MS_FIXTURES_DIR "/editor/triggertree/") + name, env->work(name)));
+        auto w = shownWindow();
+        QVERIFY(w);
+        TfEdit *f = open(w.get(), name);
+        const QList<ShownNode> want{{"trigger: \":first\"", 9},
+                                    {"trigger: \":after-label\"", 17},
+                                    {"regex: \"(?P<n>\\\\d+)kg\"", 21},
+                                    {"triggers:", 31},
+                                    {"trigger: \":form\"", 42},
+                                    {"trigger: \":quoted\"", 49},
+                                    {"{replace: \"- trigger: in a flow value\", trigger: \":flow\"}", 51},
+                                    {"{ label: flow, triggers: [\":f1\", \":f2\"] }", 52},
+                                    {"regex: \"flow(\\\\d)\"", 55},
+                                    {"trigger: \":next-line\"", 63},
+                                    {"trigger: \":last\"", 68}};
+        QCOMPARE(describe(shownNodes(w.get())), describe(want));
+
+        f->Memo1->setCaret(12, 4); // the dash of the label-first match
+        QCOMPARE(selectedNode(w.get()), QStringLiteral("trigger: \":after-label\""));
+        f->Memo1->setCaret(15, 8); // its block text's "- trigger:" line
+        QCOMPARE(selectedNode(w.get()), QStringLiteral("trigger: \":after-label\""));
+        f->Memo1->setCaret(28, 8); // the "- triggers:" item inside the vars
+        QCOMPARE(selectedNode(w.get()), QStringLiteral("triggers:"));
+        f->Memo1->setCaret(58, 0); // the match without a trigger belongs to none
+        QCOMPARE(selectedNode(w.get()), QStringLiteral("regex: \"flow(\\\\d)\""));
+
+        f->Memo1->setCaret(0, 0);
+        QTreeWidgetItem *form = w->TVFile->topLevelItem(4);
+        QTest::mouseClick(w->TVFile->viewport(), Qt::LeftButton, {}, w->TVFile->visualItemRect(form).center());
+        QCOMPARE(f->Memo1->caretLine(), 42);
+        QCOMPARE(f->Memo1->caretColumn(), 0);
+
+        // Sorted by name, the nodes are the same.
+        w->iTVText->trigger();
+        QCOMPARE(shownNodes(w.get()).size(), want.size());
+        f->Memo1->setCaret(36, 0); // inside the form's text
+        QCOMPARE(selectedNode(w.get()), QStringLiteral("trigger: \":form\""));
+    }
+
+    // Every file of the hub sample shows one node per match with a trigger, as YAML reads it.
+    void hubFiles()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        QDirIterator it(QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample"), {"*.yml"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QList<ShownNode> want = parsedNodes(file.readAll());
+            TfEdit *f = w->OpenFile(path);
+            QVERIFY(f);
+            w->PgCtrlFile->setCurrentIndex(1);
+            const QList<ShownNode> shown = shownNodes(w.get());
+            if (want.isEmpty())
+                QCOMPARE(shown.size(), 1); // the placeholder
+            else
+                QVERIFY2(shown == want, qPrintable(path));
+            {
+                Dialogs::DialogScript script;
+                QVERIFY(w->CloseOneFrame(f));
+            }
+            ++files;
+        }
+        QVERIFY(files > 0);
     }
 
     void itemColoursFollowTheTheme()

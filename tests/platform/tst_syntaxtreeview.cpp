@@ -89,7 +89,7 @@ private slots:
         QTest::newRow("other key") << "  - replace: trigger" << "";
         QTest::newRow("label first") << "  - label: x" << "";
         QTest::newRow("comment") << "  # - trigger: x" << "";
-        QTest::newRow("two blanks after dash") << "  -  trigger: x" << "";
+        QTest::newRow("two blanks after dash") << "  -  trigger: x" << "trigger: x";
         QTest::newRow("empty") << "" << "";
     }
     void blockStartLines()
@@ -119,16 +119,16 @@ private slots:
             texts << b.text;
             lines << b.line;
         }
-        // A block text's own "- trigger:" line also begins like a block: the rule looks at lines.
+        // A block text's own "- trigger:" line is part of its match, no match of its own.
         QCOMPARE(texts, (QStringList{"trigger: ':b'", "regex: 'a(?P<x>\\d)'", "triggers: [':c', ':cc']",
-                                     "trigger: inside a block text", "{ trigger: ':a', replace: ay }"}));
-        QCOMPARE(lines, (QList<int>{1, 4, 6, 8, 9}));
+                                     "{ trigger: ':a', replace: ay }"}));
+        QCOMPARE(lines, (QList<int>{1, 4, 6, 9}));
     }
 
     void fillsFromTheBoundMemo()
     {
         Pane p(QString::fromLatin1(Sample));
-        QCOMPARE(p.tree->topLevelItemCount(), 5);
+        QCOMPARE(p.tree->topLevelItemCount(), 4);
         QCOMPARE(SyntaxTreeView::nodeLine(p.tree->topLevelItem(2)), 6);
         QVERIFY(!p.tree->isPlaceholder(p.tree->topLevelItem(0)));
     }
@@ -171,14 +171,14 @@ private slots:
     void fillsOnceNeeded()
     {
         Pane p(QString::fromLatin1(Sample));
-        QCOMPARE(p.tree->topLevelItemCount(), 5);
+        QCOMPARE(p.tree->topLevelItemCount(), 4);
         QSignalSpy refilled(p.tree, &SyntaxTreeView::refilled);
         p.tree->hide();
         p.memo->setText(QStringLiteral("matches:\n  - trigger: ':one'\n    replace: 1\n"));
         QVERIFY(p.tree->refillPending());
         QTest::qWait(50); // longer than the refill delay
         QCOMPARE(refilled.count(), 0);
-        QCOMPARE(p.nodes().size(), 5);
+        QCOMPARE(p.nodes().size(), 4);
         p.tree->show();
         QCOMPARE(refilled.count(), 1);
         QCOMPARE(p.nodes(), QStringList{"trigger: ':one'"});
@@ -190,7 +190,7 @@ private slots:
         p.tree->refillWhenNeeded();
         QVERIFY(p.tree->refillPending());
         p.tree->ensureFilled();
-        QCOMPARE(p.nodes().size(), 5);
+        QCOMPARE(p.nodes().size(), 4);
         QCOMPARE(refilled.count(), 2);
         p.tree->ensureFilled();
         QCOMPARE(refilled.count(), 2);
@@ -199,7 +199,7 @@ private slots:
         p.tree->show();
         p.memo->setText(QStringLiteral("matches:\n"));
         p.tree->refillWhenNeeded();
-        QCOMPARE(p.nodes().size(), 5);
+        QCOMPARE(p.nodes().size(), 4);
         QTRY_COMPARE(refilled.count(), 3);
         QVERIFY(p.nodes().isEmpty());
         QVERIFY(!p.tree->refillPending());
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(p.memo->caretLine(), 5); // the caret stays
         QVERIFY(!(p.tree->topLevelItem(0)->flags() & Qt::ItemIsSelectable));
         // The unbound tree no longer follows the memo.
-        p.memo->setText(QStringLiteral("  - trigger: x\n"));
+        p.memo->setText(QStringLiteral("matches:\n  - trigger: x\n"));
         QTest::qWait(50);
         QCOMPARE(p.nodes(), QStringList{"Open a file"});
     }
@@ -281,10 +281,10 @@ private slots:
     {
         Pane p(QString::fromLatin1(Sample));
         p.tree->setSortedByName(true);
-        QCOMPARE(p.nodes(), (QStringList{"regex: 'a(?P<x>\\d)'", "trigger: ':b'", "trigger: inside a block text",
-                                         "triggers: [':c', ':cc']", "{ trigger: ':a', replace: ay }"}));
+        QCOMPARE(p.nodes(), (QStringList{"regex: 'a(?P<x>\\d)'", "trigger: ':b'", "triggers: [':c', ':cc']",
+                                         "{ trigger: ':a', replace: ay }"}));
         // A refill while sorted stays sorted.
-        p.memo->setText(QStringLiteral("  - trigger: z\n  - trigger: a\n"));
+        p.memo->setText(QStringLiteral("matches:\n  - trigger: z\n  - trigger: a\n"));
         p.tree->refill();
         QCOMPARE(p.nodes(), (QStringList{"trigger: a", "trigger: z"}));
         p.tree->setSortedByName(false);
