@@ -665,7 +665,12 @@ private slots:
             }
             // what the writer gives back of the file unedited, under Matchdash's header
             QByteArrayList unedited = lines(emitted(LoadYAMLString(joined(text).toStdString())));
-            const qsizetype matchesLine = unedited.indexOf("matches:");
+            // (a comment after "matches:" stays on its line)
+            qsizetype matchesLine = -1;
+            for (qsizetype i = 0; i < unedited.size() && matchesLine < 0; ++i) {
+                if (unedited.at(i) == "matches:" || unedited.at(i).startsWith("matches: #"))
+                    matchesLine = i;
+            }
             QVERIFY2(matchesLine >= 0, qPrintable(where));
             unedited = unedited.mid(0, matchesLine) + header() + unedited.mid(matchesLine);
             // each edit of the match the comment is in, and the first edit of each other match
