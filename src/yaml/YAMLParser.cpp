@@ -1059,8 +1059,16 @@ struct TYAMLParser::TImpl {
             Error("Expected anchor");
         const std::string name = FCur.Value;
         Next();
+        std::optional<std::string> keyLine;
+        if (FKeyLineValue && SameLineCommentFollows()) {
+            // "key: &a # note" over a value on the next lines: the note stays on the key's line
+            keyLine = FCur.Prefix;
+            Next();
+        }
         const std::size_t before = FNodes + FExpanded;
         IYAMLValuePtr v = ParseValue(parent, tag, ctx);
+        if (keyLine)
+            FOpenLineComment = std::move(keyLine);
         if (FAnchorMap.count(name))
             Error("Anchor \"" + name + "\" already defined");
         FAnchorMap.emplace(name, v);
