@@ -653,7 +653,8 @@ struct TYAMLParser::TImpl {
         const IYAMLValuePtr self = map;
         const int level = FCur.IndentLevel;
         FKeyLineValue = false;
-        // the keys as written and the merge keys among them, kept when there is a merge key
+        // the keys as written and the merge keys among them, gathered from the first merge key on
+        bool merging = false;
         std::vector<std::string> order;
         std::vector<IYAMLValuePtr> sources;
         for (;;) {
@@ -698,11 +699,22 @@ struct TYAMLParser::TImpl {
                 Next();
             }
             FAliasRead = false;
-            if (key == "<<" && !quoted && value.HasNode() && (FlushPairs(*map, pairs.List), Merge(map, value.Node()))) {
-                order.push_back(key);
-                sources.push_back(value.Node());
-            } else {
-                if (std::find(order.begin(), order.end(), key) == order.end())
+            bool merged = false;
+            if (key == "<<" && !quoted && value.HasNode()) {
+                FlushPairs(*map, pairs.List);
+                const int had = map->GetCount();
+                merged = Merge(map, value.Node());
+                if (merged) {
+                    // the keys written before the first merge key are the mapping's so far
+                    for (int i = 0; !merging && i < had; ++i)
+                        order.push_back(map->GetKey(i));
+                    merging = true;
+                    order.push_back(key);
+                    sources.push_back(value.Node());
+                }
+            }
+            if (!merged) {
+                if (merging && std::find(order.begin(), order.end(), key) == order.end())
                     order.push_back(key);
                 PutPair(*map, pairs.List, key, std::move(value));
             }

@@ -806,8 +806,11 @@ bool TYAMLWriterImpl::FlowPossible(const IYAMLValuePtr& value, int depth) const
     if (t == vtSet)
         return false;
     // merge keys are written in block form, where each stands on its line
-    if (t == vtMapping && value->AsMapping()->GetMergeKeys())
-        return false;
+    if (t == vtMapping) {
+        const auto* m = dynamic_cast<const TYAMLMapping*>(value.get());
+        if (m ? m->GetMergeKeys() != nullptr : value->AsMapping()->GetMergeKeys() != nullptr)
+            return false;
+    }
     bool ok = true;
     if (t == vtMapping)
         ForEachPair(value, [&](const std::string&, const IYAMLValuePtr& v) { ok = ok && FlowPossible(v, depth + 1); });
@@ -1226,6 +1229,11 @@ bool TYAMLWriterImpl::EmitOnOneLine(const IYAMLValuePtr& collection, int col, st
 template <typename F>
 void TYAMLWriterImpl::ForEachWrittenPair(const IYAMLValuePtr& mapping, F&& f)
 {
+    const auto* concrete = dynamic_cast<const TYAMLMapping*>(mapping.get());
+    if (concrete && !concrete->GetMergeKeys()) {
+        ForEachPair(mapping, f);
+        return;
+    }
     const IYAMLMappingPtr m = mapping->IsMapping() ? mapping->AsMapping() : nullptr;
     const TYAMLMergeKeys* merges = m ? m->GetMergeKeys() : nullptr;
     if (!merges) {
