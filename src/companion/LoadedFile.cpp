@@ -262,6 +262,15 @@ int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index)
     RebuildMatch(values, target);
     // the old entries, which other places may still name, as they were read
     KeepAnchoredPairs(oldPairs, target);
+    // An anchored value the edit replaced stands at the next place that names it: the comment
+    // of the edited line stays there (with the new value), the next place keeps its own.
+    for (const auto &[key, was] : oldPairs) {
+        if (was && !AnchorOf(*was).empty() && !IsCollectionType(was->GetValueType()) && !was->GetComment().empty()
+            && target->ContainsKey(key) && target->GetValue(key) != was) {
+            was->SetComment(std::string());
+            SetCommentSource(*was, std::string());
+        }
+    }
     for (const auto &[key, source] : afterAlias) {
         if (target->ContainsKey(key) && !(target->GetCommentPlaces() && target->GetCommentPlaces()->CommentAfterAlias(key)))
             target->CommentPlaces().AfterAlias.emplace_back(key, source);

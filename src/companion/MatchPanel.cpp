@@ -510,7 +510,7 @@ class SavedComments
 {
 public:
     explicit SavedComments(const IYAMLMappingPtr &m)
-        : FHas(m->HasComments()), FOwn(m->GetComment()), FPlaces(m->TakeCommentPlaces())
+        : FHas(m->HasComments()), FOwn(m->GetComment()), FPlaces(m->TakeCommentPlaces()), FMerges(m->TakeMergeKeys())
     {
         if (FHas)
             FComments = m->GetComments();
@@ -523,6 +523,7 @@ public:
     }
     void RestoreTo(const IYAMLMappingPtr &m)
     {
+        RestoreMerges(m);
         if (FHas)
             m->SetComments(&FComments);
         if (!FOwn.empty())
@@ -554,15 +555,44 @@ public:
         carry.insert(carry.end(), FPlaces->After.begin(), FPlaces->After.end());
         places->After = std::move(carry);
         places->BeforeItem = std::move(FPlaces->BeforeItem);
+        // the comment on a key's line stays on it while the key does
+        for (auto &[key, source] : FPlaces->AfterAlias) {
+            if (m->ContainsKey(key) || key == "<<")
+                places->AfterAlias.emplace_back(key, std::move(source));
+        }
         if (!places->Empty())
             m->SetCommentPlaces(std::move(places));
     }
 
 private:
+    // The merge keys stay where they were written. A key they give that the panel no longer
+    // writes (a switch turned off, a text emptied) is written as turned off, else the merge
+    // would bring the old value back.
+    void RestoreMerges(const IYAMLMappingPtr &m)
+    {
+        if (!FMerges)
+            return;
+        for (const std::string &key : FKeys) {
+            if (m->ContainsKey(key))
+                continue;
+            const IYAMLValuePtr merged = FMerges->Merged(key);
+            if (!merged)
+                continue;
+            if (merged->GetValueType() == vtBoolean)
+                m->AddOrSetValue(key, false, std::string());
+            else if (merged->IsSequence())
+                m->AddOrSetSequence(key, std::string());
+            else
+                m->AddOrSetValue(key, std::string(), std::string());
+        }
+        m->SetMergeKeys(std::move(FMerges));
+    }
+
     bool FHas;
     TYAMLStrings FComments;
     std::string FOwn;
     TYAMLCommentPlacesPtr FPlaces;
+    TYAMLMergeKeysPtr FMerges;
     std::vector<std::string> FKeys;
     struct TValueComment
     {

@@ -908,14 +908,14 @@ void TfMain::FillPanel()
     EditST->setText(has(m, "search_terms") ? commatext::Join(itemTexts(sequence(m, "search_terms"))) : QString());
     EditCmt->setText(text(m, "comment"));
 
-    // word boundaries: the first of the three keys present decides
+    // word boundaries: the first of the three keys that is on decides (a key turned off, as a
+    // save writes one that a merge key would turn on, decides nothing)
     QRadioButton *wordRadio = nullptr;
     const std::pair<const char *, QRadioButton *> words[] = {
         {"word", RadWdAll}, {"left_word", RadWdLt}, {"right_word", RadWdRt}};
     for (const auto &[key, radio] : words) {
-        if (has(m, key)) {
-            if (isTrue(text(m, key)))
-                wordRadio = radio;
+        if (has(m, key) && isTrue(text(m, key))) {
+            wordRadio = radio;
             break;
         }
     }

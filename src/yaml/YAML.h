@@ -147,6 +147,24 @@ struct TYAMLCommentPlaces {
 };
 using TYAMLCommentPlacesPtr = std::unique_ptr<TYAMLCommentPlaces>;
 
+// How a mapping's text wrote its merge keys ("<<: *base"). The reader resolves them: the mapping
+// holds the merged pairs, so that whoever reads it sees them. The writer writes the merge keys
+// again and leaves out the pairs they still give.
+struct TYAMLMergeKeys {
+    // The keys as the text wrote them, in its order, "<<" at the place of each merge key (the
+    // keys merged in are not among them).
+    std::vector<std::string> Order;
+    // The value of each merge key, in the text's order: a mapping (often an alias's node), or a
+    // sequence of mappings.
+    std::vector<IYAMLValuePtr> Sources;
+
+    // The value the merge keys give a key (that of the first mapping holding it), null for none.
+    IYAMLValuePtr Merged(const std::string& key) const;
+};
+using TYAMLMergeKeysPtr = std::unique_ptr<TYAMLMergeKeys>;
+// Whether a value is what the merge keys give: the same data, a boolean of the same truth.
+bool SameMergedValue(const IYAMLValuePtr& value, const IYAMLValuePtr& merged);
+
 // The comment text of a source comment line: what follows "#", without the blanks around it.
 std::string CommentTextOf(const std::string& line);
 
@@ -352,6 +370,10 @@ class IYAMLSet : public virtual IYAMLSequence {
 class IYAMLMapping : public virtual IYAMLCollection {
 public:
     virtual const std::string& GetKey(int index) const = 0;
+    // The merge keys the text wrote (null when none); Clear drops them.
+    virtual const TYAMLMergeKeys* GetMergeKeys() const = 0;
+    virtual TYAMLMergeKeysPtr TakeMergeKeys() = 0;
+    virtual void SetMergeKeys(TYAMLMergeKeysPtr merges) = 0;
     virtual std::string GetString(const std::string& key) = 0;
     virtual std::int32_t GetInteger(const std::string& key) = 0;
     virtual std::int64_t GetInt64(const std::string& key) = 0;

@@ -544,6 +544,7 @@ protected:
         TYAMLCommentPlacesPtr Places;
         // key to place in the pairs; the texts are those of the pairs' keys
         std::unique_ptr<std::unordered_map<std::string_view, int>> Index;
+        TYAMLMergeKeysPtr Merges; // mappings only
     };
     // The comment lines before a collection as the reader found them, when nothing else is
     // kept: one block of the node store, the lines (parted by line feeds) right after it.
@@ -604,6 +605,7 @@ protected:
         more->Comments.clear();
         more->Places.reset();
         more->Index.reset();
+        more->Merges.reset();
     }
     // Drops the source form of the comment texts (the lines before the collection).
     void DropBeforeLines()
@@ -773,6 +775,13 @@ public:
 
     // IYAMLMapping
     const std::string& GetKey(int index) const override;
+    const TYAMLMergeKeys* GetMergeKeys() const override { return FMore.Full() ? FMore.Full()->Merges.get() : nullptr; }
+    TYAMLMergeKeysPtr TakeMergeKeys() override { return FMore.Full() ? std::move(FMore.Full()->Merges) : nullptr; }
+    void SetMergeKeys(TYAMLMergeKeysPtr merges) override
+    {
+        if (merges || FMore.Full())
+            More().Merges = std::move(merges);
+    }
     std::string GetString(const std::string& key) override;
     std::int32_t GetInteger(const std::string& key) override;
     std::int64_t GetInt64(const std::string& key) override;

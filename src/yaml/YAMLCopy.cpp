@@ -84,6 +84,10 @@ IYAMLValuePtr CopyAt(const IYAMLValuePtr& value, const IYAMLValuePtr& parent, in
         copy->SetTag(value->GetTag());
     if (IsCollectionType(type))
         CopyComments(value, copy, items);
+    // the merge keys name the same nodes
+    if (type == vtMapping)
+        if (const TYAMLMergeKeys* merges = value->AsMapping()->GetMergeKeys())
+            copy->AsMapping()->SetMergeKeys(std::make_unique<TYAMLMergeKeys>(*merges));
     return copy;
 }
 
@@ -128,6 +132,42 @@ IYAMLValuePtr CopyValue(const IYAMLValuePtr& value, const IYAMLValuePtr& parent)
 bool SameData(const IYAMLValuePtr& a, const IYAMLValuePtr& b)
 {
     return SameDataAt(a, b, 0);
+}
+
+IYAMLValuePtr TYAMLMergeKeys::Merged(const std::string& key) const
+{
+    for (const IYAMLValuePtr& source : Sources) {
+        if (!source)
+            continue;
+        if (source->IsMapping()) {
+            const IYAMLMappingPtr m = source->AsMapping();
+            if (m->ContainsKey(key))
+                return m->GetValue(key);
+        } else if (source->IsSequence()) {
+            const IYAMLSequencePtr s = source->AsSequence();
+            for (int i = 0; i < s->GetCount(); ++i) {
+                const IYAMLValuePtr item = s->GetItem(i);
+                if (item && item->IsMapping() && item->AsMapping()->ContainsKey(key))
+                    return item->AsMapping()->GetValue(key);
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool SameMergedValue(const IYAMLValuePtr& value, const IYAMLValuePtr& merged)
+{
+    if (!value || !merged)
+        return false;
+    if (SameData(value, merged))
+        return true;
+    if (value->GetValueType() != vtBoolean || merged->GetValueType() != vtBoolean || value->GetTag() != merged->GetTag())
+        return false;
+    try {
+        return value->AsBoolean() == merged->AsBoolean();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace Orvane::YAML

@@ -155,19 +155,12 @@ void TYAMLMapping::MergeMapping(const IYAMLMappingPtr& other)
         IYAMLValuePtr node;
         switch (source->GetValueType()) {
         case vtNull:
-            node = TYAMLValue::Create(Self(), vtNull, std::string());
-            break;
         case vtBoolean:
-            node = TYAMLValue::Create(Self(), vtBoolean, source->AsBoolean() ? "True" : "False", source->GetTag());
-            break;
         case vtInteger:
-            node = TYAMLValue::Create(Self(), vtInteger, std::to_string(source->AsInteger()), source->GetTag());
-            break;
         case vtFloat:
-            node = TYAMLValue::Create(Self(), vtFloat, FloatToYAMLText(source->AsFloat()), source->GetTag());
-            break;
         case vtString:
-            node = TYAMLValue::Create(Self(), vtString, source->GetRawValue(), source->GetTag());
+            // a copy of the scalar's own, with its text as written ("True", "0x1F", "~" stay)
+            node = TYAMLValue::Create(Self(), source->GetValueType(), source->GetRawValue(), source->GetTag());
             break;
         default:
             node = source; // collections, timestamps: the same node, shared

@@ -2,6 +2,7 @@
 
 #include "YAMLClasses.h"
 
+#include <optional>
 #include <algorithm>
 #include <cstdlib>
 
@@ -222,6 +223,13 @@ struct TYAMLParser::TImpl {
     TYAMLTagDirectives FTagDirectives;
     int FDepth = 0;
     bool FAliasRead = false; // the value just read was an alias
+    // The value being read is a block key's, begun on the key's line; the comment after the
+    // "[" of such a value, which the key's line keeps.
+    bool FKeyLineValue = false;
+    std::optional<std::string> FOpenLineComment;
+    // The indentation of the comment lines inside a flow list: that of the key whose value it
+    // is, where the block form's entries stand.
+    int FFlowLineIndent = 0;
     // Nodes read from the text, and nodes that aliases stand for (only these count against
     // the budget: a large file without aliases is no attack).
     std::size_t FNodes = 0;
@@ -365,6 +373,56 @@ struct TYAMLParser::TImpl {
             return;
         seq->CommentPlaces().BeforeItem.emplace_back(item.MakeNode(self).get(), std::move(FPendingSource));
         DropPending();
+    }
+    // Comment lines inside a flow list, which has no lines of its own in the block form it is
+    // written in: each line as its "#" and text, the indentation up to the writer.
+    TYAMLStrings FlowLines() const
+    {
+        TYAMLStrings lines;
+        for (const std::string& line : FPendingSource) {
+            const std::size_t hash = line.find('#');
+            lines.push_back(hash == std::string::npos ? line
+                                                      : std::string(static_cast<std::size_t>(FFlowLineIndent), ' ') + line.substr(hash));
+        }
+        return lines;
+    }
+    // Comment lines before an entry of a flow list: before a scalar entry as its lines, before
+    // a collection as that collection's (given when it was made).
+    void GiveFlowItemComments(const std::shared_ptr<TYAMLSequence>& seq, const IYAMLValuePtr& self, TYAMLEntry& item)
+    {
+        if (FPendingSource.empty() || !IsScalarType(item.Type()))
+            return;
+        seq->CommentPlaces().BeforeItem.emplace_back(item.MakeNode(self).get(), FlowLines());
+        DropPending();
+    }
+    // Whether a flow list read holds a comment (which its block form keeps): on an entry, or
+    // lines before an entry or before its end.
+    static bool CommentsWithin(TYAMLSequence& seq)
+    {
+        if (const TYAMLCommentPlaces* places = seq.GetCommentPlaces(); places && !places->Empty())
+            return true;
+        for (int i = 0; i < seq.GetCount(); ++i) {
+            const IYAMLValuePtr item = seq.GetItem(i);
+            if (!item->GetComment().empty())
+                return true;
+            if (const auto* c = dynamic_cast<const IYAMLCollection*>(item.get()); c && (c->HasComments() || c->GetCommentPlaces()))
+                return true;
+        }
+        return false;
+    }
+    // The comment after an entry's comma: the entry's own, unless it has one.
+    void TakeFlowItemComment(const IYAMLValuePtr& self, TYAMLEntry& item)
+    {
+        if (FCur.Value.empty())
+            return;
+        const IYAMLValuePtr node = item.MakeNode(self);
+        if (!node->GetComment().empty()) {
+            Pend();
+            return;
+        }
+        node->SetComment(FCur.Value);
+        if (FCur.Prefix != " " + FCur.Value)
+            SetCommentSource(*node, FCur.Prefix);
     }
     // A same-line comment follows the token just read.
     bool SameLineCommentFollows() const { return Kind() == K::Comment && FCur.Line == FPrevEndLine; }
@@ -594,6 +652,11 @@ struct TYAMLParser::TImpl {
         GiveComments(map, parent != nullptr);
         const IYAMLValuePtr self = map;
         const int level = FCur.IndentLevel;
+        FKeyLineValue = false;
+        // the keys as written and the merge keys among them, gathered from the first merge key on
+        bool merging = false;
+        std::vector<std::string> order;
+        std::vector<IYAMLValuePtr> sources;
         for (;;) {
             if (FJSONMode && Kind() == K::Value)
                 Error("Object keys must be quoted strings in JSON");
@@ -611,18 +674,48 @@ struct TYAMLParser::TImpl {
             Next();
             Expect(K::Colon);
             FAliasRead = false;
+            if (!inFlow && SameLineCommentFollows()) {
+                // a comment after the colon of a value that starts on the next line stays on
+                // its key's line
+                map->CommentPlaces().AfterAlias.emplace_back(key, FCur.Prefix);
+                Next();
+            }
+            FKeyLineValue = !inFlow;
+            FFlowLineIndent = ctx.SeqMin;
+            FOpenLineComment.reset();
             TYAMLEntry value = inFlow && (Kind() == K::Comma || Kind() == K::RBracket || Kind() == K::RBrace) && !FJSONMode
                 ? NullEntry(self, std::string())
                 : ParseEntry(self, std::string(), ctx);
+            FKeyLineValue = false;
+            if (FOpenLineComment) {
+                // the comment after the "[" of a flow list: on its key's line too
+                if (!map->CommentPlaces().CommentAfterAlias(key))
+                    map->CommentPlaces().AfterAlias.emplace_back(key, *FOpenLineComment);
+                FOpenLineComment.reset();
+            }
             if (FAliasRead && !inFlow && SameLineCommentFollows()) {
                 // the comment after an alias stays on its key's line
                 map->CommentPlaces().AfterAlias.emplace_back(key, FCur.Prefix);
                 Next();
             }
             FAliasRead = false;
-            if (key == "<<" && !quoted && value.HasNode() && (FlushPairs(*map, pairs.List), Merge(map, value.Node()))) {
-                // merged
-            } else {
+            bool merged = false;
+            if (key == "<<" && !quoted && value.HasNode()) {
+                FlushPairs(*map, pairs.List);
+                const int had = map->GetCount();
+                merged = Merge(map, value.Node());
+                if (merged) {
+                    // the keys written before the first merge key are the mapping's so far
+                    for (int i = 0; !merging && i < had; ++i)
+                        order.push_back(map->GetKey(i));
+                    merging = true;
+                    order.push_back(key);
+                    sources.push_back(value.Node());
+                }
+            }
+            if (!merged) {
+                if (merging && std::find(order.begin(), order.end(), key) == order.end())
+                    order.push_back(key);
                 PutPair(*map, pairs.List, key, std::move(value));
             }
             if (inFlow)
@@ -636,6 +729,12 @@ struct TYAMLParser::TImpl {
             break;
         }
         EndPairs(*map, pairs.List);
+        if (!sources.empty()) {
+            auto merges = std::make_unique<TYAMLMergeKeys>();
+            merges->Order = std::move(order);
+            merges->Sources = std::move(sources);
+            map->SetMergeKeys(std::move(merges));
+        }
         return map;
     }
 
@@ -669,6 +768,7 @@ struct TYAMLParser::TImpl {
             seq = TYAMLSequence::Create(parent, tag);
         Count(1);
         GiveComments(seq, parent != nullptr);
+        FKeyLineValue = false;
         const IYAMLValuePtr self = seq;
         const K itemKind = isSet ? K::SetItem : K::SequenceItem;
         const int level = FCur.IndentLevel;
@@ -678,10 +778,17 @@ struct TYAMLParser::TImpl {
             ctx.MinIndent = level + 1;
             ctx.SeqMin = level + 1;
             Next();
+            FAliasRead = false;
             TYAMLEntry item = ParseEntry(self, std::string(), ctx);
             // a set's members are texts: a collection there is a complex key
             if (isSet && !IsScalarType(item.Type()))
                 Error("complex keys in non flow format are not currently supported");
+            if (FAliasRead && !FPendingSource.empty() && !IsScalarType(item.Type())) {
+                // the lines above an alias item stand above it (the node is another place's)
+                seq->CommentPlaces().BeforeItem.emplace_back(item.MakeNode(self).get(), std::move(FPendingSource));
+                DropPending();
+            }
+            FAliasRead = false;
             GiveItemComments(seq, self, item);
             if (isSet)
                 seq->AddEntry(std::move(item));
@@ -726,7 +833,25 @@ struct TYAMLParser::TImpl {
         Count(1);
         GiveComments(seq, parent != nullptr);
         const IYAMLValuePtr self = seq;
+        const bool keyLine = FKeyLineValue;
+        FKeyLineValue = false;
+        const int savedIndent = FFlowLineIndent;
+        if (!keyLine)
+            FFlowLineIndent = 0;
+        struct TRestore {
+            int& Indent;
+            int Saved;
+            ~TRestore() { Indent = Saved; }
+        } restore{FFlowLineIndent, savedIndent};
         Expect(K::LBracket);
+        // A list over several lines keeps its comments with its entries (written as a block
+        // list): the comment after "[" on the key's line, the comment after an entry's comma
+        // with the entry, comment lines before an entry with it and those before "]" at its end.
+        std::optional<std::pair<std::string, std::string>> open; // text, source
+        if (!FJSONMode && SameLineCommentFollows()) {
+            open.emplace(FCur.Value, FCur.Prefix);
+            Next();
+        }
         SkipNewLinesAndComments();
         if (Kind() != K::RBracket) {
             if (FJSONMode && Kind() == K::Comma)
@@ -737,9 +862,15 @@ struct TYAMLParser::TImpl {
                 if (FJSONMode && (Kind() == K::Value || Kind() == K::QuotedString) && PeekKind() == K::Colon)
                     Error("Invalid syntax: object key-value pairs are not allowed in JSON arrays");
                 items.List.push_back(ParseEntry(self, std::string(), FlowCtx()));
+                if (!FJSONMode)
+                    GiveFlowItemComments(seq, self, items.List.back());
                 SkipNewLinesAndComments();
                 if (Kind() == K::Comma) {
                     Next();
+                    if (!FJSONMode && SameLineCommentFollows()) {
+                        TakeFlowItemComment(self, items.List.back());
+                        Next();
+                    }
                     SkipNewLinesAndComments();
                     if (FJSONMode && Kind() == K::Comma)
                         Error("Missing array element: consecutive commas are not allowed in JSON");
@@ -757,10 +888,44 @@ struct TYAMLParser::TImpl {
                 Error("Expected \",\" or \"]\" in flow sequence");
             }
         }
+        if (!FJSONMode && !FPendingSource.empty()) {
+            // comment lines before "]"
+            seq->CommentPlaces().After = FlowLines();
+            DropPending();
+        }
         Next(); // "]"
         seq->AdoptEntries(items.List);
         seq->ShrinkToFit();
         TakeSameLineComment(seq);
+        if (!seq->GetComment().empty() && seq->GetCount() > 0 && (open || CommentsWithin(*seq))) {
+            // A list written in block form for the comments inside: the comment after its "]"
+            // stays after its last entry.
+            const IYAMLValuePtr last = seq->GetItem(seq->GetCount() - 1);
+            if (IsScalarType(last->GetValueType()) && last->GetComment().empty()) {
+                last->SetComment(seq->GetComment());
+                SetCommentSource(*last, CommentSourceOf(*seq));
+                seq->SetComment(std::string());
+                SetCommentSource(*seq, std::string());
+            }
+        }
+        if (open) {
+            if (keyLine) {
+                FOpenLineComment = open->second;
+            } else if (seq->GetCount() > 0 && IsScalarType(seq->GetItem(0)->GetValueType())) {
+                // on a list that is no key's value: before its first entry
+                TYAMLCommentPlaces& places = seq->CommentPlaces();
+                const IYAMLValue* first = seq->GetItem(0).get();
+                auto at = std::find_if(places.BeforeItem.begin(), places.BeforeItem.end(),
+                                       [&](const auto& entry) { return entry.first == first; });
+                if (at == places.BeforeItem.end())
+                    at = places.BeforeItem.insert(places.BeforeItem.begin(), {first, TYAMLStrings()});
+                at->second.insert(at->second.begin(), "#" + open->second);
+            } else if (seq->GetComment().empty()) {
+                seq->SetComment(open->first);
+                if (open->second != " " + open->first)
+                    SetCommentSource(*seq, open->second);
+            }
+        }
         if (!parent)
             CheckAfterRootFlow(true);
         return seq;
@@ -772,6 +937,7 @@ struct TYAMLParser::TImpl {
         auto map = TYAMLMapping::Create(parent, tag);
         Count(1);
         GiveComments(map, parent != nullptr);
+        FKeyLineValue = false;
         const IYAMLValuePtr self = map;
         Expect(K::LBrace);
         SkipNewLinesAndComments();
@@ -905,8 +1071,16 @@ struct TYAMLParser::TImpl {
             Error("Expected anchor");
         const std::string name = FCur.Value;
         Next();
+        std::optional<std::string> keyLine;
+        if (FKeyLineValue && SameLineCommentFollows()) {
+            // "key: &a # note" over a value on the next lines: the note stays on the key's line
+            keyLine = FCur.Prefix;
+            Next();
+        }
         const std::size_t before = FNodes + FExpanded;
         IYAMLValuePtr v = ParseValue(parent, tag, ctx);
+        if (keyLine)
+            FOpenLineComment = std::move(keyLine);
         if (FAnchorMap.count(name))
             Error("Anchor \"" + name + "\" already defined");
         FAnchorMap.emplace(name, v);

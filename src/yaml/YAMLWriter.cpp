@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <cstdio>
 #include <deque>
+#include <unordered_set>
+#include <utility>
 
 namespace Orvane::YAML {
 
@@ -803,6 +805,12 @@ bool TYAMLWriterImpl::FlowPossible(const IYAMLValuePtr& value, int depth) const
     const TYAMLValueType t = value->GetValueType();
     if (t == vtSet)
         return false;
+    // merge keys are written in block form, where each stands on its line
+    if (t == vtMapping) {
+        const auto* m = dynamic_cast<const TYAMLMapping*>(value.get());
+        if (m ? m->GetMergeKeys() != nullptr : value->AsMapping()->GetMergeKeys() != nullptr)
+            return false;
+    }
     bool ok = true;
     if (t == vtMapping)
         ForEachPair(value, [&](const std::string&, const IYAMLValuePtr& v) { ok = ok && FlowPossible(v, depth + 1); });
@@ -1218,6 +1226,65 @@ bool TYAMLWriterImpl::EmitOnOneLine(const IYAMLValuePtr& collection, int col, st
     return true;
 }
 
+template <typename F>
+void TYAMLWriterImpl::ForEachWrittenPair(const IYAMLValuePtr& mapping, F&& f)
+{
+    const auto* concrete = dynamic_cast<const TYAMLMapping*>(mapping.get());
+    if (concrete && !concrete->GetMergeKeys()) {
+        ForEachPair(mapping, f);
+        return;
+    }
+    const IYAMLMappingPtr m = mapping->IsMapping() ? mapping->AsMapping() : nullptr;
+    const TYAMLMergeKeys* merges = m ? m->GetMergeKeys() : nullptr;
+    if (!merges) {
+        ForEachPair(mapping, f);
+        return;
+    }
+    // the keys as the text wrote them, the merge keys among them; then the keys added since,
+    // and the merged ones that now hold another value than the merge gives
+    std::unordered_set<std::string> written;
+    std::size_t source = 0;
+    for (const std::string& key : merges->Order) {
+        if (key == "<<") {
+            if (source < merges->Sources.size() && merges->Sources[source]) {
+                FMergeKey = true;
+                try {
+                    f(key, merges->Sources[source]);
+                } catch (...) {
+                    FMergeKey = false;
+                    throw;
+                }
+                FMergeKey = false;
+            }
+            ++source;
+            continue;
+        }
+        if (!m->ContainsKey(key) || !written.insert(key).second)
+            continue;
+        f(key, m->GetValue(key));
+    }
+    for (int i = 0; i < m->GetCount(); ++i) {
+        const std::string& key = m->GetKey(i);
+        if (written.count(key))
+            continue;
+        const IYAMLValuePtr value = m->GetValue(key);
+        if (SameMergedValue(value, merges->Merged(key)))
+            continue;
+        f(key, value);
+    }
+}
+
+void TYAMLWriterImpl::AppendKeyLineComment(const IYAMLValuePtr& mapping, const std::string& key, std::string& out) const
+{
+    if (!mapping)
+        return;
+    if (const TYAMLCommentPlaces* places = PlacesOf(mapping))
+        if (const std::string* source = places->CommentAfterAlias(key)) {
+            out += " #";
+            AppendSanitizedComment(*source, out);
+        }
+}
+
 void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col, bool lines)
 {
     Enter();
@@ -1226,7 +1293,7 @@ void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col, bool li
     if (!EmitOnOneLine(mapping, col, "{}")) {
         EmitOwnCommentLine(mapping, col);
         const TPairLayout layout{col, std::string_view(), col, col + FIndentSize, col + FIndentSize, col + FIndentSize};
-        ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
+        ForEachWrittenPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
             EmitKeyLines(mapping, key, col);
             EmitPair(key, v, layout, false, mapping);
         });
@@ -1238,9 +1305,13 @@ void TYAMLWriterImpl::EmitMapping(const IYAMLValuePtr& mapping, int col, bool li
 void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem,
                                const IYAMLValuePtr& mapping)
 {
+    const bool mergeKey = std::exchange(FMergeKey, false);
     BeginLine(layout.LineCol);
     FLine += layout.Prefix;
-    AppendQuoted(key, FLine);
+    if (mergeKey)
+        FLine += key;
+    else
+        AppendQuoted(key, FLine);
     if (!value) {
         FLine += ": ";
         EndLine();
@@ -1249,14 +1320,16 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
     if (const std::string* alias = AliasFor(*value)) {
         FLine += ": *";
         FLine += *alias;
-        if (const TYAMLCommentPlaces* places = PlacesOf(mapping))
-            if (const std::string* source = places->CommentAfterAlias(key)) {
-                FLine += " #";
-                AppendSanitizedComment(*source, FLine);
-            }
+        AppendKeyLineComment(mapping, key, FLine);
         EndLine();
         return;
     }
+    // A comment the key's line kept, where the value (written in full: the first place of an
+    // anchor that an alias named there before) carries none of its own.
+    const auto keyLineComment = [&] {
+        if (value->GetComment().empty())
+            AppendKeyLineComment(mapping, key, FLine);
+    };
     const TYAMLValueType t = value->GetValueType();
     if (t == vtSequence || t == vtSet || t == vtMapping) {
         {
@@ -1284,6 +1357,7 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
             AppendTagPrefix(*value, FLine);
             AppendFlow(value, FLine, 0);
             AppendComment(*value, FLine);
+            keyLineComment();
             EndLine();
             return;
         }
@@ -1294,6 +1368,7 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
             FLine.push_back(' ');
             FLine += tag;
         }
+        AppendKeyLineComment(mapping, key, FLine);
         EndLine();
         // Only "- " items may stand in the key's own column; "? " items, "[]" and the
         // set's "!!set {}" must stand deeper.
@@ -1313,12 +1388,14 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
         if (const char chomp = ChompFor(value->GetRawValue()))
             FLine.push_back(chomp);
         AppendComment(*value, FLine);
+        keyLineComment();
         EndLine();
         EmitBlockScalar(value->GetRawValue(), layout.BlockCol);
         return;
     }
     AppendScalar(*value, FLine, false);
     AppendComment(*value, FLine);
+    keyLineComment();
     EndLine();
 }
 
@@ -1331,6 +1408,23 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
     if (!EmitOnOneLine(sequence, col, "[]")) {
         EmitOwnCommentLine(sequence, col);
         const int next = col + FIndentSize;
+        // The lines before an item; a node standing in the list more than once (an alias) has
+        // the lines of each place in turn.
+        std::unordered_map<const IYAMLValue*, std::size_t> placesMet;
+        const auto emitLinesBefore = [&](const IYAMLValuePtr& item) {
+            const TYAMLCommentPlaces* places = PlacesOf(sequence);
+            if (!places)
+                return;
+            std::size_t skip = placesMet[item.get()]++;
+            for (const auto& [node, lines] : places->BeforeItem) {
+                if (node != item.get())
+                    continue;
+                if (skip-- == 0) {
+                    EmitSourceLines(lines, col);
+                    return;
+                }
+            }
+        };
         ForEachItem(sequence, [&](const IYAMLValuePtr& item) {
             const bool itemGap = gapFree;
             gapFree = true;
@@ -1341,6 +1435,7 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                 return;
             }
             if (const std::string* alias = AliasFor(*item)) {
+                emitLinesBefore(item);
                 BeginLine(col);
                 FLine += "- *";
                 FLine += *alias;
@@ -1402,9 +1497,7 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                 }
                 return;
             }
-            if (const TYAMLCommentPlaces* places = PlacesOf(sequence))
-                if (const TYAMLStrings* lines = places->LinesBeforeItem(item.get()))
-                    EmitSourceLines(*lines, col);
+            emitLinesBefore(item);
             BeginLine(col);
             FLine += "- ";
             if (!tag.empty()) {
@@ -1440,7 +1533,7 @@ void TYAMLWriterImpl::EmitMappingItem(const IYAMLValuePtr& mapping, int col, boo
     const TPairLayout firstLayout{col, "- ", keyCol, std::max(col + FIndentSize, keyCol), deep, deep};
     const TPairLayout laterLayout{col, "  ", keyCol, std::max(col + 2 * FIndentSize, keyCol), deep, deep};
     bool first = true;
-    ForEachPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
+    ForEachWrittenPair(mapping, [&](const std::string& key, const IYAMLValuePtr& v) {
         EmitKeyLines(mapping, key, first ? col : keyCol);
         EmitPair(key, v, first ? firstLayout : laterLayout, true, mapping);
         first = false;

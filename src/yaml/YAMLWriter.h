@@ -51,6 +51,13 @@ private:
     void EmitMappingItem(const IYAMLValuePtr& mapping, int col, bool allowGap);
     void EmitPair(const std::string& key, const IYAMLValuePtr& value, const TPairLayout& layout, bool inItem,
                   const IYAMLValuePtr& mapping);
+    // The pairs of a mapping as they are written: its merge keys where the text wrote them, the
+    // pairs they give left out while they hold what the merge gives.
+    template <typename F>
+    void ForEachWrittenPair(const IYAMLValuePtr& mapping, F&& f);
+    // The comment on a key's line that its value does not carry (after an alias, after a colon
+    // whose value starts on the next line): " #" and the source's text.
+    void AppendKeyLineComment(const IYAMLValuePtr& mapping, const std::string& key, std::string& out) const;
     void EmitCollectionAt(const IYAMLValuePtr& value, int col);
     // The lines before a collection; answers whether a blank line parted them (allowGap false:
     // none is written).
@@ -104,6 +111,7 @@ private:
     int FIndentSize = 2;
     int FDepth = 0;
     int FBlockCol = -1; // the content column of a block scalar just written, else -1
+    bool FMergeKey = false; // the pair being written is a merge key ("<<", never quoted)
     // The anchors written so far, each with its node: a later place of the same node is an
     // alias, a node of another with the same name is written without one (it would take the
     // name from the nodes written before it).

@@ -7,8 +7,16 @@
 #include "Metadata.h"
 #include "VersionInfo.h"
 
+#include <QAbstractButton>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+
+#include <functional>
 
 using namespace Orvane::YAML;
 
@@ -155,6 +163,58 @@ bool haveStrictLoader()
     QProcess p;
     p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import yaml")});
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+
+// What a strict standard loader (PyYAML) reads of each file: its matches, one JSON value each;
+// an empty list for a file it refuses or when none is installed.
+QList<QJsonArray> strictMatches(const QStringList &paths)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("import sys, json, yaml\n"
+                                       "for p in sys.argv[1:]:\n"
+                                       "    try:\n"
+                                       "        print(json.dumps(yaml.safe_load(open(p, encoding='utf-8'))['matches'], default=str))\n"
+                                       "    except Exception as e:\n"
+                                       "        print('[]')\n")}
+                + paths);
+    QList<QJsonArray> out;
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return out;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            out << QJsonDocument::fromJson(line).array();
+    }
+    return out;
+}
+
+// The item blocks of a file's matches: each item's lines from its dash (with the comment lines
+// right above it) to the next item.
+QList<QByteArray> itemBlocks(const QByteArray &text)
+{
+    QList<QByteArray> blocks;
+    QList<QByteArray> lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // after the last line end
+    qsizetype at = 0;
+    while (at < lines.size() && lines.at(at) != "matches:")
+        ++at;
+    QByteArray pendingLines;
+    for (++at; at < lines.size(); ++at) {
+        const QByteArray &l = lines.at(at);
+        if (l.startsWith("  #")) {
+            pendingLines += l + '\n';
+        } else if (l.startsWith("  - ")) {
+            blocks << pendingLines + l + '\n';
+            pendingLines.clear();
+        } else if (!blocks.isEmpty()) {
+            blocks.last() += pendingLines + l + '\n';
+            pendingLines.clear();
+        }
+    }
+    return blocks;
 }
 
 } // namespace
@@ -351,7 +411,7 @@ private slots:
     }
 
     // Delete of the match holding the anchor: the value is written in full, under the anchor, at
-    // its first alias; the later ones stay aliases.
+    // its first alias, with the comment that stood after that alias; the later ones stay aliases.
     void deleteOfAnchorHolder()
     {
         Clock::FixedTime fixed(FixedNow);
@@ -363,8 +423,8 @@ private slots:
                           "      - name: clip\n"
                           "        type: clipboard\n"
                           "  - trigger: ':b'\n"
-                          "    replace: *sig\n"
-                          "    vars: *v\n"
+                          "    replace: *sig # the signature\n"
+                          "    vars: *v #its clipboard\n"
                           "  - trigger: ':c'\n"
                           "    replace: *sig\n");
         f.select(0);
@@ -377,8 +437,8 @@ private slots:
         QCOMPARE(mdtest::readAll(f.path), header()
                      + "matches:\n"
                        "  - trigger: ':b'\n"
-                       "    replace: &sig 'Best, Me'\n"
-                       "    vars: &v\n"
+                       "    replace: &sig 'Best, Me' # the signature\n"
+                       "    vars: &v #its clipboard\n"
                        "      - name: clip\n"
                        "        type: clipboard\n"
                        "  - trigger: ':c'\n"
@@ -548,12 +608,10 @@ private slots:
                 if (key != "matches" && (!ra->ContainsKey(key) || dump(rb->GetValue(key)) != dump(ra->GetValue(key))))
                     failures << name + QStringLiteral(": root key changed: ") + QString::fromStdString(key);
             }
-            // the anchors and aliases in their order, unless the edited match holds one (its
-            // value then stands in full at the next place) or keys are merged (the reader
-            // merges them in, and they are written so)
-            if (holdsAnchor(before->GetRoot()->GetValue("matches")->AsSequence()->GetItem(edited))
-                || original.contains("<<:"))
-                qInfo().noquote() << name << ": anchors not compared, the edited match holds one or keys are merged";
+            // the anchors and aliases in their order (merge keys' too), unless the edited match
+            // holds one (its value then stands in full at the next place)
+            if (holdsAnchor(before->GetRoot()->GetValue("matches")->AsSequence()->GetItem(edited)))
+                qInfo().noquote() << name << ": anchors not compared, the edited match holds one";
             else if (anchorsAndAliases(original) != anchorsAndAliases(written))
                 failures << name + QStringLiteral(": anchors or aliases changed: ")
                                 + anchorsAndAliases(original).join(QLatin1Char(' ')) + QStringLiteral(" // now: ")
@@ -610,6 +668,270 @@ private slots:
         was.replace("\"replace\": \"Thanks a lot!\", \"trigger\": \":thx2\"", "\"label\": \"again\", \"replace\": \"Thanks a lot!\", \"trigger\": \":thx2\"");
         QCOMPARE(strictLoad(f.path, &error), was);
         QCOMPARE(anchorsAndAliases(written), anchorsAndAliases(original));
+    }
+
+    // Matches sharing settings through merge keys, aliases and anchors, and one match edited in
+    // each field kind of the panel, with and without a merge key of its own, at the start, in the
+    // middle and at the end of the list. Every other match is written as it was read: its keys in
+    // their order, its merge keys and aliases, each value's text and its comments (a flow list
+    // over several lines in block form, each comment with its entry); the edited match keeps its
+    // merge key, and only the field changed is written on its own. The panel shows the merged
+    // values, and both the library and a strict loader read the data the file held.
+    void mergeKeysKeptOnSave()
+    {
+        Clock::FixedTime fixed(FixedNow);
+        const QByteArray head = "# Settings several matches share.\n"
+                                "shared:\n"
+                                "  base: &base\n"
+                                "    word: true\n"
+                                "    propagate_case: true\n"
+                                "  loud: &loud\n"
+                                "    force_mode: clipboard\n"
+                                "    label: loud label\n"
+                                "  sig: &sig 'Best, Me'\n"
+                                "  clip: &clip\n"
+                                "    - name: cl\n"
+                                "      type: clipboard\n"
+                                "matches:\n";
+        struct Neighbour
+        {
+            QByteArray text;
+            QByteArray written; // the text as the writer gives it, when it differs
+        };
+        const QList<Neighbour> neighbours = {
+            {"  - trigger: ':m1'\n    <<: *base\n    replace: one\n", {}},
+            {"  - <<: *base\n    trigger: ':m2'\n    replace: two\n    word: false\n", {}},
+            {"  - trigger: ':m3'\n    <<:\n      - *base\n      - *loud\n    replace: *sig # the signature\n", {}},
+            {"  - trigger: ':m4'\n    replace: &four 'Four!'\n    propagate_case: True\n    word: yes\n", {}},
+            {"  - trigger: ':m5'\n    replace: *four\n    vars: *clip # shared variable\n", {}},
+            {"  - &six\n    trigger: ':m6'\n    <<: *loud # loud too\n    replace: six\n", {}},
+            {"  # the same match again\n  - *six\n", {}},
+            {"  - trigger: ':m8'\n    <<: &inline\n      word: True\n      left_word: no\n    replace: eight\n", {}},
+            {"  - triggers: [ # more\n      ':n1', # first\n      ':n2' # second\n    ]\n    <<: *inline\n    replace: nine\n",
+             "  - triggers: # more\n    - ':n1' # first\n    - ':n2' # second\n    <<: *inline\n    replace: nine\n"},
+            {"  - trigger: ':m10'\n    vars: # its own variable\n      - name: v\n        type: echo\n        params:\n"
+             "          echo: hi\n    replace: '{{v}}'\n",
+             {}},
+        };
+        const QByteArray editedTail = "    replace: edit me\n"
+                                      "    label: L\n"
+                                      "    search_terms:\n"
+                                      "      - s1\n"
+                                      "      - s2\n"
+                                      "    comment: c\n"
+                                      "    force_mode: keys\n"
+                                      "    vars:\n"
+                                      "      - name: cl\n"
+                                      "        type: clipboard\n"
+                                      "      - name: d\n"
+                                      "        type: date\n"
+                                      "        params:\n"
+                                      "          format: '%H'\n"
+                                      "      - name: ch\n"
+                                      "        type: choice\n"
+                                      "        params:\n"
+                                      "          values:\n"
+                                      "            - red\n"
+                                      "            - green\n";
+        const QByteArray mergedMatch = "  - trigger: ':ed'\n    <<: *base\n" + editedTail;
+        const QByteArray ownMatch = "  - trigger: ':ed'\n" + editedTail + "    word: true\n    propagate_case: true\n";
+
+        auto field = [](TfMain &w, const char *name) { return w.findChild<QWidget *>(QLatin1String(name)); };
+        auto setText = [field](const char *name, const char *text) {
+            return [=](TfMain &w) {
+                if (auto *e = qobject_cast<QLineEdit *>(field(w, name)))
+                    e->setText(QString::fromUtf8(text));
+                else if (auto *m = qobject_cast<QPlainTextEdit *>(field(w, name)))
+                    m->setPlainText(QString::fromUtf8(text));
+            };
+        };
+        auto shows = [field](const char *name, const char *text) {
+            return [=](TfMain &w) {
+                if (auto *e = qobject_cast<QLineEdit *>(field(w, name)))
+                    return e->text() == QString::fromUtf8(text);
+                if (auto *m = qobject_cast<QPlainTextEdit *>(field(w, name)))
+                    return m->toPlainText().trimmed() == QString::fromUtf8(text);
+                return false;
+            };
+        };
+        auto click = [field](const char *name) {
+            return [=](TfMain &w) {
+                if (auto *b = qobject_cast<QAbstractButton *>(field(w, name)))
+                    b->click();
+            };
+        };
+        auto checked = [field](const char *name, bool on) {
+            return [=](TfMain &w) {
+                auto *b = qobject_cast<QAbstractButton *>(field(w, name));
+                return b && b->isChecked() == on;
+            };
+        };
+        struct Edit
+        {
+            const char *name;
+            std::function<void(TfMain &)> act;
+            std::function<bool(TfMain &)> shown; // after the reload
+            QByteArrayList writes;               // lines the edited match now holds
+            bool word = false, wordCase = false; // the edit is of the word or the case group
+            QByteArrayList mergedWrites = {};    // lines it holds when it has the merge key
+        };
+        const std::vector<Edit> edits = {
+            {"trigger (line)", setText("EditTgr", ":ed2"), shows("EditTgr", ":ed2"), {"  - trigger: ':ed2'"}},
+            {"replace (memo)", setText("MemoRepl", "edited"), shows("MemoRepl", "edited"), {"    replace: edited"}},
+            {"label", setText("EditLbl", "L2"), shows("EditLbl", "L2"), {"    label: L2"}},
+            {"search terms (comma list)", setText("EditST", "s1,s3"), shows("EditST", "s1,s3"), {"      - s3"}},
+            {"comment", setText("EditCmt", "c2"), shows("EditCmt", "c2"), {"    comment: c2"}},
+            {"word off (switch)", click("SldrWord"), checked("SldrWord", false), {}, true, false, {"    word: false"}},
+            {"left word (radio)", click("RadWdLt"), checked("RadWdLt", true), {"    left_word: true"}, true, false, {"    word: false"}},
+            {"case off (switch)", click("SldrCase"), checked("SldrCase", false), {}, false, true, {"    propagate_case: false"}},
+            {"capitalize words (check box)", click("ChkCaps"), checked("ChkCaps", true), {"    uppercase_style: capitalize_words"}, false, true},
+            {"force clipboard (radio)", click("RadClip"), checked("RadClip", true), {"    force_mode: clipboard"}},
+            {"force off (switch)", click("SldrForce"), checked("SldrForce", false), {}},
+            {"clipboard name", setText("EditClip", "cl2"), shows("EditClip", "cl2"), {"      - name: cl2"}},
+            {"date format", setText("EditFmt", "%M"), shows("EditFmt", "%M"), {"          format: '%M'"}},
+            {"choice values (memo list)", setText("MemoChoice", "red\nblue"), shows("MemoChoice", "red\nblue"), {"            - blue"}},
+        };
+        const bool strict = haveStrictLoader();
+        if (!strict)
+            qWarning("python3 with yaml is not installed: files are not read by a strict loader");
+        TWindowOnText f(head + neighbours.first().text);
+        QStringList failures, saved, sources;
+        QList<int> editedAt;
+        QList<bool> editedMerged, editedGroup;
+        int saves = 0;
+        for (const bool merged : {true, false}) {
+            for (const int position : {0, int(neighbours.size()) / 2, int(neighbours.size())}) {
+                QList<QByteArray> items, expectedItems;
+                for (const Neighbour &n : neighbours) {
+                    items << n.text;
+                    expectedItems << (n.written.isEmpty() ? n.text : n.written);
+                }
+                items.insert(position, merged ? mergedMatch : ownMatch);
+                expectedItems.insert(position, QByteArray());
+                const QByteArray source = head + items.join();
+                const QString sourcePath = f.env.dir.filePath(QStringLiteral("source-%1-%2.yml").arg(merged).arg(position));
+                QVERIFY(mdtest::writeAll(sourcePath, source));
+                const QStringList before = matchDumps(load(sourcePath));
+                for (const Edit &edit : edits) {
+                    const QString name = QStringLiteral("%1, match %2 of %3, %4 edited")
+                                             .arg(merged ? QStringLiteral("merged") : QStringLiteral("own settings"))
+                                             .arg(position + 1)
+                                             .arg(items.size())
+                                             .arg(QLatin1String(edit.name));
+                    QVERIFY(mdtest::writeAll(f.path, source));
+                    QVERIFY(mdtest::openFile(*f.w, QStringLiteral("test.yml")));
+                    int node = -1;
+                    for (int i = 0; i < f.w->TVTgr->topLevelItemCount(); ++i) {
+                        if (f.w->TVTgr->topLevelItem(i)->data(0, Qt::UserRole).toInt() == position)
+                            node = i;
+                    }
+                    QVERIFY2(node >= 0, qPrintable(name));
+                    f.select(node);
+                    // the panel shows what the match holds through its merge key
+                    QVERIFY2(checked("SldrWord", true)(*f.w) && checked("RadWdAll", true)(*f.w), qPrintable(name));
+                    QVERIFY2(checked("SldrCase", true)(*f.w), qPrintable(name));
+                    edit.act(*f.w);
+                    Dialogs::DialogScript script;
+                    if (!f.w->BBMtch3SaveClickToNode(nullptr, 0, false) || !script.questions().isEmpty()) {
+                        failures << name + QStringLiteral(": not saved");
+                        continue;
+                    }
+                    ++saves;
+                    const QByteArray written = mdtest::readAll(f.path);
+                    const QList<QByteArray> blocks = itemBlocks(written);
+                    if (blocks.size() != items.size()) {
+                        failures << name + QStringLiteral(": %1 items written, not %2").arg(blocks.size()).arg(items.size());
+                        continue;
+                    }
+                    // every other match as it was read
+                    for (int i = 0; i < blocks.size(); ++i) {
+                        if (i != position && blocks.at(i) != expectedItems.at(i))
+                            failures << name + QStringLiteral(": match %1 written as\n%2instead of\n%3")
+                                                   .arg(i + 1)
+                                                   .arg(QString::fromUtf8(blocks.at(i)), QString::fromUtf8(expectedItems.at(i)));
+                    }
+                    // the edited match: its merge key, the field changed, no other setting of its own
+                    const QByteArray &mine = blocks.at(position);
+                    const QByteArrayList lines = mine.split('\n');
+                    if (merged && !lines.contains("    <<: *base"))
+                        failures << name + QStringLiteral(": the edited match lost its merge key:\n") + QString::fromUtf8(mine);
+                    for (const QByteArray &line : edit.writes + (merged ? edit.mergedWrites : QByteArrayList())) {
+                        if (!lines.contains(line))
+                            failures << name + QStringLiteral(": no line '%1' in\n%2").arg(QString::fromUtf8(line), QString::fromUtf8(mine));
+                    }
+                    if (merged && !edit.word && mine.contains("word:"))
+                        failures << name + QStringLiteral(": the merged word setting written on its own:\n") + QString::fromUtf8(mine);
+                    if (merged && !edit.wordCase && mine.contains("propagate_case:"))
+                        failures << name + QStringLiteral(": the merged case setting written on its own:\n") + QString::fromUtf8(mine);
+                    static const QRegularExpression respelt(QStringLiteral(": (True|False|yes|no)$"),
+                                                            QRegularExpression::MultilineOption);
+                    if (QString::fromUtf8(mine).contains(respelt))
+                        failures << name + QStringLiteral(": a boolean respelt:\n") + QString::fromUtf8(mine);
+                    // the data: every other match the same, the edited one changed as the panel shows
+                    QStringList now;
+                    try {
+                        now = matchDumps(load(f.path));
+                    } catch (const std::exception &e) {
+                        failures << name + QStringLiteral(": the saved file does not load: ") + QString::fromUtf8(e.what());
+                        continue;
+                    }
+                    for (int i = 0; i < before.size() && i < now.size(); ++i) {
+                        if (i != position && before.at(i) != now.at(i))
+                            failures << name + QStringLiteral(": the data of match %1 changed: %2 // now %3").arg(i + 1).arg(before.at(i), now.at(i));
+                    }
+                    int back = -1;
+                    for (int i = 0; i < f.w->TVTgr->topLevelItemCount(); ++i) {
+                        if (f.w->TVTgr->topLevelItem(i)->data(0, Qt::UserRole).toInt() == position)
+                            back = i;
+                    }
+                    if (back < 0) {
+                        failures << name + QStringLiteral(": the edited match is not in the tree");
+                        continue;
+                    }
+                    f.select(back);
+                    if (!edit.shown(*f.w))
+                        failures << name + QStringLiteral(": the panel does not show the edit after the reload");
+                    if (!edit.word && !checked("SldrWord", true)(*f.w))
+                        failures << name + QStringLiteral(": the word switch shows off after the reload");
+                    if (!edit.wordCase && !checked("SldrCase", true)(*f.w))
+                        failures << name + QStringLiteral(": the case switch shows off after the reload");
+                    const QString copy = f.env.dir.filePath(QStringLiteral("saved-%1.yml").arg(saves));
+                    QFile::remove(copy);
+                    QFile::copy(f.path, copy);
+                    saved << copy;
+                    sources << sourcePath;
+                    editedAt << position;
+                    editedMerged << merged;
+                    editedGroup << (edit.word || edit.wordCase);
+                }
+            }
+        }
+        if (strict) {
+            // a strict loader reads the same matches as from the file before, the edited one aside,
+            // and the edited one's merged settings as booleans
+            const QList<QJsonArray> was = strictMatches(sources);
+            const QList<QJsonArray> is = strictMatches(saved);
+            QCOMPARE(was.size(), saved.size());
+            QCOMPARE(is.size(), saved.size());
+            for (qsizetype n = 0; n < saved.size(); ++n) {
+                if (is.at(n).size() != was.at(n).size()) {
+                    failures << saved.at(n) + QStringLiteral(": a strict loader reads %1 matches").arg(is.at(n).size());
+                    continue;
+                }
+                for (qsizetype i = 0; i < was.at(n).size(); ++i) {
+                    if (i != editedAt.at(n) && was.at(n).at(i) != is.at(n).at(i))
+                        failures << saved.at(n) + QStringLiteral(": a strict loader reads match %1 otherwise").arg(i + 1);
+                }
+                const QJsonObject mine = is.at(n).at(editedAt.at(n)).toObject();
+                if (!editedGroup.at(n) && (mine.value(QStringLiteral("word")) != QJsonValue(true)
+                                           || mine.value(QStringLiteral("propagate_case")) != QJsonValue(true)))
+                    failures << saved.at(n) + QStringLiteral(": a strict loader reads the edited match's settings as ")
+                                    + QString::fromUtf8(QJsonDocument(mine).toJson(QJsonDocument::Compact));
+            }
+        }
+        if (!failures.isEmpty())
+            qWarning().noquote() << failures.mid(0, 30).join(QLatin1Char('\n'));
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(failures.size())));
     }
 };
 

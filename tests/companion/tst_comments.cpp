@@ -62,6 +62,24 @@ QByteArrayList commentLines(const QByteArray &bytes)
     return out;
 }
 
+// Every comment of a text in its order as the reader finds it, each marked as a line of its own
+// ("line #...") or as the end of a line ("end #..."), the Matchdash header aside.
+QByteArrayList allComments(const QByteArray &bytes)
+{
+    QByteArrayList out;
+    const QByteArrayList lines = bytes.split('\n');
+    TYAMLLexer lexer(CreateStringInputReader(bytes.toStdString()), DefaultParserOptions());
+    for (TYAMLToken t = lexer.NextToken(); t.TokenKind != TYAMLTokenKind::Eof; t = lexer.NextToken()) {
+        if (t.TokenKind != TYAMLTokenKind::Comment)
+            continue;
+        const QByteArray text = QByteArray::fromStdString("#" + t.Prefix).trimmed();
+        if (text.startsWith("# Saved with Matchdash version ") || text.startsWith("# Saved at "))
+            continue;
+        out << (lines.value(t.Line - 1).trimmed().startsWith('#') ? "line " : "end ") + text;
+    }
+    return out;
+}
+
 } // namespace
 
 class TstComments : public QObject
@@ -668,15 +686,18 @@ private slots:
         mdtest::WindowOnFile f(QStringLiteral("comments/every.yml"));
         qputenv("TMPDIR", tmp);
         const QByteArrayList source = lines(mdtest::readAll(f.path));
-        QCOMPARE(source.size(), 52);
+        QCOMPARE(source.size(), 65);
         // the match each line belongs to (-1: the line above the matches)
-        auto nodeOf = [](int line) { return line == 0 ? -1 : line < 37 ? 0 : line < 42 ? 1 : 2; };
+        auto nodeOf = [](int line) {
+            return line == 0 ? -1 : line < 37 ? 0 : line < 42 ? 1 : line < 52 ? 2 : line < 62 ? 3 : 4;
+        };
         struct Edit
         {
             const char *name;
             int node;
             std::function<void(TfMain &)> act;
             QByteArrayList changed; // "line|new line": the line, with any comment after it, takes the new value
+                                    // ("?line|new line": when the file has that line)
             QByteArrayList added;   // "line|new line": a line put in after the line
         };
         const std::vector<Edit> edits = {
@@ -701,6 +722,13 @@ private slots:
             {"kept list, replace", 2, [](TfMain &w) { w.MemoRepl->setPlainText(QStringLiteral("k: {{k}}")); },
              {"    replace: '{{k}}'|    replace: 'k: {{k}}'"}, {}},
             {"kept list, choice name", 2, [](TfMain &w) { w.EditChoice->setText(QStringLiteral("k2")); }, {"      - name: k|      - name: k2"}, {}},
+            // (in block form for the comments inside, else on its key's line with the comment after it)
+            {"flow list", 3, [](TfMain &w) { w.EditTgr->setText(QStringLiteral(":x2,:y")); },
+             {"?    - ':x'|    - ':x2'", "?  - triggers: [':x', ':y']|  - triggers: [':x2', ':y']"}, {}},
+            // the next place of the anchor's value holds it, with the comment on its line
+            {"anchor holder, replace", 3, [](TfMain &w) { w.MemoRepl->setPlainText(QStringLiteral("new {{v}}")); },
+             {"    replace: &r 'aliased {{v}}'|    replace: 'new {{v}}'", "    replace: *r|    replace: &r 'aliased {{v}}'"}, {}},
+            {"aliases, label", 4, [](TfMain &w) { w.EditLbl->setText(QStringLiteral("A")); }, {}, {"    vars: *v|    label: A"}},
         };
         // the line (with or without a comment after it) that starts with text
         auto find = [](const QByteArrayList &l, const QByteArray &text) {
@@ -729,7 +757,12 @@ private slots:
             }
             // what the writer gives back of the file unedited, under Matchdash's header
             QByteArrayList unedited = lines(emitted(LoadYAMLString(joined(text).toStdString())));
-            const qsizetype matchesLine = unedited.indexOf("matches:");
+            // (a comment after "matches:" stays on its line)
+            qsizetype matchesLine = -1;
+            for (qsizetype i = 0; i < unedited.size() && matchesLine < 0; ++i) {
+                if (unedited.at(i) == "matches:" || unedited.at(i).startsWith("matches: #"))
+                    matchesLine = i;
+            }
             QVERIFY2(matchesLine >= 0, qPrintable(where));
             unedited = unedited.mid(0, matchesLine) + header() + unedited.mid(matchesLine);
             // each edit of the match the comment is in, and the first edit of each other match
@@ -743,13 +776,18 @@ private slots:
                 const QString name = where + QStringLiteral(", ") + QLatin1String(edit.name) + QStringLiteral(" edited");
                 QByteArrayList expected = unedited;
                 bool ok = true;
+                bool applied = edit.changed.isEmpty();
                 for (const QByteArray &pair : edit.changed) {
-                    const QByteArrayList parts = pair.split('|');
+                    const bool optional = pair.startsWith('?');
+                    const QByteArrayList parts = pair.mid(optional ? 1 : 0).split('|');
                     const qsizetype at = find(expected, parts.at(0));
-                    ok = ok && at >= 0;
-                    if (at >= 0)
+                    ok = ok && (at >= 0 || optional);
+                    if (at >= 0) {
                         expected[at] = parts.at(1) + expected.at(at).mid(parts.at(0).size());
+                        applied = true;
+                    }
                 }
+                ok = ok && applied;
                 for (const QByteArray &pair : edit.added) {
                     const QByteArrayList parts = pair.split('|');
                     const qsizetype at = find(expected, parts.at(0));
@@ -760,7 +798,7 @@ private slots:
                 QVERIFY2(ok, qPrintable(name + QStringLiteral(": the edit's line is not in the file")));
                 QVERIFY(mdtest::writeAll(f.path, joined(text)));
                 QVERIFY(mdtest::openFile(*f.w, QStringLiteral("test.yml")));
-                QCOMPARE(f.w->TVTgr->topLevelItemCount(), 3);
+                QCOMPARE(f.w->TVTgr->topLevelItemCount(), 5);
                 f.select(edit.node);
                 edit.act(*f.w);
                 Dialogs::DialogScript script;
@@ -770,6 +808,16 @@ private slots:
                 }
                 ++saves;
                 const QByteArray written = mdtest::readAll(f.path);
+                // every comment in its order, on a line of its own or after an entry as it stood
+                if (const QByteArrayList was = allComments(joined(text)), is = allComments(written); was != is) {
+                    qsizetype i = 0;
+                    while (i < was.size() && i < is.size() && was.at(i) == is.at(i))
+                        ++i;
+                    failures << name + QStringLiteral(": comment %1 is '%2', not '%3'")
+                                           .arg(i + 1)
+                                           .arg(QString::fromUtf8(is.value(i)), QString::fromUtf8(was.value(i)));
+                    continue;
+                }
                 if (written == joined(expected))
                     continue;
                 const QByteArrayList got = lines(written);
@@ -784,7 +832,7 @@ private slots:
         if (!failures.isEmpty())
             qWarning().noquote() << failures.mid(0, 40).join(QLatin1Char('\n'));
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of the saves differ").arg(failures.size())));
-        QVERIFY(saves > 2 * int(source.size()) * 3);
+        QVERIFY(saves > 2 * int(source.size()) * 5);
     }
 
     // A save writes the file's own line ends.

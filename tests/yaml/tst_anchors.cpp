@@ -351,6 +351,52 @@ private slots:
                                                          "    replace: yy\n"
                                                          "    vars: *none\n"
                                                          "    params: *p\n");
+        // merge keys stand where they were written, the pairs they give are left out, each
+        // value keeps its text
+        QTest::newRow("merge keys") << QByteArray("shared:\n"
+                                                  "  base: &base\n"
+                                                  "    word: true\n"
+                                                  "    propagate_case: True\n"
+                                                  "  loud: &loud\n"
+                                                  "    force_mode: clipboard\n"
+                                                  "    left_word: yes\n"
+                                                  "matches:\n"
+                                                  "  - trigger: ':a'\n"
+                                                  "    <<: *base\n"
+                                                  "    replace: x\n"
+                                                  "  - <<: *base # shared\n"
+                                                  "    trigger: ':b'\n"
+                                                  "    word: false\n"
+                                                  "  - trigger: ':c'\n"
+                                                  "    <<:\n"
+                                                  "      - *loud\n"
+                                                  "      - *base\n"
+                                                  "    propagate_case: no\n"
+                                                  "  - trigger: ':d'\n"
+                                                  "    <<: &own\n"
+                                                  "      word: False\n"
+                                                  "      label: own\n"
+                                                  "    replace: d\n"
+                                                  "  - trigger: ':e'\n"
+                                                  "    <<: *own\n"
+                                                  "    label: e\n");
+        // the comments of keys and aliases where they stood
+        QTest::newRow("comments of keys and aliases") << QByteArray("matches:\n"
+                                                                    "  - &a\n"
+                                                                    "    trigger: ':a'\n"
+                                                                    "    replace: &r x # own\n"
+                                                                    "    vars: &v # the variables\n"
+                                                                    "      - name: c\n"
+                                                                    "        type: clipboard\n"
+                                                                    "  # the same match again\n"
+                                                                    "  - *a\n"
+                                                                    "  - trigger: ':b'\n"
+                                                                    "    replace: *r # the same text\n"
+                                                                    "    vars: *v #the same variables\n"
+                                                                    "    search_terms: # terms\n"
+                                                                    "      - one\n"
+                                                                    "      # of the same\n"
+                                                                    "      - *r\n");
     }
     void writtenAsTheyStood()
     {
@@ -359,6 +405,39 @@ private slots:
         const QByteArray written = Written(doc);
         QCOMPARE(written, text);
         QCOMPARE(ReadBackFault(doc, written), QByteArray());
+    }
+
+    // A flow list over several lines is written in block form, each comment with its entry: the
+    // one after "[" on its key's line, the one after an entry's comma after that entry, the one
+    // after "]" after the last entry, comment lines in their places.
+    void flowListCommentsWithTheirEntries()
+    {
+        const QByteArray text("matches:\n"
+                              "  - triggers: [ # open\n"
+                              "      ':c', # eol c\n"
+                              "      # before d\n"
+                              "      ':d' # eol d\n"
+                              "    ]\n"
+                              "    search_terms: [one, #eol one\n"
+                              "      two\n"
+                              "      # before the end\n"
+                              "    ] # close\n"
+                              "    replace: x\n");
+        const IYAMLDocumentPtr doc = LoadYAMLString(S(text));
+        const QByteArray written = Written(doc);
+        QCOMPARE(written, QByteArray("matches:\n"
+                                     "  - triggers: # open\n"
+                                     "    - ':c' # eol c\n"
+                                     "    # before d\n"
+                                     "    - ':d' # eol d\n"
+                                     "    search_terms:\n"
+                                     "      - one #eol one\n"
+                                     "      - two # close\n"
+                                     "    # before the end\n"
+                                     "    replace: x\n"));
+        QCOMPARE(ReadBackFault(doc, written), QByteArray());
+        // and so again
+        QCOMPARE(Written(LoadYAMLString(S(written))), written);
     }
 
     // A node read in flow form under an anchor is written in block form, still under it.

@@ -605,13 +605,16 @@ void TestCollections::mergeMapping()
     m->MergeMapping(nullptr);
     QCOMPARE(Keys(m), QByteArray("x,y,h,f,s,n,l"));
     QCOMPARE(B(m->GetValue("x")->AsString()), QByteArray("2"));
-    QCOMPARE(B(m->GetValue("y")->GetRawValue()), QByteArray("True"));
-    QCOMPARE(B(m->GetValue("h")->GetRawValue()), QByteArray("31"));
+    // the merged scalars keep their texts as written
+    QCOMPARE(B(m->GetValue("y")->GetRawValue()), QByteArray("yes"));
+    QVERIFY(m->GetValue("y")->AsBoolean());
+    QCOMPARE(B(m->GetValue("h")->GetRawValue()), QByteArray("0x1F"));
+    QCOMPARE(m->GetValue("h")->AsInteger(), 31);
     QCOMPARE(B(m->GetValue("h")->GetTag()), QByteArray("!!int"));
-    QCOMPARE(B(m->GetValue("f")->GetRawValue()), QByteArray("1.5"));
+    QCOMPARE(B(m->GetValue("f")->GetRawValue()), QByteArray("1.50"));
     QCOMPARE(B(m->GetValue("s")->GetTag()), QByteArray("!note"));
     QVERIFY(m->GetValue("n")->IsNull());
-    QVERIFY(m->GetValue("n")->GetRawValue().empty());
+    QCOMPARE(B(m->GetValue("n")->GetRawValue()), QByteArray("~"));
     QCOMPARE(m->GetValue("y")->GetParent().get(), Raw(m));
     // Collections are shared and keep their first parent.
     QCOMPARE(m->GetValue("l").get(), Raw(list));
