@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -38,6 +39,9 @@ public:
 };
 
 constexpr int ImageRole = Qt::UserRole + 1;
+
+// The reports of many files changed at once arrive within moments: the list is filled once.
+constexpr int ListBurstMs = 100;
 
 // A name typed for a new or renamed file: no separators, no "..", not empty.
 QString nameProblem(const QString &name)
@@ -125,6 +129,28 @@ void TfMain::RefillFileList()
         }
     }
     SetStatusText(1, QStringLiteral("YML file count: ") + QString::number(LVFile->count()));
+    emit FileListRefreshed();
+}
+
+void TfMain::RefillFileListSoon()
+{
+    if (!FListTimer) {
+        FListTimer = new QTimer(this);
+        FListTimer->setSingleShot(true);
+        connect(FListTimer, &QTimer::timeout, this, [this] {
+            if (FDestroyed)
+                return;
+            try {
+                RefillFileList();
+            } catch (...) {
+                // A failed refresh is not reported: the next report refreshes again.
+            }
+        });
+    }
+    // Started by the first report and not pushed back by later ones: a folder that keeps
+    // changing is still shown as it is a few times a second.
+    if (!FListTimer->isActive())
+        FListTimer->start(ListBurstMs);
 }
 
 QString TfMain::SelectedCaption() const

@@ -705,6 +705,7 @@ void TfMain::RefreshFileList()
     LVInsFiles(ActiveFlr + QLatin1Char('/'));
     StatusPanels[1]->setText(QStringLiteral("YML file count = %1").arg(LVFile->count()));
     ShowNoYmlFilesNote();
+    emit FileListRefreshed();
 }
 
 void TfMain::LVFileDblClick()

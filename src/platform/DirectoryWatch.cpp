@@ -100,6 +100,11 @@ void DirectoryWatch::setDirectory(const QString &dir)
     m_directory = dir;
 }
 
+bool DirectoryWatch::lastStartFailed() const
+{
+    return !m_lastFailure.isEmpty();
+}
+
 bool DirectoryWatch::isRunning() const
 {
     return m_thread != nullptr && !m_thread->isFinished();
@@ -212,10 +217,21 @@ bool DirectoryWatch::start()
                          QStringLiteral("Too many changes at once: some reports were lost"));
                     continue;
                 }
+                if ((ev->mask & IN_UNMOUNT) && ev->wd == rootWd) {
+                    // The folder's file system went away: the path now shows what it covered,
+                    // or nothing, and no report of it would ever come again.
+                    post(1, DirectoryWatch::ErrorUnmounted,
+                         QStringLiteral("The file system of the watched folder was unmounted: %1").arg(root));
+                    return;
+                }
                 if (ev->mask & IN_IGNORED) {
                     wds.remove(ev->wd);
-                    if (ev->wd == rootWd)
+                    if (ev->wd == rootWd) {
+                        // The system ended the watch without saying why first.
+                        post(1, DirectoryWatch::ErrorFolderGone,
+                             QStringLiteral("The watch of the folder was ended by the system: %1").arg(root));
                         return;
+                    }
                     continue;
                 }
                 if ((ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF))) {
