@@ -389,7 +389,7 @@ QString TfMain::CommandLineFileProblem(const QString &path)
         return QStringLiteral("Cannot open \"%1\": it is a folder, not a file").arg(name);
     if (fi.isSymLink() && !fi.exists())
         return QStringLiteral("Cannot open \"%1\": it is a link to a file that does not exist").arg(name);
-    if (QString why = ReadableFile::refusal(path); !why.isEmpty()) {
+    if (QString why = ReadableFile::textRefusal(path); !why.isEmpty()) {
         why[0] = why.at(0).toLower();
         return QStringLiteral("Cannot open \"%1\": %2").arg(name, why);
     }

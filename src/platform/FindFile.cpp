@@ -135,7 +135,7 @@ void FindFile::searchFolder(const QString &folder)
             continue;
         const QString full = folder + name;
         // Callers read what is reported: a file the programs do not read is named instead.
-        if (const QString why = ReadableFile::refusal(full); !why.isEmpty()) {
+        if (const QString why = ReadableFile::textRefusal(full); !why.isEmpty()) {
             m_skipped.append({full, why});
             continue;
         }
