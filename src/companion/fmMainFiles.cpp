@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
+#include "FilePaths.h"
 #include "Glyphs.h"
 #include "Metadata.h"
 #include "SysRoutines.h"
@@ -71,8 +72,13 @@ void TfMain::LVInsFiles(const QString &strPath, QListWidget *LV)
     Glyphs::ImageList *il = Glyphs::ILSml();
     LV->setIconSize(il->iconSize());
     LV->setUpdatesEnabled(false);
-    const QFileInfoList files = QDir(strPath).entryInfoList({QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden,
-                                                           QDir::NoSort);
+    // By the names' bytes: a name that is not UTF-8 is listed (shown with U+FFFD) and opened.
+    QFileInfoList files;
+    for (const QString &n : FilePaths::entryNames(strPath)) {
+        const QString path = FilePaths::withTrailingSeparator(strPath) + n;
+        if (FilePaths::isRegularFile(path))
+            files << QFileInfo(path);
+    }
     for (const QFileInfo &fi : files) {
         // Only names ending in ".yml" exactly as the mask says (the mask ignores case on Linux too).
         if (!fi.fileName().endsWith(QLatin1String(".yml"), Qt::CaseInsensitive))

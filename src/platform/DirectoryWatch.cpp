@@ -122,7 +122,7 @@ bool DirectoryWatch::start()
         const int e = errno;
         return failStart(e, errnoText(e));
     }
-    const int rootWd = inotify_add_watch(fd, QFile::encodeName(root).constData(), FolderMask);
+    const int rootWd = inotify_add_watch(fd, FilePaths::encodeName(root).constData(), FolderMask);
     if (rootWd < 0) {
         const int e = errno;
         ::close(fd);
@@ -151,7 +151,8 @@ bool DirectoryWatch::start()
     m_gone.clear();
     m_createdRoot = root;
     for (auto it = wds.cbegin(); it != wds.cend(); ++it) {
-        const QStringList names = QDir(root + it.value()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        // by the names' bytes, as the reports name them
+        const QStringList names = FilePaths::entryNames(root + it.value());
         for (const QString &n : names) {
             const QString name = it.value() + n;
             known.insert(name);
@@ -245,7 +246,7 @@ bool DirectoryWatch::start()
                 const auto it = wds.constFind(ev->wd);
                 if (it == wds.constEnd() || ev->len == 0)
                     continue;
-                const QString name = it.value() + QFile::decodeName(QByteArray(ev->name));
+                const QString name = it.value() + FilePaths::decodeName(QByteArrayView(static_cast<const char *>(ev->name)));
                 if (subTree && (ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO))) {
                     const int wd = inotify_add_watch(fd, QFile::encodeName(root + name).constData(), FolderMask);
                     if (wd >= 0) {

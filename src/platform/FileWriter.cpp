@@ -1,6 +1,8 @@
 // FileWriter: the one routine that writes a user's file whole or not at all.
 #include "FileWriter.h"
 
+#include "FilePaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,6 +99,11 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 
 void WriteFile(const QString &path, const QByteArray &bytes, const std::function<void(int percent)> &progress)
 {
+    // Qt's file classes write a name that is not UTF-8 as another name: a new file beside the
+    // one the user holds, which would stay as it was.
+    if (FilePaths::hasRawBytes(path))
+        throw TFileWriteError(FilePaths::displayName(path),
+                              QStringLiteral("its name is not valid UTF-8; save it under another name"));
     const QFileInfo fi(path);
     if (fi.exists() && !fi.isFile())
         throw TFileWriteError(path, QStringLiteral("it is not a regular file"));

@@ -1,5 +1,7 @@
 #include "ReadableFile.h"
 
+#include "FilePaths.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -36,7 +38,7 @@ QString refusalOf(const struct stat &st)
 QString refusal(const QString &path)
 {
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(FilePaths::encodeName(path).constData(), &st) != 0)
         return QString();
     return refusalOf(st);
 }
@@ -69,7 +71,7 @@ bool open(QFile &file, const QString &path, QString *problem)
     if (const QString why = refusal(path); !why.isEmpty())
         return fail(why);
     // Without waiting: a FIFO opens at once (and is refused below) instead of waiting for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(FilePaths::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno))); // the system's reason, as QFile gives it
     struct stat st;
@@ -116,7 +118,7 @@ QString textRefusal(const QString &path)
     if (QString why = refusal(path); !why.isEmpty())
         return why;
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (path.isEmpty() || ::stat(FilePaths::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QString();
     QFile file;
     QString why;
@@ -150,7 +152,7 @@ QString ownRefusalOf(const struct stat &st, qint64 maxBytes)
 QString ownFileRefusal(const QString &path, qint64 maxBytes)
 {
     struct stat st;
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::lstat(FilePaths::encodeName(path).constData(), &st) != 0)
         return QString();
     return ownRefusalOf(st, maxBytes);
 }
@@ -165,13 +167,13 @@ bool openOwnFile(QFile &file, const QString &path, qint64 maxBytes, QString *pro
     if (problem)
         problem->clear();
     struct stat st;
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::lstat(FilePaths::encodeName(path).constData(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR || path.isEmpty() ? false
                                                                      : fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (QString why = ownRefusalOf(st, maxBytes); !why.isEmpty())
         return fail(why);
     // Neither a link nor a pipe put in the name's place meanwhile is followed or waited for.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(FilePaths::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         if (errno == ENOENT)
             return false;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
+#include "FilePaths.h"
 #include "MatchFile.h"
 #include "MdTestUtil.h"
 #include "../common/SpecialFiles.h"
@@ -12,8 +13,12 @@
 
 #include <QListWidget>
 #include <QProcess>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using Dialogs::Answer;
 
@@ -469,6 +474,40 @@ private slots:
         for (const auto &q : script.questions())
             named += q.caption == QLatin1String("Metadata file error") ? 1 : 0;
         QCOMPARE(named, 1);
+    }
+
+    // A file whose name is not UTF-8: listed (shown with U+FFFD), opened by its bytes and found
+    // by the trigger search.
+    void rawByteName()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QByteArray bytes = QFile::encodeName(env.matchFolder) + "/caf\xE9.yml";
+        const QByteArray text = "matches:\n  - trigger: ':raw'\n    replace: 'R'\n";
+        {
+            const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(::write(fd, text.constData(), size_t(text.size())) == text.size());
+            ::close(fd);
+        }
+        mdtest::writeAll(env.match(QStringLiteral("plain.yml")), "matches:\n");
+        const QString name = FilePaths::decodeName(QByteArrayView("caf\xE9.yml"));
+        TfMain w;
+        w.show();
+        QCOMPARE(captions(w), (QStringList{name, QStringLiteral("plain.yml")}));
+        QCOMPARE(static_cast<QStyledItemDelegate *>(w.LVFile->itemDelegate())->displayText(name, QLocale()),
+                 QStringLiteral("caf\uFFFD.yml"));
+        {
+            mdtest::ModalAnswer<TfYmlExt> prompt([](TfYmlExt *d) { d->BtnOK->click(); });
+            QVERIFY(mdtest::openFile(w, name));
+            QVERIFY(prompt.seen());
+        }
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 1);
+        w.EditSrch->setText(QStringLiteral(":raw"));
+        Dialogs::DialogScript script;
+        w.BtnSrchClick();
+        QCOMPARE(w.LVSrch->count(), 1);
+        QCOMPARE(w.LVSrch->item(0)->text(), name);
     }
 
     void refillKeepsSelection()
