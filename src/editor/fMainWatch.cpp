@@ -93,8 +93,8 @@ void TfMain::OnNotify(int Action, const QString &FileName)
     const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const bool gone = Action == DirectoryWatch::Removed || Action == DirectoryWatch::RenamedOld;
     // 2.
-    if (!gone && !QFileInfo::exists(path))
-        return; // gone again before the report was handled
+    if (!gone && !QFileInfo::exists(path) && !FilePaths::isRegularFile(path) && !FilePaths::isFolder(path))
+        return; // gone again before the report was handled (a name that is not UTF-8 is looked up by its bytes)
     // 3. once for all reports of a burst (a program that writes many files at once)
     RefreshFileListSoon();
     // 4.
