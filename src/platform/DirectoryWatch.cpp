@@ -188,7 +188,9 @@ bool DirectoryWatch::start()
         }, Qt::QueuedConnection);
     };
 
-    m_thread = QThread::create([fd, stopFd, rootWd, root, subTree, wds, known, post]() mutable {
+    // The folder as its user names it, in the messages of a watch that ends.
+    const QString shown = QDir::toNativeSeparators(FilePaths::displayName(FilePaths::withoutTrailingSeparator(root)));
+    m_thread = QThread::create([fd, stopFd, rootWd, root, shown, subTree, wds, known, post]() mutable {
         alignas(struct inotify_event) char buf[64 * 1024];
         while (true) {
             pollfd pfd[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
@@ -222,7 +224,7 @@ bool DirectoryWatch::start()
                     // The folder's file system went away: the path now shows what it covered,
                     // or nothing, and no report of it would ever come again.
                     post(1, DirectoryWatch::ErrorUnmounted,
-                         QStringLiteral("The file system of the watched folder was unmounted: %1").arg(root));
+                         QStringLiteral("The file system of the watched folder was unmounted: %1").arg(shown));
                     return;
                 }
                 if (ev->mask & IN_IGNORED) {
@@ -230,7 +232,7 @@ bool DirectoryWatch::start()
                     if (ev->wd == rootWd) {
                         // The system ended the watch without saying why first.
                         post(1, DirectoryWatch::ErrorFolderGone,
-                             QStringLiteral("The watch of the folder was ended by the system: %1").arg(root));
+                             QStringLiteral("The watch of the folder was ended by the system: %1").arg(shown));
                         return;
                     }
                     continue;
@@ -238,7 +240,7 @@ bool DirectoryWatch::start()
                 if ((ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF))) {
                     if (ev->wd == rootWd) {
                         post(1, DirectoryWatch::ErrorFolderGone,
-                             QStringLiteral("The watched folder was removed or moved: %1").arg(root));
+                             QStringLiteral("The watched folder was removed or moved: %1").arg(shown));
                         return;
                     }
                     continue;

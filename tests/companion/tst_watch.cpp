@@ -140,16 +140,19 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description"); // before the folder
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("removed") << "remove" << int(DirectoryWatch::ErrorFolderGone) << QStringList();
-        QTest::newRow("moved away") << "move" << int(DirectoryWatch::ErrorFolderGone) << QStringList();
+        QTest::newRow("removed") << "remove" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << QStringList();
+        QTest::newRow("moved away") << "move" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << QStringList();
         QTest::newRow("unmounted") << "unmount" << int(DirectoryWatch::ErrorUnmounted)
+                                   << "The file system of the watched folder was unmounted: "
                                    << QStringList{QStringLiteral("covered.yml")};
     }
     void activeFolderGoes()
     {
         QFETCH(QString, how);
         QFETCH(int, code);
+        QFETCH(QString, description);
         QFETCH(QStringList, after);
         mdtest::Env env;
         env.noAdvice();
@@ -187,8 +190,9 @@ private slots:
         QCOMPARE(shown, (QStringList{QStringLiteral("Error"), QStringLiteral("File deleted")}));
         for (const auto &q : script.questions()) {
             if (q.caption == QLatin1String("Error"))
-                QVERIFY2(q.text.startsWith(QStringLiteral("Error with code %1 and description:\r\n").arg(code)),
-                         qPrintable(q.text));
+                QCOMPARE(q.text, QStringLiteral("Error with code %1 and description:\r\n%2%3")
+                                     .arg(code)
+                                     .arg(description, env.matchFolder));
         }
         // nothing of the gone file is shown, so no save can write it into the folder beneath
         QVERIFY(w.FLoadedFile.isEmpty());

@@ -134,17 +134,20 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description"); // before the folder
         QTest::addColumn<QStringList>("after");
         const QStringList none{QStringLiteral("There are no YML files"), QStringLiteral("in the active folder!")};
-        QTest::newRow("removed") << "remove" << int(DirectoryWatch::ErrorFolderGone) << none;
-        QTest::newRow("moved away") << "move" << int(DirectoryWatch::ErrorFolderGone) << none;
+        QTest::newRow("removed") << "remove" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << none;
+        QTest::newRow("moved away") << "move" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << none;
         QTest::newRow("unmounted") << "unmount" << int(DirectoryWatch::ErrorUnmounted)
+                                   << "The file system of the watched folder was unmounted: "
                                    << QStringList{QStringLiteral("covered.yml")};
     }
     void activeFolderGoes()
     {
         QFETCH(QString, how);
         QFETCH(int, code);
+        QFETCH(QString, description);
         QFETCH(QStringList, after);
         const QString folder = env->path(QStringLiteral("active"));
         QVERIFY(QDir().mkpath(folder));
@@ -174,7 +177,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{QStringLiteral("Error")}, 10000);
         const Dialogs::Question q = script.questions().at(0);
         QCOMPARE(q.kind, Dialogs::Kind::Error);
-        QVERIFY2(q.text.startsWith(QStringLiteral("Error with code %1 and description:\r\n").arg(code)), qPrintable(q.text));
+        QCOMPARE(q.text, QStringLiteral("Error with code %1 and description:\r\n%2%3").arg(code).arg(description, folder));
         QTRY_COMPARE_WITH_TIMEOUT(rows(*w), after, 10000);
         QCOMPARE(w->StatusPanels[1]->text(), QStringLiteral("YML file count = %1").arg(how == QLatin1String("unmount") ? 1 : 0));
         if (how == QLatin1String("unmount")) {
