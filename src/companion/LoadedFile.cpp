@@ -1,6 +1,8 @@
 #include "LoadedFile.h"
 
+#include "FilePaths.h"
 #include "MatchFile.h"
+#include "ReadableFile.h"
 #include "YAMLIO.h"
 
 #include <QFile>
@@ -38,8 +40,8 @@ void TLoadedFile::Load(const QString &path)
     Clear();
     const FileWriter::TDiskState disk = FileWriter::ReadDiskState(path);
     {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
+        QFile file;
+        if (ReadableFile::open(file, path)) {
             const QByteArray head = file.read(1 << 16);
             Encoding = EncodingOf(head);
             if (Encoding == TEncoding::UTF8 || Encoding == TEncoding::UTF8BOM) {
@@ -51,7 +53,7 @@ void TLoadedFile::Load(const QString &path)
             }
         }
     }
-    Doc = LoadYAMLFile(QFile::encodeName(path).toStdString());
+    Doc = LoadYAMLFile(FilePaths::encodeName(path).toStdString());
     Matches = MatchesOf(Doc);
     DiskPath = path;
     Disk = disk;
@@ -62,7 +64,7 @@ void TLoadedFile::Reload(const QString &path)
     IYAMLDocumentPtr doc;
     const FileWriter::TDiskState disk = FileWriter::ReadDiskState(path);
     try {
-        doc = LoadYAMLFile(QFile::encodeName(path).toStdString());
+        doc = LoadYAMLFile(FilePaths::encodeName(path).toStdString());
     } catch (...) {
         return;
     }

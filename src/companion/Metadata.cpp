@@ -1,6 +1,7 @@
 #include "Metadata.h"
 
 #include "FileWriter.h"
+#include "ReadableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,17 +53,30 @@ QSet<QString> ListedKeys(const QStringList &names)
     return keys;
 }
 
+QString Refusal(const QString &metaPath)
+{
+    return ReadableFile::ownFileRefusal(metaPath, MaxBytes);
+}
+
 QStringList ReadFiles(const QString &metaPath)
 {
     QStringList result;
-    QFile file(metaPath);
-    if (!file.exists())
-        return result;
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString why;
+    if (!ReadableFile::openOwnFile(file, metaPath, MaxBytes, &why)) {
+        if (why.isEmpty())
+            return result; // no metadata file
+        throw InvalidMetadata(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(metaPath), why).toStdString());
+    }
+    const QByteArray bytes = file.read(MaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
         throw InvalidMetadata(QStringLiteral("Cannot read %1: %2")
                                   .arg(QDir::toNativeSeparators(metaPath), file.errorString())
                                   .toStdString());
-    const QByteArray bytes = file.readAll();
+    if (bytes.size() > MaxBytes) // grown since it was looked at
+        throw InvalidMetadata(QStringLiteral("Cannot read %1: It is above the limit of %2")
+                                  .arg(QDir::toNativeSeparators(metaPath), ReadableFile::sizeText(MaxBytes))
+                                  .toStdString());
     nlohmann::ordered_json doc;
     try {
         doc = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
@@ -127,6 +141,9 @@ QByteArray BuildText(const QStringList &names, const QString &folder)
 void WriteFiles(const QStringList &names, const QString &metaPath)
 {
     const QString folder = QFileInfo(metaPath).absolutePath();
+    // Written only as a plain file of its folder: a link of its name is not written through.
+    if (const QString why = Refusal(metaPath); !why.isEmpty())
+        throw WriteError(TFileWriteError(metaPath, why).what());
     const QByteArray text = BuildText(names, folder);
     try {
         FileWriter::WriteFile(metaPath, text);

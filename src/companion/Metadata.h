@@ -25,11 +25,20 @@ public:
     explicit WriteError(const std::string &what) : std::runtime_error(what) {}
 };
 
+// The largest metadata file read: a list of names, well above any folder's.
+inline constexpr qint64 MaxBytes = 4LL * 1024 * 1024;
+
+// Why the metadata file at metaPath is neither read nor written, "" when it may be (also when
+// it does not exist): a link (never followed, so nothing outside the folder is read or written
+// in its name), anything but a regular file (a named pipe, a device), or a file above MaxBytes.
+QString Refusal(const QString &metaPath);
+
 // The metadata file of a folder (folder given with or without trailing separator).
 QString PathInFolder(const QString &folder);
 
 // The names of the `files` array in order; a missing file or any other shape gives an empty
-// list. A file that is not valid JSON (or cannot be read) raises InvalidMetadata.
+// list. A file that is not valid JSON, cannot be read or is refused (Refusal()) raises
+// InvalidMetadata; the file is then left as it is.
 QStringList ReadFiles(const QString &metaPath);
 
 // Reads like ReadFiles but never raises: an unreadable or invalid file gives an empty list

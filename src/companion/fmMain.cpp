@@ -1,6 +1,7 @@
 #include "fmMain.h"
 #include "DesktopOpen.h"
 #include "EspansoShells.h"
+#include "FileNameDelegate.h"
 #include "FilePaths.h"
 
 #include "Dialogs.h"
@@ -450,6 +451,7 @@ QWidget *TfMain::BuildLeft()
     LVFile->setSelectionMode(QAbstractItemView::SingleSelection);
     LVFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVFile->setIconSize(QSize(16, 16));
+    LVFile->setItemDelegate(new FileNameDelegate(LVFile));
     connect(LVFile, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { LVFileDblClick(); });
     connect(LVFile, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { LVFileClick(); });
     fileLayout->addWidget(BBFile);
@@ -500,6 +502,7 @@ QWidget *TfMain::BuildLeft()
     LVSrch = named(new QListWidget(PnlSrch), "LVSrch");
     LVSrch->setToolTip(QStringLiteral("Double-click file to edit"));
     LVSrch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVSrch->setItemDelegate(new FileNameDelegate(LVSrch));
     LVSrch->setMaximumHeight(120);
     srch->addWidget(LblTextSrch, 0, 0, 1, 2);
     srch->addWidget(EditSrch, 1, 0, 1, 2);

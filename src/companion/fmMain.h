@@ -28,6 +28,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QTimer;
 class QListWidgetItem;
 class QMenu;
 class QPlainTextEdit;
@@ -53,6 +54,12 @@ class TfMain : public QMainWindow
 public:
     explicit TfMain(QWidget *parent = nullptr);
     ~TfMain() override;
+
+signals:
+    // The file list was filled afresh (RefillFileList).
+    void FileListRefreshed();
+
+public:
 
     // ---- state ------------------------------------------------------------------------------
     QString ActiveFlr; // without trailing separator
@@ -234,7 +241,11 @@ public:
     // The trigger of the match whose edits the panel holds, for questions about them.
     QString EditedMatchName() const;
     void ShowWatcherError(const QString &text);
+    // The watch ended on its own (its folder gone or unmounted): the list and the shown file
+    // follow what the folder's path holds now.
+    void WatchEnded();
     bool FWatcherErrorOpen = false; // the folder watch's error box is open
+    QTimer *FListTimer = nullptr;   // the pending refill of RefillFileListSoon
     bool FAdviceWaiting = false;    // the start-up advice waits for it to close
     // The shown file is gone (caption and text tell how) while the panel holds edits: offers to
     // write the file with them under its name or another. True when it was written and is
@@ -244,6 +255,9 @@ public:
     // file list (metadata file, new, rename, delete)
     void LVInsFiles(const QString &strPath, QListWidget *LV);
     void RefillFileList();
+    // The watch's reports that arrive within a moment (many files changed at once) refill the
+    // list once.
+    void RefillFileListSoon();
     void ShowNoFilePage();
     QString SelectedCaption() const;
     QString SelectedPath() const;

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
+#include "FilePaths.h"
 #include "Glyphs.h"
 #include "Metadata.h"
 #include "SysRoutines.h"
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -41,6 +43,9 @@ public:
 };
 
 constexpr int ImageRole = Qt::UserRole + 1;
+
+// The reports of many files changed at once arrive within moments: the list is filled once.
+constexpr int ListBurstMs = 100;
 
 // A name typed for a new or renamed file: no separators, no "..", not empty.
 QString nameProblem(const QString &name)
@@ -70,8 +75,13 @@ void TfMain::LVInsFiles(const QString &strPath, QListWidget *LV)
     Glyphs::ImageList *il = Glyphs::ILSml();
     LV->setIconSize(il->iconSize());
     LV->setUpdatesEnabled(false);
-    const QFileInfoList files = QDir(strPath).entryInfoList({QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden,
-                                                           QDir::NoSort);
+    // By the names' bytes: a name that is not UTF-8 is listed (shown with U+FFFD) and opened.
+    QFileInfoList files;
+    for (const QString &n : FilePaths::entryNames(strPath)) {
+        const QString path = FilePaths::withTrailingSeparator(strPath) + n;
+        if (FilePaths::isRegularFile(path))
+            files << QFileInfo(path);
+    }
     for (const QFileInfo &fi : files) {
         // Only names ending in ".yml" exactly as the mask says (the mask ignores case on Linux too).
         if (!fi.fileName().endsWith(QLatin1String(".yml"), Qt::CaseInsensitive))
@@ -128,6 +138,28 @@ void TfMain::RefillFileList()
         }
     }
     SetStatusText(1, QStringLiteral("YML file count: ") + QString::number(LVFile->count()));
+    emit FileListRefreshed();
+}
+
+void TfMain::RefillFileListSoon()
+{
+    if (!FListTimer) {
+        FListTimer = new QTimer(this);
+        FListTimer->setSingleShot(true);
+        connect(FListTimer, &QTimer::timeout, this, [this] {
+            if (FDestroyed)
+                return;
+            try {
+                RefillFileList();
+            } catch (...) {
+                // A failed refresh is not reported: the next report refreshes again.
+            }
+        });
+    }
+    // Started by the first report and not pushed back by later ones: a folder that keeps
+    // changing is still shown as it is a few times a second.
+    if (!FListTimer->isActive())
+        FListTimer->start(ListBurstMs);
 }
 
 QString TfMain::SelectedCaption() const

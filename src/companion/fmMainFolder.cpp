@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace Orvane::YAML;
@@ -437,9 +438,17 @@ void TfMain::HandleFolderChange(const ChangeReport &report)
     } clear{FNotificationFired};
     try {
         // 2. The selected file stays selected while it is there, so that the watch goes on
-        // following it after changes of other files.
-        RefillFileList();
+        // following it after changes of other files. The reports of other files in a burst
+        // (many files changed at once) refill it once; one of the selected file refills it at
+        // once, before what it shows is answered.
         const bool current = !report.cPath.isEmpty() && FilePaths::isSameFile(report.fPath, report.cPath);
+        if (current) {
+            if (FListTimer)
+                FListTimer->stop();
+            RefillFileList();
+        } else {
+            RefillFileListSoon();
+        }
         switch (report.Action) {
         case DirectoryWatch::Removed:
         case DirectoryWatch::RenamedOld:
@@ -637,12 +646,40 @@ void TfMain::OnError(int code, const QString &message)
     // A watch that is not running (a start that failed, a watch that ended) leaves the folder
     // unwatched: the message says which folder and what that means, once for the same failure
     // however often the watch is restarted (around every write).
-    const bool notWatched = FDirectoryWatch && !FDirectoryWatch->isRunning();
+    const bool notWatched = FDirectoryWatch && FDirectoryWatch->lastStartFailed();
     if (notWatched && FDirectoryWatch->failedAsBefore())
         return;
     const QString text = notWatched ? DirectoryWatch::notWatchedText(FDirectoryWatch->directory(), code, message)
                                     : QStringLiteral("Error with code %1 and description:\r\n%2").arg(code).arg(message);
     QMetaObject::invokeMethod(this, [this, text] { ShowWatcherError(text); }, Qt::QueuedConnection);
+    if (!notWatched && (code == DirectoryWatch::ErrorFolderGone || code == DirectoryWatch::ErrorUnmounted))
+        WatchEnded();
+}
+
+void TfMain::WatchEnded()
+{
+    // The folder was removed or moved, or its file system unmounted: no report will come for
+    // its files. The list shows what the path holds now (nothing, or the folder a mount
+    // covered); a shown file that is gone there is gone as if it had been removed; a folder
+    // that is there again is watched again.
+    if (FIntMod)
+        return;
+    if (!FLoadedFile.isEmpty() && !QFileInfo(QDir(ActiveFlr).filePath(FLoadedFile)).isFile()) {
+        ChangeReport report;
+        report.Action = DirectoryWatch::Removed;
+        report.cPath = SelectedPath();
+        report.fName = FLoadedFile;
+        report.fPath = QDir(ActiveFlr).filePath(FLoadedFile);
+        HandleFolderChange(report);
+    }
+    try {
+        RefillFileList();
+    } catch (...) {
+    }
+    if (FLoadedFile.isEmpty())
+        ShowNoFilePage();
+    if (QFileInfo(ActiveFlr).isDir())
+        MoveWatch();
 }
 
 void TfMain::ShowWatcherError(const QString &text)

@@ -1,5 +1,6 @@
 #include "Checks.h"
 
+#include "FilePaths.h"
 #include "YamlNode.h"
 
 #include <QDialog>
@@ -16,12 +17,20 @@
 QStringList YmlFilesIn(const QString &folder) {
   if (folder.isEmpty())
     return {};
-  const QDir dir(folder);
+  // By the names' bytes: a name that is not UTF-8 is checked too (Qt's listing leads to no file).
+  const QString dir = FilePaths::withTrailingSeparator(QDir(folder).absolutePath());
+  QStringList names;
+  for (const QString &n : FilePaths::entryNames(dir)) {
+    if (n.size() > 4 && n.endsWith(QLatin1String(".yml"), Qt::CaseInsensitive) && FilePaths::isRegularFile(dir + n))
+      names << n;
+  }
+  std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  });
   QStringList paths;
-  const QFileInfoList files =
-      dir.entryInfoList({QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-  for (const QFileInfo &fi : files)
-    paths << fi.absoluteFilePath();
+  for (const QString &n : names)
+    paths << dir + n;
   return paths;
 }
 

@@ -179,7 +179,7 @@ void TfEdit::LoadFile(const QString &AFileName)
     // size limit for many seconds: refused before anything is read.
     if (const QString why = ReadableFile::refusal(AFileName); !why.isEmpty())
         throw EFileError(fileError(tr("Cannot open file"), AFileName, why).toStdString());
-    if (!info.isFile())
+    if (!info.isFile() && !FilePaths::isRegularFile(AFileName)) // a name that is not UTF-8 is opened by its bytes
         throw EFileError(fileError(tr("Cannot open file"), AFileName, tr("File not found")).toStdString());
     QString why;
     if (!ReadableFile::open(file, AFileName, &why))

@@ -8,6 +8,7 @@
 #include "DirectoryWatch.h"
 #include "Favorites.h"
 #include "EspansoTool.h"
+#include "FileNameDelegate.h"
 #include "FilePaths.h"
 #include "FindFile.h"
 #include "IniFile.h"
@@ -111,6 +112,7 @@ TfMain::TfMain(const QString &iniPath, const QStringList &arguments, QWidget *pa
 
     // 2. the file list
     LVFile->setFont(Glyphs::font(QStringLiteral("Consolas"), 11));
+    LVFile->setItemDelegate(new FileNameDelegate(LVFile));
     LVFile->setIconSize(QSize(16, 16));
 
     // 3. the active folder
@@ -258,6 +260,7 @@ void TfMain::FormCreate()
     connect(FFindFile, &FindFile::searchFinish, this, [this] {
         if (!FFindHits.isEmpty()) {
             LVFind->setFont(Glyphs::font(QStringLiteral("Consolas"), 11));
+            LVFind->setItemDelegate(new FileNameDelegate(LVFind));
             LVFind->setUniformItemSizes(true);
             const QIcon icon = Glyphs::ILMain()->icon(0);
             LVFind->setUpdatesEnabled(false);
@@ -389,7 +392,7 @@ QString TfMain::CommandLineFileProblem(const QString &path)
         return QStringLiteral("Cannot open \"%1\": it is a folder, not a file").arg(name);
     if (fi.isSymLink() && !fi.exists())
         return QStringLiteral("Cannot open \"%1\": it is a link to a file that does not exist").arg(name);
-    if (QString why = ReadableFile::refusal(path); !why.isEmpty()) {
+    if (QString why = ReadableFile::textRefusal(path); !why.isEmpty()) {
         why[0] = why.at(0).toLower();
         return QStringLiteral("Cannot open \"%1\": %2").arg(name, why);
     }
@@ -688,7 +691,13 @@ void TfMain::LVInsFiles(const QString &strPath)
 {
     LVFile->setUpdatesEnabled(false);
     QDir dir(strPath);
-    QStringList names = dir.entryList({QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden);
+    // By the names' bytes: a name that is not UTF-8 is listed (shown with U+FFFD) and opened.
+    QStringList names;
+    for (const QString &n : FilePaths::entryNames(strPath)) {
+        if (n.endsWith(QLatin1String(".yml"), Qt::CaseInsensitive) && n.size() > 4
+            && FilePaths::isRegularFile(FilePaths::withTrailingSeparator(strPath) + n))
+            names << n;
+    }
     std::sort(names.begin(), names.end(),
               [](const QString &a, const QString &b) {
                   const int c = QString::localeAwareCompare(a, b);
@@ -709,6 +718,7 @@ void TfMain::RefreshFileList()
     StatusPanels[1]->setText(QStringLiteral("YML file count = %1").arg(LVFile->count()));
     ShowNoYmlFilesNote();
     SelectFileRow(kept);
+    emit FileListRefreshed();
 }
 
 QListWidgetItem *TfMain::SelectedFileItem() const

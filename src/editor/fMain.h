@@ -477,6 +477,8 @@ public:
 signals:
     // The automatic update check is due (the show handler found its interval passed).
     void AutoUpdateCheckRequested();
+    // The file list was filled afresh from the active folder (RefreshFileList).
+    void FileListRefreshed();
 
 public slots:
     void UpdateStatusBar(SyntaxMemo *Sender);
@@ -634,6 +636,9 @@ private:
     int FSavesRunning = 0;                  // our own saves under way (nothing on disk is asked about)
     QHash<QString, DiskState> FDeclinedStates; // by path: a state another program wrote, not reloaded
     QTimer *FReloadTimer = nullptr;         // the reports of one save are taken together
+    QTimer *FListTimer = nullptr;           // the reports of one burst refresh the list once
+    // The file list is refreshed once for all the watch's reports that arrive within a moment.
+    void RefreshFileListSoon();
     QString FReloadPath;
     // onlyKnown: ask only when the state the tab loaded is known and the file's differs.
     void AskReload(const QString &path, bool onlyKnown = false);

@@ -223,7 +223,8 @@ TfEdit *TfMain::OpenFile(const QString &AFileName)
 {
     // A named pipe or another file that is not read is no file to QFileInfo, yet it is there:
     // LoadFile refuses it with its reason.
-    if (AFileName.isEmpty() || (!QFileInfo(AFileName).isFile() && ReadableFile::refusal(AFileName).isEmpty()))
+    if (AFileName.isEmpty()
+        || (!QFileInfo(AFileName).isFile() && !FilePaths::isRegularFile(AFileName) && ReadableFile::refusal(AFileName).isEmpty()))
         return nullptr;
     for (int i = 0; i < FrameCount(); ++i) {
         TfEdit *frame = Frames(i);

@@ -165,7 +165,7 @@ bool TfMain::OpenFileAndFindTerm(const QString &Text)
     }
     // A file that is not read (a named pipe, a file above the size limit) is refused at once, and
     // said so here: the sender only learns that nothing opened.
-    if (!ReadableFile::refusal(h.fileName).isEmpty()) {
+    if (!ReadableFile::textRefusal(h.fileName).isEmpty()) {
         const QString problem = CommandLineFileProblem(h.fileName);
         QMetaObject::invokeMethod(
             this, [problem] { showError(QStringLiteral("Matchsmith"), problem); }, Qt::QueuedConnection);
@@ -245,7 +245,7 @@ qint32 TfMain::SecondStart(const QStringList &args)
         qWarning("Second start refused: the file name is not a full path");
         return 0;
     }
-    if (!QFileInfo(file).isFile() || !ReadableFile::refusal(file).isEmpty()) {
+    if (!QFileInfo(file).isFile() || !ReadableFile::textRefusal(file).isEmpty()) {
         // The other process has ended by the time the user reads this: the message is ours.
         // A folder, a dangling link or a file that is not read (a named pipe, a file above the
         // size limit) is there but no file to open: say which, as a first start does.
@@ -286,8 +286,9 @@ void TfMain::DropFiles(const QStringList &paths)
     for (const QString &p : paths) {
         if (p.isEmpty())
             continue;
-        // A file that is not read (a named pipe, a file above the size limit) is said so.
-        if (!ReadableFile::refusal(p).isEmpty()) {
+        // A file that is not read (a named pipe, a file above the size limit, one that holds a
+        // NUL byte) is said so.
+        if (!ReadableFile::textRefusal(p).isEmpty()) {
             showError(QStringLiteral("Matchsmith"), CommandLineFileProblem(p));
             continue;
         }

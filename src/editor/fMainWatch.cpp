@@ -25,6 +25,8 @@ namespace {
 constexpr int GoneCheckDelayMs = 300;
 // The reports of one save arrive within moments: they are answered together.
 constexpr int BurstMs = 150;
+// The reports of many files changed at once arrive within moments: the list is filled once.
+constexpr int ListBurstMs = 100;
 
 } // namespace
 
@@ -69,14 +71,10 @@ void TfMain::OnNotify(int Action, const QString &FileName)
     const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const bool gone = Action == DirectoryWatch::Removed || Action == DirectoryWatch::RenamedOld;
     // 2.
-    if (!gone && !QFileInfo::exists(path))
-        return; // gone again before the report was handled
-    // 3.
-    try {
-        RefreshFileList();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
-    }
+    if (!gone && !QFileInfo::exists(path) && !FilePaths::isRegularFile(path) && !FilePaths::isFolder(path))
+        return; // gone again before the report was handled (a name that is not UTF-8 is looked up by its bytes)
+    // 3. once for all reports of a burst (a program that writes many files at once)
+    RefreshFileListSoon();
     // 4.
     if (FNotificationFired)
         return;
@@ -133,6 +131,27 @@ void TfMain::OnNotify(int Action, const QString &FileName)
     }
 }
 
+void TfMain::RefreshFileListSoon()
+{
+    if (!FListTimer) {
+        FListTimer = new QTimer(this);
+        FListTimer->setSingleShot(true);
+        connect(FListTimer, &QTimer::timeout, this, [this] {
+            if (FDestroyed)
+                return;
+            try {
+                RefreshFileList();
+            } catch (const std::exception &e) {
+                qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
+            }
+        });
+    }
+    // Started by the first report and not pushed back by the later ones: a folder that keeps
+    // changing is still shown as it is a few times a second.
+    if (!FListTimer->isActive())
+        FListTimer->start(ListBurstMs);
+}
+
 void TfMain::AskReload(const QString &path, bool onlyKnown)
 {
     if (FNotificationFired || FDestroyed || FSavesRunning > 0)
@@ -186,12 +205,23 @@ void TfMain::OnError(int ErrorCode, const QString &ErrorMessage)
     // A watch that is not running (a start that failed, a watch that ended) leaves the folder
     // unwatched: the message says which folder and what that means, once for the same failure
     // however often the watch is restarted (around every save).
-    const bool notWatched = FDirectoryWatch && !FDirectoryWatch->isRunning();
+    const bool notWatched = FDirectoryWatch && FDirectoryWatch->lastStartFailed();
     if (notWatched && FDirectoryWatch->failedAsBefore())
         return;
     const QString text = notWatched
                              ? DirectoryWatch::notWatchedText(FDirectoryWatch->directory(), ErrorCode, ErrorMessage)
                              : QStringLiteral("Error with code %1 and description:\r\n%2").arg(ErrorCode).arg(ErrorMessage);
+    if (!notWatched && (ErrorCode == DirectoryWatch::ErrorFolderGone || ErrorCode == DirectoryWatch::ErrorUnmounted)) {
+        // The watch has ended: the folder was removed or moved, or its file system unmounted.
+        // The list shows what the path holds now (nothing, or the folder a mount covered), and
+        // a folder that is there again is watched again.
+        try {
+            RefreshFileList();
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
+        }
+        MoveWatch();
+    }
     // Shown from the event loop: a start that fails while the window is made does not hold the
     // window back until the box is answered, nor does a save's restart ask in the middle of it.
     const QPointer<TfMain> self(this);

@@ -100,6 +100,11 @@ void DirectoryWatch::setDirectory(const QString &dir)
     m_directory = dir;
 }
 
+bool DirectoryWatch::lastStartFailed() const
+{
+    return !m_lastFailure.isEmpty();
+}
+
 bool DirectoryWatch::isRunning() const
 {
     return m_thread != nullptr && !m_thread->isFinished();
@@ -117,7 +122,7 @@ bool DirectoryWatch::start()
         const int e = errno;
         return failStart(e, errnoText(e));
     }
-    const int rootWd = inotify_add_watch(fd, QFile::encodeName(root).constData(), FolderMask);
+    const int rootWd = inotify_add_watch(fd, FilePaths::encodeName(root).constData(), FolderMask);
     if (rootWd < 0) {
         const int e = errno;
         ::close(fd);
@@ -146,7 +151,8 @@ bool DirectoryWatch::start()
     m_gone.clear();
     m_createdRoot = root;
     for (auto it = wds.cbegin(); it != wds.cend(); ++it) {
-        const QStringList names = QDir(root + it.value()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        // by the names' bytes, as the reports name them
+        const QStringList names = FilePaths::entryNames(root + it.value());
         for (const QString &n : names) {
             const QString name = it.value() + n;
             known.insert(name);
@@ -182,7 +188,9 @@ bool DirectoryWatch::start()
         }, Qt::QueuedConnection);
     };
 
-    m_thread = QThread::create([fd, stopFd, rootWd, root, subTree, wds, known, post]() mutable {
+    // The folder as its user names it, in the messages of a watch that ends.
+    const QString shown = QDir::toNativeSeparators(FilePaths::displayName(FilePaths::withoutTrailingSeparator(root)));
+    m_thread = QThread::create([fd, stopFd, rootWd, root, shown, subTree, wds, known, post]() mutable {
         alignas(struct inotify_event) char buf[64 * 1024];
         while (true) {
             pollfd pfd[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
@@ -212,16 +220,27 @@ bool DirectoryWatch::start()
                          QStringLiteral("Too many changes at once: some reports were lost"));
                     continue;
                 }
+                if ((ev->mask & IN_UNMOUNT) && ev->wd == rootWd) {
+                    // The folder's file system went away: the path now shows what it covered,
+                    // or nothing, and no report of it would ever come again.
+                    post(1, DirectoryWatch::ErrorUnmounted,
+                         QStringLiteral("The file system of the watched folder was unmounted: %1").arg(shown));
+                    return;
+                }
                 if (ev->mask & IN_IGNORED) {
                     wds.remove(ev->wd);
-                    if (ev->wd == rootWd)
+                    if (ev->wd == rootWd) {
+                        // The system ended the watch without saying why first.
+                        post(1, DirectoryWatch::ErrorFolderGone,
+                             QStringLiteral("The watch of the folder was ended by the system: %1").arg(shown));
                         return;
+                    }
                     continue;
                 }
                 if ((ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF))) {
                     if (ev->wd == rootWd) {
                         post(1, DirectoryWatch::ErrorFolderGone,
-                             QStringLiteral("The watched folder was removed or moved: %1").arg(root));
+                             QStringLiteral("The watched folder was removed or moved: %1").arg(shown));
                         return;
                     }
                     continue;
@@ -229,7 +248,7 @@ bool DirectoryWatch::start()
                 const auto it = wds.constFind(ev->wd);
                 if (it == wds.constEnd() || ev->len == 0)
                     continue;
-                const QString name = it.value() + QFile::decodeName(QByteArray(ev->name));
+                const QString name = it.value() + FilePaths::decodeName(QByteArrayView(static_cast<const char *>(ev->name)));
                 if (subTree && (ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO))) {
                     const int wd = inotify_add_watch(fd, QFile::encodeName(root + name).constData(), FolderMask);
                     if (wd >= 0) {

@@ -33,8 +33,9 @@ public:
     Q_ENUM(Action)
     Q_DECLARE_FLAGS(Actions, Action)
 
-    // Error codes of error(); others are errno values.
-    enum { ErrorOverflow = -1, ErrorFolderGone = -2 };
+    // Error codes of error(); others are errno values. After ErrorFolderGone and ErrorUnmounted
+    // (the folder removed or moved, its file system unmounted) the watch has ended.
+    enum { ErrorOverflow = -1, ErrorFolderGone = -2, ErrorUnmounted = -3 };
 
     explicit DirectoryWatch(QObject *parent = nullptr);
     ~DirectoryWatch() override;
@@ -58,6 +59,9 @@ public:
     // it, with no run in between: a caller that told its user once need not tell again at every
     // restart (the watch is restarted around each of the program's own saves).
     bool failedAsBefore() const { return m_failedAsBefore; }
+    // True when the last start() failed (the folder is not watched since); false while a watch
+    // that started runs or after it ended on its own (an error signal said so).
+    bool lastStartFailed() const;
 
     // The message for a user whose folder is not watched (a start that failed, a watch that
     // ended): which folder, that outside changes go unnoticed, and why.

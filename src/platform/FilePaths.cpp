@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FilePaths {
@@ -63,6 +65,145 @@ bool isFolderWritable(const QString &folder)
     ::close(fd);
     ::unlink(local.constData());
     return true;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at p (1 to 4), 0 when the bytes there are none: a lead byte
+// without its continuation bytes, an overlong form, a surrogate or a code point above U+10FFFF.
+int utf8Length(const unsigned char *p, qsizetype left)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    int n;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < n)
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+constexpr char16_t RawBase = 0xDC00; // a byte b that is no UTF-8 is kept as RawBase + b
+
+bool isRaw(char16_t c)
+{
+    return c >= RawBase + 0x80 && c <= RawBase + 0xFF;
+}
+
+} // namespace
+
+QString decodeName(QByteArrayView bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    qsizetype i = 0;
+    qsizetype plainFrom = 0;
+    const auto flush = [&](qsizetype to) {
+        if (to > plainFrom)
+            out += QString::fromUtf8(bytes.sliced(plainFrom, to - plainFrom));
+    };
+    while (i < bytes.size()) {
+        const int n = utf8Length(p + i, bytes.size() - i);
+        if (n > 0) {
+            i += n;
+            continue;
+        }
+        flush(i);
+        out += QChar(char16_t(RawBase + p[i]));
+        ++i;
+        plainFrom = i;
+    }
+    flush(i);
+    return out;
+}
+
+QByteArray encodeName(const QString &path)
+{
+    if (!hasRawBytes(path))
+        return path.toUtf8();
+    QByteArray out;
+    out.reserve(path.size());
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t c = path.at(i).unicode();
+        // a lone low surrogate (no high one before it) in the raw range is a kept byte
+        if (isRaw(c) && !(i > 0 && QChar::isHighSurrogate(path.at(i - 1).unicode()))) {
+            out += QStringView(path).sliced(plainFrom, i - plainFrom).toUtf8();
+            out += char(c - RawBase);
+            plainFrom = i + 1;
+        }
+    }
+    out += QStringView(path).sliced(plainFrom).toUtf8();
+    return out;
+}
+
+bool hasRawBytes(const QString &path)
+{
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (isRaw(path.at(i).unicode()) && !(i > 0 && QChar::isHighSurrogate(path.at(i - 1).unicode())))
+            return true;
+    }
+    return false;
+}
+
+QString displayName(const QString &path)
+{
+    if (!hasRawBytes(path))
+        return path;
+    QString out = path;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (isRaw(out.at(i).unicode()) && !(i > 0 && QChar::isHighSurrogate(path.at(i - 1).unicode())))
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+QStringList entryNames(const QString &folder)
+{
+    QStringList names;
+    DIR *d = ::opendir(encodeName(folder).constData());
+    if (!d)
+        return names;
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArrayView n(static_cast<const char *>(e->d_name));
+        if (n == "." || n == "..")
+            continue;
+        names << decodeName(n);
+    }
+    ::closedir(d);
+    return names;
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isFolder(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace FilePaths

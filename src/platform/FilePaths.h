@@ -1,7 +1,10 @@
 // FilePaths: file identity and the small path helpers.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 namespace FilePaths {
 
@@ -24,5 +27,24 @@ QString executableFolder();
 // it does not exist yet (an existing one is left alone and gives false), and
 // removes it again.
 bool isFolderWritable(const QString &folder);
+
+// File names that are not UTF-8. Qt reads a name's bytes as UTF-8 and puts U+FFFD in place of
+// bytes that are none, which leads back to no file. The programs keep such a name with each of
+// those bytes b as the lone surrogate U+DC00 + b (Python's "surrogateescape"): encodeName() gives
+// the bytes back, so that the file is opened by its own name, and displayName() shows U+FFFD in
+// their place. A name that is UTF-8 is the same string either way.
+QString decodeName(QByteArrayView bytes);
+QByteArray encodeName(const QString &path);
+// True when path holds bytes that are not UTF-8 (kept as above): Qt's own file classes do not
+// reach such a file.
+bool hasRawBytes(const QString &path);
+// The path as the user is shown it: U+FFFD for each byte that is not UTF-8.
+QString displayName(const QString &path);
+// The names of the entries of folder ("." and ".." left out) as decodeName() gives them, in the
+// order the system lists them; empty when the folder cannot be listed.
+QStringList entryNames(const QString &folder);
+// Whether path (its bytes, links followed) is a regular file / a folder.
+bool isRegularFile(const QString &path);
+bool isFolder(const QString &path);
 
 } // namespace FilePaths

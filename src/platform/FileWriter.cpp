@@ -1,6 +1,8 @@
 // FileWriter: the one routine that writes a user's file whole or not at all.
 #include "FileWriter.h"
 
+#include "FilePaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -182,6 +184,11 @@ QString ShortSibling(const QString &path)
 
 void WriteFile(const QString &path, const QByteArray &bytes, const TWriteOptions &options)
 {
+    // Qt's file classes write a name that is not UTF-8 as another name: a new file beside the
+    // one the user holds, which would stay as it was.
+    if (FilePaths::hasRawBytes(path))
+        throw TFileWriteError(FilePaths::displayName(path),
+                              QStringLiteral("its name is not valid UTF-8; save it under another name"));
     const QFileInfo fi(path);
     if (fi.exists() && !fi.isFile())
         throw TFileWriteError(path, QStringLiteral("it is not a regular file"), EISDIR);

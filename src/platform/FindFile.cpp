@@ -94,7 +94,7 @@ QString FindFile::skippedNote() const
         return QString();
     QStringList parts;
     for (const Skipped &s : m_skipped)
-        parts << QFileInfo(s.path).fileName() + QStringLiteral(" (") + s.reason + QLatin1Char(')');
+        parts << FilePaths::displayName(QFileInfo(s.path).fileName()) + QStringLiteral(" (") + s.reason + QLatin1Char(')');
     return QStringLiteral("Not searched: ") + parts.join(QStringLiteral("; "));
 }
 
@@ -118,7 +118,12 @@ bool FindFile::execute()
 void FindFile::searchFolder(const QString &folder)
 {
     QDir dir(folder);
-    QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    // By the names' bytes: a name that is not UTF-8 is searched too (Qt's listing leads to no file).
+    QStringList files;
+    for (const QString &n : FilePaths::entryNames(folder)) {
+        if (!FilePaths::isFolder(folder + n))
+            files << n;
+    }
     std::sort(files.begin(), files.end(), nameLess);
     for (const QString &name : std::as_const(files)) {
         if (m_abort)
@@ -135,7 +140,7 @@ void FindFile::searchFolder(const QString &folder)
             continue;
         const QString full = folder + name;
         // Callers read what is reported: a file the programs do not read is named instead.
-        if (const QString why = ReadableFile::refusal(full); !why.isEmpty()) {
+        if (const QString why = ReadableFile::textRefusal(full); !why.isEmpty()) {
             m_skipped.append({full, why});
             continue;
         }

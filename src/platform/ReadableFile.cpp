@@ -1,5 +1,7 @@
 #include "ReadableFile.h"
 
+#include "FilePaths.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -36,7 +38,7 @@ QString refusalOf(const struct stat &st)
 QString refusal(const QString &path)
 {
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(FilePaths::encodeName(path).constData(), &st) != 0)
         return QString();
     return refusalOf(st);
 }
@@ -69,7 +71,7 @@ bool open(QFile &file, const QString &path, QString *problem)
     if (const QString why = refusal(path); !why.isEmpty())
         return fail(why);
     // Without waiting: a FIFO opens at once (and is refused below) instead of waiting for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(FilePaths::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno))); // the system's reason, as QFile gives it
     struct stat st;
@@ -104,6 +106,101 @@ bool headIsBinary(QByteArrayView head)
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
         return false; // UTF-16: its NUL bytes are halves of characters
     return head.contains('\0');
+}
+
+QString notTextReason()
+{
+    return QStringLiteral("It holds a NUL byte, so it is not a text file");
+}
+
+QString textRefusal(const QString &path)
+{
+    if (QString why = refusal(path); !why.isEmpty())
+        return why;
+    struct stat st;
+    if (path.isEmpty() || ::stat(FilePaths::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QString();
+    QFile file;
+    QString why;
+    if (!open(file, path, &why))
+        return QString(); // not readable: the callers' own open says why in their words
+    return headIsBinary(file.read(HeadBytes)) ? notTextReason() : QString();
+}
+
+namespace {
+
+QString linkReason()
+{
+    return QStringLiteral("It is a symbolic link, which is not followed");
+}
+
+QString ownRefusalOf(const struct stat &st, qint64 maxBytes)
+{
+    if (S_ISLNK(st.st_mode))
+        return linkReason();
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("It is a folder, not a file");
+    if (!S_ISREG(st.st_mode))
+        return refusalOf(st);
+    if (qint64(st.st_size) > maxBytes)
+        return QStringLiteral("It is %1, above the limit of %2").arg(sizeText(qint64(st.st_size)), sizeText(maxBytes));
+    return QString();
+}
+
+} // namespace
+
+QString ownFileRefusal(const QString &path, qint64 maxBytes)
+{
+    struct stat st;
+    if (path.isEmpty() || ::lstat(FilePaths::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return ownRefusalOf(st, maxBytes);
+}
+
+bool openOwnFile(QFile &file, const QString &path, qint64 maxBytes, QString *problem)
+{
+    const auto fail = [problem](const QString &why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
+    if (problem)
+        problem->clear();
+    struct stat st;
+    if (path.isEmpty() || ::lstat(FilePaths::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR || path.isEmpty() ? false
+                                                                     : fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (QString why = ownRefusalOf(st, maxBytes); !why.isEmpty())
+        return fail(why);
+    // Neither a link nor a pipe put in the name's place meanwhile is followed or waited for.
+    const int fd = ::open(FilePaths::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        return fail(errno == ELOOP ? linkReason()
+                                   : QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    QString why;
+    if (::fstat(fd, &st) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else
+        why = ownRefusalOf(st, maxBytes);
+    if (why.isEmpty()) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+            why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!why.isEmpty()) {
+        ::close(fd);
+        return fail(why);
+    }
+    if (file.isOpen())
+        file.close();
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    return true;
 }
 
 } // namespace ReadableFile

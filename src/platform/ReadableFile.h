@@ -40,4 +40,23 @@ inline constexpr qint64 HeadBytes = 64 * 1024;
 // is known without reading the rest.
 bool headIsBinary(QByteArrayView head);
 
+// The reason given for such a file, in the words of refusal().
+QString notTextReason();
+
+// Why the file is not read as a text, "" when it may be: refusal(), or, for a regular file
+// that can be opened, a NUL byte in its first bytes (notTextReason()). Opens the file only
+// through open(), so it never waits. Every place that takes a file to open as a text (a drop,
+// a start, a hand-over, a search) asks this before it says what it does with the file.
+QString textRefusal(const QString &path);
+
+// Opens one of the programs' own small files (path names it in its folder): refused when the
+// name is a link of any kind ("It is a symbolic link, which is not followed"), when it is no
+// regular file (refusal()'s words), or when it is larger than maxBytes ("It is 220 MB, above
+// the limit of 4 MB"). False with *problem set then; a name that does not exist gives false
+// with *problem empty.
+bool openOwnFile(QFile &file, const QString &path, qint64 maxBytes, QString *problem = nullptr);
+// Why such a file is not read or written, "" when it may be (also when it does not exist):
+// the same rule without opening anything.
+QString ownFileRefusal(const QString &path, qint64 maxBytes);
+
 } // namespace ReadableFile

@@ -3,15 +3,22 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
+#include "FilePaths.h"
 #include "MatchFile.h"
 #include "MdTestUtil.h"
+#include "../common/SpecialFiles.h"
 #include "Metadata.h"
+#include "fmYmlExt.h"
 #include "splash.h"
 
 #include <QListWidget>
 #include <QProcess>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using Dialogs::Answer;
 
@@ -386,6 +393,122 @@ private slots:
         QCOMPARE(captions(w), (QStringList{"a.yml", "b.yml"}));
     }
 
+    // A metadata file that is no plain file of the folder (a link to a file outside it, a link to
+    // a device, a named pipe) or far larger than a list of names is named once and left alone: the
+    // window shows, every file is listed as not written by Matchdash, and a new file's name is
+    // written nowhere.
+    void metadataThatIsNoPlainFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link out of the folder") << "link" << "It is a symbolic link, which is not followed";
+        QTest::newRow("link to /dev/zero") << "zero" << "It is a symbolic link, which is not followed";
+        QTest::newRow("named pipe") << "fifo" << "It is a named pipe (FIFO), not a regular file";
+        QTest::newRow("too large") << "large" << "It is 5.0 MB, above the limit of 4 MB";
+    }
+    void metadataThatIsNoPlainFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        mdtest::Env env;
+        env.noAdvice();
+        mdtest::writeAll(env.match(QStringLiteral("a.yml")), "matches:\n");
+        const QString meta = env.match(metadata::FileName);
+        const QString outside = env.dir.filePath(QStringLiteral("outside.json"));
+        const QByteArray outsideText = "{\"files\": [\"a.yml\"], \"mine\": \"not Matchdash's\"}";
+        QByteArray large;
+        std::unique_ptr<specialfiles::FifoWatch> fifo;
+        if (kind == QLatin1String("link")) {
+            QVERIFY(mdtest::writeAll(outside, outsideText));
+            QVERIFY(QFile::link(outside, meta));
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), meta));
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(specialfiles::makeFifo(meta));
+            fifo = std::make_unique<specialfiles::FifoWatch>(meta); // frees a reader that waits
+        } else {
+            large = "{\"files\": [\"a.yml\"], \"pad\": \"" + QByteArray(5 * 1024 * 1024 - 30, 'x') + "\"}";
+            large = large.leftJustified(5 * 1024 * 1024, ' ');
+            QVERIFY(mdtest::writeAll(meta, large));
+        }
+        Dialogs::DialogScript script;
+        script.answer(Answer::OK);
+        TfMain w;
+        w.WriteSleep = [](int) {};
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(captions(w), QStringList{"a.yml"});
+        QCOMPARE(image(w, QStringLiteral("a.yml")), 0);
+        QCOMPARE(int(script.questions().size()), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Metadata file error"));
+        QVERIFY2(script.questions().at(0).text.contains(QDir::toNativeSeparators(meta)), qPrintable(script.questions().at(0).text));
+        QVERIFY2(script.questions().at(0).text.endsWith(reason), qPrintable(script.questions().at(0).text));
+        // a new file is made and listed; its name goes into no metadata file
+        script.input(QStringLiteral("new"));
+        {
+            // the new file is not listed, so its opening asks first
+            mdtest::ModalAnswer<TfYmlExt> prompt([](TfYmlExt *d) { d->BtnOK->click(); });
+            w.BBFile0NewClick();
+            QVERIFY(prompt.seen());
+        }
+        QVERIFY(QFileInfo::exists(env.match(QStringLiteral("new.yml"))));
+        QVERIFY(!w.IsListedInMetadata(env.match(QStringLiteral("new.yml"))));
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFileInfo(meta).isSymLink());
+            QCOMPARE(mdtest::readAll(outside), outsideText);
+        } else if (kind == QLatin1String("zero")) {
+            QCOMPARE(QFileInfo(meta).symLinkTarget(), QStringLiteral("/dev/zero"));
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(!fifo->readerSeen());
+            struct stat st;
+            QVERIFY(::lstat(QFile::encodeName(meta).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        } else {
+            QCOMPARE(mdtest::readAll(meta), large);
+        }
+        // a change of the folder reads it again and names it no more
+        mdtest::writeAll(env.match(QStringLiteral("b.yml")), "matches:\n");
+        QTRY_COMPARE_WITH_TIMEOUT(captions(w), (QStringList{"a.yml", "b.yml", "new.yml"}), 10000);
+        QVERIFY(script.unexpected().isEmpty());
+        int named = 0;
+        for (const auto &q : script.questions())
+            named += q.caption == QLatin1String("Metadata file error") ? 1 : 0;
+        QCOMPARE(named, 1);
+    }
+
+    // A file whose name is not UTF-8: listed (shown with U+FFFD), opened by its bytes and found
+    // by the trigger search.
+    void rawByteName()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QByteArray bytes = QFile::encodeName(env.matchFolder) + "/caf\xE9.yml";
+        const QByteArray text = "matches:\n  - trigger: ':raw'\n    replace: 'R'\n";
+        {
+            const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(::write(fd, text.constData(), size_t(text.size())) == text.size());
+            ::close(fd);
+        }
+        mdtest::writeAll(env.match(QStringLiteral("plain.yml")), "matches:\n");
+        const QString name = FilePaths::decodeName(QByteArrayView("caf\xE9.yml"));
+        TfMain w;
+        w.show();
+        QCOMPARE(captions(w), (QStringList{name, QStringLiteral("plain.yml")}));
+        QCOMPARE(static_cast<QStyledItemDelegate *>(w.LVFile->itemDelegate())->displayText(name, QLocale()),
+                 QStringLiteral("caf\uFFFD.yml"));
+        {
+            mdtest::ModalAnswer<TfYmlExt> prompt([](TfYmlExt *d) { d->BtnOK->click(); });
+            QVERIFY(mdtest::openFile(w, name));
+            QVERIFY(prompt.seen());
+        }
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 1);
+        w.EditSrch->setText(QStringLiteral(":raw"));
+        Dialogs::DialogScript script;
+        w.BtnSrchClick();
+        QCOMPARE(w.LVSrch->count(), 1);
+        QCOMPARE(w.LVSrch->item(0)->text(), name);
+    }
+
     void refillKeepsSelection()
     {
         mdtest::Env env;
@@ -396,7 +519,7 @@ private slots:
         QVERIFY(mdtest::selectFile(w, QStringLiteral("b.yml")));
         mdtest::writeAll(env.match(QStringLiteral("0.yml")), "matches:\n");
         w.OnNotify(DirectoryWatch::Added, QStringLiteral("0.yml"));
-        QCOMPARE(captions(w), (QStringList{"0.yml", "a.yml", "b.yml"}));
+        QTRY_COMPARE(captions(w), (QStringList{"0.yml", "a.yml", "b.yml"}));
         QCOMPARE(w.SelectedCaption(), QStringLiteral("b.yml"));
         QCOMPARE(w.StatusText(1), QStringLiteral("YML file count: 3"));
     }

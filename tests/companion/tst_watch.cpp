@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "MdTestUtil.h"
+#include "../common/TmpfsMount.h"
 #include "Metadata.h"
 #include "fmUsrAdv.h"
 
@@ -129,6 +130,110 @@ private slots:
                  qPrintable(texts.at(0)));
         QVERIFY2(texts.at(0).contains(QLatin1String("(Too many open files, code 24)")), qPrintable(texts.at(0)));
         QVERIFY(!w.FDirectoryWatch->isRunning());
+    }
+
+    // The active folder removed, moved away or its file system unmounted: the watch's end is told
+    // as a watch error, the list shows what the folder's path holds now, the shown file that is
+    // gone from there is let go as a removed one, and a folder that is there again (the one the
+    // mount covered) is watched again.
+    void activeFolderGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description"); // before the folder
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("removed") << "remove" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << QStringList();
+        QTest::newRow("moved away") << "move" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << QStringList();
+        QTest::newRow("unmounted") << "unmount" << int(DirectoryWatch::ErrorUnmounted)
+                                   << "The file system of the watched folder was unmounted: "
+                                   << QStringList{QStringLiteral("covered.yml")};
+    }
+    void activeFolderGoes()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, code);
+        QFETCH(QString, description);
+        QFETCH(QStringList, after);
+        mdtest::Env env;
+        env.noAdvice();
+        std::unique_ptr<TmpfsMount> mount;
+        if (how == QLatin1String("unmount")) {
+            mdtest::writeAll(env.match(QStringLiteral("covered.yml")), "matches:\n");
+            mount = std::make_unique<TmpfsMount>(env.matchFolder);
+            if (!mount->mounted())
+                QSKIP("mounting a tmpfs needs root");
+        }
+        mdtest::writeAll(env.match(QStringLiteral("a.yml")), kTwo);
+        mdtest::writeAll(env.match(QStringLiteral("b.yml")), kTwo);
+        metadata::WriteFiles({QStringLiteral("a.yml"), QStringLiteral("b.yml")}, env.match(metadata::FileName));
+        Dialogs::DialogScript script;
+        script.answer(Answer::OK);
+        script.answer(Answer::OK);
+        TfMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(mdtest::openFile(w, QStringLiteral("a.yml")));
+        QCOMPARE(w.FLoadedFile, QStringLiteral("a.yml"));
+        QVERIFY(w.FDirectoryWatch->isRunning());
+        if (how == QLatin1String("remove"))
+            QVERIFY(QDir(env.matchFolder).removeRecursively());
+        else if (how == QLatin1String("move"))
+            QVERIFY(QDir().rename(env.matchFolder, env.config + QStringLiteral("/elsewhere")));
+        else
+            QVERIFY(mount->unmount());
+        QTRY_COMPARE_WITH_TIMEOUT(script.pendingAnswers(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(captions(w), after, 10000);
+        QStringList shown;
+        for (const auto &q : script.questions())
+            shown << q.caption;
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Error"), QStringLiteral("File deleted")}));
+        for (const auto &q : script.questions()) {
+            if (q.caption == QLatin1String("Error"))
+                QCOMPARE(q.text, QStringLiteral("Error with code %1 and description:\r\n%2%3")
+                                     .arg(code)
+                                     .arg(description, env.matchFolder));
+        }
+        // nothing of the gone file is shown, so no save can write it into the folder beneath
+        QVERIFY(w.FLoadedFile.isEmpty());
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 0);
+        QCOMPARE(w.PgCtrlMtch->currentWidget(), w.TabSel);
+        if (how == QLatin1String("unmount")) {
+            mdtest::writeAll(env.match(QStringLiteral("new.yml")), "matches:\n");
+            QTRY_COMPARE_WITH_TIMEOUT(captions(w), (QStringList{QStringLiteral("covered.yml"), QStringLiteral("new.yml")}),
+                                      10000);
+        } else {
+            QVERIFY(!w.FDirectoryWatch->isRunning());
+        }
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    // Many files changed at once (a program that writes a whole folder): the list is filled
+    // afresh once for the burst, not once for every report, and then shows every file.
+    void burstRefreshesOnce()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const auto name = [](const char *prefix, int i) {
+            return QString::fromLatin1(prefix) + QStringLiteral("%1.yml").arg(i, 3, 10, QLatin1Char('0'));
+        };
+        for (int i = 0; i < 200; ++i)
+            mdtest::writeAll(env.match(name("f", i)), "matches:\n");
+        TfMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.LVFile->count(), 200);
+        QSignalSpy refreshed(&w, &TfMain::FileListRefreshed);
+        // all at once: the window takes no report until every file is written
+        for (int i = 0; i < 200; ++i)
+            mdtest::writeAll(env.match(name("f", i)), "matches:\n# touched\n");
+        for (int i = 0; i < 20; ++i)
+            mdtest::writeAll(env.match(name("n", i)), "matches:\n");
+        QThread::msleep(300); // the watch's worker queues its reports meanwhile
+        QTRY_COMPARE_WITH_TIMEOUT(w.LVFile->count(), 220, 10000);
+        QTest::qWait(700); // whatever else the burst would bring
+        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(w.StatusPanel[1]->text(), QStringLiteral("YML file count: 220"));
     }
 
     // An outside change of the shown file while the panel holds edits asks which to keep and

@@ -2,10 +2,12 @@
 // panel that searches the folder's YML files.
 #include "EditorTestEnv.h"
 
+#include "Checks.h"
 #include "Clock.h"
 #include "Dialogs.h"
 #include "FindReplace.h"
 #include "FindFile.h"
+#include "FilePaths.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 
@@ -19,7 +21,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using Dialogs::Answer;
 using Dialogs::DialogScript;
@@ -424,6 +430,63 @@ private slots:
         w->LVFileDblClick();
         QCOMPARE(w->FrameCount(), 1);
         QCOMPARE(w->AFrame()->FileName(), file(QStringLiteral("_old.yml")));
+    }
+
+    // A file whose name is not UTF-8: listed (shown with U+FFFD), opened by its bytes, found by
+    // the find panel and read by the YAML and duplicate checks; a save of its tab writes no other
+    // file in its place.
+    void rawByteName()
+    {
+        EditorTestEnv other;
+        other.writeIni();
+        const QByteArray bytes = QFile::encodeName(other.work()) + "/caf\xE9.yml";
+        const QByteArray text = "matches:\n  - trigger: \":raw\"\n    replace: R\n";
+        {
+            const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(::write(fd, text.constData(), size_t(text.size())) == text.size());
+            ::close(fd);
+        }
+        EditorTestEnv::writeFile(other.work(QStringLiteral("plain.yml")), "matches:\n  - trigger: \":p\"\n    replace: P\n");
+        const QString name = FilePaths::decodeName(QByteArrayView("caf\xE9.yml"));
+        auto w = other.window();
+        QCOMPARE(rows(w->LVFile), (QStringList{name, QStringLiteral("plain.yml")}));
+        QCOMPARE(w->StatusPanelText(1), QStringLiteral("YML file count = 2"));
+        // shown with the replacement character
+        QCOMPARE(w->LVFile->itemDelegate()->metaObject()->className(), "FileNameDelegate");
+        QCOMPARE(static_cast<QStyledItemDelegate *>(w->LVFile->itemDelegate())->displayText(name, QLocale()),
+                 QStringLiteral("caf\uFFFD.yml"));
+        // opened by its bytes
+        const auto found = w->LVFile->findItems(name, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        w->LVFile->setCurrentItem(found.first());
+        w->LVFileDblClick();
+        QCOMPARE(w->FrameCount(), 1);
+        QCOMPARE(w->AFrame()->Memo1->text().toUtf8(), text);
+        // found and checked
+        w->EditFind->setText(QStringLiteral(":raw"));
+        w->BtnFindClick();
+        QCOMPARE(rows(w->LVFind), QStringList{name});
+        TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
+        TMatchFileProblems problems;
+        QCOMPARE(YmlFilesIn(other.work()).size(), 2);
+        QCOMPARE(YmlChkFiles(YmlFilesIn(other.work()), errors, &problems), 2);
+        QVERIFY(problems.NotRead.isEmpty());
+        const QStringList report = DupChkReport(other.work(), errors, &problems);
+        QVERIFY2(!report.filter(QStringLiteral("Unique triggers: 2")).isEmpty(), qPrintable(report.join(QLatin1Char('\n'))));
+        // a save writes nothing under another name
+        DialogScript script;
+        script.answer(Answer::OK);
+        w->AFrame()->Memo1->append(QStringLiteral("# more\n"));
+        try {
+            w->SaveFrame(w->AFrame(), false);
+        } catch (const std::exception &) {
+        }
+        QCOMPARE(FilePaths::entryNames(other.work()).size(), 2);
+        QFile f;
+        const int fd = ::open(bytes.constData(), O_RDONLY);
+        QVERIFY(fd >= 0 && f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(f.readAll(), text);
     }
 
     void find_data()

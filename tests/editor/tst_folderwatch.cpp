@@ -8,6 +8,7 @@
 // made moments before each test and the clock is the real one, as when a user starts both
 // programs on a folder and saves in one of them at once.
 #include "EditorTestEnv.h"
+#include "../common/TmpfsMount.h"
 
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
@@ -15,6 +16,7 @@
 #include "fEdit.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QSaveFile>
@@ -24,6 +26,14 @@ using Dialogs::Answer;
 using Dialogs::DialogScript;
 
 namespace {
+
+QStringList rows(const TfMain &w)
+{
+    QStringList out;
+    for (int i = 0; i < w.LVFile->count(); ++i)
+        out << w.LVFile->item(i)->text();
+    return out;
+}
 
 QStringList messageCaptions(const DialogScript &script)
 {
@@ -115,6 +125,93 @@ private slots:
     void cleanup()
     {
         env.reset();
+    }
+
+    // The active folder removed, moved away or its file system unmounted: the watch's end is told
+    // as a watch error, the list shows what the folder's path holds now, and a folder that is
+    // there again (the one the mount covered) is watched again.
+    void activeFolderGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description"); // before the folder
+        QTest::addColumn<QStringList>("after");
+        const QStringList none{QStringLiteral("There are no YML files"), QStringLiteral("in the active folder!")};
+        QTest::newRow("removed") << "remove" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << none;
+        QTest::newRow("moved away") << "move" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << none;
+        QTest::newRow("unmounted") << "unmount" << int(DirectoryWatch::ErrorUnmounted)
+                                   << "The file system of the watched folder was unmounted: "
+                                   << QStringList{QStringLiteral("covered.yml")};
+    }
+    void activeFolderGoes()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, code);
+        QFETCH(QString, description);
+        QFETCH(QStringList, after);
+        const QString folder = env->path(QStringLiteral("active"));
+        QVERIFY(QDir().mkpath(folder));
+        std::unique_ptr<TmpfsMount> mount;
+        if (how == QLatin1String("unmount")) {
+            EditorTestEnv::writeFile(folder + QStringLiteral("/covered.yml"), "matches: []\n");
+            mount = std::make_unique<TmpfsMount>(folder);
+            if (!mount->mounted())
+                QSKIP("mounting a tmpfs needs root");
+        }
+        EditorTestEnv::writeFile(folder + QStringLiteral("/a.yml"), "matches: []\n");
+        EditorTestEnv::writeFile(folder + QStringLiteral("/b.yml"), "matches: []\n");
+        env->writeIni(QStringLiteral("[ComponentProps]\nActiveFolder=%1\n").arg(folder), false);
+        DialogScript script;
+        script.answer(Answer::OK);
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(rows(*w), (QStringList{QStringLiteral("a.yml"), QStringLiteral("b.yml")}));
+        QVERIFY(w->FolderWatch()->isRunning());
+        if (how == QLatin1String("remove"))
+            QVERIFY(QDir(folder).removeRecursively());
+        else if (how == QLatin1String("move"))
+            QVERIFY(QDir().rename(folder, env->path(QStringLiteral("elsewhere"))));
+        else
+            QVERIFY(mount->unmount());
+        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{QStringLiteral("Error")}, 10000);
+        const Dialogs::Question q = script.questions().at(0);
+        QCOMPARE(q.kind, Dialogs::Kind::Error);
+        QCOMPARE(q.text, QStringLiteral("Error with code %1 and description:\r\n%2%3").arg(code).arg(description, folder));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(*w), after, 10000);
+        QCOMPARE(w->StatusPanels[1]->text(), QStringLiteral("YML file count = %1").arg(how == QLatin1String("unmount") ? 1 : 0));
+        if (how == QLatin1String("unmount")) {
+            // the folder beneath is watched now
+            EditorTestEnv::writeFile(folder + QStringLiteral("/new.yml"), "matches: []\n");
+            QTRY_COMPARE_WITH_TIMEOUT(rows(*w), (QStringList{QStringLiteral("covered.yml"), QStringLiteral("new.yml")}), 10000);
+        } else {
+            QVERIFY(!w->FolderWatch()->isRunning());
+        }
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    // Many files changed at once (a program that writes a whole folder): the list is filled
+    // afresh once for the burst, not once for every report, and then shows every file.
+    void burstRefreshesOnce()
+    {
+        for (int i = 0; i < 200; ++i)
+            EditorTestEnv::writeFile(env->work(QStringLiteral("f%1.yml").arg(i, 3, 10, QLatin1Char('0'))), "matches: []\n");
+        env->writeIni();
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->LVFile->count(), 202);
+        QSignalSpy refreshed(w.get(), &TfMain::FileListRefreshed);
+        // all at once: the window takes no report until every file is written
+        for (int i = 0; i < 200; ++i)
+            EditorTestEnv::writeFile(env->work(QStringLiteral("f%1.yml").arg(i, 3, 10, QLatin1Char('0'))), "matches: [] # touched\n");
+        for (int i = 0; i < 20; ++i)
+            EditorTestEnv::writeFile(env->work(QStringLiteral("n%1.yml").arg(i, 2, 10, QLatin1Char('0'))), "matches: []\n");
+        QThread::msleep(300); // the watch's worker queues its reports meanwhile
+        QTRY_COMPARE_WITH_TIMEOUT(w->LVFile->count(), 222, 10000);
+        settle();
+        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(w->StatusPanels[1]->text(), QStringLiteral("YML file count = 222"));
     }
 
     // A watch that cannot start (the system out of file watches) does not hold the window back:

@@ -172,6 +172,9 @@ private slots:
         QTest::newRow("2 GB, handed over") << "2147483648" << "handover" << large;
         QTest::newRow("2 GB, second start") << "2147483648" << "second" << large;
         QTest::newRow("200 MB of zeros below the limit") << "209715200" << "open" << nul;
+        QTest::newRow("NUL byte, dropped") << "4096" << "drop" << nul;
+        QTest::newRow("NUL byte, handed over") << "4096" << "handover" << nul;
+        QTest::newRow("NUL byte, second start") << "4096" << "second" << nul;
     }
     void notRead()
     {

@@ -1,5 +1,5 @@
 // The scans over the active folder's files pass over a file that is not read (a named pipe, a
-// file above the size limit) without waiting on it or reading it, and name it with its reason;
+// file above the size limit, a file that holds a NUL byte) without waiting on it or reading it, and name it with its reason;
 // the files beside it are scanned as ever.
 #include "fMain.h"
 #include "EditorTestEnv.h"
@@ -43,6 +43,7 @@ private slots:
         const QString large = QStringLiteral("It is 256.0 MB, above the limit of 256 MB");
         QTest::newRow("find in files, fifo") << "find" << "fifo" << fifo;
         QTest::newRow("find in files, large") << "find" << "large" << large;
+        QTest::newRow("find in files, NUL byte") << "find" << "nul" << QStringLiteral("It holds a NUL byte, so it is not a text file");
         QTest::newRow("Matches dialog, large") << "matches" << "large" << large;
         QTest::newRow("YAML check, large") << "ymlchk" << "large" << large;
         QTest::newRow("duplicate check, large") << "dupchk" << "large" << large;
@@ -59,6 +60,9 @@ private slots:
         if (make == QLatin1String("fifo")) {
             QVERIFY(specialfiles::makeFifo(path));
             watch = std::make_unique<specialfiles::FifoWatch>(path);
+        } else if (make == QLatin1String("nul")) {
+            // the phrase is in it, but it is no text file
+            EditorTestEnv::writeFile(path, QByteArray("matches:\n  - trigger: \":x\"\n    replace: X\n").append('\0'));
         } else {
             QVERIFY(specialfiles::makeSparse(path, ReadableFile::MaxBytes + 1,
                                              "matches:\n  - trigger: \":x\"\n    replace: X\n"));
