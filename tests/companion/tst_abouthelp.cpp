@@ -532,6 +532,12 @@ private slots:
         if (kind == QLatin1String("metadata link")) {
             made = backupcases::make(QStringLiteral("link out of the folder"), env.matchFolder, outside, watch,
                                      metadata::FileName);
+            // A metadata file that Matchdash reads, naming a file (beside it) by the outside text.
+            QVERIFY(mdtest::writeAll(QDir(outside).filePath(QString::fromUtf8(backupcases::OutsideText) + QStringLiteral(".yml")),
+                                     "matches:\n"));
+            metadata::WriteFiles({QString::fromUtf8(backupcases::OutsideText) + QStringLiteral(".yml")},
+                                 QDir(outside).filePath(QStringLiteral("private.yml")));
+            QVERIFY(mdtest::readAll(QDir(outside).filePath(QStringLiteral("private.yml"))).contains(backupcases::OutsideText));
         } else if (kind == QLatin1String("swapped")) {
             const QString path = env.match(QStringLiteral("x.yml"));
             QVERIFY(mdtest::writeAll(path, "matches:\n"));
@@ -550,8 +556,9 @@ private slots:
         if (!made.skip.isEmpty())
             QSKIP(qPrintable(made.skip));
         QTemporaryDir out;
-        TfMain w;
         DialogScript script;
+        TfMain w;
+        QVERIFY(script.questions().isEmpty());
         script.path(out.path()).answer(made.subfolders ? Answer::Yes : Answer::No).answer(Answer::No);
         w.iActivBak->trigger();
         noOverride.reset();
