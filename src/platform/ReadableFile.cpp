@@ -45,6 +45,14 @@ int openEntry(int dirFd, const char *name, struct stat *st, QString *problem)
             *problem = why;
         return -1;
     };
+    // The entry first, so that a device or a socket is not opened at all; then the descriptor,
+    // in case the entry was replaced in between.
+    if (::fstatat(dirFd, name, st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st->st_mode))
+            return fail(QStringLiteral("It is a link, which is not followed"));
+        if (const QString why = refusalOf(*st); !why.isEmpty())
+            return fail(why);
+    }
     const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP)
