@@ -104,6 +104,7 @@ struct TEntry
     QByteArray folder; // relative to the base folder, "" for the base itself
     QByteArray name;
     qint64 size = 0;
+    qint64 mtime = -1;
     QString reason;
     QByteArray target;
     QByteArray path() const { return folder.isEmpty() ? name : folder + '/' + name; }
@@ -247,6 +248,7 @@ struct ZipperWalk
                 to.truncate(n);
                 entry.kind = TEntry::Kind::Link;
                 entry.target = to;
+                entry.mtime = qint64(st.st_mtime);
                 entries.push_back(entry);
                 continue;
             }
@@ -386,7 +388,7 @@ int Zipper::addFiles(const QString &mask)
             walk.passOver(path, entry.reason);
             continue;
         case TEntry::Kind::Link:
-            addMember(path, entry.target, (S_IFLNK | 0777u) << 16, -1, true);
+            addMember(path, entry.target, (S_IFLNK | 0777u) << 16, entry.mtime, true);
             m_report.Links.append(QString::fromUtf8(path) + QStringLiteral(" -> ") + QString::fromUtf8(entry.target));
             break;
         case TEntry::Kind::File: {
