@@ -88,7 +88,8 @@ public:
     // twice) are passed over and named in report(). A link is never followed:
     // it is stored as a link (with Recurse, a linked folder too), so no text
     // from outside the folder goes in. A name that is not UTF-8 is stored by
-    // its bytes, without the zip format's UTF-8 mark.
+    // its bytes, without the zip format's UTF-8 mark. The bytes read are held
+    // until close() compresses them.
     int addFiles(const QString &mask);
     // What addFiles() passed over or stored otherwise since open().
     const TZipReport &report() const { return m_report; }
