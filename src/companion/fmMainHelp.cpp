@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "FolderBackup.h"
 #include "Glyphs.h"
 #include "Links.h"
 #include "SysRoutines.h"
@@ -137,42 +138,34 @@ void TfMain::iActivBakClick()
                                              QStringLiteral("Do you want to include subfolders?"),
                                              Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
                          == Dialogs::Answer::Yes;
-    int added = 0;
+    Zipper zip;
+    FolderBackup::TOutcome outcome;
     try {
-        Zipper zip;
         zip.setFileName(archive);
         zip.setBaseDirectory(ActiveFlr);
         zip.setStoreOptions(recurse ? Zipper::StoreOptions::Recurse : Zipper::StoreOptions::None);
         // A new archive, not one added to the old: the old one is replaced only
         // once the new one is written whole.
         zip.open(Zipper::OpenMode::Replace);
-        // 4.
-        added = zip.addFiles(QStringLiteral("*.yml"));
-        if (added == 0) {
-            zip.discard();
-        } else {
-            // The folder's metadata file goes with its match files, so that a restored folder
-            // keeps the marks of the files Matchdash wrote.
-            zip.addFiles(metadata::FileName);
-            // 5.
-            zip.setComment(BackupComment(ActiveFlr, now));
-            zip.close();
-        }
+        // 4., 5. The folder's metadata file goes with its match files, so that a restored folder
+        // keeps the marks of the files Matchdash wrote. The files are read and the archive
+        // written off the window, with Cancel.
+        outcome = FolderBackup::Run(this, zip, {{QStringLiteral("*.yml")}, {metadata::FileName}, BackupComment(ActiveFlr, now)});
     } catch (...) {
         Application::showException(std::current_exception());
         return;
     }
-    if (added == 0) {
+    if (outcome == FolderBackup::TOutcome::Cancelled)
+        return;
+    if (outcome == FolderBackup::TOutcome::NothingStored) {
+        const QString notes = FolderBackup::ReportText(zip.report());
         Dialogs::messageBox(QStringLiteral("No backup created"),
-                            QStringLiteral("The active folder holds no YML files:\r\n") + QDir::toNativeSeparators(ActiveFlr),
+                            QStringLiteral("The active folder holds no YML files:\r\n") + QDir::toNativeSeparators(ActiveFlr)
+                                + (notes.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + notes),
                             Dialogs::Kind::Information, Dialogs::Buttons::OK);
         return;
     }
     // 6.
-    if (Dialogs::messageBox(QStringLiteral("Backup created"),
-                            QStringLiteral("ZIP file with match files created with\r\ndate and time stamp in selected folder\r\n"
-                                           "Do you want to open the folder now?"),
-                            Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
-        == Dialogs::Answer::Yes)
+    if (FolderBackup::AskToOpenFolder(zip.report()))
         ShowInFolder(archive);
 }

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "EspansoTool.h"
+#include "FolderBackup.h"
 #include "SyntaxMemo.h"
 #include "SysRoutines.h"
 #include "TextCodec.h"
@@ -92,6 +93,7 @@ void TfMain::miActivBakClick()
         QStringLiteral("espanso_backup_") + QLocale::c().toString(now, QStringLiteral("yyMMdd_hhmm"))
         + QStringLiteral(".zip"));
     Zipper zipper;
+    FolderBackup::TOutcome outcome;
     try {
         zipper.setFileName(archive);
         zipper.setBaseDirectory(ActiveFlr);
@@ -100,27 +102,28 @@ void TfMain::miActivBakClick()
                                         QStringLiteral("Do you want to include subfolders?"))
                                    ? Zipper::StoreOptions::Recurse
                                    : Zipper::StoreOptions::None);
-        zipper.addFiles(QStringLiteral("*.yml"));
-        zipper.setComment(QStringLiteral("YML file backup from ") + QDir::toNativeSeparators(ActiveFlr)
-                          + QStringLiteral(" - created with Matchsmith on ") + dateText(now) + QStringLiteral(" at ")
-                          + timeText(now));
-        zipper.close();
+        // The files are read and the archive written off the window, with Cancel.
+        outcome = FolderBackup::Run(this, zipper,
+                                    {{QStringLiteral("*.yml")}, {},
+                                     QStringLiteral("YML file backup from ") + QDir::toNativeSeparators(ActiveFlr)
+                                         + QStringLiteral(" - created with Matchsmith on ") + dateText(now)
+                                         + QStringLiteral(" at ") + timeText(now)});
     } catch (const ZipError &e) {
         Application::showError(QString::fromUtf8(e.what()));
         return;
     }
+    if (outcome == FolderBackup::TOutcome::Cancelled)
+        return;
     // An archive without a single member is not written: say so rather than
     // report a backup that is not there.
     if (!QFileInfo(archive).isFile()) {
+        const QString notes = FolderBackup::ReportText(zipper.report());
         showError(QStringLiteral("Backup not created"),
                   QStringLiteral("No YML files found in ") + QDir::toNativeSeparators(ActiveFlr) + CRLF
-                      + QStringLiteral("No backup file was written"));
+                      + QStringLiteral("No backup file was written") + (notes.isEmpty() ? QString() : CRLF + CRLF + notes));
         return;
     }
-    if (askYesNo(QStringLiteral("Backup created"),
-                 QStringLiteral("ZIP file with match files created with\r\ndate and time stamp in selected folder\r\n"
-                                "Do you want to open the folder now?"))
-        && ShowInFolder(archive))
+    if (FolderBackup::AskToOpenFolder(zipper.report()) && ShowInFolder(archive))
         SetCurrentEditor(nullptr);
 }
 

@@ -35,6 +35,51 @@ QString refusalOf(const struct stat &st)
 
 } // namespace
 
+QString refusal(const struct stat &st)
+{
+    return refusalOf(st);
+}
+
+int openEntry(int dirFd, const char *name, struct stat *st, QString *problem)
+{
+    const auto fail = [problem](const QString &why) {
+        if (problem)
+            *problem = why;
+        return -1;
+    };
+    // The entry first, so that a device or a socket is not opened at all; then the descriptor,
+    // in case the entry was replaced in between.
+    if (::fstatat(dirFd, name, st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st->st_mode))
+            return fail(QStringLiteral("It is a link, which is not followed"));
+        if (const QString why = refusalOf(*st); !why.isEmpty())
+            return fail(why);
+    }
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return fail(QStringLiteral("It is a link, which is not followed"));
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    QString why;
+    if (::fstat(fd, st) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (S_ISDIR(st->st_mode))
+        why = QStringLiteral("It is a folder, not a file");
+    else
+        why = refusalOf(*st);
+    if (why.isEmpty()) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+            why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!why.isEmpty()) {
+        ::close(fd);
+        return fail(why);
+    }
+    return fd;
+}
+
 QString refusal(const QString &path)
 {
     struct stat st;

@@ -12,6 +12,7 @@
 #include <QString>
 
 class QFile;
+struct stat;
 
 namespace ReadableFile {
 
@@ -32,6 +33,18 @@ QString sizeText(qint64 bytes);
 // system's, or refusal()'s), when the file is not opened. The file is opened on the handle that
 // was checked, so it holds no name afterwards (callers name the path themselves).
 bool open(QFile &file, const QString &path, QString *problem = nullptr);
+
+// The reason refusal() gives for a file whose entry is st ("" when it may be read): the rule for
+// an entry already at hand, such as the fstat() of a descriptor that is open.
+QString refusal(const struct stat &st);
+
+// Opens the entry name of the folder open at dirFd (openat) read-only, without waiting and
+// without following a link: the entry is checked on the opened descriptor, so that a FIFO, a
+// device or a link that took the file's place after it was listed is refused, never waited on or
+// followed. Returns the descriptor (in blocking mode, close-on-exec) with *st its fstat(), or -1
+// with *problem set to the reason (the system's, "It is a link, which is not followed", or
+// refusal()'s).
+int openEntry(int dirFd, const char *name, struct stat *st, QString *problem = nullptr);
 
 // The bytes read first, in which a file that is no text shows itself.
 inline constexpr qint64 HeadBytes = 64 * 1024;

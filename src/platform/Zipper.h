@@ -2,13 +2,18 @@
 // is added to, a missing one is created), files of a base folder are added by
 // a mask, and close() writes it whole through the file writer (the old archive
 // stays as it was when that fails). Every failure raises a ZipError whose message
-// names the archive (or file) and says what went wrong.
+// names the archive (or file) and says what went wrong; a file of the folder that
+// cannot be stored is no failure of the archive: it is named in report().
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 struct zip;
 struct zip_source;
@@ -17,6 +22,28 @@ class ZipError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The work was stopped by its progress function; nothing was written.
+class ZipCancelled : public ZipError
+{
+public:
+    using ZipError::ZipError;
+};
+
+// What addFiles() did not store as the folder holds it, in the words of the
+// closing message. Names are paths relative to the base folder.
+struct TZipReport
+{
+    struct TPassedOver
+    {
+        QString Name;
+        QString Reason;
+    };
+    QList<TPassedOver> PassedOver; // not in the archive, each with its reason
+    QStringList Links;             // stored as links, "name -> target"
+    QStringList RawNames;          // stored by their bytes: names that are not UTF-8
+    int Stored = 0;                // members added (files and links)
 };
 
 class Zipper
@@ -50,10 +77,32 @@ public:
 
     // Adds the files of the base folder whose names match mask (wildcards
     // "*" and "?", letter case ignored), and with Recurse those of all its
-    // subfolders; hidden files and folders (names starting with ".") and
-    // anything but regular files are left out. A member of the same name is
-    // replaced. Returns the number of files added. Throws ZipError.
+    // subfolders; hidden files and folders (names starting with ".") are left
+    // out. A member of the same name is replaced. Returns the number of members
+    // added. Throws ZipError (the archive, the base folder), ZipCancelled.
+    //
+    // Each file is read here, once, by the rule of which files the programs
+    // read (ReadableFile): a named pipe, socket or device (also one that took a
+    // listed file's place), a file above the size limit, one that cannot be
+    // read and one that kept changing while it was read (it is read again
+    // twice) are passed over and named in report(). A link is never followed:
+    // it is stored as a link (with Recurse, a linked folder too), so no text
+    // from outside the folder goes in. A name that is not UTF-8 is stored by
+    // its bytes, without the zip format's UTF-8 mark. The bytes read are held
+    // until close() compresses them.
     int addFiles(const QString &mask);
+    // What addFiles() passed over or stored otherwise since open().
+    const TZipReport &report() const { return m_report; }
+
+    // Told how far addFiles() and close() have come (0 to 100), on the thread
+    // that runs them; false stops them with ZipCancelled.
+    using TProgress = std::function<bool(int percent)>;
+    void setProgress(TProgress progress) { m_progress = std::move(progress); }
+
+    // Test seam: called on the reading thread with a file's path before each
+    // time it is opened (bytesRead -1) and after each block read from it.
+    using TReadHook = std::function<void(const QString &path, qint64 bytesRead)>;
+    static void SetReadHookForTests(TReadHook hook);
 
     // The archive comment written by close().
     void setComment(const QString &comment);
@@ -67,6 +116,9 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &what) const;
+    void tell(); // progress; throws ZipCancelled when told to stop
+    void addMember(const QByteArray &name, QByteArray bytes, unsigned attributes, qint64 mtime, bool store);
+    friend struct ZipperWalk;
 
     zip *m_archive = nullptr;
     zip_source *m_source = nullptr; // the archive's bytes in memory
@@ -74,4 +126,11 @@ private:
     QString m_fileName;
     QString m_baseDirectory;
     StoreOptions m_storeOptions = StoreOptions::None;
+    TZipReport m_report;
+    TProgress m_progress;
+    std::vector<QByteArray> m_pending; // the bytes of members until close()
+    qint64 m_total = 0;                // bytes listed to read
+    qint64 m_read = 0;                 // bytes read
+    double m_written = 0;              // how far close() has come, 0 to 1
+    bool m_cancelled = false;
 };

@@ -1,6 +1,7 @@
 // Matchdash's about box, help commands, theme menu and the zip backup of the active folder.
 #include "Clock.h"
 #include "MdTestUtil.h"
+#include "../common/BackupCases.h"
 #include "../common/MinimisedModal.h"
 #include "Themes.h"
 #include "VersionInfo.h"
@@ -504,6 +505,85 @@ private slots:
         QCOMPARE(asked.size(), 4);
         QCOMPARE(readZip(out.filePath(QStringLiteral("espanso_backup_260520_093042.zip"))).entries,
                  (QStringList{"a.yml", "new.yml"}));
+    }
+
+    // What is not a match file's bytes in the folder (its metadata file linked out of it too):
+    // a link is stored as a link, no text from outside goes in, what is not read is left out
+    // and named with its reason in the closing question, which then says the backup is
+    // incomplete; a file that a named pipe takes the place of while the backup runs is named too.
+    void backupNamesWhatItPassesOver_data()
+    {
+        backupcases::addKindRows();
+        QTest::newRow("metadata file linked out of the folder") << QStringLiteral("metadata link");
+        QTest::newRow("swapped for a named pipe while the backup runs") << QStringLiteral("swapped");
+    }
+    void backupNamesWhatItPassesOver()
+    {
+        QFETCH(QString, kind);
+        Clock::FixedTime fixed(QDateTime(QDate(2026, 5, 20), QTime(9, 30, 15)));
+        mdtest::Env env;
+        env.noAdvice();
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("a.yml")), "matches:\n"));
+        const QString outside = env.dir.filePath(QStringLiteral("outside"));
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        std::unique_ptr<backupcases::NoReadOverride> noOverride;
+        backupcases::Made made;
+        std::unique_ptr<backupcases::ReadHook> hook;
+        if (kind == QLatin1String("metadata link")) {
+            made = backupcases::make(QStringLiteral("link out of the folder"), env.matchFolder, outside, watch,
+                                     metadata::FileName);
+            // A metadata file that Matchdash reads, naming a file (beside it) by the outside text.
+            QVERIFY(mdtest::writeAll(QDir(outside).filePath(QString::fromUtf8(backupcases::OutsideText) + QStringLiteral(".yml")),
+                                     "matches:\n"));
+            metadata::WriteFiles({QString::fromUtf8(backupcases::OutsideText) + QStringLiteral(".yml")},
+                                 QDir(outside).filePath(QStringLiteral("private.yml")));
+            QVERIFY(mdtest::readAll(QDir(outside).filePath(QStringLiteral("private.yml"))).contains(backupcases::OutsideText));
+        } else if (kind == QLatin1String("swapped")) {
+            const QString path = env.match(QStringLiteral("x.yml"));
+            QVERIFY(mdtest::writeAll(path, "matches:\n"));
+            hook = std::make_unique<backupcases::ReadHook>([&watch, path](const QString &name, qint64 read) {
+                if (name == QLatin1String("x.yml") && read == -1 && !watch) {
+                    QFile::remove(path);
+                    specialfiles::makeFifo(path);
+                    watch = std::make_unique<specialfiles::FifoWatch>(path);
+                }
+            });
+            made.line = QStringLiteral("  x.yml: It is a named pipe (FIFO), not a regular file");
+            made.whole = false;
+        } else {
+            made = backupcases::make(kind, env.matchFolder, outside, watch, QStringLiteral("x.yml"), &noOverride);
+        }
+        if (!made.skip.isEmpty())
+            QSKIP(qPrintable(made.skip));
+        QTemporaryDir out;
+        DialogScript script;
+        TfMain w;
+        QVERIFY(script.questions().isEmpty());
+        script.path(out.path()).answer(made.subfolders ? Answer::Yes : Answer::No).answer(Answer::No);
+        w.iActivBak->trigger();
+        noOverride.reset();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 3);
+        const Dialogs::Question &closing = script.questions().at(2);
+        QCOMPARE(closing.caption, made.whole ? QStringLiteral("Backup created") : QStringLiteral("Backup incomplete"));
+        QCOMPARE(closing.kind, made.whole ? Dialogs::Kind::Confirmation : Dialogs::Kind::Warning);
+        QVERIFY2(closing.text.contains(made.line + QStringLiteral("\r\n")), qPrintable(closing.text));
+        bool opened = false;
+        const QList<backupcases::Member> members =
+            backupcases::members(out.filePath(QStringLiteral("espanso_backup_260520_093015.zip")), &opened);
+        QVERIFY(opened);
+        QList<QByteArray> expected{"a.yml"};
+        if (!made.member.isEmpty())
+            expected << made.member;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(backupcases::names(members), expected);
+        for (const backupcases::Member &m : members) {
+            QVERIFY2(!m.bytes.contains(backupcases::OutsideText), m.name.constData());
+            if (m.name == made.member) {
+                QCOMPARE(m.link, made.link);
+                QCOMPARE(m.bytes, made.target);
+            }
+        }
     }
 
     void backupOfNothing()

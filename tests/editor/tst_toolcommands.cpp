@@ -2,6 +2,7 @@
 // active folder, the file list copy, Espanso's three commands (through a fake
 // "espanso" tool on the search path), Espanso's log tab and the escape dialog.
 #include "EditorTestEnv.h"
+#include "../common/BackupCases.h"
 
 #include "Clock.h"
 #include "Dialogs.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -299,6 +301,228 @@ private slots:
         QVERIFY(s.unexpected().isEmpty());
         QDirIterator it(env->path(), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY2(!it.hasNext(), qPrintable(it.hasNext() ? it.next() : QString()));
+    }
+
+    // An entry that is not a match file's bytes in the folder: a link (to a file or a folder out
+    // of it) is stored as a link and no text from outside goes in; what is not read (a pipe, a
+    // socket, a file above the limit, an unreadable one) is left out and named with its reason in
+    // the closing question, which then says the backup is incomplete; a name that is not UTF-8
+    // is stored by its bytes and said so. The match file beside it is stored as ever.
+    void backupNamesWhatItPassesOver_data() { backupcases::addKindRows(); }
+    void backupNamesWhatItPassesOver()
+    {
+        QFETCH(QString, kind);
+        writeMatchFiles({"a.yml"});
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        std::unique_ptr<backupcases::NoReadOverride> noOverride;
+        const backupcases::Made made = backupcases::make(kind, env->work(), env->path(QStringLiteral("outside")), watch,
+                                                         QStringLiteral("x.yml"), &noOverride);
+        if (!made.skip.isEmpty())
+            QSKIP(qPrintable(made.skip));
+        const QString dest = env->path(QStringLiteral("dest"));
+        QDir().mkpath(dest);
+        Clock::FixedTime fixed(Morning);
+        auto w = env->window();
+        const QList<Question> asked = backup(w.get(), dest, made.subfolders ? Answer::Yes : Answer::No);
+        noOverride.reset();
+        QCOMPARE(asked.size(), 3);
+        const Question &closing = asked.at(2);
+        QCOMPARE(closing.caption, made.whole ? QStringLiteral("Backup created") : QStringLiteral("Backup incomplete"));
+        QCOMPARE(closing.kind, made.whole ? Kind::Confirmation : Kind::Warning);
+        QCOMPARE(closing.buttons, Dialogs::Buttons::YesNo);
+        QVERIFY2(closing.text.startsWith(QStringLiteral("ZIP file with match files created with\r\ndate and time stamp in "
+                                                        "selected folder\r\n\r\n")),
+                 qPrintable(closing.text));
+        QVERIFY2(closing.text.contains(made.line + QStringLiteral("\r\n")), qPrintable(closing.text));
+        QVERIFY(closing.text.endsWith(QStringLiteral("\r\n\r\nDo you want to open the folder now?")));
+        bool opened = false;
+        const QList<backupcases::Member> members =
+            backupcases::members(dest + QStringLiteral("/espanso_backup_261215_0907.zip"), &opened);
+        QVERIFY(opened);
+        QList<QByteArray> expected{"a.yml"};
+        if (!made.member.isEmpty())
+            expected << made.member;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(backupcases::names(members), expected);
+        for (const backupcases::Member &m : members) {
+            QVERIFY2(!m.bytes.contains(backupcases::OutsideText), m.name.constData());
+            if (m.name == made.member) {
+                QCOMPARE(m.link, made.link);
+                QCOMPARE(m.bytes, made.target);
+            } else {
+                QVERIFY(!m.link);
+                QCOMPARE(m.bytes, EditorTestEnv::readFile(env->work(QString::fromUtf8(m.name))));
+            }
+        }
+    }
+
+    // A listed file that something else takes the place of before the backup reads it: a named
+    // pipe is refused on the descriptor without waiting for a writer, a link is not followed;
+    // either is named, and the rest of the folder is stored.
+    void backupFileSwapped_data()
+    {
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("for a named pipe") << "pipe" << "It is a named pipe (FIFO), not a regular file";
+        QTest::newRow("for a link out of the folder") << "link" << "It is a link, which is not followed";
+    }
+    void backupFileSwapped()
+    {
+        QFETCH(QString, swap);
+        QFETCH(QString, reason);
+        writeMatchFiles({"a.yml", "b.yml", "c.yml"});
+        const QString b = env->work(QStringLiteral("b.yml"));
+        const QString secret = env->path(QStringLiteral("private.yml"));
+        EditorTestEnv::writeFile(secret, backupcases::OutsideText);
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        bool swapped = false;
+        backupcases::ReadHook hook([&](const QString &path, qint64 read) {
+            if (path != QLatin1String("b.yml") || read != -1 || swapped)
+                return;
+            swapped = true;
+            QFile::remove(b);
+            if (swap == QLatin1String("pipe")) {
+                specialfiles::makeFifo(b);
+                watch = std::make_unique<specialfiles::FifoWatch>(b);
+            } else {
+                QFile::link(secret, b);
+            }
+        });
+        const QString dest = env->path(QStringLiteral("dest"));
+        QDir().mkpath(dest);
+        Clock::FixedTime fixed(Morning);
+        auto w = env->window();
+        const QList<Question> asked = backup(w.get(), dest, Answer::No);
+        QVERIFY(swapped);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.at(2).caption, QStringLiteral("Backup incomplete"));
+        QVERIFY2(asked.at(2).text.contains(QStringLiteral("1 file is not in the backup:\r\n  b.yml: ") + reason + QStringLiteral("\r\n")),
+                 qPrintable(asked.at(2).text));
+        const QList<backupcases::Member> members = backupcases::members(dest + QStringLiteral("/espanso_backup_261215_0907.zip"));
+        QCOMPARE(backupcases::names(members), (QList<QByteArray>{"a.yml", "c.yml"}));
+        for (const backupcases::Member &m : members)
+            QVERIFY(!m.bytes.contains(backupcases::OutsideText));
+    }
+
+    // A file rewritten in place while the backup reads it is read again: stored whole as it is
+    // after the change, or, when it changes at every read, left out and named.
+    void backupFileChangedWhileRead_data()
+    {
+        QTest::addColumn<bool>("everyRead");
+        QTest::newRow("changed once: read again") << false;
+        QTest::newRow("changed at every read: named") << true;
+    }
+    void backupFileChangedWhileRead()
+    {
+        QFETCH(bool, everyRead);
+        writeMatchFiles({"a.yml"});
+        const QString live = env->work(QStringLiteral("live.yml"));
+        const QByteArray first = "matches:\n#" + QByteArray(3 * 1024 * 1024, 'A') + "\n";
+        const QList<QByteArray> later{"matches:\n#" + QByteArray(2 * 1024 * 1024 + 7, 'B') + "\n",
+                                      "matches:\n#" + QByteArray(2 * 1024 * 1024 + 11, 'C') + "\n"};
+        EditorTestEnv::writeFile(live, first);
+        int rewrites = 0;
+        bool fresh = false;
+        backupcases::ReadHook hook([&](const QString &path, qint64 read) {
+            if (path != QLatin1String("live.yml"))
+                return;
+            if (read == -1) {
+                fresh = true;
+            } else if (fresh) {
+                // After the first block of each read.
+                fresh = false;
+                if (everyRead || rewrites == 0)
+                    backupcases::rewrite(live, later.at(rewrites++ % 2));
+            }
+        });
+        const QString dest = env->path(QStringLiteral("dest"));
+        QDir().mkpath(dest);
+        Clock::FixedTime fixed(Morning);
+        auto w = env->window();
+        const QList<Question> asked = backup(w.get(), dest, Answer::No);
+        QVERIFY(rewrites >= 1);
+        QCOMPARE(asked.size(), 3);
+        const QList<backupcases::Member> members = backupcases::members(dest + QStringLiteral("/espanso_backup_261215_0907.zip"));
+        if (everyRead) {
+            QCOMPARE(asked.at(2).caption, QStringLiteral("Backup incomplete"));
+            QVERIFY2(asked.at(2).text.contains(QStringLiteral("  live.yml: It changed each time it was read\r\n")),
+                     qPrintable(asked.at(2).text));
+            QCOMPARE(backupcases::names(members), QList<QByteArray>{"a.yml"});
+        } else {
+            QCOMPARE(asked.at(2).caption, QStringLiteral("Backup created"));
+            QCOMPARE(backupcases::names(members), (QList<QByteArray>{"a.yml", "live.yml"}));
+            QVERIFY(members.at(1).bytes == later.at(0));
+        }
+    }
+
+    // The files are read off the window: while the backup holds in the middle of its work the
+    // window answers and shows the backup's progress with Cancel. Cancel ends it with nothing
+    // written (the archive of the same minute stays as it was) and no word of a backup;
+    // without Cancel it runs on to its end.
+    void backupKeepsWindowAnswering_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Cancel") << true;
+        QTest::newRow("run to the end") << false;
+    }
+    void backupKeepsWindowAnswering()
+    {
+        QFETCH(bool, cancel);
+        writeMatchFiles({"a.yml", "b.yml"});
+        const QString dest = env->path(QStringLiteral("dest"));
+        QDir().mkpath(dest);
+        const QString archive = dest + QStringLiteral("/espanso_backup_261215_0907.zip");
+        Clock::FixedTime fixed(Morning);
+        auto w = env->window();
+        backup(w.get(), dest, Answer::No);
+        const QByteArray earlier = EditorTestEnv::readFile(archive);
+        QVERIFY(!earlier.isEmpty());
+        writeMatchFiles({"c.yml"});
+        QSemaphore entered, release;
+        backupcases::ReadHook hook([&](const QString &path, qint64 read) {
+            if (path == QLatin1String("b.yml") && read == -1 && entered.available() == 0) {
+                entered.release();
+                release.tryAcquire(1, 60000); // bounded: a fault shows as a failed check below
+            }
+        });
+        bool answered = false, shown = false, hadCancel = false;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, w.get(), [&] {
+            if (entered.available() == 0)
+                return;
+            answered = true; // the window's events are handled while a file is being read
+            auto *dialog = w->findChild<QProgressDialog *>(QStringLiteral("BackupProgress"));
+            if (!dialog || !dialog->isVisible())
+                return; // it shows after a moment
+            shown = true;
+            QPushButton *button = dialog->findChild<QPushButton *>();
+            hadCancel = button && button->text() == QStringLiteral("Cancel");
+            if (cancel && button)
+                QTest::mouseClick(button, Qt::LeftButton);
+            tick.stop();
+            release.release();
+        });
+        tick.start();
+        DialogScript s;
+        s.path(dest).answer(Answer::No);
+        if (!cancel)
+            s.answer(Answer::No);
+        w->miActivBak->trigger();
+        tick.stop();
+        release.release();
+        QVERIFY(answered);
+        QVERIFY(shown);
+        QVERIFY(hadCancel);
+        QVERIFY(s.unexpected().isEmpty());
+        QVERIFY(!w->findChild<QProgressDialog *>(QStringLiteral("BackupProgress")));
+        if (cancel) {
+            QCOMPARE(captionsOf(s), (QStringList{"Select destination folder for backup", "Confirm folder level"}));
+            QCOMPARE(EditorTestEnv::readFile(archive), earlier);
+        } else {
+            QCOMPARE(captionsOf(s).last(), QStringLiteral("Backup created"));
+            QCOMPARE(backupcases::names(backupcases::members(archive)), (QList<QByteArray>{"a.yml", "b.yml", "c.yml"}));
+        }
     }
 
     // ---- file list copy ---------------------------------------------------------

@@ -3,8 +3,13 @@
 #include "../common/SpecialFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace specialfiles;
 
@@ -88,6 +93,35 @@ private slots:
             QVERIFY(!opened);
             QVERIFY(!f.isOpen());
             QCOMPARE(problem, reason);
+        }
+
+        // openEntry() opens the entry of a folder by the same rule, checked on the descriptor it
+        // opened, without waiting, and never follows a link.
+        const int dirFd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(dirFd >= 0);
+        struct stat st;
+        QString entryProblem;
+        const int fd = ReadableFile::openEntry(dirFd, QFile::encodeName(QFileInfo(path).fileName()).constData(), &st,
+                                               &entryProblem);
+        ::close(dirFd);
+        if (fd >= 0)
+            ::close(fd);
+        if (kind.startsWith("link")) {
+            QCOMPARE(fd, -1);
+            QCOMPARE(entryProblem, QString("It is a link, which is not followed"));
+        } else if (kind == "missing") {
+            QCOMPARE(fd, -1);
+            QCOMPARE(entryProblem, QString("No such file or directory"));
+        } else if (kind == "folder") {
+            QCOMPARE(fd, -1);
+            QCOMPARE(entryProblem, QString("It is a folder, not a file"));
+        } else if (reason.isEmpty()) {
+            QVERIFY2(fd >= 0, qPrintable(entryProblem));
+            QCOMPARE(qint64(st.st_size), size);
+            QCOMPARE(ReadableFile::refusal(st), QString());
+        } else {
+            QCOMPARE(fd, -1);
+            QCOMPARE(entryProblem, reason);
         }
     }
 
