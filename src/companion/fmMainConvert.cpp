@@ -73,7 +73,7 @@ void TfMain::RunConverter(int sourceId)
     // The save dialog starts in the active folder of this moment.
     const QString startFolder = ActiveFlr;
 
-    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, SettingsPath(), startFolder);
+    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, SettingsPath(), startFolder, this);
     if (!read)
         return;
     const QStringList &result = read->Entries;
@@ -93,7 +93,7 @@ void TfMain::RunConverter(int sourceId)
                                Dialogs::Kind::Warning, Dialogs::Buttons::YesNo, Dialogs::Answer::No)
                != Dialogs::Answer::Yes)
         return;
-    const QString error = FileWriter::TryWriteFile(name, QByteArray("\xEF\xBB\xBF") + ConvertedResultText(result).toUtf8());
+    const QString error = FileWriter::TryWriteFile(name, ConvertedResultBytes(result));
     if (!error.isEmpty()) {
         Application::showError(error);
         return;
