@@ -1,4 +1,5 @@
 #include "LoadedFile.h"
+#include "ReadableFile.h"
 
 #include "MatchFile.h"
 #include "YAMLIO.h"
@@ -37,8 +38,8 @@ void TLoadedFile::Load(const QString &path)
 {
     Clear();
     {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
+        QFile file;
+        if (ReadableFile::open(file, path)) {
             const QByteArray head = file.read(1 << 16);
             Encoding = EncodingOf(head);
             if (Encoding == TEncoding::UTF8 || Encoding == TEncoding::UTF8BOM) {
@@ -57,6 +58,9 @@ void TLoadedFile::Load(const QString &path)
 void TLoadedFile::Reload(const QString &path)
 {
     IYAMLDocumentPtr doc;
+    // Only a file the one rule reads (a named pipe in its place would hold the window).
+    if (!ReadableFile::refusal(path).isEmpty())
+        return;
     try {
         doc = LoadYAMLFile(QFile::encodeName(path).toStdString());
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "Metadata.h"
+#include "ReadableFile.h"
 
 #include "FileWriter.h"
 
@@ -55,14 +56,13 @@ QSet<QString> ListedKeys(const QStringList &names)
 QStringList ReadFiles(const QString &metaPath)
 {
     QStringList result;
-    QFile file(metaPath);
-    if (!file.exists())
+    if (!QFileInfo::exists(metaPath) && !QFileInfo(metaPath).isSymLink())
         return result;
-    if (!file.open(QIODevice::ReadOnly))
-        throw InvalidMetadata(QStringLiteral("Cannot read %1: %2")
-                                  .arg(QDir::toNativeSeparators(metaPath), file.errorString())
-                                  .toStdString());
-    const QByteArray bytes = file.readAll();
+    // By the one rule of which files are read: a named pipe or a device in its place is refused.
+    QByteArray bytes;
+    QString why;
+    if (!ReadableFile::readAll(metaPath, &bytes, &why))
+        throw InvalidMetadata(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(metaPath), why).toStdString());
     nlohmann::ordered_json doc;
     try {
         doc = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
