@@ -1,4 +1,5 @@
 #include "fmCvCsv.h"
+#include "DialogFrame.h"
 
 #include "Glyphs.h"
 #include "ReadableFile.h"
@@ -24,8 +25,7 @@ TMatchFileDialog::TFrame Frame()
     f.ObjectName = QStringLiteral("fCvCsv");
     f.Title = QStringLiteral("Convert to CSV");
     f.Icon = Glyphs::ILExtraDash()->icon(14);
-    f.Flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-              | Qt::MSWindowsFixedSizeDialogHint;
+    f.Flags = DialogFrame::KeptFlags(Qt::MSWindowsFixedSizeDialogHint);
     f.Modal = true;
     f.MemoName = QStringLiteral("MemoCvCsv");
     f.ActionName = QStringLiteral("BtnCvCsv");
