@@ -72,8 +72,10 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
         if (!done)
             return std::nullopt;
         if (!work->Problem.isEmpty()) {
-            Application::showError(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(sourcePath), work->Problem));
+            const bool gone = !QFileInfo::exists(sourcePath) && !QFileInfo(sourcePath).isSymLink();
+            Application::showError(QStringLiteral("Cannot open file \"%1\". %2")
+                                       .arg(QDir::toNativeSeparators(sourcePath),
+                                            gone ? QStringLiteral("File does not exist") : work->Problem));
             return std::nullopt;
         }
         return TConvertInput{sourcePath, std::move(work->Entries), work->Note};

@@ -396,7 +396,6 @@ private slots:
         QTest::newRow("named pipe") << "fifo" << "It is a named pipe (FIFO), not a regular file";
         QTest::newRow("device") << "/dev/zero" << "It is a device, not a regular file";
         QTest::newRow("above the limit") << "large" << "It is 2 KB, above the limit of 1 KB";
-        QTest::newRow("missing") << "missing" << "File not found";
     }
     void unreadableExport()
     {

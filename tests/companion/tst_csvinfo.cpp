@@ -246,7 +246,10 @@ private slots:
         TfMain w;
         DialogScript script;
         script.path(file).answer(Answer::OK);
+        // An export dialog that opens (the file taken for one to export) is closed, not waited on.
+        mdtest::ModalAnswer<TfCvCsv> opened([](TfCvCsv *d) { d->BtnClose->click(); });
         w.iCvCsv->trigger();
+        QVERIFY(!opened.seen());
         if (watch)
             QVERIFY2(!watch->readerSeen(), "the FIFO was opened for reading");
         QVERIFY(script.unexpected().isEmpty());
