@@ -62,6 +62,9 @@ void TLoadedFile::Load(const QString &path)
 void TLoadedFile::Reload(const QString &path)
 {
     IYAMLDocumentPtr doc;
+    // Only a file the one rule reads (a named pipe in its place would hold the window).
+    if (!ReadableFile::refusal(path).isEmpty())
+        return;
     const FileWriter::TDiskState disk = FileWriter::ReadDiskState(path);
     try {
         doc = LoadYAMLFile(FilePaths::encodeName(path).toStdString());

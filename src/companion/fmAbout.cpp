@@ -1,4 +1,5 @@
 #include "fmAbout.h"
+#include "DialogFrame.h"
 
 #include "DesktopOpen.h"
 #include "Glyphs.h"
@@ -89,8 +90,7 @@ QUrl LinkTarget(const QString &address)
 TfAbt::TfAbt(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fAbt"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(DialogFrame::KeptFlags(Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint));
     setModal(true);
 
     PgCtrlAbt = named(new QTabWidget(this), "PgCtrlAbt");

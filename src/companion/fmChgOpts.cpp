@@ -1,4 +1,5 @@
 #include "fmChgOpts.h"
+#include "DialogFrame.h"
 
 #include "Glyphs.h"
 
@@ -11,7 +12,7 @@ TfChgOpts::TfChgOpts(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fChgOpts"));
     setWindowTitle(QStringLiteral("Unsaved changes"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(DialogFrame::KeptFlags());
     setModal(true);
     setWindowIcon(Glyphs::ILExtraDash()->icon(9));
 

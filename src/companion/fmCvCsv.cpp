@@ -1,15 +1,20 @@
 #include "fmCvCsv.h"
+#include "DialogFrame.h"
 
 #include "Glyphs.h"
+#include "ReadableFile.h"
 #include "MdMatchRecords.h"
 #include "TextCodec.h"
 #include "YAML.h"
 #include "fError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <sstream>
 
 using namespace Orvane::YAML;
 
@@ -20,8 +25,7 @@ TMatchFileDialog::TFrame Frame()
     f.ObjectName = QStringLiteral("fCvCsv");
     f.Title = QStringLiteral("Convert to CSV");
     f.Icon = Glyphs::ILExtraDash()->icon(14);
-    f.Flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-              | Qt::MSWindowsFixedSizeDialogHint;
+    f.Flags = DialogFrame::KeptFlags(Qt::MSWindowsFixedSizeDialogHint);
     f.Modal = true;
     f.MemoName = QStringLiteral("MemoCvCsv");
     f.ActionName = QStringLiteral("BtnCvCsv");
@@ -34,30 +38,44 @@ TMatchFileDialog::TFrame Frame()
 
 QString CsvRefusal(const QString &path, QString *caption)
 {
-    QFile f(path);
-    QStringList lines;
-    if (f.open(QIODevice::ReadOnly))
-        lines = SplitTextLines(QString::fromUtf8(f.readAll()));
-    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
-        lines.first().remove(0, 1);
+    // Read by the one rule of which files are read: a named pipe, a device or a file above the
+    // limit is refused with the reason, before anything is looked for in it.
+    QByteArray bytes;
+    QString why;
+    if (!ReadableFile::readAll(path, &bytes, &why)) {
+        *caption = QStringLiteral("File not read");
+        return QStringLiteral("This file could not be read:\r\n") + QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + why;
+    }
+    // The lines from the start, as many as the header needs (the text as UTF-8, as a load reads it).
+    qsizetype from = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    auto nextLine = [&bytes, &from](QString *line) {
+        if (from >= bytes.size())
+            return false;
+        qsizetype end = from;
+        while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+            ++end;
+        *line = QString::fromUtf8(QByteArrayView(bytes).sliced(from, end - from));
+        from = end < bytes.size() && bytes.at(end) == '\r' && end + 1 < bytes.size() && bytes.at(end + 1) == '\n' ? end + 2
+                                                                                                            : end + 1;
+        return true;
+    };
     // A save keeps the file's own leading comment lines (a schema line first) above the header.
     const QLatin1String savedWith("# Saved with Matchdash version ");
-    qsizetype at = 0;
-    while (at < lines.size()) {
-        const QString t = lines.at(at).trimmed();
+    QString line;
+    bool more = nextLine(&line);
+    while (more) {
+        const QString t = line.trimmed();
         if (t.startsWith(savedWith) || !(t.isEmpty() || t.startsWith(QLatin1Char('#'))))
             break;
-        ++at;
+        more = nextLine(&line);
     }
-    if (lines.size() < at + 2 || !lines.at(at).startsWith(savedWith)
-        || !lines.at(at + 1).startsWith(QLatin1String("# Saved at "))) {
+    QString second;
+    if (!more || !line.startsWith(savedWith) || !nextLine(&second) || !second.startsWith(QLatin1String("# Saved at "))) {
         *caption = QStringLiteral("File not valid for conversion");
         return QStringLiteral("File must be created or modified with Matchdash\r\nSelected file does not have a Matchdash header");
     }
-    for (const QString &line : std::as_const(lines)) {
-        if (line.contains(QLatin1String("matches:")))
-            return QString();
-    }
+    if (bytes.contains("matches:"))
+        return QString();
     *caption = QStringLiteral("No matches section");
     return QStringLiteral("No matches section found in current file");
 }
@@ -88,8 +106,17 @@ void TfCvCsv::BtnCvCsvClick()
     // A file whose `matches` holds no items exports the header row alone. An item that is not a
     // mapping stops the export with the library's error, naming the item: a CSV without that
     // match would be reported as complete.
-    const QString written = ExportCsv(FileName, [](const QString &path, const QByteArray *) {
-        const TMatchRecords records = mdrecords::ReadMatchRecords(LoadYAMLFile(QFile::encodeName(path).toStdString()));
+    const QString written = ExportCsv(FileName, [](const QString &path, const QByteArray *bytes) {
+        // The bytes the dialog read by the one rule; a JSON file as the library loads its files.
+        const std::string name = QFile::encodeName(path).toStdString();
+        IYAMLDocumentPtr doc;
+        if (bytes && !path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+            std::istringstream in(bytes->toStdString());
+            doc = LoadYAMLStream(in);
+        } else {
+            doc = LoadYAMLFile(name);
+        }
+        const TMatchRecords records = mdrecords::ReadMatchRecords(doc);
         for (qsizetype i = 0; i < records.size(); ++i) {
             if (records.at(i).IsMapping)
                 continue;

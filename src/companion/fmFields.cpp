@@ -1,4 +1,5 @@
 #include "fmFields.h"
+#include "DialogFrame.h"
 
 #include "DesktopOpen.h"
 #include "CommaText.h"
@@ -33,7 +34,7 @@ QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
 
 TfLineList::TfLineList(QWidget *parent, const char *name, const QString &caption, const QString &label,
                        const char *memoName)
-    : QDialog(parent)
+    : QDialog(parent, DialogFrame::KeptFlags())
 {
     setObjectName(QLatin1String(name));
     setWindowTitle(caption);
@@ -131,7 +132,7 @@ TfRnd::TfRnd(QWidget *parent)
     MemoRnd = Memo;
 }
 
-TfForm::TfForm(QWidget *parent) : QDialog(parent)
+TfForm::TfForm(QWidget *parent) : QDialog(parent, DialogFrame::KeptFlags())
 {
     setObjectName(QStringLiteral("fForm"));
     setWindowTitle(QStringLiteral("Form editor"));

@@ -1,4 +1,5 @@
 #include "fmFileInfo.h"
+#include "DialogFrame.h"
 
 #include "Glyphs.h"
 
@@ -13,8 +14,7 @@ TMatchFileDialog::TFrame Frame()
     f.ObjectName = QStringLiteral("fFileInfo");
     f.Title = QStringLiteral("YML file information");
     f.Icon = Glyphs::ILExtraDash()->icon(1);
-    f.Flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-              | Qt::MSWindowsFixedSizeDialogHint;
+    f.Flags = DialogFrame::KeptFlags(Qt::MSWindowsFixedSizeDialogHint);
     f.Modal = true;
     f.MemoName = QStringLiteral("MemoInfo");
     f.ActionName = QStringLiteral("BtnCopy");

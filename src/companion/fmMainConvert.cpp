@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "FileWriter.h"
 #include "Links.h"
+#include "ReadableFile.h"
 #include "fmCvCsv.h"
 
 #include <QAction>
@@ -73,7 +74,7 @@ void TfMain::RunConverter(int sourceId)
     // The save dialog starts in the active folder of this moment.
     const QString startFolder = ActiveFlr;
 
-    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, SettingsPath(), startFolder);
+    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, SettingsPath(), startFolder, this);
     if (!read)
         return;
     const QStringList &result = read->Entries;
@@ -93,7 +94,7 @@ void TfMain::RunConverter(int sourceId)
                                Dialogs::Kind::Warning, Dialogs::Buttons::YesNo, Dialogs::Answer::No)
                != Dialogs::Answer::Yes)
         return;
-    const QString error = FileWriter::TryWriteFile(name, QByteArray("\xEF\xBB\xBF") + ConvertedResultText(result).toUtf8());
+    const QString error = FileWriter::TryWriteFile(name, ConvertedResultBytes(result));
     if (!error.isEmpty()) {
         Application::showError(error);
         return;
@@ -111,7 +112,9 @@ void TfMain::iCvCsvClick()
         QStringLiteral("Select match file to convert"), ConvertOpenFolder(ActiveFlr),
         QStringLiteral("YML files (*.yml);;Markdown files (*.md *.mdx);;Batch files (*.bat *.cmd);;"
                        "Powershell scripts (*.ps1);;Text files (*.txt);;All files (*)"));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    // A name that is no file ends the command; one that is there but not to be read (a named
+    // pipe, a device) is said so below.
+    if (path.isEmpty() || (!QFileInfo(path).isFile() && ReadableFile::refusal(path).isEmpty()))
         return;
     // 2. + 3.
     QString caption;

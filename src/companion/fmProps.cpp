@@ -1,4 +1,5 @@
 #include "fmProps.h"
+#include "DialogFrame.h"
 
 #include "DesktopOpen.h"
 #include "Clock.h"
@@ -100,8 +101,7 @@ QStringList SortListTexts(const QString &iniPath)
 TfProps::TfProps(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fProps"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowStaysOnTopHint);
+    setWindowFlags(DialogFrame::KeptFlags(Qt::WindowStaysOnTopHint));
     setModal(true);
 
     auto *nav = new QVBoxLayout;

@@ -1,4 +1,5 @@
 #include "Checks.h"
+#include "DialogFrame.h"
 
 #include "FilePaths.h"
 #include "YamlNode.h"
@@ -188,8 +189,7 @@ int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors, TMatchFilePr
 }
 
 Qt::WindowFlags CheckDialogFlags() {
-  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-         Qt::WindowCloseButtonHint;
+  return DialogFrame::KeptFlags();
 }
 
 TCheckDialogFrame BuildCheckDialogFrame(QDialog *dialog, QWidget *memo, int width, int height) {

@@ -1,4 +1,5 @@
 #include "fAbt.h"
+#include "DialogFrame.h"
 
 #include "DM.h"
 #include "Glyphs.h"
@@ -112,9 +113,7 @@ QString TfAbt::UsesText()
 }
 
 TfAbt::TfAbt(TfMain *main, QWidget *parent)
-    : QDialog(parent ? parent : main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                                          | Qt::WindowStaysOnTopHint)
+    : QDialog(parent ? parent : main, DialogFrame::KeptFlags(Qt::WindowStaysOnTopHint))
     , FMain(main)
 {
     setObjectName(QStringLiteral("fAbt"));

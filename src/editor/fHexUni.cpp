@@ -1,4 +1,5 @@
 #include "fHexUni.h"
+#include "DialogFrame.h"
 
 #include "Escapes.h"
 #include "Glyphs.h"
@@ -35,8 +36,7 @@ QPlainTextEdit *NewMemo(QWidget *parent, const char *name) {
 }  // namespace
 
 TfHexUni::TfHexUni(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+    : QDialog(parent, DialogFrame::KeptFlags()) {
   setObjectName(QStringLiteral("fHexUni"));
   setWindowTitle(QStringLiteral("Hex and Unicode converter"));
   setWindowIcon(Glyphs::ILExtra()->icon(9));

@@ -22,12 +22,12 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// Writes a converted result as UTF-8 with signature; a failed write leaves an
+// Writes a converted result's bytes (UTF-8 with signature); a failed write leaves an
 // existing file whole. Returns the error text, empty on success.
-QString writeMatchFile(const QString &fileName, const QString &text)
+QString writeMatchFile(const QString &fileName, const QByteArray &bytes)
 {
     try {
-        FileWriter::WriteFile(fileName, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+        FileWriter::WriteFile(fileName, bytes);
         return QString();
     } catch (const TFileWriteError &e) {
         return e.Reason();
@@ -79,7 +79,7 @@ void TfMain::RunConverter(int sourceId)
     const TConvertSourceInfo &info = ConvertSourceInfo(source);
     const QString startFolder = ActiveFlr;
 
-    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, IniPath(), startFolder);
+    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, IniPath(), startFolder, this);
     if (!read)
         return;
     const QString sourcePath = read->Path;
@@ -115,7 +115,7 @@ void TfMain::RunConverter(int sourceId)
                                Dialogs::Kind::Warning, Dialogs::Buttons::YesNo, Dialogs::Answer::No)
                != Dialogs::Answer::Yes)
         return;
-    const QString error = writeMatchFile(name, ConvertedResultText(result));
+    const QString error = writeMatchFile(name, ConvertedResultBytes(result));
     if (!error.isEmpty()) {
         Application::showError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(name), error));
         return;

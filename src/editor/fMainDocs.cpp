@@ -74,11 +74,10 @@ void sortNatural(QStringList &list)
 
 bool TfMain::UTF8FileBOM(const QString &fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(fileName), f.errorString())
-                             .toStdString());
+    QFile f;
+    QString why;
+    if (!ReadableFile::open(f, fileName, &why))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(fileName), why).toStdString());
     return f.read(3) == QByteArray("\xEF\xBB\xBF");
 }
 

@@ -1,6 +1,8 @@
 // The Tools menu's own commands: backup, file list copy, Espanso's commands and its log.
 #include "fMain.h"
 
+#include "ReadableFile.h"
+
 #include "Application.h"
 #include "BackgroundTask.h"
 #include "Clock.h"
@@ -286,17 +288,14 @@ void TfMain::TBtnLogClick()
     QStringList lines;
     {
         // Read-only and unlocked: Espanso goes on writing its log meanwhile.
-        QFile file(path);
-        bool read = false;
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            if (file.error() == QFileDevice::NoError) {
-                lines = SplitTextLines(DecodeText(bytes));
-                read = true;
-            }
-        }
+        // By the one rule of which files are read: a named pipe or a log above the limit is
+        // refused with the reason.
+        QByteArray bytes;
+        QString why;
+        const bool read = ReadableFile::readAll(path, &bytes, &why);
+        if (read)
+            lines = SplitTextLines(DecodeText(bytes));
         if (!read) {
-            const QString why = QFileInfo::exists(path) ? file.errorString() : QStringLiteral("File not found");
             TBtnLogTag = 0;
             showError(QStringLiteral("Log not read"), QStringLiteral("Cannot read Espanso log \"%1\": %2")
                                                           .arg(QDir::toNativeSeparators(path), why));

@@ -1,4 +1,5 @@
 #include "fProps.h"
+#include "DialogFrame.h"
 
 #include "DesktopOpen.h"
 #include "Clock.h"
@@ -219,9 +220,7 @@ QString TfProps::PageUrl(const QString &path)
 }
 
 TfProps::TfProps(TfMain *main, QWidget *parent)
-    : QDialog(parent ? parent : main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                                          | Qt::WindowStaysOnTopHint)
+    : QDialog(parent ? parent : main, DialogFrame::KeptFlags(Qt::WindowStaysOnTopHint))
     , FMain(main)
     , FIni(main ? main->IniPath() : QString())
 {

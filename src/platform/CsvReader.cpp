@@ -1,5 +1,7 @@
 #include "CsvReader.h"
 
+#include "ReadableFile.h"
+
 #include <QFile>
 
 #include <csv.h>
@@ -11,6 +13,7 @@ struct ParseState
     QStringList current;
     std::vector<QStringList> rows;
     int line = 1; // the line being read
+    const std::function<void(const QStringList &fields)> *each = nullptr; // rows handed on, not kept
 };
 
 void onField(void *s, size_t len, void *data)
@@ -22,7 +25,10 @@ void onField(void *s, size_t len, void *data)
 void onRow(int, void *data)
 {
     auto *st = static_cast<ParseState *>(data);
-    st->rows.push_back(st->current);
+    if (st->each)
+        (*st->each)(st->current);
+    else
+        st->rows.push_back(st->current);
     st->current.clear();
 }
 
@@ -30,32 +36,34 @@ void onRow(int, void *data)
 
 void CsvReader::OpenFile(const QString &fileName, bool hasHeader)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw CsvError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
-    OpenText(f.readAll(), hasHeader);
+    QByteArray bytes;
+    QString why;
+    if (!ReadableFile::readAll(fileName, &bytes, &why))
+        throw CsvError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, why));
+    OpenText(bytes, hasHeader);
 }
 
-void CsvReader::OpenText(const QByteArray &utf8, bool hasHeader)
+namespace {
+
+// Parses the whole text into st; raises CsvError when it is not correct CSV.
+void Parse(const QByteArray &utf8, ParseState &st)
 {
-    Close();
-    QByteArray bytes = utf8;
+    QByteArrayView bytes(utf8);
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
+        bytes = bytes.sliced(3);
 
     csv_parser p;
     if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0)
         throw CsvError(QStringLiteral("The CSV reader could not be set up"));
     // Blanks and tabs are part of a field: the reader trims nothing.
     csv_set_space_func(&p, [](unsigned char) { return 0; });
-    ParseState st;
     // Parse line by line, so that an error can name its line.
     qsizetype pos = 0;
     while (pos < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', pos);
         end = end < 0 ? bytes.size() : end + 1;
         const size_t len = size_t(end - pos);
-        if (csv_parse(&p, bytes.constData() + pos, len, onField, onRow, &st) != len) {
+        if (csv_parse(&p, bytes.data() + pos, len, onField, onRow, &st) != len) {
             const QString why = QString::fromUtf8(csv_strerror(csv_error(&p)));
             csv_free(&p);
             throw CsvError(QStringLiteral("CSV text is not correctly formatted in line %1: %2").arg(st.line).arg(why));
@@ -69,6 +77,22 @@ void CsvReader::OpenText(const QByteArray &utf8, bool hasHeader)
         throw CsvError(QStringLiteral("CSV text is not correctly formatted at its end: %1").arg(why));
     }
     csv_free(&p);
+}
+
+} // namespace
+
+void CsvReader::ReadText(const QByteArray &utf8, const std::function<void(const QStringList &fields)> &each)
+{
+    ParseState st;
+    st.each = &each;
+    Parse(utf8, st);
+}
+
+void CsvReader::OpenText(const QByteArray &utf8, bool hasHeader)
+{
+    Close();
+    ParseState st;
+    Parse(utf8, st);
 
     FOpen = true;
     FRecords = std::move(st.rows);

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     void OpenFile(const QString &fileName, bool hasHeader);
     // Parses a UTF-8 text; raises CsvError when it is not correct CSV.
     void OpenText(const QByteArray &utf8, bool hasHeader);
+    // Parses a UTF-8 text as OpenText does and hands each record (the header too) to each as it
+    // is read, keeping none: a large text is read without its records in memory at once.
+    static void ReadText(const QByteArray &utf8, const std::function<void(const QStringList &fields)> &each);
     void Close();
 
     bool IsOpen() const { return FOpen; }

@@ -2,8 +2,13 @@
 
 #include "FilePaths.h"
 
+
+#include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +19,8 @@
 namespace ReadableFile {
 
 namespace {
+
+std::atomic<qint64> Limit{MaxBytes};
 
 // Why the entry of st is not read, "" when it may be.
 QString refusalOf(const struct stat &st)
@@ -28,8 +35,8 @@ QString refusalOf(const struct stat &st)
         return QString();
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("It is not a regular file");
-    if (qint64(st.st_size) > MaxBytes)
-        return QStringLiteral("It is %1, above the limit of %2").arg(sizeText(qint64(st.st_size)), sizeText(MaxBytes));
+    if (const qint64 max = Limit.load(); qint64(st.st_size) > max)
+        return QStringLiteral("It is %1, above the limit of %2").arg(sizeText(qint64(st.st_size)), sizeText(max));
     return QString();
 }
 
@@ -144,6 +151,62 @@ bool open(QFile &file, const QString &path, QString *problem)
         return fail(file.errorString());
     }
     return true;
+}
+
+qint64 limit()
+{
+    return Limit.load();
+}
+
+bool readAll(const QString &path, QByteArray *bytes, QString *problem, const std::function<bool(int percent)> &progress)
+{
+    bytes->clear();
+    if (problem)
+        problem->clear();
+    QFile file;
+    QString why;
+    if (!open(file, path, &why)) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT)
+            why = QStringLiteral("File not found");
+        if (problem)
+            *problem = why;
+        return false;
+    }
+    // The size the rule allowed; a file that grows meanwhile is read to its end all the same.
+    const qint64 size = file.size();
+    constexpr qint64 Chunk = 4 * 1024 * 1024;
+    QByteArray data;
+    data.reserve(qsizetype(size + Chunk)); // room for the last, empty read
+    for (;;) {
+        if (progress && !progress(size > 0 ? int(std::min<qint64>(100, data.size() * 100 / size)) : 0))
+            return false;
+        const qsizetype at = data.size();
+        data.resize(at + Chunk);
+        const qint64 got = file.read(data.data() + at, Chunk);
+        if (got < 0) {
+            if (problem)
+                *problem = file.errorString();
+            return false;
+        }
+        data.resize(at + qsizetype(got));
+        if (got == 0)
+            break;
+        if (data.size() > limit()) {
+            if (problem)
+                *problem = QStringLiteral("It grew above the limit of %1 while it was read").arg(sizeText(limit()));
+            return false;
+        }
+    }
+    *bytes = std::move(data);
+    return true;
+}
+
+LimitForTests::LimitForTests(qint64 bytes) : FBefore(Limit.exchange(bytes)) {}
+
+LimitForTests::~LimitForTests()
+{
+    Limit.store(FBefore);
 }
 
 bool headIsBinary(QByteArrayView head)

@@ -11,6 +11,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
+class QByteArray;
 class QFile;
 struct stat;
 
@@ -45,6 +48,29 @@ QString refusal(const struct stat &st);
 // with *problem set to the reason (the system's, "It is a link, which is not followed", or
 // refusal()'s).
 int openEntry(int dirFd, const char *name, struct stat *st, QString *problem = nullptr);
+
+// The limit in force: MaxBytes, unless a test lowered it (LimitForTests) to show with a small
+// file what a large one does.
+qint64 limit();
+// Reads the whole file at path through open(), checking the read too. False, with *problem set
+// to the reason (the rule's or the system's; "File not found" for a path that names nothing),
+// when it is not read. progress, when given, is told the share read so far (0 to 100) and
+// stops the read by answering false (then *problem is empty). Safe on any thread.
+bool readAll(const QString &path, QByteArray *bytes, QString *problem = nullptr,
+             const std::function<bool(int percent)> &progress = {});
+
+// Lowers the limit for as long as it lives (tests only).
+class LimitForTests
+{
+public:
+    explicit LimitForTests(qint64 bytes);
+    ~LimitForTests();
+    LimitForTests(const LimitForTests &) = delete;
+    LimitForTests &operator=(const LimitForTests &) = delete;
+
+private:
+    qint64 FBefore;
+};
 
 // The bytes read first, in which a file that is no text shows itself.
 inline constexpr qint64 HeadBytes = 64 * 1024;

@@ -2,13 +2,28 @@
 #include "ConvertRun.h"
 
 #include "Application.h"
+#include "BackgroundTask.h"
 #include "Dialogs.h"
+#include "ReadableFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
+#include <memory>
+
+namespace {
+
+// What the work of a conversion hands back; the work holds it, so that work left running after
+// Cancel writes into nothing of its caller.
+struct TConvertWork
+{
+    QString Problem; // the file was not read, and why
+    QStringList Entries;
+    QString Note;
+};
+
+} // namespace
 
 QString ConvertOpenFolder(const QString &activeFolder)
 {
@@ -18,7 +33,7 @@ QString ConvertOpenFolder(const QString &activeFolder)
 }
 
 std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, const QString &iniPath,
-                                                     const QString &activeFolder)
+                                                     const QString &activeFolder, QWidget *window)
 {
     const TConvertSourceInfo &info = ConvertSourceInfo(source);
     if (Dialogs::messageBox(info.IntroCaption, info.IntroText, Dialogs::Kind::Information, Dialogs::Buttons::OKCancel)
@@ -28,20 +43,42 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
     if (sourcePath.isEmpty())
         return std::nullopt;
     try {
-        QFile f(sourcePath);
-        if (!QFileInfo(sourcePath).isFile() || !f.open(QIODevice::ReadOnly)) {
+        const TConvertOptions options = ReadConvertOptions(iniPath);
+        auto work = std::make_shared<TConvertWork>();
+        // The file is read and converted on a thread of its own, the window painting meanwhile;
+        // a large export shows how far the reading has come, and Cancel drops it at once.
+        BackgroundTask::TOptions run;
+        run.Title = QStringLiteral("Convert");
+        run.Label = QStringLiteral("Converting %1...").arg(QFileInfo(sourcePath).fileName());
+        run.ObjectName = QStringLiteral("ConvertProgress");
+        run.Cancellable = true;
+        run.LeaveOnCancel = true;
+        const bool done = BackgroundTask::Run(window, run, [work, source, sourcePath, options](
+                                                               const BackgroundTask::TProgress &progress) {
+            QByteArray bytes;
+            QString problem;
+            // The reading is the first half of the way, the conversion the second.
+            if (!ReadableFile::readAll(sourcePath, &bytes, &problem, [&progress](int p) { return progress(p / 2); })) {
+                work->Problem = problem; // empty when cancelled
+                return;
+            }
+            if (!progress(50))
+                return;
+            QStringList entries = ReadConvertEntries(source, std::move(bytes), &work->Note);
+            if (!progress(90))
+                return;
+            work->Entries = ApplyConvertOptions(source, std::move(entries), options);
+        });
+        if (!done)
+            return std::nullopt;
+        if (!work->Problem.isEmpty()) {
+            const bool gone = !QFileInfo::exists(sourcePath) && !QFileInfo(sourcePath).isSymLink();
             Application::showError(QStringLiteral("Cannot open file \"%1\". %2")
                                        .arg(QDir::toNativeSeparators(sourcePath),
-                                            QFileInfo::exists(sourcePath) ? f.errorString()
-                                                                          : QStringLiteral("File does not exist")));
+                                            gone ? QStringLiteral("File does not exist") : work->Problem));
             return std::nullopt;
         }
-        const QByteArray bytes = f.readAll();
-        const QStringList entries = ReadConvertEntries(source, bytes);
-        const QString note = source == TConvertSource::AutoHotKey
-                                 ? AutoHotKeySkippedNote(DecodeExportText(source, bytes))
-                                 : QString();
-        return TConvertInput{sourcePath, ApplyConvertOptions(source, entries, ReadConvertOptions(iniPath)), note};
+        return TConvertInput{sourcePath, std::move(work->Entries), work->Note};
     } catch (const EConvertError &e) {
         Dialogs::messageBox(e.Caption, e.Text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
     } catch (...) {

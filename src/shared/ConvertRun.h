@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QWidget;
+
 // An export file that was read: its path and its entries, the convert options applied.
 struct TConvertInput
 {
@@ -23,6 +25,8 @@ QString ConvertOpenFolder(const QString &activeFolder);
 
 // Shows the importer's intro, asks for the export file (the dialog starting in
 // ConvertOpenFolder(activeFolder)) and reads its entries with the convert options stored in
-// iniPath. Nothing when the user cancelled or an error was shown.
+// iniPath. The file is read by the one rule of ReadableFile (a named pipe, a device or a file
+// above the limit is refused with the reason) and converted off the GUI thread, with a progress
+// dialog over window and Cancel. Nothing when the user cancelled or an error was shown.
 std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, const QString &iniPath,
-                                                     const QString &activeFolder);
+                                                     const QString &activeFolder, QWidget *window = nullptr);

@@ -470,42 +470,68 @@ QString ConvertedEntry(const QString &trigger, const QString &replacement, const
                 + QuoteMatchText(replacement);
     if (!label.isEmpty())
         e += CRLF + QStringLiteral("    label: ") + QuoteMatchText(label);
+    e.squeeze(); // an export's entries are many: none keeps the room its growth left
     return e;
 }
 
 // ---- readers -------------------------------------------------------------------
 
+namespace {
+QStringList ReadCsvExportUtf8(TConvertSource source, const QByteArray &utf8);
+QStringList ReadABreevy8Text(QString &&text);
+} // namespace
+
 QStringList ReadConvertEntries(TConvertSource source, const QByteArray &fileBytes)
 {
+    return ReadConvertEntries(source, QByteArray(fileBytes), nullptr);
+}
+
+QStringList ReadConvertEntries(TConvertSource source, QByteArray &&fileBytes, QString *note)
+{
+    if (note)
+        note->clear();
+    QByteArray bytes = std::move(fileBytes);
     QStringList entries;
+    QString ahkNote;
+    // The bytes go as soon as their text is had: a large export is held once, not twice.
     switch (source) {
-    case TConvertSource::ABreevy8:
-        entries = ReadABreevy8Entries(DecodeExportText(source, fileBytes));
+    case TConvertSource::ABreevy8: {
+        QString text = DecodeExportText(source, bytes);
+        bytes = QByteArray();
+        entries = ReadABreevy8Text(std::move(text));
         break;
-    case TConvertSource::AutoHotKey:
-        entries = ReadAutoHotKeyEntries(DecodeExportText(source, fileBytes));
+    }
+    case TConvertSource::AutoHotKey: {
+        QString text = DecodeExportText(source, bytes);
+        bytes = QByteArray();
+        entries = ReadAutoHotKeyEntries(text, &ahkNote);
         break;
+    }
     case TConvertSource::TextBlaze:
-        entries = ReadTextBlazeEntries(fileBytes);
+        entries = ReadTextBlazeEntries(std::move(bytes));
         break;
     case TConvertSource::AText:
     case TConvertSource::Beeftext:
     case TConvertSource::PhraseExpander:
-    case TConvertSource::TextExpander:
-        entries = ReadCsvExportEntries(source, DecodeExportText(source, fileBytes));
+    case TConvertSource::TextExpander: {
+        QByteArray utf8 = DecodeExportText(source, bytes).toUtf8();
+        bytes = QByteArray();
+        entries = ReadCsvExportUtf8(source, utf8);
         break;
+    }
     }
     // A file that gives nothing to convert is said to, rather than giving an empty match file.
     if (entries.isEmpty()) {
         const TConvertSourceInfo &info = ConvertSourceInfo(source);
         if (source != TConvertSource::AutoHotKey)
             throw EConvertError(info.ErrorCaption, QStringLiteral("Unable to find any triggers in file") + CRLF + info.DialogTitle);
-        const QString note = AutoHotKeySkippedNote(DecodeExportText(source, fileBytes));
-        throw EConvertError(info.ErrorCaption, note.isEmpty() ? QStringLiteral("Unable to find any hotstrings in file") + CRLF
-                                                                    + info.DialogTitle
-                                                              : QStringLiteral("Unable to find any hotstrings to convert in file")
-                                                                    + CRLF + note);
+        throw EConvertError(info.ErrorCaption, ahkNote.isEmpty() ? QStringLiteral("Unable to find any hotstrings in file") + CRLF
+                                                                       + info.DialogTitle
+                                                                 : QStringLiteral("Unable to find any hotstrings to convert in file")
+                                                                       + CRLF + ahkNote);
     }
+    if (note)
+        *note = ahkNote;
     return entries;
 }
 
@@ -522,13 +548,35 @@ EConvertError notFormatted(TConvertSource source, const QString &why)
 
 QStringList ReadABreevy8Entries(const QString &text)
 {
-    const QStringList lines = SplitTextLines(text);
-    if (lines.isEmpty() || !lines.constFirst().startsWith(QStringLiteral("<aBreevy8 ")))
+    return ReadABreevy8Text(QString(text));
+}
+
+namespace {
+
+// ReadABreevy8Entries on a text it takes over, and lets go once it is joined anew.
+QStringList ReadABreevy8Text(QString &&text)
+{
+    // The text's lines (as SplitTextLines gives them) joined by CR LF, made in one pass.
+    QString all;
+    all.reserve(text.size() + 2);
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text.at(k);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            all += CRLF;
+            if (c == QLatin1Char('\r') && k + 1 < text.size() && text.at(k + 1) == QLatin1Char('\n'))
+                ++k;
+        } else {
+            all += c;
+        }
+    }
+    if (all.endsWith(CRLF))
+        all.chop(2);
+    text = QString();
+    if (!all.startsWith(QStringLiteral("<aBreevy8 ")))
         throw notFormatted(TConvertSource::ABreevy8, QString());
     // Each record is an element <a a="trigger" d="label" e="replacement" .../>,
     // its attributes separated by blanks or line breaks; a line break inside
     // a value stays part of it.
-    const QString all = lines.join(CRLF);
     const qsizetype n = all.size();
     auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
     QStringList entries;
@@ -581,6 +629,8 @@ QStringList ReadABreevy8Entries(const QString &text)
     return entries;
 }
 
+} // namespace
+
 namespace {
 
 // A script read as the AutoHotKey importer reads it: the entries of the hotstrings it converts and,
@@ -592,11 +642,40 @@ struct TAhkScan
     QStringList KeysTriggers;
 };
 
+// The lines of a text as SplitTextLines gives them, each cut out when it is asked for: a large
+// script is scanned without a second copy of it in lines.
+class TTextLines
+{
+public:
+    explicit TTextLines(const QString &text) : FText(text)
+    {
+        const qsizetype n = text.size();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = text.at(i);
+            if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+                continue;
+            FSpans.emplace_back(start, i - start);
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        if (start < n)
+            FSpans.emplace_back(start, n - start);
+    }
+    qsizetype size() const { return qsizetype(FSpans.size()); }
+    QString at(qsizetype k) const { return FText.mid(FSpans[size_t(k)].first, FSpans[size_t(k)].second); }
+
+private:
+    const QString &FText;
+    std::vector<std::pair<qsizetype, qsizetype>> FSpans;
+};
+
 TAhkScan ScanAutoHotKey(const QString &text)
 {
     static const QRegularExpression hotstring(QStringLiteral("^([ \\t]*):([^:]*):(.+?)::(.*)$"));
     const QString sep = QStringLiteral("::");
-    const QStringList lines = SplitTextLines(text);
+    const TTextLines lines(text);
     TAhkScan scan;
     TAhkDefaults defaults;
     bool inSection = false;
@@ -691,6 +770,14 @@ QStringList ReadAutoHotKeyEntries(const QString &text)
     return ScanAutoHotKey(text).Entries;
 }
 
+QStringList ReadAutoHotKeyEntries(const QString &text, QString *note)
+{
+    TAhkScan scan = ScanAutoHotKey(text);
+    if (note)
+        *note = SkippedNote(scan);
+    return std::move(scan.Entries);
+}
+
 QString BackslashQuotesAsDoubled(const QString &text, bool commaCloses)
 {
     QString out;
@@ -740,52 +827,61 @@ QString BackslashQuotesAsDoubled(const QString &text, bool commaCloses)
     return out;
 }
 
-QStringList ReadCsvExportEntries(TConvertSource source, const QString &text)
+namespace {
+
+// The CSV reader of the four CSV exports, on the text as UTF-8; see ReadCsvExportEntries.
+QStringList ReadCsvExportUtf8(TConvertSource source, const QByteArray &utf8)
 {
     const TConvertSourceInfo &info = ConvertSourceInfo(source);
-    // The records of a text, or the reason it cannot be read; wrongCount: the first field count
-    // that is not the expected one (-1 for none).
+    // The entries of a text, or the reason it cannot be read; wrongCount: the first field count
+    // that is not the expected one (-1 for none). The records are made into entries as they
+    // are read, none kept.
     struct TRead {
-        std::vector<QStringList> Records;
+        QStringList Entries;
         QString Reason;
         int WrongCount = -1;
     };
-    auto read = [&info](const QString &csv) {
+    auto read = [&info](const QByteArray &csv) {
         TRead r;
-        CsvReader reader;
+        qsizetype index = 0;
         try {
-            reader.OpenText(csv.toUtf8(), info.HasHeader);
+            CsvReader::ReadText(csv, [&](const QStringList &fields) {
+                const qsizetype at = index++;
+                if (r.WrongCount >= 0)
+                    return;
+                // The first line tells the count (the header when there is one).
+                if (fields.size() != info.FieldCount) {
+                    r.WrongCount = int(fields.size());
+                    r.Entries.clear();
+                    return;
+                }
+                if (at == 0 && info.HasHeader)
+                    return;
+                r.Entries.append(ConvertedEntry(fields.at(info.TriggerField), fields.at(info.ReplaceField),
+                                                fields.at(info.LabelField)));
+            });
+            if (index == 0)
+                r.WrongCount = 0; // an empty text has no fields
         } catch (const CsvError &e) {
+            r = TRead();
             r.Reason = QString::fromUtf8(e.what());
-            return r;
-        }
-        if (reader.FieldCount() != info.FieldCount) {
-            r.WrongCount = reader.FieldCount();
-            return r;
-        }
-        for (; !reader.Eof(); reader.Next()) {
-            if (reader.RecordFieldCount() != info.FieldCount) {
-                r.WrongCount = reader.RecordFieldCount();
-                return r;
-            }
-            r.Records.push_back({reader.Field(info.TriggerField), reader.Field(info.ReplaceField),
-                                 reader.Field(info.LabelField)});
         }
         return r;
     };
     // Read as RFC 4180 says: a doubled quote inside a quoted field is one quote. Several tools
     // write an inner quote as \" instead; a text that does not read so is read once more with
     // those quotes as doubled ones.
-    TRead r = read(text);
+    TRead r = read(utf8);
     if (!r.Reason.isEmpty() || r.WrongCount >= 0) {
         // First a \" before a comma that starts no quoted field is taken as a quote inside the
         // text, then (for a field ending in a backslash before an unquoted one) as closing.
+        const QString text = DecodeUtf8Text(utf8);
         bool taken = false;
         for (const bool commaCloses : {false, true}) {
             const QString doubled = BackslashQuotesAsDoubled(text, commaCloses);
             if (doubled == text)
                 continue;
-            TRead again = read(doubled);
+            TRead again = read(doubled.toUtf8());
             if (again.Reason.isEmpty() && (!taken || again.WrongCount < 0)) {
                 r = again;
                 taken = true;
@@ -801,14 +897,24 @@ QStringList ReadCsvExportEntries(TConvertSource source, const QString &text)
                             QStringLiteral("Selected file is not correctly formatted\r\nIt contains %1 fields but %2 are expected")
                                 .arg(r.WrongCount)
                                 .arg(info.FieldCount));
-    QStringList entries;
-    for (const QStringList &fields : r.Records)
-        entries.append(ConvertedEntry(fields.at(0), fields.at(1), fields.at(2)));
-    return entries;
+    return r.Entries;
+}
+
+} // namespace
+
+QStringList ReadCsvExportEntries(TConvertSource source, const QString &text)
+{
+    return ReadCsvExportUtf8(source, text.toUtf8());
 }
 
 QStringList ReadTextBlazeEntries(const QByteArray &json)
 {
+    return ReadTextBlazeEntries(QByteArray(json));
+}
+
+QStringList ReadTextBlazeEntries(QByteArray &&bytes)
+{
+    QByteArray json = std::move(bytes);
     using Json = nlohmann::ordered_json;
     // A bound on the nesting keeps a hostile text from exhausting the stack.
     // It is checked on the bytes before parsing: the parser's own callback
@@ -840,15 +946,18 @@ QStringList ReadTextBlazeEntries(const QByteArray &json)
     } catch (const Json::exception &e) {
         throw notFormatted(TConvertSource::TextBlaze, QString::fromUtf8(e.what()));
     }
+    json = QByteArray(); // the document holds it all now
     // Every snippet of every "snippets" list at any depth, in document order;
     // each snippet gives its own shortcut, text and name (a missing text or
     // name is empty, a snippet without shortcut gives no entry).
     QStringList entries;
-    std::function<void(const Json &)> walk = [&](const Json &node) {
+    // Each snippet is let go once it is an entry (unless it holds more), so that the document
+    // and the entries are not both held whole.
+    std::function<void(Json &)> walk = [&](Json &node) {
         if (node.is_object()) {
             const auto s = node.find("snippets");
             if (s != node.end() && s->is_array()) {
-                for (const Json &snippet : *s) {
+                for (Json &snippet : *s) {
                     if (!snippet.is_object())
                         continue;
                     const auto shortcut = snippet.find("shortcut");
@@ -858,12 +967,15 @@ QStringList ReadTextBlazeEntries(const QByteArray &json)
                     const auto name = snippet.find("name");
                     entries.append(ConvertedEntry(jsonText(&*shortcut), jsonText(text == snippet.end() ? nullptr : &*text),
                                                   jsonText(name == snippet.end() ? nullptr : &*name)));
+                    // A snippet of plain values holds no further snippets: it goes now.
+                    if (std::none_of(snippet.begin(), snippet.end(), [](const Json &v) { return v.is_structured(); }))
+                        snippet = Json();
                 }
             }
-            for (const auto &item : node.items())
+            for (auto &item : node.items())
                 walk(item.value());
         } else if (node.is_array()) {
-            for (const Json &item : node)
+            for (Json &item : node)
                 walk(item);
         }
     };
@@ -971,6 +1083,21 @@ QString ConvertedResultText(const QStringList &resultLines)
     QString out;
     for (const QString &l : resultLines)
         out += l + CRLF;
+    return out;
+}
+
+QByteArray ConvertedResultBytes(const QStringList &resultLines)
+{
+    qsizetype size = 3;
+    for (const QString &l : resultLines)
+        size += l.size() + 2;
+    QByteArray out;
+    out.reserve(size + size / 8);
+    out += "\xEF\xBB\xBF";
+    for (const QString &l : resultLines) {
+        out += l.toUtf8();
+        out += "\r\n";
+    }
     return out;
 }
 

@@ -114,8 +114,14 @@ QString ConvertedEntry(const QString &trigger, const QString &replacement, const
 // Send types it: {Enter} a line break, {Tab} a tab, {!} "!" and so on, except
 // below a "#Hotstring R" or "#Hotstring T", where the text is typed as written.
 QStringList ReadConvertEntries(TConvertSource source, const QByteArray &fileBytes);
+// The same, taking the bytes over and letting them go as soon as they are decoded, so that a
+// large export is not held twice; *note, when given, gets what the AutoHotKey importer left
+// out (AutoHotKeySkippedNote, from the one reading of the script).
+QStringList ReadConvertEntries(TConvertSource source, QByteArray &&fileBytes, QString *note);
 QStringList ReadABreevy8Entries(const QString &text);
 QStringList ReadAutoHotKeyEntries(const QString &text);
+// The entries and, in *note, AutoHotKeySkippedNote of the same text, read once.
+QStringList ReadAutoHotKeyEntries(const QString &text, QString *note);
 // What the AutoHotKey importer leaves out of a script, for its completion report: how many
 // hotstrings and why (options between the first two colons, a replacement on the following
 // lines, blanks before the first colon, keys that type no text such as {Left} or ^v), one
@@ -129,12 +135,16 @@ QString AutoHotKeySkippedNote(const QString &text);
 QStringList ReadCsvExportEntries(TConvertSource source, const QString &text);
 QString BackslashQuotesAsDoubled(const QString &text, bool commaCloses = false);
 QStringList ReadTextBlazeEntries(const QByteArray &json);
+QStringList ReadTextBlazeEntries(QByteArray &&json); // lets the bytes go once they are parsed
 
 // Applies the options in the importer's order and puts "matches:" first (for
 // aBreevy8 before Word, Case and DeDup, for the others after all options).
 QStringList ApplyConvertOptions(TConvertSource source, QStringList entries, const TConvertOptions &options);
 // The result text: each line followed by CR LF.
 QString ConvertedResultText(const QStringList &resultLines);
+// ConvertedResultText as a converter output file's bytes: the UTF-8 signature, then the text in
+// UTF-8, made line by line without the whole text in UTF-16 first.
+QByteArray ConvertedResultBytes(const QStringList &resultLines);
 // The comment header of a result shown in a tab: the number of matches (the
 // result's lines less "matches:") and the source file.
 QString ConvertedHeader(const QStringList &resultLines, const QString &sourcePath);

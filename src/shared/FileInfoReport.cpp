@@ -39,7 +39,7 @@ TTextFacts TextFacts(const QByteArray &bytes, FlowSpelling flow)
       if (line[k].isLowSurrogate() && line[k - 1].isHighSurrogate())
         ++pairs;
     }
-    f.Characters += int(line.size() - pairs);
+    f.Characters += line.size() - pairs;
     if (line.isEmpty())
       ++f.BlankLines;
     if (line.contains(u"- {trigger: ") || (flow == FlowSpelling::WithBlank && line.contains(u"- { trigger: ")))
@@ -152,7 +152,7 @@ QString FormatFileSize(qint64 size)
   return Picture(d / 1024.0) + QStringLiteral(" KB");
 }
 
-QString FormatPercent(int part, int total)
+QString FormatPercent(qint64 part, qint64 total)
 {
   if (total <= 0)
     return QStringLiteral(" (0%)");

@@ -11,13 +11,14 @@
 
 namespace FileInfoReport {
 
+// Counted in 64 bits: a text's counts may pass what an int holds.
 struct TTextFacts {
-  int Characters = 0;  // the text's characters (a pair of UTF-16 surrogates counts once), every
+  qint64 Characters = 0;  // the text's characters (a pair of UTF-16 surrogates counts once), every
                        // line's break counted as the file writes it (LF one, CR LF two); a last
                        // line without a break counts the file's break
-  int Lines = 0;       // lines, a break at the end of the text opening no further line
-  int BlankLines = 0;  // lines that are exactly empty (a line of blanks is not blank)
-  int FlowMatches = 0; // lines that contain "- {trigger: " (or "- { trigger: " with
+  qint64 Lines = 0;       // lines, a break at the end of the text opening no further line
+  qint64 BlankLines = 0;  // lines that are exactly empty (a line of blanks is not blank)
+  qint64 FlowMatches = 0; // lines that contain "- {trigger: " (or "- { trigger: " with
                        // FlowSpelling::WithBlank; case counts)
 };
 // The text of a file's bytes as the file list reads them: UTF-8 or UTF-16 after a signature,
@@ -48,7 +49,7 @@ TMatchFacts LineMatchFacts(const QString &text);
 QString FormatFileSize(qint64 size);
 // " (25%)": part of total rounded to the nearest integer (halves to the even one); " (0%)" when
 // total is zero or less.
-QString FormatPercent(int part, int total);
+QString FormatPercent(qint64 part, qint64 total);
 // "2024-03-05 @ 02:07 pm" in local time; "unknown" for an invalid time (a file system that keeps
 // no birth time).
 QString FormatFileTime(const QDateTime &time);

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "FileInfoReport.h"
 #include "FileWriter.h"
+#include "ReadableFile.h"
 #include "SysRoutines.h"
 #include "fError.h"
 
@@ -98,23 +99,20 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
   PopError->hide();
   // The file is read first: one that went away or cannot be read is told so, by its name; it is
   // no parser error.
+  // Read by the one rule of which files are read: a named pipe, a device or a file above the
+  // limit is refused with the reason.
   QByteArray text;
-  {
-    QFile f(file);
-    const bool opened = f.open(QIODevice::ReadOnly);
-    if (opened)
-      text = f.readAll();
-    if (!opened || f.error() != QFileDevice::NoError) {
-      const QString path = QDir::toNativeSeparators(file);
-      if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
-        Dialogs::messageBox(QStringLiteral("File not found"), QStringLiteral("File not found:") + kCrLf + path,
-                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
-      else
-        Dialogs::messageBox(QStringLiteral("File not read"),
-                            QStringLiteral("This file could not be read:") + kCrLf + path + kCrLf + f.errorString(),
-                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
-      return QString();
-    }
+  QString why;
+  if (!ReadableFile::readAll(file, &text, &why)) {
+    const QString path = QDir::toNativeSeparators(file);
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+      Dialogs::messageBox(QStringLiteral("File not found"), QStringLiteral("File not found:") + kCrLf + path,
+                          Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    else
+      Dialogs::messageBox(QStringLiteral("File not read"),
+                          QStringLiteral("This file could not be read:") + kCrLf + path + kCrLf + why,
+                          Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    return QString();
   }
   QByteArray bytes;
   QString skipped;
@@ -175,17 +173,22 @@ void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, co
     Memo->setPlainText(noFileText);
     return;
   }
-  // A file that went away since its name was listed is said so.
+  // A file that went away since its name was listed is said so, and one that the one rule of
+  // which files are read refuses (a named pipe, a device, a file above the limit) with the
+  // reason.
   const QFileInfo info(path);
-  QFile f(path);
-  if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+  QByteArray bytes;
+  QString why;
+  if (!ReadableFile::readAll(path, &bytes, &why)) {
+    const QString native = QDir::toNativeSeparators(path);
+    const bool gone = !info.exists() && !info.isSymLink();
     Memo->setPlainText(QStringLiteral("Error - unable to get file information") + QLatin1Char('\n') +
-                       QStringLiteral("File not found: ") + QDir::toNativeSeparators(path));
+                       (gone || info.isDir() ? QStringLiteral("File not found: ") + native
+                                             : QStringLiteral("File not read: ") + native + QLatin1Char('\n') + why));
     if (statusOnMissing)
       ShowCurrentFile(name);
     return;
   }
-  const QByteArray bytes = f.readAll();
   FileInfoReport::TFileFacts facts;
   facts.Name = name;
   facts.Path = QDir::toNativeSeparators(path);

@@ -1,4 +1,5 @@
 #include "fDate.h"
+#include "DialogFrame.h"
 
 #include "DesktopOpen.h"
 #include "Clock.h"
@@ -153,8 +154,7 @@ QString TfDate::DateHelpUrl() {
 }
 
 TfDate::TfDate(TDateProgram program, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, DialogFrame::KeptFlags()),
       FProgram(program), FDate(DateSpecifiers(program)), FTime(TimeSpecifiers()) {
   setObjectName(QStringLiteral("fDate"));
   setWindowTitle(QStringLiteral("Date and time string builder"));

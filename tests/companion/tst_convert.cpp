@@ -2,9 +2,14 @@
 // without a question) that Matchdash's own library reads back; the converter settings and help.
 #include "Converters.h"
 #include "MdTestUtil.h"
+#include "ReadableFile.h"
+
+#include "../common/SpecialFiles.h"
 
 #include <QDesktopServices>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QUrl>
 
 using namespace Orvane::YAML;
@@ -42,6 +47,38 @@ QStringList reloaded(const QString &path)
                    + QString::fromStdString(m->GetString("replace")) + QStringLiteral(" | ")
                    + (m->ContainsKey("label") ? QString::fromStdString(m->GetString("label")) : QStringLiteral("-"));
     }
+    return out;
+}
+
+// An export of about size bytes in the layout of the importer behind item, every record new.
+QByteArray exportOfSize(const QString &item, qint64 size)
+{
+    QByteArray out;
+    out.reserve(qsizetype(size + 256));
+    if (item == QLatin1String("iCvAbv"))
+        out += "<aBreevy8 version=\"8.0\">\r\n<abbreviations>";
+    else if (item == QLatin1String("iCvTxb"))
+        out += "{\"folders\":[{\"snippets\":[";
+    // A replacement of a sentence or two, as most snippets hold.
+    const QByteArray text = "Thank you for your message. I will look into it and get back to you by the end of the week, "
+                            "kind regards";
+    for (qint64 i = 0; out.size() < size; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (item == QLatin1String("iCvAhk"))
+            out += "::t" + n + "::" + text + " " + n + "\r\n";
+        else if (item == QLatin1String("iCvBtx"))
+            out += "\"t" + n + "\",\"" + text + " " + n + "\",\"label " + n + "\"\r\n";
+        else if (item == QLatin1String("iCvAbv"))
+            out += "<a a=\"t" + n + "\" d=\"label " + n + "\" e=\"" + text + " " + n
+                   + "\" c=\"0\" f=\"\" g=\"\" h=\"\" i=\"\"/>";
+        else
+            out += QByteArray(i ? "," : "") + "{\"shortcut\":\"t" + n + "\",\"text\":\"" + text + " " + n
+                   + "\",\"name\":\"label " + n + "\"}";
+    }
+    if (item == QLatin1String("iCvAbv"))
+        out += "</abbreviations>\r\n</aBreevy8>\r\n";
+    else if (item == QLatin1String("iCvTxb"))
+        out += "]}]}";
     return out;
 }
 
@@ -346,6 +383,124 @@ private slots:
         QCOMPARE(box.caption, caption);
         QCOMPARE(box.text, text);
         QCOMPARE(QDir(env.matchFolder).entryList({QStringLiteral("*.yml")}, QDir::Files), QStringList());
+    }
+
+    // An export that is not read by the one rule is refused with the rule's reason, before
+    // anything of it is read: a named pipe (which would hold the window until something writes
+    // to it), a device (which may never end) and a file above the limit (lowered here, so that a
+    // small file stands for a large one).
+    void unreadableExport_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "fifo" << "It is a named pipe (FIFO), not a regular file";
+        QTest::newRow("device") << "/dev/zero" << "It is a device, not a regular file";
+        QTest::newRow("above the limit") << "large" << "It is 2 KB, above the limit of 1 KB";
+    }
+    void unreadableExport()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        mdtest::Env env;
+        env.noAdvice();
+        QString path = env.match(QStringLiteral("export.ahk"));
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        const ReadableFile::LimitForTests limit(1024);
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(specialfiles::makeFifo(path));
+            watch = std::make_unique<specialfiles::FifoWatch>(path);
+        } else if (kind == QLatin1String("large")) {
+            QVERIFY(mdtest::writeAll(path, QByteArray(2048, 'x').replace(0, 14, "::a::b\r\n::c::d")));
+        } else if (kind.startsWith(QLatin1Char('/'))) {
+            path = kind;
+        }
+        TfMain w;
+        DialogScript script;
+        script.answer(Answer::OK).path(path).answer(Answer::OK);
+        item(w, "iCvAhk")->trigger();
+        if (watch)
+            QVERIFY2(!watch->readerSeen(), "the FIFO was opened for reading");
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 3);
+        const Dialogs::Question &box = script.questions().at(2);
+        QCOMPARE(box.kind, Dialogs::Kind::Error);
+        QCOMPARE(box.text, QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
+        QCOMPARE(QDir(env.matchFolder).entryList({QStringLiteral("*.yml")}, QDir::Files), QStringList());
+    }
+
+    // A large export is converted whole, its memory at the peak a few times the export's size.
+    void largeExport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("AutoHotKey") << "iCvAhk";
+        QTest::newRow("Beeftext") << "iCvBtx";
+        QTest::newRow("aBreevy8") << "iCvAbv";
+        QTest::newRow("TextBlaze") << "iCvTxb";
+    }
+    void largeExport()
+    {
+        QFETCH(QString, name);
+        mdtest::Env env;
+        env.noAdvice();
+        const QString src = env.dir.filePath(QStringLiteral("export.txt"));
+        constexpr qint64 size = 24 * 1024 * 1024;
+        {
+            const QByteArray bytes = exportOfSize(name, size);
+            QVERIFY(mdtest::writeAll(src, bytes));
+        }
+        TfMain w;
+        w.show();
+        const QString target = env.match(QStringLiteral("converted.yml"));
+        {
+            const specialfiles::PeakGrowth peak;
+            DialogScript script;
+            script.answer(Answer::OK).path(src).path(target).answer(Answer::OK);
+            item(w, name.toLatin1().constData())->trigger();
+            const qint64 grown = peak.kilobytes();
+            QVERIFY(script.unexpected().isEmpty());
+            QCOMPARE(script.questions().size(), 4);
+            QCOMPARE(script.questions().at(3).caption, QStringLiteral("Conversion complete"));
+            QVERIFY(QFileInfo(target).size() > size / 2);
+            QVERIFY2(grown >= 0 && grown < 6 * size / 1024, qPrintable(QString::number(grown) + " KB more at the peak"));
+        }
+    }
+
+    // A large export is read and converted off the GUI thread: the window answers meanwhile,
+    // behind a progress dialog whose Cancel ends the command at once, nothing asked further and
+    // nothing written.
+    void largeExportCancelled_data() { largeExport_data(); }
+    void largeExportCancelled()
+    {
+        QFETCH(QString, name);
+        mdtest::Env env;
+        env.noAdvice();
+        const QString src = env.dir.filePath(QStringLiteral("export.txt"));
+        QVERIFY(mdtest::writeAll(src, exportOfSize(name, 24 * 1024 * 1024)));
+        TfMain w;
+        w.show();
+        {
+            bool found = false;
+            QTimer look;
+            connect(&look, &QTimer::timeout, &w, [&] {
+                auto *d = w.findChild<QProgressDialog *>(QStringLiteral("ConvertProgress"));
+                QPushButton *button = d ? d->findChild<QPushButton *>() : nullptr;
+                if (found || !button || button->text() != QStringLiteral("Cancel"))
+                    return;
+                found = true;
+                d->show();
+                QTest::mouseClick(button, Qt::LeftButton);
+            });
+            look.start(10);
+            DialogScript script;
+            script.answer(Answer::OK).path(src);
+            item(w, name.toLatin1().constData())->trigger();
+            look.stop();
+            QVERIFY(found);
+            QVERIFY(script.unexpected().isEmpty());
+            QCOMPARE(script.questions().size(), 2);
+            QCOMPARE(QDir(env.matchFolder).entryList(QDir::Files), QStringList());
+            QVERIFY(!w.findChild<QProgressDialog *>(QStringLiteral("ConvertProgress")));
+        }
     }
 
     void help()

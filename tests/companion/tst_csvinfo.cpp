@@ -6,6 +6,9 @@
 #include "MdTestUtil.h"
 #include "fmCvCsv.h"
 #include "fmFileInfo.h"
+#include "ReadableFile.h"
+
+#include "../common/SpecialFiles.h"
 
 #include <QDirIterator>
 #include <QPlainTextEdit>
@@ -207,6 +210,101 @@ private slots:
         QCOMPARE(script.questions().at(1).caption, caption);
         QCOMPARE(script.questions().at(1).text, text);
         QCOMPARE(script.questions().at(1).kind, Dialogs::Kind::Error);
+    }
+
+    // A file that the one rule of which files are read refuses is refused with the reason before
+    // anything is looked for in it (a file of gigabytes was read whole, then said to have no
+    // header): a named pipe, a device, a file above the limit (lowered, so that a small file
+    // stands for a large one).
+    void refusedUnreadable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("above the limit") << "large" << "It is 2 KB, above the limit of 1 KB";
+        QTest::newRow("named pipe") << "fifo" << "It is a named pipe (FIFO), not a regular file";
+        QTest::newRow("device") << "/dev/zero" << "It is a device, not a regular file";
+    }
+    void refusedUnreadable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        mdtest::Env env;
+        env.noAdvice();
+        const ReadableFile::LimitForTests limit(1024);
+        QString file = env.match(QStringLiteral("x.yml"));
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        if (kind == QLatin1String("large")) {
+            QByteArray bytes = MdHeader + "matches:\r\n  - trigger: \"a\"\r\n    replace: \"b\"\r\n";
+            bytes += QByteArray(2048 - bytes.size(), '#');
+            QVERIFY(mdtest::writeAll(file, bytes));
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(specialfiles::makeFifo(file));
+            watch = std::make_unique<specialfiles::FifoWatch>(file);
+        } else {
+            file = kind;
+        }
+        TfMain w;
+        DialogScript script;
+        script.path(file).answer(Answer::OK);
+        // An export dialog that opens (the file taken for one to export) is closed, not waited on.
+        mdtest::ModalAnswer<TfCvCsv> opened([](TfCvCsv *d) { d->BtnClose->click(); });
+        w.iCvCsv->trigger();
+        QVERIFY(!opened.seen());
+        if (watch)
+            QVERIFY2(!watch->readerSeen(), "the FIFO was opened for reading");
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 2);
+        QCOMPARE(script.questions().at(1).caption, QStringLiteral("File not read"));
+        QCOMPARE(script.questions().at(1).text,
+                 QStringLiteral("This file could not be read:\r\n") + QDir::toNativeSeparators(file) + "\r\n" + reason);
+        QCOMPARE(script.questions().at(1).kind, Dialogs::Kind::Error);
+        QCOMPARE(QDir(env.matchFolder).entryList({QStringLiteral("*.csv")}, QDir::Files), QStringList());
+    }
+
+    // The file information of a file that the one rule refuses says why, and reads nothing of
+    // it: a named pipe, a device, a file above the limit (lowered here).
+    void fileInfoUnreadable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("above the limit") << "large" << "It is 2 KB, above the limit of 1 KB";
+        QTest::newRow("named pipe") << "fifo" << "It is a named pipe (FIFO), not a regular file";
+        QTest::newRow("device") << "/dev/zero" << "It is a device, not a regular file";
+    }
+    void fileInfoUnreadable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        mdtest::Env env;
+        env.noAdvice();
+        const ReadableFile::LimitForTests limit(1024);
+        QString path = env.match(QStringLiteral("f.yml"));
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        if (kind == QLatin1String("large")) {
+            QVERIFY(mdtest::writeAll(path, "matches:\n" + QByteArray(2039, '#')));
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(specialfiles::makeFifo(path));
+            watch = std::make_unique<specialfiles::FifoWatch>(path);
+        } else {
+            path = kind;
+        }
+        TfMain w;
+        w.show();
+        QString text;
+        if (kind == QLatin1String("large")) {
+            // through the file list, as the user opens it
+            QVERIFY(mdtest::selectFile(w, QStringLiteral("f.yml")));
+            text = infoText(w);
+        } else {
+            TfFileInfo d;
+            d.SetFile(QFileInfo(path).fileName(), path);
+            d.show();
+            text = d.MemoInfo->toPlainText();
+        }
+        if (watch)
+            QVERIFY2(!watch->readerSeen(), "the FIFO was opened for reading");
+        QCOMPARE(text, QStringLiteral("Error - unable to get file information\nFile not read: ") + QDir::toNativeSeparators(path)
+                           + "\n" + reason);
     }
 
     // A parse error is shown by the error box of the dialog, which stays open; nothing is written.

@@ -9,11 +9,15 @@
 #include "fmFields.h"
 #include "fmFileInfo.h"
 #include "fmProps.h"
+#include "fmAbout.h"
+#include "fmChgOpts.h"
+#include "fDate.h"
 
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 class TstLooks : public QObject
 {
@@ -23,6 +27,57 @@ class TstLooks : public QObject
 
 private slots:
     void cleanup() { Themes::apply(Themes::NativeIndex); }
+
+    // The dialogs that keep their position and size show a caption with Close and no minimise
+    // or maximise button under a window manager: their flags customise the frame (without that,
+    // X11 window managers draw every button) and ask for neither.
+    void keptDialogsHaveNoMinMax_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        for (const char *name : {"about", "settings", "CSV export", "file information", "triggers", "search terms",
+                                 "choice values", "random choices", "form", "unsaved changes", "date format builder"})
+            QTest::newRow(name) << name;
+    }
+    void keptDialogsHaveNoMinMax()
+    {
+        QFETCH(QString, dialog);
+        mdtest::Env env;
+        env.noAdvice();
+        std::unique_ptr<QDialog> d;
+        if (dialog == "about")
+            d = std::make_unique<TfAbt>();
+        else if (dialog == "settings")
+            d = std::make_unique<TfProps>();
+        else if (dialog == "CSV export")
+            d = std::make_unique<TfCvCsv>();
+        else if (dialog == "file information")
+            d = std::make_unique<TfFileInfo>();
+        else if (dialog == "triggers")
+            d = std::make_unique<TfTgrs>();
+        else if (dialog == "search terms")
+            d = std::make_unique<TfST>();
+        else if (dialog == "choice values")
+            d = std::make_unique<TfChoice>();
+        else if (dialog == "random choices")
+            d = std::make_unique<TfRnd>();
+        else if (dialog == "form")
+            d = std::make_unique<TfForm>();
+        else if (dialog == "unsaved changes")
+            d = std::make_unique<TfChgOpts>();
+        else
+            d = std::make_unique<TfDate>(TDateProgram::Matchdash);
+        d->show();
+        QVERIFY(d->windowHandle());
+        for (const Qt::WindowFlags flags : {d->windowFlags(), d->windowHandle()->flags()}) {
+            QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+            QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+            QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+            QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+            QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+            QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        }
+        d->close();
+    }
 
     // The New button drops down the menu of its action; once that closes, the button is drawn
     // hovered only while the pointer is over it.

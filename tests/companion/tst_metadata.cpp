@@ -2,6 +2,8 @@
 #include "MdTestUtil.h"
 #include "Metadata.h"
 
+#include "../common/SpecialFiles.h"
+
 class TstMetadata : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,24 @@ private slots:
             raised = true;
         }
         QCOMPARE(raised, invalid);
+    }
+
+    // A named pipe in the metadata file's place is refused with the reason, never opened for
+    // reading (which would wait for a writer).
+    void namedPipeRefused()
+    {
+        QTemporaryDir dir;
+        const QString meta = metadata::PathInFolder(dir.path());
+        QVERIFY(specialfiles::makeFifo(meta));
+        const specialfiles::FifoWatch watch(meta);
+        QString message;
+        try {
+            metadata::ReadFiles(meta);
+        } catch (const metadata::InvalidMetadata &e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(!watch.readerSeen(), "the FIFO was opened for reading");
+        QVERIFY2(message.endsWith(QLatin1String("It is a named pipe (FIFO), not a regular file")), qPrintable(message));
     }
 
     void writingKeepsExistingNamesOnce()

@@ -5,12 +5,17 @@
 
 #include "Dialogs.h"
 #include "SyntaxMemo.h"
+#include "ReadableFile.h"
 #include "YamlNode.h"
 #include "fEdit.h"
+
+#include "../common/SpecialFiles.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -517,6 +522,93 @@ private slots:
         }
         QCOMPARE(w->FrameCount(), 0);
         QCOMPARE(workFiles(), QStringList());
+    }
+
+    // An export that the one rule of which files are read refuses is refused with its reason,
+    // before anything of it is read: a named pipe, a device, a file above the limit (lowered, so
+    // that a small file stands for a large one).
+    void unreadableExport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("AutoHotKey named pipe") << "miCvAhk" << "fifo" << "It is a named pipe (FIFO), not a regular file";
+        QTest::newRow("Beeftext named pipe") << "miCvBtx" << "fifo" << "It is a named pipe (FIFO), not a regular file";
+        QTest::newRow("TextBlaze device") << "miCvTxb" << "/dev/zero" << "It is a device, not a regular file";
+        QTest::newRow("AutoHotKey above the limit") << "miCvAhk" << "large" << "It is 2 KB, above the limit of 1 KB";
+        QTest::newRow("aBreevy8 above the limit") << "miCvAbv" << "large" << "It is 2 KB, above the limit of 1 KB";
+    }
+    void unreadableExport()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const ReadableFile::LimitForTests limit(1024);
+        QDir(env->path()).mkpath(QStringLiteral("in"));
+        QString src = env->path(QStringLiteral("in/export"));
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(specialfiles::makeFifo(src));
+            watch = std::make_unique<specialfiles::FifoWatch>(src);
+        } else if (kind == QLatin1String("large")) {
+            src = writeInput(QStringLiteral("export"), QByteArray(2048, '\n').replace(0, 11, "::a::b\r\n::c"));
+        } else {
+            src = kind;
+        }
+        DialogScript script;
+        auto w = env->window();
+        script.answer(Answer::OK).path(src).answer(Answer::OK);
+        item(w.get(), name)->trigger();
+        if (watch)
+            QVERIFY2(!watch->readerSeen(), "the FIFO was opened for reading");
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 3);
+        const Dialogs::Question &box = script.questions().at(2);
+        QCOMPARE(box.kind, Dialogs::Kind::Error);
+        QCOMPARE(box.text, QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(src), reason));
+        QCOMPARE(w->FrameCount(), 0);
+        QCOMPARE(workFiles(), QStringList());
+    }
+
+    // A large export is read and converted off the GUI thread: the window answers meanwhile,
+    // behind a progress dialog whose Cancel ends the command at once with no tab opened; run
+    // again to its end, the tab holds every entry.
+    void largeExportCancelled()
+    {
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 16 * 1024 * 1024; ++i)
+            bytes += "::t" + QByteArray::number(i) + "::the replacement of hotstring " + QByteArray::number(i) + "\r\n";
+        const QString src = writeInput(QStringLiteral("large.ahk"), bytes);
+        auto w = env->window();
+        bool found = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, w.get(), [&] {
+            auto *d = w->findChild<QProgressDialog *>(QStringLiteral("ConvertProgress"));
+            QPushButton *button = d ? d->findChild<QPushButton *>() : nullptr;
+            if (found || !button || button->text() != QStringLiteral("Cancel"))
+                return;
+            found = true;
+            d->show();
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        look.start(10);
+        {
+            DialogScript script;
+            script.answer(Answer::OK).path(src);
+            item(w.get(), QStringLiteral("miCvAhk"))->trigger();
+            look.stop();
+            QVERIFY(found);
+            QVERIFY(script.unexpected().isEmpty());
+            QCOMPARE(script.questions().size(), 2);
+        }
+        QCOMPARE(w->FrameCount(), 0);
+        QVERIFY(!w->findChild<QProgressDialog *>(QStringLiteral("ConvertProgress")));
+        DialogScript script;
+        script.answer(Answer::OK).path(src);
+        item(w.get(), QStringLiteral("miCvAhk"))->trigger();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(w->FrameCount(), 1);
+        QVERIFY(w->AFrame()->Memo1->text().contains(QLatin1String("  - trigger: \"t99999\"")));
     }
 
     // Texts with quotes, backslashes, line breaks, tabs and other characters

@@ -5,6 +5,9 @@
 #include "fEdit.h"
 #include "fError.h"
 #include "fFileInfo.h"
+#include "ReadableFile.h"
+
+#include "../common/SpecialFiles.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -121,6 +124,43 @@ private slots:
   }
 
   // No selected row and a placeholder row both give the error line and nothing else.
+  // A file that the one rule of which files are read refuses is reported with the reason, and
+  // nothing of it is read: a named pipe, a device, a file above the limit (lowered, so that a
+  // small file stands for a large one).
+  void unreadable_data()
+  {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("above the limit") << "large" << "It is 2 KB, above the limit of 1 KB";
+    QTest::newRow("named pipe") << "fifo" << "It is a named pipe (FIFO), not a regular file";
+    QTest::newRow("device") << "/dev/zero" << "It is a device, not a regular file";
+  }
+  void unreadable()
+  {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    EditorTestEnv env;
+    env.writeIni();
+    const ReadableFile::LimitForTests limit(1024);
+    QString path = env.work("f.yml");
+    std::unique_ptr<specialfiles::FifoWatch> watch;
+    if (kind == "large") {
+      env.writeFile(path, "matches:\n" + QByteArray(2039, '#'));
+    } else if (kind == "fifo") {
+      QVERIFY(specialfiles::makeFifo(path));
+      watch = std::make_unique<specialfiles::FifoWatch>(path);
+    } else {
+      path = kind;
+    }
+    TfFileInfo dlg;
+    dlg.SetFile(QFileInfo(path).fileName(), path);
+    dlg.show();
+    if (watch)
+      QVERIFY2(!watch->readerSeen(), "the FIFO was opened for reading");
+    QCOMPARE(dlg.MemoInfo->toPlainText(), "Error - unable to get file information\nFile not read: " +
+                                              QDir::toNativeSeparators(path) + "\n" + reason);
+  }
+
   void noFile_data()
   {
     QTest::addColumn<bool>("placeholder");

@@ -11,6 +11,11 @@
 #include "fFileInfo.h"
 #include "fProps.h"
 #include "fError.h"
+#include "fDate.h"
+#include "fDupChk.h"
+#include "fHexUni.h"
+#include "fReOrder.h"
+#include "fYmlChk.h"
 
 #include <QLabel>
 #include <QAction>
@@ -19,6 +24,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -50,6 +56,51 @@ class TestLooks : public QObject
     }
 
 private slots:
+    // The modal tool dialogs and the date format builder keep their position and size: a
+    // caption with Close and no minimise or maximise button under a window manager (their flags
+    // customise the frame, without which X11 window managers draw every button).
+    void keptDialogsHaveNoMinMax_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        for (const char *name : {"about", "settings", "CSV export", "file information", "duplicate triggers",
+                                 "YAML check", "key re-orderer", "escapes", "date format builder"})
+            QTest::newRow(name) << name;
+    }
+    void keptDialogsHaveNoMinMax()
+    {
+        QFETCH(QString, dialog);
+        auto w = env->window();
+        std::unique_ptr<QDialog> d;
+        if (dialog == "about")
+            d = std::make_unique<TfAbt>(w.get());
+        else if (dialog == "settings")
+            d = std::make_unique<TfProps>(w.get());
+        else if (dialog == "CSV export")
+            d = std::make_unique<TfCvCsv>();
+        else if (dialog == "file information")
+            d = std::make_unique<TfFileInfo>();
+        else if (dialog == "duplicate triggers")
+            d = std::make_unique<TfDupChk>(env->work());
+        else if (dialog == "YAML check")
+            d = std::make_unique<TfYmlChk>(env->work());
+        else if (dialog == "key re-orderer")
+            d = std::make_unique<TfReOrder>(w.get());
+        else if (dialog == "escapes")
+            d = std::make_unique<TfHexUni>();
+        else
+            d = std::make_unique<TfDate>();
+        d->show();
+        QVERIFY(d->windowHandle());
+        for (const Qt::WindowFlags flags : {d->windowFlags(), d->windowHandle()->flags()}) {
+            QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+            QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+            QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+            QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+            QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        }
+        d->close();
+    }
+
     void init()
     {
         env = std::make_unique<EditorTestEnv>();

@@ -11,6 +11,8 @@
 #include "fEdit.h"
 #include "fHexUni.h"
 
+#include "../common/SpecialFiles.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QListWidget>
@@ -883,6 +885,24 @@ private slots:
         // The log tab holds no untitled number.
         w->actNewFileExecute();
         QCOMPARE(tabCaptions(w.get()).last(), QStringLiteral("Untitled04"));
+    }
+
+    // A named pipe in the log's place is refused with the reason, never opened for reading.
+    void logNamedPipe()
+    {
+        QDir().mkpath(QFileInfo(logPath()).absolutePath());
+        QVERIFY(specialfiles::makeFifo(logPath()));
+        const specialfiles::FifoWatch watch(logPath());
+        auto w = env->window();
+        DialogScript s;
+        s.answer(Answer::OK);
+        w->TBtnLogClick();
+        QVERIFY2(!watch.readerSeen(), "the FIFO was opened for reading");
+        QCOMPARE(s.questions().size(), 1);
+        QCOMPARE(s.questions().at(0).caption, QStringLiteral("Log not read"));
+        QVERIFY2(s.questions().at(0).text.endsWith(QLatin1String("It is a named pipe (FIFO), not a regular file")),
+                 qPrintable(s.questions().at(0).text));
+        QCOMPARE(w->FrameCount(), 0);
     }
 
     void logMissing()

@@ -52,6 +52,24 @@ private slots:
     QCOMPARE(FormatPercent(part, total), text);
   }
 
+  // Counts beyond what an int holds (a file of gigabytes) keep their value.
+  void percentOfLargeCounts_data()
+  {
+    QTest::addColumn<qint64>("part");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half of 6 billion") << qint64(3000000000) << qint64(6000000000) << " (50%)";
+    QTest::newRow("total just above an int") << qint64(1) << qint64(2147483648) << " (0%)";
+    QTest::newRow("part above an int") << qint64(2147483648) << qint64(4294967296) << " (50%)";
+  }
+  void percentOfLargeCounts()
+  {
+    QFETCH(qint64, part);
+    QFETCH(qint64, total);
+    QFETCH(QString, text);
+    QCOMPARE(FormatPercent(part, total), text);
+  }
+
   void textFacts_data()
   {
     QTest::addColumn<QByteArray>("bytes");
@@ -77,12 +95,12 @@ private slots:
   {
     QFETCH(QByteArray, bytes);
     const TTextFacts f = TextFacts(bytes);
-    QTEST(f.Characters, "characters");
-    QTEST(f.Lines, "lines");
-    QTEST(f.BlankLines, "blank");
-    QTEST(f.FlowMatches, "flow");
+    QTEST(int(f.Characters), "characters");
+    QTEST(int(f.Lines), "lines");
+    QTEST(int(f.BlankLines), "blank");
+    QTEST(int(f.FlowMatches), "flow");
     const TTextFacts tight = TextFacts(bytes, FlowSpelling::TightOnly);
-    QTEST(tight.FlowMatches, "tightFlow");
+    QTEST(int(tight.FlowMatches), "tightFlow");
     QCOMPARE(tight.Characters, f.Characters);
   }
 
