@@ -92,14 +92,18 @@ void TMatchFileDialog::ReportLoadError(const QString &name, const QString &messa
   PopError->show();
 }
 
-QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReader &read, bool *shown) {
+QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReader &read, bool *shown,
+                                   const TFileBytesReader &readFile) {
   if (shown)
     *shown = false;
   PopError->hide();
   // The file is read first: one that went away or cannot be read is told so, by its name; it is
   // no parser error.
   QByteArray text;
-  {
+  if (readFile) {
+    if (!readFile(file, text))
+      return QString();
+  } else {
     QFile f(file);
     const bool opened = f.open(QIODevice::ReadOnly);
     if (opened)
