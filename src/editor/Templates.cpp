@@ -2,6 +2,8 @@
 #include "Templates.h"
 
 #include "SyntaxMemo.h"
+#include "ReOrder.h"
+#include "YamlNode.h"
 #include "YamlTools.h"
 
 #include <QApplication>
@@ -112,77 +114,177 @@ QString SkeletonInsertText(TSkeletonKind kind)
     return SkeletonLines(kind, false).join(LineBreak());
 }
 
-QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind, const QString &eol)
+namespace {
+
+// A line of a text with its own line break ("" for a last line without one).
+struct TTextLine
 {
-    QString text = oldText;
-    auto isBreak = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
-    auto blankFrom = [&](qsizetype start, qsizetype end) {
-        for (qsizetype i = start; i < end; ++i)
-            if (text.at(i).unicode() > ' ')
-                return false;
-        return true;
-    };
-    // Where the line ending at end (before its break) starts.
-    auto lineStart = [&](qsizetype end) {
-        while (end > 0 && !isBreak(text.at(end - 1)))
-            --end;
-        return end;
-    };
-    const bool lastBreak = !oldText.isEmpty() && isBreak(oldText.back());
-    QStringList lines = YamlTools::SplitLines(oldText);
-    // The text of a block scalar that ends the file without a line break has no final break;
-    // the skeleton's line break would give it one, so its header takes the strip indicator.
-    if (!lastBreak && !blankFrom(lineStart(text.size()), text.size())) {
-        const qsizetype header = YamlTools::StripLastBlockScalar(lines);
-        if (header >= 0) {
-            qsizetype start = 0;
-            for (qsizetype line = 0; line < header; ++line) {
-                while (!isBreak(text.at(start)))
-                    ++start;
-                const bool pair = text.at(start) == QLatin1Char('\r') && start + 1 < text.size() &&
-                                  text.at(start + 1) == QLatin1Char('\n');
-                start += pair ? 2 : 1;
-            }
-            qsizetype end = start;
-            while (end < text.size() && !isBreak(text.at(end)))
-                ++end;
-            text.replace(start, end - start, lines.at(header));
-        }
+    QString Text;
+    QString Break;
+};
+
+QList<TTextLine> TextLines(const QString &text)
+{
+    QList<TTextLine> lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r'))
+            ++end;
+        qsizetype next = end;
+        if (next < text.size())
+            next += (text.at(next) == QLatin1Char('\r') && next + 1 < text.size() && text.at(next + 1) == QLatin1Char('\n')) ? 2 : 1;
+        lines.append({text.mid(start, end - start), text.mid(end, next - end)});
+        start = next;
     }
-    qsizetype end = text.size();
-    int gap = 2;  // empty lines between what stays of the text and the skeleton
-    if (YamlTools::EndsInKeptBlock(lines)) {
-        // The empty lines after the text of a block scalar that keeps them ("|+") are its
-        // value's: they stay, and the skeleton follows them directly, as an empty line between
-        // would join the value too. Blanks after the last line break add nothing to it.
-        if (!lastBreak && blankFrom(lineStart(end), end))
-            end = lineStart(end);
-        if (end > 0 && text.at(end - 1) == QLatin1Char('\n'))
-            --end;
-        if (end > 0 && text.at(end - 1) == QLatin1Char('\r'))
-            --end;
-        gap = 0;
-    } else {
-        // Trailing line breaks and lines of nothing but blanks go. The last line that holds text
-        // keeps its blanks: at the end of a block scalar they are the value's own.
-        for (;;) {
-            while (end > 0 && isBreak(text.at(end - 1)))
-                --end;
-            const qsizetype start = lineStart(end);
-            if (!blankFrom(start, end) || end == 0)
+    return lines;
+}
+
+bool IsBlank(const QString &line)
+{
+    for (const QChar c : line)
+        if (c.unicode() > ' ')
+            return false;
+    return true;
+}
+
+// Where a new match goes at the end of the matches: before line Before (the lines from there on
+// stay after it), its dash in Column. Refusal says why it cannot go in at all.
+struct TNewMatchPlace
+{
+    qsizetype Before = 0;
+    int Column = 2;
+    QString Refusal;
+};
+
+TNewMatchPlace PlaceOfNewMatch(const QString &text, const QList<TTextLine> &lines)
+{
+    TNewMatchPlace place;
+    place.Before = lines.size();
+    // The text as the node layer reads it: where its matches end. A text that does not load
+    // takes the match at its end.
+    std::vector<std::unique_ptr<TYamlDocument>> stream;
+    try {
+        stream = TYamlDocument::LoadStreamFromBytes(text.toUtf8());
+    } catch (const EYamlError &) {
+        return place;
+    }
+    // The matches of the last document that has them: the nearest to the end of the file.
+    const TYamlNode *root = nullptr;
+    int key = -1;
+    for (auto d = stream.rbegin(); d != stream.rend() && key < 0; ++d) {
+        root = (*d)->Root();
+        for (int i = 0; root && root->IsMapping() && i < root->Count(); ++i)
+            if (root->Key(i)->IsScalar() && root->Key(i)->Text() == QLatin1String("matches")) {
+                key = i;
                 break;
-            end = start;
+            }
+    }
+    if (key < 0)
+        return place;
+    const TYamlNode *matches = root->ValueAt(key);
+    const qsizetype keyLine = root->Key(key)->Line() - 1;
+    if (matches->IsAlias() || !(matches->IsSequence() || (matches->IsScalar() && ReOrder::IsNull(matches) &&
+                                                           matches->Text().isEmpty()))) {
+        place.Refusal = QStringLiteral("The matches section of this file holds no list of matches: "
+                                       "the new match cannot be added at its end.");
+        return place;
+    }
+    if (matches->IsSequence() && matches->SequenceStyle() == TYamlCollectionStyle::Flow) {
+        place.Refusal = QStringLiteral("The matches section of this file is a flow list (matches: [...]): "
+                                       "the new match cannot be added at its end.");
+        return place;
+    }
+    // The column of the items: the first line under the key that is no comment.
+    for (qsizetype k = keyLine + 1; matches->IsSequence() && k < lines.size(); ++k) {
+        const QString t = lines.at(k).Text.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
+            continue;
+        if (t.startsWith(QLatin1Char('-')))
+            place.Column = int(lines.at(k).Text.indexOf(QLatin1Char('-')));
+        break;
+    }
+    // The matches end at the next root key, else at the end of their document.
+    qsizetype end = lines.size();
+    if (key + 1 < root->Count()) {
+        end = root->Key(key + 1)->Line() - 1;
+    } else {
+        for (qsizetype k = keyLine + 1; k < lines.size(); ++k) {
+            const QString &t = lines.at(k).Text;
+            if ((t.startsWith(QLatin1String("---")) || t.startsWith(QLatin1String("..."))) &&
+                (t.size() == 3 || t.at(3) == QLatin1Char(' ') || t.at(3) == QLatin1Char('\t'))) {
+                end = k;
+                break;
+            }
         }
     }
-    const QString kept = text.left(end);
-    QStringList out;
-    if (!kept.isEmpty())
-        out << kept;
+    if (end >= lines.size() || end <= keyLine)
+        return place;
+    // Empty lines and comments at the start of a line before what follows belong to it; the
+    // empty lines right after the last match stay with it (a block's own, when it keeps them).
+    qsizetype k = end;
+    while (k > keyLine + 1 && (IsBlank(lines.at(k - 1).Text) || lines.at(k - 1).Text.startsWith(QLatin1Char('#'))))
+        --k;
+    while (k < end && IsBlank(lines.at(k).Text))
+        ++k;
+    place.Before = k;
+    return place;
+}
+
+} // namespace
+
+TAddedMatch SkeletonAddedAtEnd(const QString &oldText, TSkeletonKind kind, const QString &eol)
+{
+    TAddedMatch added;
+    const QList<TTextLine> lines = TextLines(oldText);
+    const TNewMatchPlace place = PlaceOfNewMatch(oldText, lines);
+    if (!place.Refusal.isEmpty()) {
+        added.Refusal = place.Refusal;
+        return added;
+    }
+    const bool follows = place.Before < lines.size();
+    // The lines before the match; their end is readied for more text so that a block scalar
+    // there keeps its value (see YamlTools::EndBlockScalar).
+    QStringList before;
+    for (qsizetype i = 0; i < place.Before; ++i)
+        before << lines.at(i).Text;
+    const bool lastBreak = place.Before > 0 && !lines.at(place.Before - 1).Break.isEmpty();
+    const YamlTools::TBlockEnd blockEnd = YamlTools::EndBlockScalar(before, lastBreak);
+    if (blockEnd == YamlTools::TBlockEnd::None) {
+        // Trailing lines of nothing but blanks go. The last line that holds text keeps its
+        // blanks.
+        while (!before.isEmpty() && IsBlank(before.last()))
+            before.removeLast();
+    }
+    // Exactly two empty lines between, none after line breaks that are a block's own (they
+    // would join its value).
+    const int gap = blockEnd == YamlTools::TBlockEnd::Kept ? 0 : 2;
+    QString &text = added.Text;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        text += before.at(i) + (i + 1 < before.size() ? lines.at(i).Break : eol);
     for (int i = 0; i < gap; ++i)
-        out << QString();
-    out << SkeletonLines(kind, true);
-    // A file that ended with a line break still does.
-    return out.join(eol) + (lastBreak ? eol : QString());
+        text += eol;
+    // The dash in the column of the list's items.
+    QStringList skeleton = SkeletonLines(kind, true);
+    for (QString &line : skeleton)
+        line = place.Column >= 2 ? QString(place.Column - 2, QLatin1Char(' ')) + line : line.mid(2 - place.Column);
+    text += skeleton.join(eol);
+    if (follows) {
+        added.Caret = text.size();
+        // What follows stays as it was, an empty line before it.
+        text += eol;
+        if (!IsBlank(lines.at(place.Before).Text))
+            text += eol;
+        for (qsizetype i = place.Before; i < lines.size(); ++i)
+            text += lines.at(i).Text + lines.at(i).Break;
+        return added;
+    }
+    // A file that ended with a line break still does; the caret goes one before the end.
+    const bool endBreak = !oldText.isEmpty() && (oldText.back() == QLatin1Char('\n') || oldText.back() == QLatin1Char('\r'));
+    added.Caret = endBreak ? text.size() : text.size() - 1;
+    if (endBreak)
+        text += eol;
+    return added;
 }
 
 const QList<TCodeTemplate> &CodeTemplates()

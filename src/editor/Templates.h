@@ -32,14 +32,24 @@ QStringList SkeletonLines(TSkeletonKind kind, bool forAdd);
 // the last one.
 QString SkeletonInsertText(TSkeletonKind kind);
 
-// The whole text after "add at end of file": the old text without its trailing line
-// breaks and blank lines (the last line of text keeps its blanks), two empty lines, then the skeleton's lines, followed by a line
-// break when the old text ended with one. A text that ends in a block scalar keeping its
-// trailing lines ("|+") keeps them, as they are its value, and the skeleton follows them
-// without empty lines between. A block scalar that ends the text without a line break takes
-// the strip indicator ("|-"), so that its value stays without a final break.
-// eol: the line break of the new lines (the document's own).
-QString SkeletonAppendedText(const QString &oldText, TSkeletonKind kind, const QString &eol = LineBreak());
+// "Add at end of file": the new match goes at the end of the list of matches (of the last
+// document that has one), before whatever follows it (other root keys with the empty lines and
+// comments at the start of a line before them, further documents), which stays as it was after
+// an empty line; matches that end the text take it at the end. What stays before it loses its
+// trailing line breaks and lines of blanks (the last line of text keeps its blanks), and two
+// empty lines go between. A block scalar there keeps its value: the line breaks that end a
+// block that keeps them ("|+") stay, and the skeleton follows them at once; a block that ends
+// the text without a final line break takes the strip indicator ("|-"). The skeleton's dash
+// stands in the column of the list's items. A text that does not load, or has no matches,
+// takes the match at its end. eol: the line break of the new lines (the document's own).
+struct TAddedMatch
+{
+    QString Text;         // the whole new text
+    qsizetype Caret = 0;  // where the caret goes: at the end of the new match, one character
+                          // before it when the match ends a text without a final line break
+    QString Refusal;      // when set, why nothing was added: the matches are no block list
+};
+TAddedMatch SkeletonAddedAtEnd(const QString &oldText, TSkeletonKind kind, const QString &eol = LineBreak());
 
 // One template of the pop-up list: its short name, its description and its lines.
 struct TCodeTemplate

@@ -70,11 +70,12 @@ bool IsMatchesKeyLine(const QString &line) {
 // its line, or -1 when the lines end in something else. A header line holds, in this order: its
 // indentation and item dashes, a key, the node's properties (an anchor and a tag, in either
 // order), the indicator with its indentation and chomping indicators (in either order), and a
-// comment. Captured: 1 all before the indicator, 2 the indicator, 3 and 5 the indentation
-// indicator before or after 4, the chomping indicator, 6 the rest of the line.
+// comment. Captured by name: lead (indentation and dashes), key, props, ind (the indicator),
+// digit and digit2 (the indentation indicator before or after chomp), chomp, rest.
 qsizetype LastBlockScalar(const QStringList &lines, QRegularExpressionMatch *header = nullptr) {
   static const QRegularExpression pattern(QStringLiteral(
-      "^(\\s*(?:-\\s+)*(?:[^#\\s][^#]*?:\\s+)?(?:(?:&\\S+|!\\S*)\\s+){0,2})([|>])([1-9]?)([+-]?)([1-9]?)(\\s+#.*|\\s*)$"));
+      "^(?<lead>\\s*(?:-\\s+)*)(?<key>(?:[^#\\s][^#]*?:\\s+)?)(?<props>(?:(?:&\\S+|!\\S*)\\s+){0,2})(?<ind>[|>])"
+      "(?<digit>[1-9]?)(?<chomp>[+-]?)(?<digit2>[1-9]?)(?<rest>\\s+#.*|\\s*)$"));
   for (qsizetype j = lines.size() - 1; j >= 0; --j) {
     const QRegularExpressionMatch m = pattern.match(lines.at(j));
     if (!m.hasMatch())
@@ -90,6 +91,14 @@ qsizetype LastBlockScalar(const QStringList &lines, QRegularExpressionMatch *hea
     return j;
   }
   return -1;
+}
+
+// A line of nothing but spaces (none at all included).
+bool OnlySpaces(const QString &line) {
+  for (const QChar c : line)
+    if (c != QLatin1Char(' '))
+      return false;
+  return true;
 }
 
 bool SameNodes(const TYamlNode *a, const TYamlNode *b) {
@@ -303,16 +312,66 @@ bool FileHasMatchesLine(const QString &fileName, QString *readError) {
 
 bool EndsInKeptBlock(const QStringList &lines) {
   QRegularExpressionMatch m;
-  return LastBlockScalar(lines, &m) >= 0 && m.captured(4) == QLatin1String("+");
+  return LastBlockScalar(lines, &m) >= 0 && m.captured(u"chomp") == QLatin1String("+");
 }
 
-qsizetype StripLastBlockScalar(QStringList &lines) {
+TBlockEnd EndBlockScalar(QStringList &lines, bool lastBreak) {
   QRegularExpressionMatch m;
   const qsizetype j = LastBlockScalar(lines, &m);
-  if (j < 0 || m.captured(4) == QLatin1String("-"))
-    return -1;
-  lines[j] = m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('-') + m.captured(5) + m.captured(6);
-  return j;
+  if (j < 0)
+    return TBlockEnd::None;
+  // The indentation of the value's text, as libyaml finds it: the indentation indicator counts
+  // from the indentation of the collection that holds the block (the column of its key, or of
+  // the dash of an item that is the block itself; -1 at the root); without one, the deepest of
+  // the empty lines before the first line of text and that line's own.
+  const QString lead = m.captured(u"lead");
+  const QString digit = m.captured(u"digit") + m.captured(u"digit2");
+  int parent = -2;  // unknown
+  if (!m.captured(u"key").isEmpty())
+    parent = int(lead.size());
+  else if (lead.contains(QLatin1Char('-')))
+    parent = int(lead.lastIndexOf(QLatin1Char('-')));
+  else if (lead.isEmpty())
+    parent = -1;
+  int indent = 0;
+  if (!digit.isEmpty()) {
+    if (parent == -2)
+      return TBlockEnd::None;  // a header on a line of its own: what it counts from is elsewhere
+    indent = qMax(parent, 0) + digit.toInt();
+  } else {
+    int deepest = 0;
+    for (qsizetype k = j + 1; k < lines.size(); ++k) {
+      deepest = qMax(deepest, LeadingBlanks(lines.at(k)));
+      if (!OnlySpaces(lines.at(k)))
+        break;
+    }
+    indent = qMax(qMax(deepest, parent + 1), 1);
+  }
+  // The value's last line of text: a line that holds more than spaces, or more spaces than the
+  // indentation (the rest are its text). Lines after it add only their line breaks, and only to
+  // a block that keeps them.
+  qsizetype last = j;
+  for (qsizetype k = lines.size() - 1; k > j; --k)
+    if (!OnlySpaces(lines.at(k)) || lines.at(k).size() > indent) {
+      last = k;
+      break;
+    }
+  const bool textBreak = last + 1 < lines.size() || lastBreak;
+  const QString chomp = m.captured(u"chomp");
+  if (last > j && !textBreak && chomp != QLatin1String("-")) {
+    // The value has no final line break: the strip indicator keeps it so with more text after.
+    lines[j] = lead + m.captured(u"key") + m.captured(u"props") + m.captured(u"ind") + m.captured(u"digit") +
+               QLatin1Char('-') + m.captured(u"digit2") + m.captured(u"rest");
+    return TBlockEnd::Open;
+  }
+  if (chomp == QLatin1String("+")) {
+    // The line breaks after the text are the value's: every line followed by one stays.
+    if (!lastBreak && lines.size() - 1 > last)
+      lines.removeLast();
+    return TBlockEnd::Kept;
+  }
+  lines.resize(last + 1);
+  return TBlockEnd::Open;
 }
 
 QString JoinLines(const QStringList &lines) {
@@ -448,20 +507,23 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
   while (!leading.isEmpty() && leading.last().trimmed().isEmpty())
     leading.removeLast();
   const QString leadingText = leading.join(QLatin1Char('\n'));
-  while (!trailing.isEmpty() && trailing.last().trimmed().isEmpty())
-    trailing.removeLast();
+  // The text's last lines go elsewhere and get a line break after them; when they end in a block
+  // scalar, its value stays as it is (see EndBlockScalar). Else blank lines at the end go.
+  const bool lastBreak = text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'));
+  if (!trailing.isEmpty()) {
+    if (EndBlockScalar(trailing, lastBreak) == TBlockEnd::None)
+      while (!trailing.isEmpty() && trailing.last().trimmed().isEmpty())
+        trailing.removeLast();
+  } else if (!entries.isEmpty()) {
+    // with the indentation of its first line, which the value's indentation may count from
+    TEntry &last = entries.last();
+    last.Lines.first().prepend(QString(last.Blanks, QLatin1Char(' ')));
+    EndBlockScalar(last.Lines, lastBreak);
+    last.Lines.first().remove(0, last.Blanks);
+  }
   if (entries.isEmpty() && leadingText.isEmpty() && trailing.isEmpty()) {
     result.Outcome = TSortOutcome::NoEntries;
     return result;
-  }
-
-  // In a text without a final line break the last block scalar ends without one; placed
-  // elsewhere it would gain one. Its header takes the strip indicator, which reads the same.
-  if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r'))) {
-    if (!trailing.isEmpty())
-      StripLastBlockScalar(trailing);
-    else if (!entries.isEmpty())
-      StripLastBlockScalar(entries.last().Lines);
   }
 
   // Empty lines at the end of an entry go; a line of blanks stays, as it may be text of a block

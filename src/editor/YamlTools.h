@@ -30,11 +30,20 @@ QString JoinLines(const QStringList &lines);
 // ">2+", with an anchor or a tag or both before it): the empty lines after its text are its
 // value's own.
 bool EndsInKeptBlock(const QStringList &lines);
-// When the lines end in the text of a block scalar ("|" or ">", clip or keep), its header gets
-// the strip indicator "-": at the end of a text without a final line break the value has no
-// final break, and so it keeps none when more text follows. Returns the header's line, or -1
-// when no header changed.
-qsizetype StripLastBlockScalar(QStringList &lines);
+// How lines that end in a block scalar end once EndBlockScalar has readied them for more text.
+enum class TBlockEnd {
+  None,  // they do not end in a block scalar ("|" or ">", any indicators and properties)
+  Open,  // the block's value is complete: any line may follow, empty lines included
+  Kept,  // they end in line breaks that are the value's own ("|+"): what follows must follow at
+         // once, as an empty line between would join the value
+};
+// Readies lines that end a text (lastBreak: the last of them is followed by a line break) to be
+// followed by more lines, each of them then followed by a line break, so that the value of a
+// block scalar they end in stays as it is: the lines after the value's last line of text go,
+// unless they are its own (a block that keeps them); a block whose value has no final line
+// break (the text ends on its last line of text) takes the strip indicator "-". A line of
+// blanks is text of the value when it holds more blanks than the value's indentation.
+TBlockEnd EndBlockScalar(QStringList &lines, bool lastBreak);
 
 // Section Yaml of the settings file: sort all matches together, or by category in the order of
 // the places (0 to 3; another place leaves that category unsplit).

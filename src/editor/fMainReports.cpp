@@ -66,15 +66,15 @@ void TfMain::miCvCsvClick()
             break;
         }
     }
-    // A file that went away is said so by its name, not as a file without matches.
-    if (!QFileInfo(frame->FileName()).exists()) {
-        Dialogs::messageBox(QStringLiteral("File not found"),
-                            QStringLiteral("File not found:\r\n") + QDir::toNativeSeparators(frame->FileName()),
-                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    // A file that is gone or cannot be read opens no dialog: it is said so, with the reason, as
+    // the YAML tools say it.
+    QString readError;
+    if (!YamlTools::FileHasMatchesLine(frame->FileName(), &readError)) {
+        ShowNoMatchesSection();
         return;
     }
-    if (!YamlTools::FileHasMatchesLine(frame->FileName())) {
-        ShowNoMatchesSection();
+    if (!readError.isEmpty()) {
+        ShowFileNotRead(frame->FileName(), readError);
         return;
     }
     TfCvCsv dlg(this);

@@ -1,6 +1,7 @@
 // Match skeletons and templates inserted into the current editor.
 #include "fMain.h"
 
+#include "Dialogs.h"
 #include "SyntaxMemo.h"
 #include "Templates.h"
 #include "fEdit.h"
@@ -106,15 +107,17 @@ void TfMain::iAddClick(int index)
     if (!frame || index < 0 || index >= Templates::SkeletonCount || frame->Memo1->isReadOnly())
         return;
     SyntaxMemo *memo = frame->Memo1;
-    const QString text = Templates::SkeletonAppendedText(memo->text(), TSkeletonKind(index), Templates::MemoLineBreak(memo));
+    const Templates::TAddedMatch added =
+        Templates::SkeletonAddedAtEnd(memo->text(), TSkeletonKind(index), Templates::MemoLineBreak(memo));
+    if (!added.Refusal.isEmpty()) {
+        Dialogs::messageBox(QStringLiteral("New Espanso match"), added.Refusal, Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
     // One undo step for the whole change.
     memo->beginUndoAction();
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = added.Text.toUtf8();
     memo->SendScintilla(QsciScintillaBase::SCI_SETTEXT, bytes.constData());
     memo->endUndoAction();
     frame->SetModified(true);
-    // The caret goes one character before the end.
-    const long end = memo->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const long pos = memo->SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, end);
-    memo->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, pos);
+    memo->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, long(added.Text.left(added.Caret).toUtf8().size()));
 }

@@ -93,7 +93,8 @@ void TMatchFileDialog::ReportLoadError(const QString &name, const QString &messa
   PopError->show();
 }
 
-QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReader &read, bool *shown) {
+QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReader &read, bool *shown,
+                                   const TFileBytesReader &readFile) {
   if (shown)
     *shown = false;
   PopError->hide();
@@ -102,17 +103,22 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
   // Read by the one rule of which files are read: a named pipe, a device or a file above the
   // limit is refused with the reason.
   QByteArray text;
-  QString why;
-  if (!ReadableFile::readAll(file, &text, &why)) {
-    const QString path = QDir::toNativeSeparators(file);
-    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
-      Dialogs::messageBox(QStringLiteral("File not found"), QStringLiteral("File not found:") + kCrLf + path,
-                          Dialogs::Kind::Error, Dialogs::Buttons::OK);
-    else
-      Dialogs::messageBox(QStringLiteral("File not read"),
-                          QStringLiteral("This file could not be read:") + kCrLf + path + kCrLf + why,
-                          Dialogs::Kind::Error, Dialogs::Buttons::OK);
-    return QString();
+  if (readFile) {
+    if (!readFile(file, text))
+      return QString();
+  } else {
+    QString why;
+    if (!ReadableFile::readAll(file, &text, &why)) {
+      const QString path = QDir::toNativeSeparators(file);
+      if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        Dialogs::messageBox(QStringLiteral("File not found"), QStringLiteral("File not found:") + kCrLf + path,
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+      else
+        Dialogs::messageBox(QStringLiteral("File not read"),
+                            QStringLiteral("This file could not be read:") + kCrLf + path + kCrLf + why,
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+      return QString();
+    }
   }
   QByteArray bytes;
   QString skipped;

@@ -25,6 +25,9 @@ class TPopError;
 // raises a std::exception whose what() is the error message when the file cannot be read or is
 // no YAML, and EMatchShapeError when its matches are not of the shape the reader requires.
 using TMatchRecordReader = std::function<TMatchRecords(const QString &path, const QByteArray *bytes)>;
+// Reads the bytes of the file at path for an action; when the file is not read it tells the user
+// why and returns false, and the action stops.
+using TFileBytesReader = std::function<bool(const QString &path, QByteArray &bytes)>;
 // The match facts of the file at path, whose bytes are given; may raise as a record reader does.
 using TMatchFactsReader = std::function<FileInfoReport::TMatchFacts(const QString &path, const QByteArray &bytes)>;
 
@@ -65,8 +68,10 @@ protected:
   // The CSV export of file: read it (a load failure is reported in the error viewer, a shape
   // error in the application's error box, and the dialog stays), then hide, ask
   // the folder, ask before replacing a CSV there, write it, and offer to show it. Returns the
-  // path written ("" when none); *shown tells whether the folder was shown.
-  QString ExportCsv(const QString &file, const TMatchRecordReader &read, bool *shown = nullptr);
+  // path written ("" when none); *shown tells whether the folder was shown. readFile, when given,
+  // reads the file in place of a plain read (which tells a missing file by its name).
+  QString ExportCsv(const QString &file, const TMatchRecordReader &read, bool *shown = nullptr,
+                    const TFileBytesReader &readFile = {});
 
   // The report on the file at path (shown as name) in the text; noFileText when path is empty. A
   // missing file is said so in the text (and its name shown in the status bar when

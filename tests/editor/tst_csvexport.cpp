@@ -1,5 +1,6 @@
 // The CSV export: the rows of match files byte for byte, and the dialog "Convert to CSV" on the
 // real main window (folder question, replace question, unsaved edits, YAML errors).
+#include "../common/SpecialFiles.h"
 #include "CsvExport.h"
 #include "Dialogs.h"
 #include "EditorTestEnv.h"
@@ -291,19 +292,32 @@ private slots:
                                             "\r\nError message with line and column number:\r\n("));
   }
 
-  // The current file went away (before the command, or while the dialog was open): the message
-  // names the missing file; no parser error is reported and nothing is written.
-  void fileGone_data()
+  // The current file is gone or cannot be read (a link to a file whose reading fails: the tests
+  // run as root), or a named pipe took its place, before the command or while the dialog is
+  // open: the message says the file was not read, with the system's reason, as the YAML tools
+  // say it; the pipe is never opened for reading, no parser error is reported and nothing is
+  // written.
+  void fileNotRead_data()
   {
     QTest::addColumn<bool>("beforeCommand");
-    QTest::newRow("before the command") << true;
-    QTest::newRow("while the dialog is open") << false;
+    QTest::addColumn<QString>("make");  // what takes the file's place: nothing, a link, a named pipe
+    QTest::addColumn<QString>("reason");
+    for (const bool before : {true, false}) {
+      const char *when = before ? "before the command" : "while the dialog is open";
+      QTest::addRow("gone %s", when) << before << "gone" << "Cannot open file \"<path>\": No such file or directory";
+      QTest::addRow("not readable %s", when) << before << "link" << "Cannot read file \"<path>\": Input/output error";
+      QTest::addRow("named pipe %s", when)
+          << before << "fifo" << "Cannot open file \"<path>\": It is a named pipe (FIFO), not a regular file";
+    }
   }
-  void fileGone()
+  void fileNotRead()
   {
     QFETCH(bool, beforeCommand);
+    QFETCH(QString, make);
+    QFETCH(QString, reason);
     EditorTestEnv env;
     env.writeIni();
+    QDir(env.path()).mkpath("out");
     const QString path = env.work("m.yml");
     env.writeFile(path, "matches:\n  - trigger: a\n    replace: A\n");
     auto w = env.window();
@@ -312,26 +326,41 @@ private slots:
     FViewer->SetErrorText(QStringLiteral("earlier text"));
     FViewer->SetStatusMsg(QStringLiteral("earlier status"));
     Dialogs::DialogScript script;
-    script.answer(Dialogs::Answer::OK);
+    script.answer(Dialogs::Answer::OK).path(env.path("out")).answer(Dialogs::Answer::No);
+    std::unique_ptr<specialfiles::FifoWatch> watch;
+    bool placed = true;
+    auto replace = [&] {
+      placed = QFile::remove(path);
+      if (make == QLatin1String("link"))
+        placed = placed && QFile::link(QStringLiteral("/proc/self/mem"), path);
+      if (make == QLatin1String("fifo")) {
+        placed = placed && specialfiles::makeFifo(path);
+        watch = std::make_unique<specialfiles::FifoWatch>(path);
+      }
+    };
     if (beforeCommand)
-      QVERIFY(QFile::remove(path));
+      replace();
     bool stayed = false;
     QString status;
     const bool opened = RunExport(*w, [&](TfCvCsv *dlg) {
-      QVERIFY(QFile::remove(path));
+      replace();
       QTest::mouseClick(dlg->BtnCvCsv, Qt::LeftButton);
       stayed = dlg->isVisible() && !dlg->PopError->isVisible();
       status = dlg->StatusBar->currentMessage();
     });
+    QVERIFY(placed);
+    if (watch)
+      QVERIFY2(!watch->readerSeen(), "the named pipe was opened for reading");
     QCOMPARE(opened, !beforeCommand);
     if (!beforeCommand) {
       QVERIFY(stayed);
       QCOMPARE(status, QString("Current file: m.yml"));
     }
     QCOMPARE(script.questions().size(), 1);
-    QCOMPARE(script.questions().at(0).caption, QString("File not found"));
+    QCOMPARE(script.questions().at(0).caption, QString("File not read"));
     QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Error);
-    QCOMPARE(script.questions().at(0).text, "File not found:\r\n" + QDir::toNativeSeparators(path));
+    QCOMPARE(script.questions().at(0).text, "This file could not be read:\r\n" + QString(reason).replace("<path>", path));
+    QVERIFY(!QFile::exists(env.path("out/m.csv")));
     QCOMPARE(FViewer->ErrorText(), QString("earlier text"));
     QCOMPARE(FViewer->StatusMsg(), QString("earlier status"));
   }

@@ -4,6 +4,8 @@
 // text is checked line by line and must load as YAML in a match file.
 #include "EditorTestEnv.h"
 
+#include "Dialogs.h"
+
 #include "SyntaxMemo.h"
 #include "Templates.h"
 #include "Checks.h"
@@ -325,6 +327,140 @@ private slots:
         for (int i = 0; oldMatches && oldMatches->IsSequence() && i < oldMatches->Count(); ++i)
             QCOMPARE(newDoc->Root()->Value("matches")->Item(i)->Value("replace")->Text(),
                      oldMatches->Item(i)->Value("replace")->Text());
+        f->Memo1->undo();
+        QCOMPARE(f->Memo1->text(), oldText);
+    }
+
+    // The new match goes at the end of the list of matches, whatever follows it; what follows
+    // stays as it was. A list that is no block list takes none, and says why.
+    void addAtEndOfMatches_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("oldText");
+        QTest::addColumn<QString>("before");  // the text before the new match ("" when refused)
+        QTest::addColumn<int>("column");      // of the new match's dash
+        QTest::addColumn<QString>("after");   // the text after it
+        const QString m = QStringLiteral("matches:\n  - trigger: 'a'\n    replace: 'b'\n");
+        const QString vars = QStringLiteral("global_vars:\n  - name: g\n    type: echo\n    params:\n      echo: x\n");
+        QTest::newRow("global_vars after the matches") << 0 << m + vars << m + "\n\n" << 2 << "\n\n" + vars;
+        QTest::newRow("empty lines and a comment before global_vars")
+            << 3 << m + "\n\n# variables\n" + vars << m + "\n\n" << 2 << "\n\n# variables\n" + vars;
+        QTest::newRow("indented comment of the last match stays with it")
+            << 0 << m + "    # its note\n\n" + vars << m + "    # its note\n\n\n" << 2 << "\n\n" + vars;
+        QTest::newRow("other root keys after the matches")
+            << 5 << "imports:\n  - 'x.yml'\n" + m + "\nimports_more: 1\nanchors: &v\n  k: v\n"
+            << "imports:\n  - 'x.yml'\n" + m + "\n\n" << 2 << "\n\nimports_more: 1\nanchors: &v\n  k: v\n";
+        QTest::newRow("a document after the matches")
+            << 0 << m + "---\n" + vars << m + "\n\n" << 2 << "\n\n---\n" + vars;
+        QTest::newRow("a document ended after the matches")
+            << 0 << m + "...\n---\n" + vars << m + "\n\n" << 2 << "\n\n...\n---\n" + vars;
+        QTest::newRow("matches of the last document that has them")
+            << 0 << m + "---\n" + m + vars + "---\nlast: 1\n" << m + "---\n" + m + "\n\n" << 2
+            << "\n\n" + vars + "---\nlast: 1\n";
+        QTest::newRow("matches without items before global_vars")
+            << 9 << "matches:\n" + vars << QStringLiteral("matches:\n\n\n") << 2 << "\n\n" + vars;
+        QTest::newRow("block keeping its line breaks before global_vars")
+            << 0 << "matches:\n  - trigger: 'a'\n    replace: |+\n      keep\n\n\n" + vars
+            << QStringLiteral("matches:\n  - trigger: 'a'\n    replace: |+\n      keep\n\n\n") << 2 << "\n\n" + vars;
+        QTest::newRow("block before a comment and global_vars, CR LF")
+            << 0 << "matches:\r\n  - trigger: 'a'\r\n    replace: >2\r\n      folded\r\n  \r\n# v\r\nglobal_vars: []\r\n"
+            << QStringLiteral("matches:\r\n  - trigger: 'a'\r\n    replace: >2\r\n      folded\r\n\r\n\r\n") << 2
+            << QStringLiteral("\r\n\r\n# v\r\nglobal_vars: []\r\n");
+        // The dash stands where the list's items stand.
+        QTest::newRow("items at column 1")
+            << 0 << QStringLiteral("matches:\n- trigger: 'a'\n  replace: 'b'\nglobal_vars: []\n")
+            << QStringLiteral("matches:\n- trigger: 'a'\n  replace: 'b'\n\n\n") << 0 << QStringLiteral("\n\nglobal_vars: []\n");
+        QTest::newRow("items at column 4, at the end of the file")
+            << 2 << QStringLiteral("# c\nmatches:\n   - trigger: 'a'\n     replace: 'b'\n")
+            << QStringLiteral("# c\nmatches:\n   - trigger: 'a'\n     replace: 'b'\n\n\n") << 3 << QStringLiteral("\n");
+        // No list of matches to end, or a text that does not load: at the end of the text.
+        QTest::newRow("no matches") << 0 << QStringLiteral("# only a comment\n") << QStringLiteral("# only a comment\n\n\n") << 2
+                                    << QStringLiteral("\n");
+        QTest::newRow("a text that does not load")
+            << 0 << QStringLiteral("matches:\n  - trigger: [a\n") << QStringLiteral("matches:\n  - trigger: [a\n\n\n") << 2
+            << QStringLiteral("\n");
+        // Matches that are no block list: nothing is added.
+        QTest::newRow("flow list") << 0 << "matches: [{trigger: 'a', replace: 'b'}]\n" + vars << QString() << 0
+                                   << QStringLiteral("The matches section of this file is a flow list (matches: [...]): "
+                                                     "the new match cannot be added at its end.");
+        QTest::newRow("empty flow list") << 0 << QStringLiteral("matches: []\n") << QString() << 0
+                                         << QStringLiteral("The matches section of this file is a flow list (matches: [...]): "
+                                                           "the new match cannot be added at its end.");
+        QTest::newRow("a mapping") << 0 << QStringLiteral("matches:\n  a: b\nglobal_vars: []\n") << QString() << 0
+                                   << QStringLiteral("The matches section of this file holds no list of matches: "
+                                                     "the new match cannot be added at its end.");
+    }
+    void addAtEndOfMatches()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, oldText);
+        QFETCH(QString, before);
+        QFETCH(int, column);
+        QFETCH(QString, after);
+        TfEdit *f = openFile(oldText);
+        QVERIFY(f);
+        QCOMPARE(f->Memo1->text(), oldText);
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        win->iAdd[kind]->trigger();
+        if (before.isEmpty()) {
+            QCOMPARE(script.questions().size(), 1);
+            QCOMPARE(script.questions().at(0).caption, QStringLiteral("New Espanso match"));
+            QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Error);
+            QCOMPARE(script.questions().at(0).text, after);
+            QCOMPARE(f->Memo1->text(), oldText);
+            QVERIFY(!f->Modified());
+            return;
+        }
+        QVERIFY(script.questions().isEmpty());
+        const QString eol = oldText.contains(QLatin1Char('\r')) ? EOL : QStringLiteral("\n");
+        QStringList lines = skeleton(kind, true);
+        for (QString &line : lines)
+            line = QString(column, QLatin1Char(' ')) + line.mid(2);
+        const QString match = lines.join(eol);
+        QCOMPARE(f->Memo1->text(), before + match + after);
+        QVERIFY(f->Modified());
+        // The caret ends the new match.
+        QCOMPARE(f->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), long((before + match).toUtf8().size()));
+        // The new match is the last of the last list of matches, and the text that loaded before
+        // loads with everything else as it was.
+        std::vector<std::unique_ptr<TYamlDocument>> was;
+        try {
+            was = TYamlDocument::LoadStreamFromBytes(oldText.toUtf8());
+        } catch (const EYamlParserError &) {
+            return;
+        }
+        const auto now = TYamlDocument::LoadStreamFromBytes(f->Memo1->text().toUtf8());
+        QCOMPARE(now.size(), was.size());
+        const TYamlNode *list = nullptr;
+        for (const auto &d : now)
+            if (d->Root()->IsMapping() && d->Root()->Value("matches"))
+                list = d->Root()->Value("matches");
+        if (!list)  // no matches at all: the text above says where it went
+            return;
+        QVERIFY(list->IsSequence());
+        const TYamlNode *added = list->Item(list->Count() - 1);
+        QCOMPARE(added->Value(kind == 5 ? "regex" : "trigger")->Text(), QString());
+        for (size_t d = 0; d < was.size(); ++d) {
+            const TYamlNode *a = was[d]->Root(), *b = now[d]->Root();
+            QCOMPARE(b->Count(), a->Count());
+            for (int k = 0; k < a->Count(); ++k) {
+                QCOMPARE(b->Key(k)->Text(), a->Key(k)->Text());
+                const TYamlNode *va = a->ValueAt(k), *vb = b->ValueAt(k);
+                if (va->IsScalar() && vb->IsScalar())
+                    QCOMPARE(vb->Text(), va->Text());
+                else if (b->Key(k)->Text() != QLatin1String("matches") || vb != list)
+                    QCOMPARE(vb->Count(), va->Count());
+                else
+                    QCOMPARE(vb->Count(), (va->IsSequence() ? va->Count() : 0) + 1);
+            }
+            const TYamlNode *ma = a->Value("matches");
+            for (int i = 0; ma && ma->IsSequence() && i < ma->Count(); ++i) {
+                const TYamlNode *r = ma->Item(i)->Value("replace");
+                if (r)
+                    QCOMPARE(b->Value("matches")->Item(i)->Value("replace")->Text(), r->Text());
+            }
+        }
         f->Memo1->undo();
         QCOMPARE(f->Memo1->text(), oldText);
     }

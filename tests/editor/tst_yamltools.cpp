@@ -7,10 +7,12 @@
 #include "ReOrder.h"
 #include "EditorTestEnv.h"
 #include "SyntaxMemo.h"
+#include "Templates.h"
 #include "YamlNode.h"
 #include "YamlTools.h"
 #include "fEdit.h"
 #include "fError.h"
+#include "fReOrder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,9 +82,21 @@ QStringList CanonMatches(const QString &text, const QString &dropKey = QString()
 }
 // Every document of a text, each as text: its root keys in order of name, with the matches
 // (without dropKey; in order of their text when sorted) in place of `matches`.
-QStringList CanonDocuments(const QString &text, const QString &dropKey, bool sorted) {
+// addedMatch, when given, takes the last match of the last document that has a list of matches,
+// which is left out of that list.
+QStringList CanonDocuments(const QString &text, const QString &dropKey, bool sorted, QString *addedMatch = nullptr) {
   QStringList out;
-  for (const auto &doc : TYamlDocument::LoadStreamFromBytes(text.toUtf8())) {
+  const auto stream = TYamlDocument::LoadStreamFromBytes(text.toUtf8());
+  const TYamlNode *added = nullptr;
+  for (const auto &doc : stream) {
+    const TYamlNode *root = doc->Root();
+    const TYamlNode *m = root && root->IsMapping() ? root->Value("matches") : nullptr;
+    if (addedMatch && m && m->IsSequence() && m->Count() > 0)
+      added = m->Item(m->Count() - 1);
+  }
+  if (addedMatch)
+    *addedMatch = added ? Canon(added) : QString("<none>");
+  for (const auto &doc : stream) {
     TYamlNode *root = doc->Root();
     if (!root || !root->IsMapping()) {
       out << (root ? Canon(root) : QString("~"));
@@ -98,6 +112,8 @@ QStringList CanonDocuments(const QString &text, const QString &dropKey, bool sor
       QStringList matches;
       for (int m = 0; m < value->Count(); ++m) {
         TYamlNode *it = value->Item(m);
+        if (it == added)
+          continue;
         if (!dropKey.isEmpty() && it->IsMapping())
           it->Target()->Remove(dropKey);
         matches << Canon(it);
@@ -111,6 +127,77 @@ QStringList CanonDocuments(const QString &text, const QString &dropKey, bool sor
   }
   return out;
 }
+
+// Generated match files that end in a block scalar, in every way a file ends: the value of the
+// last match, of a variable's parameter in it, of a root section after the matches, or of the
+// matches of a second document; every block style, with or without an indentation indicator
+// (before or after the chomping indicator), with no property, an anchor, a tag or both; the file
+// ending in a line break, in none, in a last line of blanks (fewer than the text's indentation,
+// as many, more: these are text of the value), in a line of blanks and a line break, in empty
+// lines, in empty lines and blanks; with LF or CR LF.
+struct TGenerated {
+  QString Name;
+  QString Text;
+};
+QStringList GeneratedHeaders() {
+  QStringList headers;
+  for (const QString &style : QStringList{"|", "|-", "|+", ">", ">-", ">+"}) {
+    headers << style << style.left(1) + "2" + style.mid(1);
+    if (style.size() > 1)
+      headers << style + "2";
+  }
+  return headers;
+}
+const QStringList kGeneratedProps{"", "&a ", "!!str ", "&a !!str "};
+const QList<QPair<QString, QString>> kGeneratedEndings{
+    {"line break", "\n"},
+    {"no line break", ""},
+    {"blanks fewer than the text's", "\n   "},
+    {"blanks as deep as the text", "\n<in>"},
+    {"blanks deeper than the text", "\n<in>  "},
+    {"blank line", "\n  \n"},
+    {"empty lines", "\n\n\n"},
+    {"empty lines then blanks", "\n\n\n   "}};
+const QStringList kGeneratedPlaces{"last match", "variable", "root section after matches", "second document"};
+// The file of one case. The block's text stands two columns deeper than its key (where an
+// indentation indicator of 2 puts it).
+QString GeneratedText(int place, const QString &header, const QString &prop, const QString &ending, bool crlf) {
+  QString head;
+  QString keyIn = "    ";
+  switch (place) {
+  case 0:
+    head = "matches:\n  - trigger: \":b\"\n    replace: \"b\"\n  - trigger: \":a\"\n    replace: ";
+    break;
+  case 1:
+    head = "matches:\n  - trigger: \":b\"\n    replace: \"b\"\n  - trigger: \":a\"\n    replace: \"{{o}}\"\n"
+           "    vars:\n      - name: o\n        type: echo\n        params:\n          echo: ";
+    keyIn = "          ";
+    break;
+  case 2:
+    head = "matches:\n  - trigger: \":b\"\n    replace: \"{{g}}\"\nglobal_vars:\n  - name: g\n    type: echo\n"
+           "    params:\n      echo: ";
+    keyIn = "      ";
+    break;
+  default:
+    head = "matches:\n  - trigger: \":b\"\n    replace: \"b\"\n---\nmatches:\n  - trigger: \":a\"\n    replace: ";
+  }
+  const QString in = keyIn + "  ";
+  QString text = head + prop + header + "\n" + in + "one\n\n" + in + "  two" + QString(ending).replace("<in>", in);
+  if (crlf)
+    text.replace("\n", "\r\n");
+  return text;
+}
+QList<TGenerated> GeneratedEndings() {
+  QList<TGenerated> out;
+  for (int place = 0; place < kGeneratedPlaces.size(); ++place)
+    for (const QString &header : GeneratedHeaders())
+      for (const QString &prop : kGeneratedProps)
+        for (const auto &ending : kGeneratedEndings)
+          for (const bool crlf : {false, true})
+            out.append({kGeneratedPlaces.at(place) + ", " + prop + header + ", " + ending.first + (crlf ? ", CR LF" : ""),
+                        GeneratedText(place, header, prop, ending.second, crlf)});
+  return out;
+}
 }  // namespace
 
 class TestYamlTools : public QObject {
@@ -118,10 +205,68 @@ class TestYamlTools : public QObject {
   std::unique_ptr<EditorTestEnv> env;
   TfError *FViewer = nullptr;
 
+  // The tools of the Yaml button and "Add at end of file", by number.
+  const QStringList kTools{"sort by trigger", "sort by kind", "reorder keys", "word", "case", "indent", "flatten",
+                           "add at end"};
+
+  // The copy that tool makes of a file (named path in the headers) whose text is given, through
+  // the functions the window calls.
+  static QString ToolCopy(int tool, const QString &path, const QString &text) {
+    auto stream = TYamlDocument::LoadStreamFromBytes(text.toUtf8());
+    const auto docs = YamlTools::Documents(stream);
+    switch (tool) {
+    case 0:
+    case 1: {
+      YamlTools::TSortSettings s;
+      s.ByType = tool == 1;
+      const auto r = YamlTools::SortMatches(text, s, path);
+      return r.Outcome == YamlTools::TSortOutcome::Sorted ? r.Text : QString();
+    }
+    case 2: {
+      QList<int> order;
+      for (const ReOrder::TKeyEntry &e : ReOrder::DefaultKeyList())
+        order << e.Number;
+      const ReOrder::TResult r = ReOrder::ReOrderDocuments(docs, order, path);
+      return r.Outcome == ReOrder::TOutcome::Done ? r.Text : QString();
+    }
+    case 3:
+    case 4:
+      return YamlTools::AddKeyToAllMatches(docs, tool == 3 ? YamlTools::TMatchKey::Word : YamlTools::TMatchKey::PropagateCase, path);
+    case 5:
+    case 6:
+      return YamlTools::IndentDocuments(docs, tool == 5, path);
+    default:
+      return Templates::SkeletonAddedAtEnd(text, Templates::TSkeletonKind::Basic,
+                                           text.contains('\r') ? QStringLiteral("\r\n") : QStringLiteral("\n"))
+          .Text;
+    }
+  }
+  // The copy out that tool made of text loads with text's data (a key that the tool adds left
+  // out, and the sort's matches in order of their text; the match that "Add at end of file" adds
+  // is the last of the last list of matches).
+  static void CheckCopy(int tool, const QString &text, const QString &out) {
+    QVERIFY2(!out.isEmpty(), "the tool made no copy");
+    const QString added = tool == 3 ? "word" : tool == 4 ? "propagate_case" : QString();
+    const bool sorts = tool < 2;
+    QStringList after;
+    QString addedMatch;
+    try {
+      after = CanonDocuments(out, added, sorts, tool == 7 ? &addedMatch : nullptr);
+    } catch (const EYamlError &e) {
+      QFAIL(qPrintable("the copy does not load: " + e.Message() + "\n" + out));
+    }
+    QCOMPARE(after, CanonDocuments(text, added, sorts));
+    if (tool == 7)
+      QCOMPARE(addedMatch, QStringLiteral("{label='',replace='',trigger=''}"));
+  }
+
 private slots:
   void initTestCase() { FViewer = new TfError(TErrorViewerProgram::Matchsmith); }
   void cleanupTestCase() { delete FViewer; }
   void init() {
+    // The generated files are read from memory: their thousands of rows need no folders.
+    if (QTest::currentTestFunction() == QByteArrayView("toolsKeepGeneratedEndings"))
+      return;
     env = std::make_unique<EditorTestEnv>();
     env->writeIni();
   }
@@ -541,57 +686,101 @@ private slots:
       }
     }
     QVERIFY2(files > 50, "the hub sample holds too few match files");
-    const QStringList tools{"sort by trigger", "sort by kind", "reorder keys", "word", "case", "indent", "flatten"};
     for (const QString &p : paths)
-      for (int t = 0; t < tools.size(); ++t)
-        QTest::newRow(qPrintable(QDir(MS_TEST_DATA_DIR).relativeFilePath(p) + ", " + tools.at(t))) << p << t;
+      for (int t = 0; t < kTools.size(); ++t)
+        QTest::newRow(qPrintable(QDir(MS_TEST_DATA_DIR).relativeFilePath(p) + ", " + kTools.at(t))) << p << t;
   }
   void toolsKeepData() {
     QFETCH(QString, path);
     QFETCH(int, tool);
     const QString text = ReadText(path);
-    const QString added = tool == 3 ? "word" : tool == 4 ? "propagate_case" : QString();
-    const bool sorts = tool < 2;
-    auto stream = TYamlDocument::LoadStreamFromFile(path);
-    const auto docs = YamlTools::Documents(stream);
-    QString out;
-    switch (tool) {
-    case 0:
-    case 1: {
+    if (tool < 2 && !YamlTools::HasMatchesLine(text)) {  // a quoted "matches" key: the sort finds no section
       YamlTools::TSortSettings s;
       s.ByType = tool == 1;
-      const auto r = YamlTools::SortMatches(text, s, path);
-      if (!YamlTools::HasMatchesLine(text)) {  // a quoted "matches" key: the sort finds no section
-        QCOMPARE(int(r.Outcome), int(YamlTools::TSortOutcome::NoMatchesSection));
+      QCOMPARE(int(YamlTools::SortMatches(text, s, path).Outcome), int(YamlTools::TSortOutcome::NoMatchesSection));
+      return;
+    }
+    CheckCopy(tool, text, ToolCopy(tool, path, text));
+  }
+
+  // Every tool keeps every value of a file that ends in a block scalar, whatever way the file
+  // ends (see GeneratedEndings): its copy loads with the source's data.
+  void toolsKeepGeneratedEndings_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tool");
+    for (const TGenerated &g : GeneratedEndings())
+      for (int t = 0; t < kTools.size(); ++t)
+        QTest::newRow(qPrintable(g.Name + ", " + kTools.at(t))) << g.Text << t;
+  }
+  void toolsKeepGeneratedEndings() {
+    QFETCH(QString, text);
+    QFETCH(int, tool);
+    CheckCopy(tool, text, ToolCopy(tool, QStringLiteral("generated.yml"), text));
+  }
+
+  // The same through the window, for every style and every ending, the other dimensions (LF or
+  // CR LF among them) taking turns: each tool from its menu item on the file as saved (the sort
+  // and "Add at end of file" on the tab's text, which holds the file as it is), the copy read
+  // from its tab.
+  void generatedEndingsThroughWindow_data() {
+    QTest::addColumn<QString>("text");
+    const QStringList headers = GeneratedHeaders();
+    const QStringList styles{"|", "|-", "|+", ">", ">-", ">+"};
+    for (int st = 0; st < styles.size(); ++st)
+      for (int e = 0; e < kGeneratedEndings.size(); ++e) {
+        QStringList forms;  // the headers of this style
+        for (const QString &h : headers)
+          if (QString(h).remove('2') == styles.at(st))
+            forms << h;
+        const QString header = forms.at(e % forms.size());
+        const QString prop = kGeneratedProps.at((e + st / 2) % kGeneratedProps.size());
+        const int place = (st + e) % kGeneratedPlaces.size();
+        const bool crlf = st % 2 == 1;
+        QTest::newRow(qPrintable(kGeneratedPlaces.at(place) + ", " + prop + header + ", " +
+                                 kGeneratedEndings.at(e).first + (crlf ? ", CR LF" : "")))
+            << GeneratedText(place, header, prop, kGeneratedEndings.at(e).second, crlf);
+      }
+  }
+  void generatedEndingsThroughWindow() {
+    QFETCH(QString, text);
+    const QString path = env->work("generated.yml");
+    EditorTestEnv::writeFile(path, text.toUtf8());
+    auto w = env->window();
+    TfEdit *src = w->OpenFile(path);
+    QVERIFY(src);
+    QCOMPARE(src->Memo1->text(), text);
+    const char *const items[] = {"iSortFile", "iSortFile", "iReOrder", "iAllWord", "iAllCase", "iIndentStd", "iIndentMax"};
+    for (int tool = 0; tool < kTools.size(); ++tool) {
+      w->SetAFrame(src);
+      QString out;
+      if (tool == 7) {
+        w->iAdd[0]->trigger();
+        out = src->Memo1->text();
+        src->Memo1->undo();
+        QCOMPARE(src->Memo1->text(), text);
+      } else {
+        env->writeIni(tool == 1 ? QStringLiteral("[Yaml]\nSortTypes=1\n") : QString());
+        const int frames = w->FrameCount();
+        // The re-orderer's dialog is answered with Reorder.
+        QTimer reorder;
+        connect(&reorder, &QTimer::timeout, &reorder, [&reorder] {
+          if (auto *dlg = qobject_cast<TfReOrder *>(QApplication::activeModalWidget())) {
+            reorder.stop();
+            dlg->BtnReOrder->click();
+          }
+        });
+        if (tool == 2)
+          reorder.start(5);
+        w->findChild<QAction *>(items[tool])->trigger();
+        QCOMPARE(w->FrameCount(), frames + 1);
+        out = w->AFrame()->Memo1->text();
+      }
+      CheckCopy(tool, text, out);
+      if (QTest::currentTestFailed()) {
+        qWarning("the copy made by %s", qPrintable(kTools.at(tool)));
         return;
       }
-      QCOMPARE(int(r.Outcome), int(YamlTools::TSortOutcome::Sorted));
-      out = r.Text;
-      break;
     }
-    case 2: {
-      QList<int> order;
-      for (const ReOrder::TKeyEntry &e : ReOrder::DefaultKeyList())
-        order << e.Number;
-      const ReOrder::TResult r = ReOrder::ReOrderDocuments(docs, order, path);
-      QCOMPARE(int(r.Outcome), int(ReOrder::TOutcome::Done));
-      out = r.Text;
-      break;
-    }
-    case 3:
-    case 4:
-      out = YamlTools::AddKeyToAllMatches(docs, tool == 3 ? YamlTools::TMatchKey::Word : YamlTools::TMatchKey::PropagateCase, path);
-      break;
-    default:
-      out = YamlTools::IndentDocuments(docs, tool == 5, path);
-    }
-    QStringList after;
-    try {
-      after = CanonDocuments(out, added, sorts);
-    } catch (const EYamlError &e) {
-      QFAIL(qPrintable("the copy does not load: " + e.Message() + "\n" + out));
-    }
-    QCOMPARE(after, CanonDocuments(text, added, sorts));
   }
 
   // Through the window, the document tools read every document of the file as saved.
