@@ -557,14 +557,23 @@ private slots:
             QSKIP(qPrintable(made.skip));
         QTemporaryDir out;
         DialogScript script;
+        // A metadata file that is a link is not followed: the window names it once, at its start.
+        const bool metadataLink = kind == QLatin1String("metadata link");
+        if (metadataLink)
+            script.answer(Answer::OK);
         TfMain w;
-        QVERIFY(script.questions().isEmpty());
+        const int before = metadataLink ? 1 : 0;
+        QCOMPARE(script.questions().size(), before);
+        if (metadataLink) {
+            QCOMPARE(script.questions().at(0).caption, QStringLiteral("Metadata file error"));
+            QVERIFY2(script.questions().at(0).text.contains(QStringLiteral("link")), qPrintable(script.questions().at(0).text));
+        }
         script.path(out.path()).answer(made.subfolders ? Answer::Yes : Answer::No).answer(Answer::No);
         w.iActivBak->trigger();
         noOverride.reset();
         QVERIFY(script.unexpected().isEmpty());
-        QCOMPARE(script.questions().size(), 3);
-        const Dialogs::Question &closing = script.questions().at(2);
+        QCOMPARE(script.questions().size(), before + 3);
+        const Dialogs::Question &closing = script.questions().at(before + 2);
         QCOMPARE(closing.caption, made.whole ? QStringLiteral("Backup created") : QStringLiteral("Backup incomplete"));
         QCOMPARE(closing.kind, made.whole ? Dialogs::Kind::Confirmation : Dialogs::Kind::Warning);
         QVERIFY2(closing.text.contains(made.line + QStringLiteral("\r\n")), qPrintable(closing.text));

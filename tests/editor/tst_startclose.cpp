@@ -316,7 +316,9 @@ private slots:
         w->OnNotify(DirectoryWatch::Added, QStringLiteral("vanished.yml"));
         QCOMPARE(w->LVFile->count(), 0);
         w->OnNotify(DirectoryWatch::Removed, QStringLiteral("vanished.yml"));
-        QTRY_COMPARE(rows(w->LVFile), (QStringList{"_old.yml", "base.yml", "work.yml"}));
+        // (the reports of a burst refresh the list once, a moment later)
+        QTRY_VERIFY_WITH_TIMEOUT(w->LVFile->count() == 3, 5000);
+        QCOMPARE(rows(w->LVFile), (QStringList{"_old.yml", "base.yml", "work.yml"}));
         // The real watch reports a new file.
         EditorTestEnv::writeFile(env->work(QStringLiteral("new.yml")), "matches:\n");
         QTRY_COMPARE_WITH_TIMEOUT(w->LVFile->count(), 4, 10000);
