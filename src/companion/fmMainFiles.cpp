@@ -143,23 +143,15 @@ void TfMain::RefillFileList()
 
 void TfMain::RefillFileListSoon()
 {
-    if (!FListTimer) {
-        FListTimer = new QTimer(this);
-        FListTimer->setSingleShot(true);
-        connect(FListTimer, &QTimer::timeout, this, [this] {
-            if (FDestroyed)
-                return;
-            try {
-                RefillFileList();
-            } catch (...) {
-                // A failed refresh is not reported: the next report refreshes again.
-            }
-        });
-    }
-    // Started by the first report and not pushed back by later ones: a folder that keeps
-    // changing is still shown as it is a few times a second.
-    if (!FListTimer->isActive())
-        FListTimer->start(ListBurstMs);
+    CallOncePerBurst(this, FListTimer, ListBurstMs, [this] {
+        if (FDestroyed)
+            return;
+        try {
+            RefillFileList();
+        } catch (...) {
+            // A failed refresh is not reported: the next report refreshes again.
+        }
+    });
 }
 
 QString TfMain::SelectedCaption() const

@@ -14,6 +14,25 @@ QString installPath()
     return GetShellFolderPath(CSIDL_LOCAL_APPDATA) + QStringLiteral("/Programs/espanso/espanso");
 }
 
+namespace {
+
+// What a tool that ran to its end gave: its output, and how it ended.
+RunResult Ended(QProcess &p, RunResult r)
+{
+    r.output = QString::fromUtf8(p.readAllStandardOutput());
+    r.errorOutput = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitStatus() == QProcess::CrashExit) {
+        r.status = RunResult::Status::Crashed;
+        r.errorString = p.errorString();
+        return r;
+    }
+    r.status = RunResult::Status::Finished;
+    r.exitCode = p.exitCode();
+    return r;
+}
+
+} // namespace
+
 RunResult run(const QString &exe, const QStringList &args, int timeoutMs)
 {
     RunResult r;
@@ -33,16 +52,7 @@ RunResult run(const QString &exe, const QStringList &args, int timeoutMs)
         p.waitForFinished(1000);
         return r;
     }
-    r.output = QString::fromUtf8(p.readAllStandardOutput());
-    r.errorOutput = QString::fromUtf8(p.readAllStandardError());
-    if (p.exitStatus() == QProcess::CrashExit) {
-        r.status = RunResult::Status::Crashed;
-        r.errorString = p.errorString();
-        return r;
-    }
-    r.status = RunResult::Status::Finished;
-    r.exitCode = p.exitCode();
-    return r;
+    return Ended(p, r);
 }
 
 RunResult run(const QString &exe, const QStringList &args, int timeoutMs, const std::function<bool()> &keepGoing)
@@ -73,16 +83,7 @@ RunResult run(const QString &exe, const QStringList &args, int timeoutMs, const 
             return r;
         }
     }
-    r.output = QString::fromUtf8(p.readAllStandardOutput());
-    r.errorOutput = QString::fromUtf8(p.readAllStandardError());
-    if (p.exitStatus() == QProcess::CrashExit) {
-        r.status = RunResult::Status::Crashed;
-        r.errorString = p.errorString();
-        return r;
-    }
-    r.status = RunResult::Status::Finished;
-    r.exitCode = p.exitCode();
-    return r;
+    return Ended(p, r);
 }
 
 } // namespace EspansoTool

@@ -133,23 +133,15 @@ void TfMain::OnNotify(int Action, const QString &FileName)
 
 void TfMain::RefreshFileListSoon()
 {
-    if (!FListTimer) {
-        FListTimer = new QTimer(this);
-        FListTimer->setSingleShot(true);
-        connect(FListTimer, &QTimer::timeout, this, [this] {
-            if (FDestroyed)
-                return;
-            try {
-                RefreshFileList();
-            } catch (const std::exception &e) {
-                qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
-            }
-        });
-    }
-    // Started by the first report and not pushed back by the later ones: a folder that keeps
-    // changing is still shown as it is a few times a second.
-    if (!FListTimer->isActive())
-        FListTimer->start(ListBurstMs);
+    CallOncePerBurst(this, FListTimer, ListBurstMs, [this] {
+        if (FDestroyed)
+            return;
+        try {
+            RefreshFileList();
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
+        }
+    });
 }
 
 void TfMain::AskReload(const QString &path, bool onlyKnown)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -343,4 +344,15 @@ QDateTime DirectoryWatch::createdTime(const QString &fileName) const
 {
     const auto c = m_created.constFind(fileName);
     return c != m_created.constEnd() ? c->time : QDateTime();
+}
+
+void CallOncePerBurst(QObject *owner, QTimer *&timer, int ms, const std::function<void()> &call)
+{
+    if (!timer) {
+        timer = new QTimer(owner);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, owner, call);
+    }
+    if (!timer->isActive())
+        timer->start(ms);
 }

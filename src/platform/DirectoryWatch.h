@@ -16,7 +16,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QThread;
+class QTimer;
 
 class DirectoryWatch : public QObject
 {
@@ -115,3 +118,8 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DirectoryWatch::Actions)
+
+// Calls call once for a burst of the watch's reports: ms after the first report of the burst,
+// not pushed back by the later ones, so that a folder that keeps changing is still shown as it is
+// a few times a second. timer is made on first use, owned by owner.
+void CallOncePerBurst(QObject *owner, QTimer *&timer, int ms, const std::function<void()> &call);

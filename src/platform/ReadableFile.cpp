@@ -113,6 +113,33 @@ QString sizeText(qint64 bytes)
     return QString::number(bytes) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
 }
 
+namespace {
+
+// Hands the descriptor fd, opened without waiting, to file once why (the refusal found on it) is
+// empty: reads from there on are plain blocking reads. Otherwise, or when that fails, fd is closed
+// and false returned with *problem set to the reason.
+bool adopt(QFile &file, int fd, QString why, QString *problem)
+{
+    if (why.isEmpty()) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+            why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (why.isEmpty()) {
+        if (file.isOpen())
+            file.close();
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return true;
+        why = file.errorString();
+    }
+    ::close(fd);
+    if (problem)
+        *problem = why;
+    return false;
+}
+
+} // namespace
+
 bool open(QFile &file, const QString &path, QString *problem)
 {
     const auto fail = [problem](const QString &why) {
@@ -134,23 +161,7 @@ bool open(QFile &file, const QString &path, QString *problem)
         why = QStringLiteral("It is a folder, not a file");
     else
         why = refusalOf(st);
-    if (why.isEmpty()) {
-        // A regular file: reads from here on are plain blocking reads.
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
-            why = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    if (!why.isEmpty()) {
-        ::close(fd);
-        return fail(why);
-    }
-    if (file.isOpen())
-        file.close();
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(file.errorString());
-    }
-    return true;
+    return adopt(file, fd, why, problem);
 }
 
 qint64 limit()
@@ -293,22 +304,7 @@ bool openOwnFile(QFile &file, const QString &path, qint64 maxBytes, QString *pro
         why = QString::fromLocal8Bit(std::strerror(errno));
     else
         why = ownRefusalOf(st, maxBytes);
-    if (why.isEmpty()) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
-            why = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    if (!why.isEmpty()) {
-        ::close(fd);
-        return fail(why);
-    }
-    if (file.isOpen())
-        file.close();
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(file.errorString());
-    }
-    return true;
+    return adopt(file, fd, why, problem);
 }
 
 } // namespace ReadableFile
