@@ -144,7 +144,7 @@ QString TfEdit::Title() const
         return FFixedCaption;
     QString title = FFileName.isEmpty()
                         ? QStringLiteral("Untitled") + QStringLiteral("%1").arg(FUntitledNumber, 2, 10, QLatin1Char('0'))
-                        : QFileInfo(FFileName).fileName();
+                        : FilePaths::displayName(QFileInfo(FFileName).fileName());
     if (Modified())
         title += QLatin1Char('*');
     return title;
