@@ -183,8 +183,8 @@ void TfMain::ShowPageAlone(QWidget *page, const QString &caption)
         if (i != target)
             PgCtrlMtch->setTabVisible(i, false);
     }
-    // A file name as the caption is shown as written.
-    PgCtrlMtch->setTabText(target, WidgetText::Literal(caption));
+    // A file name as the caption is shown as written (U+FFFD for bytes that are not UTF-8).
+    PgCtrlMtch->setTabText(target, WidgetText::Literal(FilePaths::displayName(caption)));
     BtnTipEdit->hide();
     FRefusedPath.clear();
 }
@@ -339,7 +339,7 @@ void TfMain::BBFile0NewClick()
 
     // 13.
     ShowPageAlone(TabNil, QStringLiteral("Empty match file"));
-    setWindowTitle(QStringLiteral("Matchdash - ") + fileName);
+    setWindowTitle(QStringLiteral("Matchdash - ") + FilePaths::displayName(fileName));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -391,8 +391,9 @@ void TfMain::BBFile1RenClick()
             // the shown page's caption names the file (with the change mark when there is one)
             const int page = PgCtrlMtch->currentIndex();
             const QString caption = WidgetText::Name(PgCtrlMtch->tabText(page));
-            if (caption == oldName || caption == oldName + QLatin1Char('*'))
-                PgCtrlMtch->setTabText(page, WidgetText::Literal(newName + caption.mid(oldName.size())));
+            const QString oldShown = FilePaths::displayName(oldName);
+            if (caption == oldShown || caption == oldShown + QLatin1Char('*'))
+                PgCtrlMtch->setTabText(page, WidgetText::Literal(newName + caption.mid(oldShown.size())));
             // the title names the loaded file only
             setWindowTitle(QStringLiteral("Matchdash - ") + newName);
         }

@@ -503,6 +503,9 @@ private slots:
             QVERIFY(prompt.seen());
         }
         QCOMPARE(w.TVTgr->topLevelItemCount(), 1);
+        // the page and the title show the name with U+FFFD
+        QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("caf\uFFFD.yml"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Matchdash - caf\uFFFD.yml"));
         w.EditSrch->setText(QStringLiteral(":raw"));
         Dialogs::DialogScript script;
         w.BtnSrchClick();
@@ -538,8 +541,17 @@ private slots:
         Dialogs::DialogScript script;
         QVERIFY(mdtest::selectFile(w, name));
         if (rename) {
+            {
+                // the loaded file's page follows the rename
+                mdtest::ModalAnswer<TfYmlExt> prompt([](TfYmlExt *d) { d->BtnOK->click(); });
+                QVERIFY(mdtest::openFile(w, name));
+            }
+            QCOMPARE(mdtest::currentMatchCaption(w), shown);
+            QVERIFY(mdtest::selectFile(w, name));
             script.input(QStringLiteral("new"));
             w.BBFile1RenClick();
+            QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("new.yml"));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Matchdash - new.yml"));
             QCOMPARE(script.questions().size(), 1);
             QCOMPARE(script.questions().at(0).value, shown.chopped(4));
             QCOMPARE(mdtest::readAll(env.match(QStringLiteral("new.yml"))), text);
