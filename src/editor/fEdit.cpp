@@ -411,8 +411,9 @@ void TfEdit::UpdateMainCaption(const QString &fileName)
 {
     if (!FMain)
         return;
-    FMain->setWindowTitle(FMain->ShowPath() ? QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(fileName)
-                                            : QStringLiteral("Matchsmith"));
+    FMain->setWindowTitle(FMain->ShowPath()
+                              ? QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(FilePaths::displayName(fileName))
+                              : QStringLiteral("Matchsmith"));
 }
 
 QString TfEdit::TokenHint(const QString &token)

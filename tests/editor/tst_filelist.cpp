@@ -553,6 +553,7 @@ private slots:
             QVERIFY(tab);
             QCOMPARE(tab->FileName(), env->work(name));
             QCOMPARE(w->PgCtrlEdit->tabText(w->PgCtrlEdit->indexOf(tab)), shown);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith - ") + env->work(shown));
             emit w->miMRUFile->aboutToShow();
             QCOMPARE(w->fMRUFileItems[0]->text(), env->work(shown));
             QCOMPARE(w->fMRUFileItems[0]->data().toString(), env->work(name));
