@@ -175,8 +175,8 @@ void TfMain::ShowPageAlone(QWidget *page, const QString &caption)
         if (i != target)
             PgCtrlMtch->setTabVisible(i, false);
     }
-    // A file name as the caption is shown as written.
-    PgCtrlMtch->setTabText(target, WidgetText::Literal(caption));
+    // A file name as the caption is shown as written (U+FFFD for bytes that are not UTF-8).
+    PgCtrlMtch->setTabText(target, WidgetText::Literal(FilePaths::displayName(caption)));
     BtnTipEdit->hide();
     FRefusedPath.clear();
 }
@@ -331,7 +331,7 @@ void TfMain::BBFile0NewClick()
 
     // 13.
     ShowPageAlone(TabNil, QStringLiteral("Empty match file"));
-    setWindowTitle(QStringLiteral("Matchdash - ") + fileName);
+    setWindowTitle(QStringLiteral("Matchdash - ") + FilePaths::displayName(fileName));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,11 +349,13 @@ void TfMain::BBFile1RenClick()
     const QFileInfo oldInfo(oldName);
     const QString ext = oldInfo.suffix().isEmpty() ? QString() : QLatin1Char('.') + oldInfo.suffix();
     const QDir folder(ActiveFlr);
-    QString text = oldName.left(oldName.size() - ext.size());
+    // The user is shown U+FFFD for bytes that are not UTF-8; the name as shown, kept, is the old one.
+    const QString shown = FilePaths::displayName(oldName.left(oldName.size() - ext.size()));
+    QString text = shown;
     if (!Dialogs::inputQuery(QStringLiteral("Rename File"), QStringLiteral("Enter new filename without extension:"), text))
         return;
     text = text.trimmed();
-    if (text.isEmpty())
+    if (text.isEmpty() || text == shown)
         return;
     if (const QString problem = nameProblem(text); !problem.isEmpty()) {
         Dialogs::messageBox(QStringLiteral("Invalid filename"), problem + QStringLiteral("\r\nPlease enter a file name without folder"),
@@ -361,7 +363,7 @@ void TfMain::BBFile1RenClick()
         return;
     }
     const QString newName = text + ext;
-    if (QFileInfo::exists(folder.filePath(newName)) && newName != oldName) {
+    if (FilePaths::entryExists(folder.filePath(newName)) && newName != oldName) {
         Dialogs::messageBox(QStringLiteral("Duplicate filename"), QStringLiteral("A file with this name already exists"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
@@ -369,7 +371,8 @@ void TfMain::BBFile1RenClick()
     try {
         if (newName == oldName)
             return;
-        if (!QFile::rename(folder.filePath(oldName), folder.filePath(newName))) {
+        // By the names' bytes: a name that is not UTF-8 is renamed too.
+        if (!FilePaths::renameEntry(folder.filePath(oldName), folder.filePath(newName))) {
             Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
                                 Dialogs::Kind::Error, Dialogs::Buttons::OK);
             return;
@@ -380,8 +383,9 @@ void TfMain::BBFile1RenClick()
             // the shown page's caption names the file (with the change mark when there is one)
             const int page = PgCtrlMtch->currentIndex();
             const QString caption = WidgetText::Name(PgCtrlMtch->tabText(page));
-            if (caption == oldName || caption == oldName + QLatin1Char('*'))
-                PgCtrlMtch->setTabText(page, WidgetText::Literal(newName + caption.mid(oldName.size())));
+            const QString oldShown = FilePaths::displayName(oldName);
+            if (caption == oldShown || caption == oldShown + QLatin1Char('*'))
+                PgCtrlMtch->setTabText(page, WidgetText::Literal(newName + caption.mid(oldShown.size())));
             // the title names the loaded file only
             setWindowTitle(QStringLiteral("Matchdash - ") + newName);
         }
@@ -406,7 +410,7 @@ void TfMain::BBFile2DelClick()
         return;
     }
     const QString caption = item->text();
-    if (Dialogs::messageBox(QStringLiteral("Confirm delete"), QStringLiteral("Do you want to delete ") + caption + QStringLiteral("?"),
+    if (Dialogs::messageBox(QStringLiteral("Confirm delete"), QStringLiteral("Do you want to delete ") + FilePaths::displayName(caption) + QStringLiteral("?"),
                             Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
         != Dialogs::Answer::Yes)
         return;
@@ -415,9 +419,10 @@ void TfMain::BBFile2DelClick()
     StopWatch();
     bool removed = false;
     try {
-        QFile::remove(path);
+        // By the name's bytes: a name that is not UTF-8 is deleted too.
+        FilePaths::removeEntry(path);
         // The row and the entry go only with the file itself.
-        removed = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+        removed = !FilePaths::entryExists(path);
         if (removed) {
             {
                 // As the list had it: no row is selected after the selected one is gone.
@@ -445,7 +450,7 @@ void TfMain::BBFile2DelClick()
     SetStatusText(1, QStringLiteral("YML file count: ") + QString::number(LVFile->count()));
     if (!removed) {
         Dialogs::messageBox(QStringLiteral("Delete error"),
-                            QStringLiteral("The file ") + caption + QStringLiteral(" could not be deleted"),
+                            QStringLiteral("The file ") + FilePaths::displayName(caption) + QStringLiteral(" could not be deleted"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }

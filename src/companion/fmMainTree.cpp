@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "EditorHandOver.h"
 #include "EspansoShells.h"
+#include "FilePaths.h"
 #include "MdPaths.h"
 #include "Metadata.h"
 #include "SysRoutines.h"
@@ -331,7 +332,7 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
         return;
     }
     // 4.
-    setWindowTitle(QStringLiteral("Matchdash - ") + QFileInfo(path).fileName());
+    setWindowTitle(QStringLiteral("Matchdash - ") + FilePaths::displayName(QFileInfo(path).fileName()));
     FLoadedFile = caption;
     // what was typed to find a trigger of another file finds nothing here
     if (path != FFindFile) {

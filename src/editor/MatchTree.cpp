@@ -1,6 +1,7 @@
 // The trees of the match-list dialogs; see the header.
 #include "MatchTree.h"
 
+#include "FilePaths.h"
 #include "MatchList.h"
 #include "YamlNode.h"
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -157,7 +160,9 @@ void Reserve(TMatchTree &tree, const QStringList &files)
 
 bool TooLarge(const QString &path, TMatchTree &tree)
 {
-  if (QFileInfo(path).size() < MatchTreeSizeLimit)
+  // The size by the name's bytes: Qt finds no file under a name that is not UTF-8.
+  struct stat st;
+  if (::stat(FilePaths::encodeName(path).constData(), &st) != 0 || st.st_size < MatchTreeSizeLimit)
     return false;
   tree.LargeFiles << QDir::toNativeSeparators(path);
   return true;
@@ -166,10 +171,15 @@ bool TooLarge(const QString &path, TMatchTree &tree)
 QStringList SortedFiles(const QString &folder, const QString &mask, bool subfolders)
 {
   QStringList files;
-  QDirIterator it(folder, {mask}, QDir::Files | QDir::Hidden,
-                  subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-  while (it.hasNext())
-    files << it.next();
+  // By the names' bytes: a name that is not UTF-8 is listed too. The mask is "*.ext" or a name.
+  const bool any = mask.startsWith(QLatin1Char('*'));
+  const QString end = any ? mask.mid(1) : mask;
+  files = FilePaths::filesIn(
+      folder,
+      [&](const QString &n) {
+        return any ? n.endsWith(end, Qt::CaseInsensitive) : n.compare(end, Qt::CaseInsensitive) == 0;
+      },
+      subfolders, true);
   files.sort();
   return files;
 }

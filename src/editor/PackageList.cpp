@@ -1,5 +1,6 @@
 #include "PackageList.h"
 
+#include "FilePaths.h"
 #include "MatchList.h"
 #include "YamlNode.h"
 
@@ -50,10 +51,10 @@ TPackageMatchList BuildPackageMatchList(const QString &packagesFolder) {
     return list;
   }
   QStringList files;
-  QDirIterator it(packagesFolder, {QStringLiteral("package.yml")}, QDir::Files | QDir::Hidden,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext())
-    files << it.next();
+  // By the names' bytes: a folder or file name that is not UTF-8 is listed too.
+  files = FilePaths::filesIn(
+      packagesFolder,
+      [](const QString &n) { return n.compare(QLatin1String("package.yml"), Qt::CaseInsensitive) == 0; }, true, true);
   std::sort(files.begin(), files.end());
   list.PackageCount = int(files.size());
 
@@ -93,7 +94,8 @@ TPackageMatchList BuildPackageMatchList(const QString &packagesFolder) {
     if (entries.isEmpty())
       continue;
     output << QStringList{QStringLiteral("---"), QStringLiteral("Package folder: "),
-                          QDir::toNativeSeparators(QFileInfo(path).absolutePath()), QStringLiteral("---")}
+                          QDir::toNativeSeparators(FilePaths::displayName(QFileInfo(path).absolutePath())),
+                          QStringLiteral("---")}
                   .join(kCrLf);
     output << entries;
     list.MatchCount += int(entries.size());
@@ -117,7 +119,13 @@ TImportLinks CollectImportLinks(const QString &activeFolder) {
     return links;
   }
   const QDir dir(activeFolder);
-  const QStringList names = dir.entryList({QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden, QDir::Name);
+  // By the names' bytes: a name that is not UTF-8 is read too.
+  QStringList names;
+  for (const QString &path :
+       FilePaths::filesIn(activeFolder, [](const QString &n) { return n.endsWith(QLatin1String(".yml"), Qt::CaseInsensitive); },
+                          false, true))
+    names << QFileInfo(path).fileName();
+  names.sort();
   for (const QString &name : names) {
     const QString path = dir.filePath(name);
     std::unique_ptr<TYamlDocument> doc;

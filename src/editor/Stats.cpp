@@ -1,5 +1,6 @@
 #include "Stats.h"
 
+#include "FilePaths.h"
 #include "YamlNode.h"
 #include "fError.h"
 
@@ -22,10 +23,10 @@ QStringList ymlFiles(const QString &folder, bool subfolders)
     QStringList out;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return out;
-    QDirIterator it(folder, {QStringLiteral("*.yml")}, QDir::Files,
-                    subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext())
-        out << it.next();
+    // By the names' bytes: a name that is not UTF-8 is counted too.
+    out = FilePaths::filesIn(
+        folder, [](const QString &n) { return n.endsWith(QLatin1String(".yml"), Qt::CaseInsensitive); }, subfolders,
+        false);
     out.sort();
     return out;
 }

@@ -144,7 +144,7 @@ QString TfEdit::Title() const
         return FFixedCaption;
     QString title = FFileName.isEmpty()
                         ? QStringLiteral("Untitled") + QStringLiteral("%1").arg(FUntitledNumber, 2, 10, QLatin1Char('0'))
-                        : QFileInfo(FFileName).fileName();
+                        : FilePaths::displayName(QFileInfo(FFileName).fileName());
     if (Modified())
         title += QLatin1Char('*');
     return title;
@@ -411,8 +411,9 @@ void TfEdit::UpdateMainCaption(const QString &fileName)
 {
     if (!FMain)
         return;
-    FMain->setWindowTitle(FMain->ShowPath() ? QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(fileName)
-                                            : QStringLiteral("Matchsmith"));
+    FMain->setWindowTitle(FMain->ShowPath()
+                              ? QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(FilePaths::displayName(fileName))
+                              : QStringLiteral("Matchsmith"));
 }
 
 QString TfEdit::TokenHint(const QString &token)

@@ -149,7 +149,7 @@ void TfMain::UpdateCaption()
         return;
     }
     if (!frame->FileName().isEmpty())
-        setWindowTitle(QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(frame->FileName()));
+        setWindowTitle(QStringLiteral("Matchsmith - ") + QDir::toNativeSeparators(FilePaths::displayName(frame->FileName())));
     else
         setWindowTitle(QStringLiteral("Matchsmith - ") + WidgetText::Name(PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame))));
 }

@@ -29,6 +29,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -365,7 +368,8 @@ void TfMain::iFileTglClick()
     const QString newPath = caption.startsWith(QLatin1Char('_')) ? ActiveFlr + QLatin1Char('/') + caption.mid(1)
                                                                 : ActiveFlr + QStringLiteral("/_") + caption;
     const DiskState before = ReadDiskState(path);
-    if (caption == QLatin1String("_") || QFileInfo::exists(newPath) || !QFile::rename(path, newPath)) {
+    // By the names' bytes: a name that is not UTF-8 is renamed too.
+    if (caption == QLatin1String("_") || FilePaths::entryExists(newPath) || !FilePaths::renameEntry(path, newPath)) {
         Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
@@ -381,7 +385,7 @@ void TfMain::iFileDelClick()
     SelectedFileRow(caption, path);
     if (caption.isEmpty())
         return;
-    if (Dialogs::messageBox(QStringLiteral("Confirm delete"), QStringLiteral("Do you want to delete ") + caption + QLatin1Char('?'),
+    if (Dialogs::messageBox(QStringLiteral("Confirm delete"), QStringLiteral("Do you want to delete ") + FilePaths::displayName(caption) + QLatin1Char('?'),
                             Dialogs::Kind::Confirmation, Dialogs::Buttons::YesNo)
         != Dialogs::Answer::Yes)
         return;
@@ -391,7 +395,7 @@ void TfMain::iFileDelClick()
             holder = Frames(i);
     if (holder && holder->Modified()
         && Dialogs::messageBox(QStringLiteral("Unsaved file"),
-                               QStringLiteral("File ") + caption + QStringLiteral(" is open with unsaved changes") + CRLF
+                               QStringLiteral("File ") + FilePaths::displayName(caption) + QStringLiteral(" is open with unsaved changes") + CRLF
                                    + QStringLiteral("Do you still want to delete it and lose changes?"),
                                Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
                != Dialogs::Answer::Yes)
@@ -400,10 +404,11 @@ void TfMain::iFileDelClick()
         CloseFrame(holder);
     {
         WatchStop stop(FDirectoryWatch);
-        QFile file(path);
-        if (file.exists() && !file.remove())
+        // By the name's bytes: a name that is not UTF-8 is deleted too.
+        if (FilePaths::entryExists(path) && !FilePaths::removeEntry(path))
             throw EFileError(QStringLiteral("Cannot delete file \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(path), file.errorString())
+                                 .arg(FilePaths::displayName(QDir::toNativeSeparators(path)),
+                                      QString::fromLocal8Bit(std::strerror(errno)))
                                  .toStdString());
     }
     // The row goes with the file, and the count follows.
@@ -421,11 +426,13 @@ void TfMain::iFileRenClick()
     }
     const QFileInfo old(path);
     const QString ext = old.suffix().isEmpty() ? QString() : QLatin1Char('.') + old.suffix();
-    QString answer = old.completeBaseName();
+    // The user is shown U+FFFD for bytes that are not UTF-8; the name as shown, kept, is the old one.
+    const QString shown = FilePaths::displayName(old.completeBaseName());
+    QString answer = shown;
     if (!Dialogs::inputQuery(QStringLiteral("Rename File"), QStringLiteral("Enter new filename without extension:"), answer))
         return;
     answer = answer.trimmed();
-    if (answer.isEmpty())
+    if (answer.isEmpty() || answer == shown)
         return; // nothing to rename to
     if (answer.contains(QLatin1Char('/')) || answer.contains(QLatin1Char('\\'))
         || answer.contains(QLatin1String(".."))) {
@@ -438,13 +445,13 @@ void TfMain::iFileRenClick()
     const QString newPath = ActiveFlr + QLatin1Char('/') + newName;
     if (newName == caption)
         return; // nothing to do
-    if (QFileInfo::exists(newPath) && !FilePaths::isSameFile(newPath, path)) {
+    if (FilePaths::entryExists(newPath) && !FilePaths::isSameFile(newPath, path)) {
         Dialogs::messageBox(QStringLiteral("Duplicate filename"), QStringLiteral("A file with this name already exists"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }
     const DiskState before = ReadDiskState(path);
-    if (!QFile::rename(path, newPath)) {
+    if (!FilePaths::renameEntry(path, newPath)) {
         Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;

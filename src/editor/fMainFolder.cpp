@@ -88,7 +88,8 @@ void folderNotWriteable()
 // A path as a menu item's caption: a "&" of a file or folder name is no mnemonic.
 QString TfMain::MenuCaption(const QString &path)
 {
-    QString text = QDir::toNativeSeparators(path);
+    // U+FFFD for the bytes of a name that are not UTF-8; the action's data keeps the name itself.
+    QString text = QDir::toNativeSeparators(FilePaths::displayName(path));
     text.replace(QLatin1Char('&'), QLatin1String("&&"));
     return text;
 }

@@ -309,7 +309,7 @@ void TfMain::OnOpenMRUFile(int index)
     const QString f = GetMRUFileEntry(index);
     if (f.isEmpty())
         return;
-    if (QFileInfo(f).isFile()) {
+    if (FilePaths::isRegularFile(f)) {
         OpenFile(f);
         return;
     }

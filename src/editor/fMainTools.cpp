@@ -1,6 +1,7 @@
 // The Tools menu's own commands: backup, file list copy, Espanso's commands and its log.
 #include "fMain.h"
 
+#include "FilePaths.h"
 #include "ReadableFile.h"
 
 #include "Application.h"
@@ -143,13 +144,14 @@ QString TfMain::ActiveFolderFileList(bool subfolders, bool placeholderRows) cons
         // The rows as the list shows them (placeholder rows carry the UserRole flag).
         for (int i = 0; i < LVFile->count(); ++i)
             if (placeholderRows || !LVFile->item(i)->data(Qt::UserRole).toBool())
-                list += LVFile->item(i)->text() + CRLF;
+                list += FilePaths::displayName(LVFile->item(i)->text()) + CRLF;
     } else if (!ActiveFlr.isEmpty()) {
         QStringList paths;
-        QDirIterator it(ActiveFlr, {QStringLiteral("*.yml")}, QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            paths.append(QDir::toNativeSeparators(it.next()));
+        // By the names' bytes: a name that is not UTF-8 is listed too, shown with U+FFFD.
+        const QStringList files = FilePaths::filesIn(
+            ActiveFlr, [](const QString &n) { return n.endsWith(QLatin1String(".yml"), Qt::CaseInsensitive); }, true, true);
+        for (const QString &f : files)
+            paths.append(QDir::toNativeSeparators(FilePaths::displayName(f)));
         // Sorted, so that the list is the same from run to run.
         paths.sort();
         for (const QString &p : paths)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -204,6 +205,50 @@ bool isFolder(const QString &path)
 {
     struct stat st;
     return !path.isEmpty() && ::stat(encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool entryExists(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::lstat(encodeName(path).constData(), &st) == 0;
+}
+
+bool renameEntry(const QString &from, const QString &to)
+{
+    return !from.isEmpty() && !to.isEmpty() && ::rename(encodeName(from).constData(), encodeName(to).constData()) == 0;
+}
+
+bool removeEntry(const QString &path)
+{
+    return !path.isEmpty() && ::unlink(encodeName(path).constData()) == 0;
+}
+
+QStringList filesIn(const QString &folder, const std::function<bool(const QString &name)> &nameFits, bool subfolders,
+                    bool hidden)
+{
+    QStringList out;
+    QStringList pending{folder};
+    while (!pending.isEmpty()) {
+        const QString dir = pending.takeFirst();
+        const QString base = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+        for (const QString &n : entryNames(dir)) {
+            if (!hidden && n.startsWith(QLatin1Char('.')))
+                continue;
+            const QString path = base + n;
+            const QByteArray bytes = encodeName(path);
+            struct stat st;
+            if (::lstat(bytes.constData(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode)) {
+                if (subfolders)
+                    pending << path;
+                continue;
+            }
+            if (nameFits(n) && isRegularFile(path))
+                out << path;
+        }
+    }
+    return out;
 }
 
 } // namespace FilePaths

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace FilePaths {
 
 // The one test whether two paths name the same file: both made absolute and
@@ -46,5 +48,16 @@ QStringList entryNames(const QString &folder);
 // Whether path (its bytes, links followed) is a regular file / a folder.
 bool isRegularFile(const QString &path);
 bool isFolder(const QString &path);
+// Whether an entry of that name is there (a link counts even when it leads nowhere).
+bool entryExists(const QString &path);
+// rename(2) / unlink(2) by the names' bytes; false with errno set when the system refuses.
+bool renameEntry(const QString &from, const QString &to);
+bool removeEntry(const QString &path);
+// The regular files (links to one included) of folder whose names nameFits accepts, by the names'
+// bytes as entryNames() gives them, each as folder + "/" + name; with subfolders, the folders
+// below it too (links to folders not followed); names that start with "." only with hidden.
+// In the order the system lists them.
+QStringList filesIn(const QString &folder, const std::function<bool(const QString &name)> &nameFits, bool subfolders,
+                    bool hidden);
 
 } // namespace FilePaths

@@ -6,6 +6,7 @@
 #include "FilePaths.h"
 #include "MatchFile.h"
 #include "MdTestUtil.h"
+#include "../common/RawNames.h"
 #include "../common/SpecialFiles.h"
 #include "Metadata.h"
 #include "fmYmlExt.h"
@@ -502,11 +503,71 @@ private slots:
             QVERIFY(prompt.seen());
         }
         QCOMPARE(w.TVTgr->topLevelItemCount(), 1);
+        // the page and the title show the name with U+FFFD
+        QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("caf\uFFFD.yml"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Matchdash - caf\uFFFD.yml"));
         w.EditSrch->setText(QStringLiteral(":raw"));
         Dialogs::DialogScript script;
         w.BtnSrchClick();
         QCOMPARE(w.LVSrch->count(), 1);
         QCOMPARE(w.LVSrch->item(0)->text(), name);
+    }
+
+    // Rename and delete of a file whose name is not UTF-8: done by its bytes.
+    void rawByteNameCommands_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QByteArray>("bytes");
+        for (const QByteArray &b : rawnames::byteSequences()) {
+            QTest::newRow("rename, " + b.toPercentEncoding()) << true << b;
+            QTest::newRow("delete, " + b.toPercentEncoding()) << false << b;
+        }
+    }
+    void rawByteNameCommands()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QByteArray, bytes);
+        mdtest::Env env;
+        env.noAdvice();
+        const QByteArray path = QFile::encodeName(env.matchFolder) + '/' + bytes + ".yml";
+        const QByteArray text = "matches:\n  - trigger: ':raw'\n    replace: 'R'\n";
+        QVERIFY(rawnames::writeFile(path, text));
+        mdtest::writeAll(env.match(QStringLiteral("plain.yml")), "matches:\n");
+        const QString name = FilePaths::decodeName(bytes + ".yml");
+        const QString shown = FilePaths::displayName(name);
+        TfMain w;
+        w.show();
+        w.WriteSleep = [](int) {};
+        Dialogs::DialogScript script;
+        QVERIFY(mdtest::selectFile(w, name));
+        if (rename) {
+            {
+                // the loaded file's page follows the rename
+                mdtest::ModalAnswer<TfYmlExt> prompt([](TfYmlExt *d) { d->BtnOK->click(); });
+                QVERIFY(mdtest::openFile(w, name));
+            }
+            QCOMPARE(mdtest::currentMatchCaption(w), shown);
+            QVERIFY(mdtest::selectFile(w, name));
+            script.input(QStringLiteral("new"));
+            w.BBFile1RenClick();
+            QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("new.yml"));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Matchdash - new.yml"));
+            QCOMPARE(script.questions().size(), 1);
+            QCOMPARE(script.questions().at(0).value, shown.chopped(4));
+            QCOMPARE(mdtest::readAll(env.match(QStringLiteral("new.yml"))), text);
+            // the row keeps its place under its new name
+            QStringList rows = captions(w);
+            rows.sort();
+            QCOMPARE(rows, (QStringList{QStringLiteral("new.yml"), QStringLiteral("plain.yml")}));
+        } else {
+            script.answer(Answer::Yes);
+            w.BBFile2DelClick();
+            QCOMPARE(script.questions().size(), 1);
+            QCOMPARE(script.questions().at(0).text, QStringLiteral("Do you want to delete %1?").arg(shown));
+            QCOMPARE(captions(w), QStringList{QStringLiteral("plain.yml")});
+        }
+        QVERIFY(!rawnames::exists(path));
+        QVERIFY(script.unexpected().isEmpty());
     }
 
     void refillKeepsSelection()

@@ -1,6 +1,7 @@
 // The about box: its three pages, the statistics of the four modes over fixture folders, and
 // the acknowledgements with their licence texts.
 #include "EditorTestEnv.h"
+#include "../common/RawNames.h"
 
 #include "SyntaxMemo.h"
 #include "fAbt.h"
@@ -116,6 +117,36 @@ private slots:
             QVERIFY(fError->ErrorText().startsWith(QStringLiteral("YAML parser error on loading file:\r\n")
                                                    + env->work(QStringLiteral("broken.yml"))));
         }
+    }
+
+    // A file or folder whose name is not UTF-8 is counted in every mode that walks folders.
+    void statsRawByteNames_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("rel");
+        for (const QByteArray &b : rawnames::byteSequences()) {
+            const QByteArray tag = b.toPercentEncoding();
+            QTest::newRow("active folder, file " + tag) << "iReChkActive" << b + ".yml";
+            QTest::newRow("subfolders, file " + tag) << "iReChkActivePlus" << "sub/" + b + ".yml";
+            QTest::newRow("subfolders, folder " + tag) << "iReChkActivePlus" << b + "/x.yml";
+            QTest::newRow("packages, folder " + tag) << "iReChkPkg" << "packages/" + b + "/package.yml";
+        }
+    }
+    void statsRawByteNames()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, rel);
+        QVERIFY(rawnames::writeFile(QFile::encodeName(env->work()) + '/' + rel,
+                                    "matches:\n  - trigger: \":raw\"\n    replace: r\n"));
+        auto w = env->window();
+        w->emDirMnu.Directory = env->work(QStringLiteral("packages"));
+        TfAbt dlg(w.get());
+        dlg.PgCtrlAbt->setCurrentIndex(1);
+        dlg.show();
+        dlg.findChild<QAction *>(mode)->trigger();
+        const QString text = dlg.MemoStats->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("\nYML file count: 1\nStandard trigger count: 1\n")), qPrintable(text));
+        QVERIFY(dlg.PopError->isHidden());
     }
 
     // The About page names the licence the program is under (the LICENSE file: GPL 3).

@@ -1,6 +1,7 @@
 // The file list of the active folder with its pop-up commands, and the find
 // panel that searches the folder's YML files.
 #include "EditorTestEnv.h"
+#include "../common/RawNames.h"
 
 #include "Checks.h"
 #include "Clock.h"
@@ -487,6 +488,81 @@ private slots:
         const int fd = ::open(bytes.constData(), O_RDONLY);
         QVERIFY(fd >= 0 && f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
         QCOMPARE(f.readAll(), text);
+    }
+
+    // The file list's commands, the list copied with subfolders, the tab's caption and the recent
+    // files' entry, each on a file or folder whose name is not UTF-8.
+    void rawByteNameCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("bytes");
+        for (const QByteArray &b : rawnames::byteSequences())
+            for (const char *c : {"disable", "enable", "delete", "rename", "copy list", "tab and recent"})
+                QTest::newRow(QByteArray(c) + ", " + b.toPercentEncoding()) << QString::fromLatin1(c) << b;
+    }
+    void rawByteNameCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, bytes);
+        const QByteArray work = QFile::encodeName(env->work()) + '/';
+        const QByteArray text = "matches:\n  - trigger: \":raw\"\n    replace: R\n";
+        const QByteArray from = command == QLatin1String("enable") ? "_" + bytes + ".yml"
+                                : command == QLatin1String("copy list") ? bytes + "/x.yml"
+                                                                       : bytes + ".yml";
+        QVERIFY(rawnames::writeFile(work + from, text));
+        const QString name = FilePaths::decodeName(from);
+        const QString shown = FilePaths::displayName(name);
+        QVERIFY(shown.contains(QChar::ReplacementCharacter));
+        auto w = env->window();
+        DialogScript script;
+        if (command == QLatin1String("disable") || command == QLatin1String("enable")) {
+            const QByteArray to = command == QLatin1String("enable") ? bytes + ".yml" : "_" + bytes + ".yml";
+            select(w.get(), name);
+            w->iFileTglClick();
+            QVERIFY(script.questions().isEmpty());
+            QVERIFY(!rawnames::exists(work + from));
+            QVERIFY(rawnames::exists(work + to));
+            QCOMPARE(w->LVFile->currentItem()->text(), FilePaths::decodeName(to));
+        } else if (command == QLatin1String("delete")) {
+            select(w.get(), name);
+            script.answer(Answer::Yes);
+            w->iFileDelClick();
+            QCOMPARE(script.questions().size(), 1);
+            QCOMPARE(script.questions().at(0).text, QStringLiteral("Do you want to delete %1?").arg(shown));
+            QVERIFY(!rawnames::exists(work + from));
+            QVERIFY(!rows(w->LVFile).contains(name));
+            QCOMPARE(w->StatusPanelText(1), QStringLiteral("YML file count = 3"));
+        } else if (command == QLatin1String("rename")) {
+            TfEdit *tab = w->OpenFile(env->work(name));
+            select(w.get(), name);
+            script.input(QStringLiteral("new"));
+            w->iFileRenClick();
+            QCOMPARE(script.questions().size(), 1);
+            QCOMPARE(script.questions().at(0).value, shown.chopped(4));
+            QVERIFY(!rawnames::exists(work + from));
+            QCOMPARE(EditorTestEnv::readFile(file(QStringLiteral("new.yml"))), text);
+            QCOMPARE(w->LVFile->currentItem()->text(), QStringLiteral("new.yml"));
+            QCOMPARE(tab->FileName(), file(QStringLiteral("new.yml")));
+        } else if (command == QLatin1String("copy list")) {
+            script.answer(Answer::Yes).answer(Answer::OK);
+            w->iFileListClick();
+            QVERIFY2(QApplication::clipboard()->text().split(QStringLiteral("\r\n")).contains(env->work(shown)),
+                     qPrintable(QApplication::clipboard()->text()));
+        } else {
+            TfEdit *tab = w->OpenFile(env->work(name));
+            QVERIFY(tab);
+            QCOMPARE(tab->FileName(), env->work(name));
+            QCOMPARE(w->PgCtrlEdit->tabText(w->PgCtrlEdit->indexOf(tab)), shown);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Matchsmith - ") + env->work(shown));
+            emit w->miMRUFile->aboutToShow();
+            QCOMPARE(w->fMRUFileItems[0]->text(), env->work(shown));
+            QCOMPARE(w->fMRUFileItems[0]->data().toString(), env->work(name));
+            w->CloseFrame(tab);
+            w->fMRUFileItems[0]->trigger();
+            QCOMPARE(w->FrameCount(), 1);
+            QCOMPARE(w->AFrame()->Memo1->text().toUtf8(), text);
+        }
+        QVERIFY(script.unexpected().isEmpty());
     }
 
     void find_data()

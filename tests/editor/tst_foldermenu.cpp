@@ -3,6 +3,8 @@
 // folder found at start (with a stand-in Espanso tool first on the search path), chosen, listed;
 // the import links of the active folder; favourites and the recent submenus.
 #include "EditorTestEnv.h"
+#include "../common/RawNames.h"
+#include "FilePaths.h"
 
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
@@ -631,6 +633,47 @@ private slots:
     }
 
     // ---- J. the package match list ---------------------------------------------------------------------
+
+    // A package folder or an importing file whose name is not UTF-8 is read, the folder shown
+    // with U+FFFD.
+    void rawByteNames_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::addColumn<QByteArray>("bytes");
+        for (const QByteArray &b : rawnames::byteSequences()) {
+            QTest::newRow("package folder, " + b.toPercentEncoding()) << true << b;
+            QTest::newRow("importing file, " + b.toPercentEncoding()) << false << b;
+        }
+    }
+    void rawByteNames()
+    {
+        QFETCH(bool, package);
+        QFETCH(QByteArray, bytes);
+        const QString pkgs = env->path(QStringLiteral("pkgs"));
+        if (package) {
+            QVERIFY(rawnames::writeFile(QFile::encodeName(pkgs) + '/' + bytes + "/package.yml",
+                                        "matches:\n  - trigger: \":raw\"\n    replace: R\n"));
+        } else {
+            QVERIFY(rawnames::writeFile(QFile::encodeName(env->work()) + '/' + bytes + ".yml",
+                                        "imports:\n  - ./lib.yml\n"));
+        }
+        env->writeIni(QStringLiteral("PkgFolder=%1\n").arg(pkgs));
+        auto w = env->window();
+        DialogScript script;
+        if (package) {
+            w->miPkgList->trigger();
+            QVERIFY(script.questions().isEmpty());
+            QCOMPARE(w->FrameCount(), 1);
+            const QStringList lines = w->AFrame()->Memo1->text().split(CRLF);
+            QVERIFY2(lines.contains(FilePaths::displayName(pkgs + '/' + FilePaths::decodeName(bytes))),
+                     qPrintable(lines.join('\n')));
+            QVERIFY(lines.contains(QStringLiteral("Trigger  = :raw")));
+        } else {
+            emit w->mImp->aboutToShow();
+            QCOMPARE(w->smImp->actions().size(), 1);
+            QCOMPARE(w->smImp->actions().at(0)->data().toString(), env->work(QStringLiteral("lib.yml")));
+        }
+    }
 
     void packageList()
     {

@@ -3,6 +3,7 @@
 // size limit), the incremental search and the double click that opens a match at its line.
 #include "Dialogs.h"
 #include "EditorTestEnv.h"
+#include "../common/RawNames.h"
 #include "MatchTree.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
@@ -290,6 +291,51 @@ private slots:
 
   // The subfolder answer and the skip of a "packages" folder below the active folder (case
   // counts; the active folder's own path does not count).
+  // A file or folder whose name is not UTF-8 is read by each dialog that walks folders.
+  void rawByteNames_data()
+  {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("rel");
+    for (const QByteArray &b : rawnames::byteSequences()) {
+      const QByteArray tag = b.toPercentEncoding();
+      QTest::newRow("active folder, file " + tag) << int(TMatchDialogKind::ActiveFolder) << int(Dialogs::Answer::No)
+                                                  << b + ".yml";
+      QTest::newRow("subfolders, folder " + tag) << int(TMatchDialogKind::ActiveFolder) << int(Dialogs::Answer::Yes)
+                                                 << b + "/m.yml";
+      QTest::newRow("imports, importing file " + tag) << int(TMatchDialogKind::Imports) << 0 << b + ".yml";
+      QTest::newRow("packages, folder " + tag) << int(TMatchDialogKind::Packages) << 0 << "pkg/" + b + "/package.yml";
+    }
+  }
+  void rawByteNames()
+  {
+    QFETCH(int, kind);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, rel);
+    EditorTestEnv env;
+    const QByteArray text = kind == int(TMatchDialogKind::Imports)
+                                ? QByteArray("imports:\n  - ./lib/one.yml\n")
+                                : QByteArray("matches:\n  - trigger: ':raw'\n    replace: r\n");
+    QVERIFY(rawnames::writeFile(QFile::encodeName(env.work()) + '/' + rel, text));
+    if (kind == int(TMatchDialogKind::Imports)) {
+      QDir(env.work()).mkpath("lib");
+      env.writeFile(env.work("lib/one.yml"), "matches:\n  - trigger: ':raw'\n    replace: r\n");
+    }
+    Dialogs::DialogScript script;
+    if (answer)
+      script.answer(Dialogs::Answer(answer));
+    std::unique_ptr<TMatchListDialog> dlg;
+    if (kind == int(TMatchDialogKind::Packages))
+      dlg = std::make_unique<TfPkgMatches>(nullptr, env.work("pkg"));
+    else if (kind == int(TMatchDialogKind::Imports))
+      dlg = std::make_unique<TfImpMatches>(nullptr, env.work());
+    else
+      dlg = std::make_unique<TfMatches>(nullptr, env.work());
+    const QStringList tree = Dump(dlg->Tree);
+    QVERIFY2(tree.contains(QStringLiteral(":raw")) || tree.contains(QStringLiteral("  :raw")), qPrintable(tree.join('\n')));
+    QVERIFY(!dlg->PopError->isVisibleTo(dlg.get()));
+  }
+
   void subfoldersAndPackages_data()
   {
     QTest::addColumn<int>("answer");
