@@ -67,8 +67,6 @@ void TfMain::LVInsFiles(const QString &strPath, QListWidget *LV)
     const QString metaPath = metadata::PathInFolder(ActiveFlr);
     bool invalid = false;
     const QStringList listed = metadata::ReadFilesLenient(metaPath, &invalid);
-    if (invalid)
-        ReportInvalidMetadata(metaPath);
     const QSet<QString> listedKeys = metadata::ListedKeys(listed);
 
     // 2. - 4.
@@ -98,6 +96,10 @@ void TfMain::LVInsFiles(const QString &strPath, QListWidget *LV)
     }
     LV->sortItems();
     LV->setUpdatesEnabled(true);
+    // Told once the list is whole: while the box is up the folder watch may refill the list, and a
+    // fill that went on after the box would add its rows to that list a second time.
+    if (invalid)
+        ReportInvalidMetadata(metaPath);
 }
 
 void TfMain::ReportInvalidMetadata(const QString &metaPath)

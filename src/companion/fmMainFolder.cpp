@@ -427,9 +427,12 @@ QString TfMain::EditedMatchName() const
 
 void TfMain::HandleFolderChange(const ChangeReport &report)
 {
-    // 1.
-    if (FNotificationFired)
+    // 1. While a question about an earlier report is open, this one is not asked about; the list
+    // still shows what the folder holds now.
+    if (FNotificationFired) {
+        RefillFileListSoon();
         return;
+    }
     FNotificationFired = true;
     struct Clear
     {

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "MdTestUtil.h"
+#include "../common/SpecialFiles.h"
 #include "../common/TmpfsMount.h"
 #include "Metadata.h"
 #include "fmUsrAdv.h"
@@ -424,6 +425,71 @@ private slots:
                                         "Yes: save the file with the changes as a.yml again\r\n"
                                         "No: save the file with the changes under another name\r\n"
                                         "Cancel: close the file and drop the changes"));
+    }
+
+    // Reports that come while a question about an earlier one is open still reach the list: a
+    // file written meanwhile is listed once the question is answered (here the question about the
+    // edits of a file that was deleted, answered Cancel).
+    void reportsDuringQuestionReachTheList()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        const QString a = env.match(QStringLiteral("a.yml"));
+        mdtest::writeAll(a, "matches:\n  - trigger: ':a'\n    replace: 'A'\n");
+        mdtest::writeAll(env.match(QStringLiteral("b.yml")), "matches:\n");
+        metadata::WriteFiles({QStringLiteral("a.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.WriteSleep = [](int) {};
+        w.show();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("a.yml")));
+        w.MemoRepl->setPlainText(QStringLiteral("Edited"));
+        QVERIFY(w.FMtchNotSaved);
+        bool written = false;
+        mdtest::ModalAnswer<QMessageBox> answer([&](QMessageBox *box) {
+            // while the question is open, another program writes a file
+            written = mdtest::writeAll(env.match(QStringLiteral("late.yml")), "matches:\n");
+            QTest::qWait(600);
+            box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Cancel)->click() : box->reject();
+        });
+        QVERIFY(QFile::remove(a));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.seen(), 10000);
+        QVERIFY(written);
+        QTRY_VERIFY_WITH_TIMEOUT(captions(w).contains(QStringLiteral("late.yml")), 5000);
+        QCOMPARE(captions(w), (QStringList{"b.yml", "late.yml"}));
+        QCOMPARE(w.StatusPanel[1]->text(), QStringLiteral("YML file count: 2"));
+    }
+
+    // The box that names a metadata file that cannot be read comes once the list is whole: a
+    // refill of the list while it is open leaves every file listed once.
+    void metadataBoxLeavesTheListWhole()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        for (const char *n : {"a.yml", "b.yml", "c.yml"})
+            mdtest::writeAll(env.match(QString::fromLatin1(n)), "matches:\n");
+        TfMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.LVFile->count(), 3);
+        bool refilled = false;
+        mdtest::ModalAnswer<QMessageBox> answer([&](QMessageBox *box) {
+            // the watch refills the list while the box is up
+            w.RefillFileList();
+            refilled = true;
+            box->accept();
+        });
+        // the metadata file becomes a named pipe; a change of the folder reads it again
+        const QString meta = env.match(metadata::FileName);
+        QFile::remove(meta);
+        QVERIFY(specialfiles::makeFifo(meta));
+        specialfiles::FifoWatch fifo(meta);
+        mdtest::writeAll(env.match(QStringLiteral("d.yml")), "matches:\n");
+        QTRY_VERIFY_WITH_TIMEOUT(answer.seen(), 10000);
+        QVERIFY(refilled);
+        QTRY_COMPARE_WITH_TIMEOUT(w.LVFile->count(), 4, 5000);
+        QTest::qWait(300);
+        QCOMPARE(captions(w), (QStringList{"a.yml", "b.yml", "c.yml", "d.yml"}));
+        QCOMPARE(w.StatusPanel[1]->text(), QStringLiteral("YML file count: 4"));
     }
 };
 
