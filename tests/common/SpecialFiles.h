@@ -91,6 +91,21 @@ private:
     std::thread m_thread;
 };
 
+// Whether this build's memory use is the program's own: the address sanitizer gives every
+// allocation red zones and holds freed memory back, so a bound that is a few times the input
+// measures the sanitizer there (a bound far above the input, as for a refused file, still holds).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool MemoryAsBuilt = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool MemoryAsBuilt = false;
+#else
+inline constexpr bool MemoryAsBuilt = true;
+#endif
+#else
+inline constexpr bool MemoryAsBuilt = true;
+#endif
+
 // The growth of this process's peak resident memory over a piece of work: the peak is set back
 // to the present size first (Linux's clear_refs), so that an earlier peak hides nothing. -1 when
 // the system does not tell.

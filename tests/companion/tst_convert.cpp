@@ -461,7 +461,8 @@ private slots:
             QCOMPARE(script.questions().size(), 4);
             QCOMPARE(script.questions().at(3).caption, QStringLiteral("Conversion complete"));
             QVERIFY(QFileInfo(target).size() > size / 2);
-            QVERIFY2(grown >= 0 && grown < 6 * size / 1024, qPrintable(QString::number(grown) + " KB more at the peak"));
+            if (specialfiles::MemoryAsBuilt)
+                QVERIFY2(grown >= 0 && grown < 6 * size / 1024, qPrintable(QString::number(grown) + " KB more at the peak"));
         }
     }
 
