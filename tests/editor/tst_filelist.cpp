@@ -556,7 +556,7 @@ private slots:
             QVERIFY(tab);
             tab->Memo1->append(QStringLiteral("# more\n"));
             script.answer(Answer::OK);
-            w->actSaveExecute();
+            w->actSaveAll->trigger();
             QCOMPARE(script.questions().size(), 1);
             QVERIFY2(script.questions().at(0).text.contains(
                          QStringLiteral("Cannot write file \"%1\": its name is not valid UTF-8; save it under another name")

@@ -268,9 +268,9 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder") << QStringLiteral("folder.yml") << QStringLiteral("it is a folder, not a file");
+        QTest::newRow("folder") << QStringLiteral("folder.yml") << QStringLiteral("It is a folder, not a file");
         QTest::newRow("dangling link") << QStringLiteral("dangling.yml")
-                                       << QStringLiteral("it is a link to a file that does not exist");
+                                       << QStringLiteral("It is a link to a file that does not exist");
     }
     void secondStartNoFile()
     {
