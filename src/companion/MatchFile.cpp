@@ -1,4 +1,5 @@
 #include "MatchFile.h"
+#include "FilePaths.h"
 
 #include "FileWriter.h"
 #include "ReadableFile.h"
@@ -282,7 +283,7 @@ TLoadCheck CheckLoadable(const QString &path)
     const QFileInfo info(path);
     if (info.isDir()) {
         check.readable = false;
-        check.problem = QStringLiteral("Cannot read \"%1\": it is a folder").arg(QDir::toNativeSeparators(path));
+        check.problem = QStringLiteral("Cannot read \"%1\": it is a folder").arg(FilePaths::displayPath(path));
         return check;
     }
     // A named pipe would hold the window until something writes to it, a file above the size
@@ -290,21 +291,21 @@ TLoadCheck CheckLoadable(const QString &path)
     QString why;
     if (!ReadableFile::open(f, path, &why)) {
         check.readable = false;
-        check.problem = QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), why);
+        check.problem = QStringLiteral("Cannot read \"%1\": %2").arg(FilePaths::displayPath(path), why);
         return check;
     }
     // A file that is no text shows so in its first bytes: the rest is not read.
     const QByteArray head = f.read(ReadableFile::HeadBytes);
     if (ReadableFile::headIsBinary(head)) {
         check.problem = QStringLiteral("\"%1\" is not a text file: it holds a NUL byte at offset %2")
-                            .arg(QDir::toNativeSeparators(path))
+                            .arg(FilePaths::displayPath(path))
                             .arg(head.indexOf('\0'));
         return check;
     }
     const QByteArray bytes = f.error() == QFileDevice::NoError ? head + f.readAll() : QByteArray();
     if (f.error() != QFileDevice::NoError) {
         check.readable = false;
-        check.problem = QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        check.problem = QStringLiteral("Cannot read \"%1\": %2").arg(FilePaths::displayPath(path), f.errorString());
         return check;
     }
     const QByteArrayView v(bytes);
@@ -314,14 +315,14 @@ TLoadCheck CheckLoadable(const QString &path)
         if (at >= 0)
             check.problem = QStringLiteral("\"%1\" is not valid UTF-16 (at offset %2): Matchdash does not load the file; "
                                            "open it in Matchsmith")
-                                .arg(QDir::toNativeSeparators(path))
+                                .arg(FilePaths::displayPath(path))
                                 .arg(at + 2);
         return check;
     }
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0) {
         check.problem = QStringLiteral("\"%1\" is not a text file: it holds a NUL byte at offset %2")
-                            .arg(QDir::toNativeSeparators(path))
+                            .arg(FilePaths::displayPath(path))
                             .arg(nul);
         return check;
     }
@@ -330,7 +331,7 @@ TLoadCheck CheckLoadable(const QString &path)
         check.problem = QStringLiteral("\"%1\" is not valid UTF-8 (byte 0x%2 at offset %3): Matchdash reads and writes "
                                        "UTF-8, and UTF-16 with a byte-order mark, so it does not load the file; "
                                        "open it in Matchsmith, which keeps its encoding")
-                            .arg(QDir::toNativeSeparators(path))
+                            .arg(FilePaths::displayPath(path))
                             .arg(uchar(bytes.at(at)), 2, 16, QLatin1Char('0'))
                             .arg(at);
     }

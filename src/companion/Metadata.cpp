@@ -1,4 +1,5 @@
 #include "Metadata.h"
+#include "FilePaths.h"
 
 #include "FileWriter.h"
 #include "ReadableFile.h"
@@ -66,23 +67,23 @@ QStringList ReadFiles(const QString &metaPath)
     if (!ReadableFile::openOwnFile(file, metaPath, MaxBytes, &why)) {
         if (why.isEmpty())
             return result; // no metadata file
-        throw InvalidMetadata(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(metaPath), why).toStdString());
+        throw InvalidMetadata(QStringLiteral("Cannot read %1: %2").arg(FilePaths::displayPath(metaPath), why).toStdString());
     }
     const QByteArray bytes = file.read(MaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw InvalidMetadata(QStringLiteral("Cannot read %1: %2")
-                                  .arg(QDir::toNativeSeparators(metaPath), file.errorString())
+                                  .arg(FilePaths::displayPath(metaPath), file.errorString())
                                   .toStdString());
     if (bytes.size() > MaxBytes) // grown since it was looked at
         throw InvalidMetadata(QStringLiteral("Cannot read %1: It is above the limit of %2")
-                                  .arg(QDir::toNativeSeparators(metaPath), ReadableFile::sizeText(MaxBytes))
+                                  .arg(FilePaths::displayPath(metaPath), ReadableFile::sizeText(MaxBytes))
                                   .toStdString());
     nlohmann::ordered_json doc;
     try {
         doc = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const nlohmann::json::exception &e) {
         throw InvalidMetadata(QStringLiteral("%1 is not valid JSON: %2")
-                                  .arg(QDir::toNativeSeparators(metaPath), QString::fromUtf8(e.what()))
+                                  .arg(FilePaths::displayPath(metaPath), QString::fromUtf8(e.what()))
                                   .toStdString());
     }
     if (!doc.is_object())

@@ -1,4 +1,5 @@
 #include "fmCvCsv.h"
+#include "FilePaths.h"
 #include "DialogFrame.h"
 
 #include "Glyphs.h"
@@ -44,7 +45,7 @@ QString CsvRefusal(const QString &path, QString *caption)
     QString why;
     if (!ReadableFile::readAll(path, &bytes, &why)) {
         *caption = QStringLiteral("File not read");
-        return QStringLiteral("This file could not be read:\r\n") + QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + why;
+        return QStringLiteral("This file could not be read:\r\n") + FilePaths::displayPath(path) + QStringLiteral("\r\n") + why;
     }
     // The lines from the start, as many as the header needs (the text as UTF-8, as a load reads it).
     qsizetype from = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;

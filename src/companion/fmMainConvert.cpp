@@ -1,6 +1,7 @@
 // The Convert menu: other text expanders' exports into match files, a Matchdash file as CSV, and
 // the converter settings and help.
 #include "fmMain.h"
+#include "FilePaths.h"
 
 #include "DesktopOpen.h"
 #include "Application.h"
@@ -100,7 +101,7 @@ void TfMain::RunConverter(int sourceId)
         return;
     }
     Dialogs::messageBox(QStringLiteral("Conversion complete"),
-                        QStringLiteral("Match file created:") + CRLF + QDir::toNativeSeparators(name)
+                        QStringLiteral("Match file created:") + CRLF + FilePaths::displayPath(name)
                             + (read->Note.isEmpty() ? QString() : CRLF + read->Note),
                         Dialogs::Kind::Information, Dialogs::Buttons::OK);
 }

@@ -519,7 +519,7 @@ void TfMain::SaveYamlDocument(const QString &path, bool addToMetadata)
     // The commands ask before they change the model; a change since then is asked about here.
     if (!ConfirmWriteLoaded(path))
         throw std::runtime_error(QStringLiteral("\"%1\" was not written: another program changed it")
-                                     .arg(QDir::toNativeSeparators(path))
+                                     .arg(FilePaths::displayPath(path))
                                      .toStdString());
     // The watch is stopped during the write and drops everything that happened meanwhile, so no
     // report of this write will come: the path is not recorded in FModifiedFiles, where it would

@@ -115,7 +115,7 @@ void TfMain::ReportInvalidMetadata(const QString &metaPath)
         reason = QString::fromUtf8(e.what());
     }
     Dialogs::messageBox(QStringLiteral("Metadata file error"),
-                        QStringLiteral("The file ") + QDir::toNativeSeparators(metaPath)
+                        QStringLiteral("The file ") + FilePaths::displayPath(metaPath)
                             + QStringLiteral(" cannot be read and is taken as an empty list.\r\n"
                                              "Files of this folder are shown as not written by Matchdash.\r\n\r\nError: ")
                             + reason,

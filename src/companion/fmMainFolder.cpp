@@ -585,7 +585,7 @@ bool TfMain::KeepEditsOfLostFile(const QString &caption, const QString &text, co
             continue; // the name dialog was cancelled: the question comes again
         if (QFileInfo(target).isDir()) {
             Dialogs::messageBox(QStringLiteral("Error saving"),
-                                QStringLiteral("Error saving: \"%1\" is a folder").arg(QDir::toNativeSeparators(target)),
+                                QStringLiteral("Error saving: \"%1\" is a folder").arg(FilePaths::displayPath(target)),
                                 Dialogs::Kind::Error, Dialogs::Buttons::OK);
             continue;
         }

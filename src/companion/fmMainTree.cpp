@@ -1071,7 +1071,7 @@ void TfMain::EditFileDone(int outcome)
         return;
     case TEditorHandOver::Outcome::NotOpened:
         error(QStringLiteral("File not opened"),
-              QStringLiteral("Matchsmith did not open the file:\r\n") + QDir::toNativeSeparators(FHandOver->Path()));
+              QStringLiteral("Matchsmith did not open the file:\r\n") + FilePaths::displayPath(FHandOver->Path()));
         return;
     case TEditorHandOver::Outcome::NotFound:
         error(QStringLiteral("Matchsmith not found"),
@@ -1093,7 +1093,7 @@ void TfMain::EditFileDone(int outcome)
     case TEditorHandOver::Outcome::NoAnswer:
         error(QStringLiteral("Matchsmith not available"),
               QStringLiteral("Matchsmith did not answer the hand-over of the file:\r\n")
-                  + QDir::toNativeSeparators(FHandOver->Path()));
+                  + FilePaths::displayPath(FHandOver->Path()));
         return;
     }
 }

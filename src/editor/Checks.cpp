@@ -108,7 +108,7 @@ int TDupTable::DuplicateCount() const {
 QStringList TDupTable::Report(const QString &folder, int validFiles, const QStringList &notRead) const {
   QStringList report;
   report << QStringLiteral("DUPLICATE TRIGGER REPORT");
-  report << QStringLiteral("Folder:\r\n%1").arg(QDir::toNativeSeparators(folder));
+  report << QStringLiteral("Folder:\r\n%1").arg(FilePaths::displayPath(folder));
   report << QStringLiteral("Number of valid match files: %1").arg(validFiles);
   report << QString();
   // The files of each text, in the order of the occurrences (a counting sort by text).
@@ -167,7 +167,7 @@ int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &er
       [&table](const QString &path) {
         const auto doc = TYamlDocument::LoadFromFile(path);
         // Added only once the whole file has loaded: a file counts entirely or not at all.
-        table.AddFile(QFileInfo(path).fileName(), doc->Root());
+        table.AddFile(FilePaths::displayName(QFileInfo(path).fileName()), doc->Root());
       },
       errors, notRead, notReadPaths);
 }
@@ -179,7 +179,7 @@ QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatch
   const int valid = DupChkFiles(paths, table, errors, notRead, &unread);
   // The report names its files without their folder, as the duplicates' lines do.
   for (QString &path : unread)
-    path = QFileInfo(path).fileName();
+    path = FilePaths::displayName(QFileInfo(path).fileName());
   return table.Report(folder, valid, unread);
 }
 

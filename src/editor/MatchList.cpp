@@ -1,4 +1,5 @@
 #include "MatchList.h"
+#include "FilePaths.h"
 
 #include "Checks.h"
 #include "YamlNode.h"
@@ -80,7 +81,7 @@ TMatchFileFailure MatchFileFailure(const QString &path, const std::exception &er
 
 void TMatchFileProblems::Add(TMatchFileFailure failure, const QString &path, const QString &message) {
   if (failure == TMatchFileFailure::NotFound)
-    NotFound << QDir::toNativeSeparators(path);
+    NotFound << FilePaths::displayPath(path);
   else
     NotRead << message;
 }

@@ -164,7 +164,7 @@ bool TooLarge(const QString &path, TMatchTree &tree)
   struct stat st;
   if (::stat(FilePaths::encodeName(path).constData(), &st) != 0 || st.st_size < MatchTreeSizeLimit)
     return false;
-  tree.LargeFiles << QDir::toNativeSeparators(path);
+  tree.LargeFiles << FilePaths::displayPath(path);
   return true;
 }
 

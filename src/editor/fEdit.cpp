@@ -30,7 +30,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 QString fileError(const QString &what, const QString &fileName, const QString &reason)
 {
-    return QStringLiteral("%1 \"%2\": %3").arg(what, QDir::toNativeSeparators(fileName), reason);
+    return QStringLiteral("%1 \"%2\": %3").arg(what, FilePaths::displayPath(fileName), reason);
 }
 
 // Bytes that decode to themselves: no byte-order mark and valid UTF-8 (the text of most files).
@@ -313,7 +313,7 @@ bool TfEdit::IsReadOnlyFile(const QString &fileName)
 bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
 {
     const QFileInfo info(FileName);
-    const QString name = info.fileName();
+    const QString name = FilePaths::displayName(info.fileName());
     bool overwriteReadOnly = false;
     if (info.exists()) {
         if (IsReadOnlyFile(FileName)) {

@@ -384,19 +384,22 @@ void TfMain::showEvent(QShowEvent *event)
     }
 }
 
-QString TfMain::CommandLineFileProblem(const QString &path)
+QString TfMain::CommandLineFileReason(const QString &path)
 {
     const QFileInfo fi(path);
-    const QString name = QDir::toNativeSeparators(path);
     if (fi.isDir())
-        return QStringLiteral("Cannot open \"%1\": it is a folder, not a file").arg(name);
+        return QStringLiteral("It is a folder, not a file");
     if (fi.isSymLink() && !fi.exists())
-        return QStringLiteral("Cannot open \"%1\": it is a link to a file that does not exist").arg(name);
-    if (QString why = ReadableFile::textRefusal(path); !why.isEmpty()) {
-        why[0] = why.at(0).toLower();
-        return QStringLiteral("Cannot open \"%1\": %2").arg(name, why);
-    }
-    return QString();
+        return QStringLiteral("It is a link to a file that does not exist");
+    return ReadableFile::textRefusal(path);
+}
+
+QString TfMain::CommandLineFileProblem(const QString &path)
+{
+    // In the words of the open itself.
+    const QString why = CommandLineFileReason(path);
+    return why.isEmpty() ? QString()
+                         : QStringLiteral("Cannot open file \"%1\": %2").arg(FilePaths::displayPath(path), why);
 }
 
 void TfMain::FormShow()

@@ -98,6 +98,8 @@ public:
     // Why a path given on the command line cannot be opened as a file (a
     // folder, a link to nothing); "" when it can be tried.
     static QString CommandLineFileProblem(const QString &path);
+    // Its reason alone ("" when the file may be opened).
+    static QString CommandLineFileReason(const QString &path);
     TfEdit *CreateFrame();
     TfEdit *AFrame() const;
     void SetAFrame(TfEdit *frame);

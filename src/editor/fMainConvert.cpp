@@ -1,5 +1,6 @@
 // The Convert menu: other text expanders' exports into match text.
 #include "fMain.h"
+#include "FilePaths.h"
 
 #include "DesktopOpen.h"
 #include "Application.h"
@@ -95,7 +96,7 @@ void TfMain::RunConverter(int sourceId)
         // What the importer left out is said, not dropped silently.
         if (!read->Note.isEmpty())
             Dialogs::messageBox(QStringLiteral("Conversion complete"),
-                                QStringLiteral("Converted from file:") + CRLF + QDir::toNativeSeparators(sourcePath)
+                                QStringLiteral("Converted from file:") + CRLF + FilePaths::displayPath(sourcePath)
                                     + CRLF + read->Note,
                                 Dialogs::Kind::Information, Dialogs::Buttons::OK);
         return;
@@ -117,11 +118,11 @@ void TfMain::RunConverter(int sourceId)
         return;
     const QString error = writeMatchFile(name, ConvertedResultBytes(result));
     if (!error.isEmpty()) {
-        Application::showError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(name), error));
+        Application::showError(QStringLiteral("Cannot create file \"%1\". %2").arg(FilePaths::displayPath(name), error));
         return;
     }
     Dialogs::messageBox(QStringLiteral("Conversion complete"),
-                        QStringLiteral("Match file created:") + CRLF + QDir::toNativeSeparators(name)
+                        QStringLiteral("Match file created:") + CRLF + FilePaths::displayPath(name)
                             + (read->Note.isEmpty() ? QString() : CRLF + read->Note),
                         Dialogs::Kind::Information, Dialogs::Buttons::OK);
 }

@@ -77,7 +77,7 @@ bool TfMain::UTF8FileBOM(const QString &fileName)
     QFile f;
     QString why;
     if (!ReadableFile::open(f, fileName, &why))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(fileName), why).toStdString());
+        throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(FilePaths::displayPath(fileName), why).toStdString());
     return f.read(3) == QByteArray("\xEF\xBB\xBF");
 }
 
@@ -436,7 +436,7 @@ bool TfMain::SaveFrame(TfEdit *frame, bool asNew)
         bool confirmed = false;
         if (!holders.isEmpty() && !frame->IsTheFile(name)) {
             if (QFileInfo::exists(name)) {
-                const QString shortName = QFileInfo(name).fileName();
+                const QString shortName = FilePaths::displayName(QFileInfo(name).fileName());
                 const QString text = TfEdit::IsReadOnlyFile(name)
                                          ? QStringLiteral("Do you want to overwrite read only file ") + shortName
                                                + QLatin1Char('?')

@@ -499,7 +499,7 @@ void TfMain::miImpFileClick(QAction *item)
         return;
     const QString path = item->data().toString();
     if (!QFileInfo(path).isFile()) {
-        fail(QStringLiteral("Imported file not found"), QStringLiteral("File not found at:\r\n") + QDir::toNativeSeparators(path));
+        fail(QStringLiteral("Imported file not found"), QStringLiteral("File not found at:\r\n") + FilePaths::displayPath(path));
         return;
     }
     OpenFile(path);

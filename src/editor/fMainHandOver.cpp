@@ -255,7 +255,7 @@ qint32 TfMain::SecondStart(const QStringList &args)
                 showError(QStringLiteral("Matchsmith"), problem);
             else
                 showError(QStringLiteral("File not found"),
-                          QStringLiteral("The file to open was not found:\r\n") + QDir::toNativeSeparators(file));
+                          QStringLiteral("The file to open was not found:\r\n") + FilePaths::displayPath(file));
         }, Qt::QueuedConnection);
         return 0;
     }

@@ -108,7 +108,7 @@ void TfMain::miActivBakClick()
         // The files are read and the archive written off the window, with Cancel.
         outcome = FolderBackup::Run(this, zipper,
                                     {{QStringLiteral("*.yml")}, {},
-                                     QStringLiteral("YML file backup from ") + QDir::toNativeSeparators(ActiveFlr)
+                                     QStringLiteral("YML file backup from ") + FilePaths::displayPath(ActiveFlr)
                                          + QStringLiteral(" - created with Matchsmith on ") + dateText(now)
                                          + QStringLiteral(" at ") + timeText(now)});
     } catch (const ZipError &e) {
@@ -122,7 +122,7 @@ void TfMain::miActivBakClick()
     if (!QFileInfo(archive).isFile()) {
         const QString notes = FolderBackup::ReportText(zipper.report());
         showError(QStringLiteral("Backup not created"),
-                  QStringLiteral("No YML files found in ") + QDir::toNativeSeparators(ActiveFlr) + CRLF
+                  QStringLiteral("No YML files found in ") + FilePaths::displayPath(ActiveFlr) + CRLF
                       + QStringLiteral("No backup file was written") + (notes.isEmpty() ? QString() : CRLF + CRLF + notes));
         return;
     }
@@ -138,7 +138,7 @@ QString TfMain::ActiveFolderFileList(bool subfolders, bool placeholderRows) cons
     QString text = QStringLiteral("List generated on:") + CRLF + dateText(now) + QStringLiteral(" at ") + timeText(now)
                    + CRLF;
     text += (subfolders ? QStringLiteral("Active folder plus subfolders from:") : QStringLiteral("Active folder:"))
-            + CRLF + QDir::toNativeSeparators(ActiveFlr) + CRLF + QStringLiteral("YML files in folder:") + CRLF;
+            + CRLF + FilePaths::displayPath(ActiveFlr) + CRLF + QStringLiteral("YML files in folder:") + CRLF;
     QString list;
     if (!subfolders) {
         // The rows as the list shows them (placeholder rows carry the UserRole flag).
@@ -300,7 +300,7 @@ void TfMain::TBtnLogClick()
         if (!read) {
             TBtnLogTag = 0;
             showError(QStringLiteral("Log not read"), QStringLiteral("Cannot read Espanso log \"%1\": %2")
-                                                          .arg(QDir::toNativeSeparators(path), why));
+                                                          .arg(FilePaths::displayPath(path), why));
             return;
         }
     }

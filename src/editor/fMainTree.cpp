@@ -2,6 +2,7 @@
 // search box and sorting, the cookbook groups, and the error pane above the editor tabs.
 #include "fMain.h"
 
+#include "FilePaths.h"
 #include "SyntaxMemo.h"
 #include "SyntaxTreeView.h"
 #include "YamlNode.h"
@@ -152,7 +153,7 @@ void TfMain::ErrorPaneFileSaved(const QString &path)
 {
     if (TBError->isHidden() || path.isEmpty())
         return;
-    const QString named = QDir::toNativeSeparators(path);
+    const QString named = FilePaths::displayPath(path);
     const QStringList entries = SplitYamlErrorText(FErrorPaneText);
     QStringList kept;
     for (const QString &entry : entries)

@@ -2,6 +2,7 @@
 
 #include "Checks.h"
 #include "Dialogs.h"
+#include "FilePaths.h"
 #include "Glyphs.h"
 #include "SyntaxMemo.h"
 #include "Themes.h"
@@ -79,11 +80,11 @@ void TfYmlChk::YmlChk() {
   for (const QString &path : YmlFilesIn(FActiveFlr)) {
     const qsizetype unreadBefore = notRead.NotRead.size();
     if (YmlChkFiles({path}, errors, &notRead) == 0 && errors.Count() > failed.size())
-      failed << QFileInfo(path).fileName();
+      failed << FilePaths::displayName(QFileInfo(path).fileName());
     if (notRead.NotRead.size() > unreadBefore)
-      unreadNames << QFileInfo(path).fileName();
+      unreadNames << FilePaths::displayName(QFileInfo(path).fileName());
   }
-  const QString folder = QDir::toNativeSeparators(FActiveFlr);
+  const QString folder = FilePaths::displayPath(FActiveFlr);
   const int unread = int(notRead.NotRead.size());
   // Files that could not be read were not checked: the text says so after its finding, and
   // names them, so that the report keeps them after the box is gone.

@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 #include "fError.h"
 #include "fMain.h"
+#include "FilePaths.h"
 
 #include <QScreen>
 #include <QFileInfo>
@@ -33,7 +34,15 @@ int HandOverCommandLine(const SingleInstance &guard, QStringList args)
         return 1;
     }
     if (reply != 1) {
-        std::fprintf(stderr, "Matchsmith: the running Matchsmith could not open %s\n", qPrintable(args.at(0)));
+        // The running one told the user why in its box; the terminal is told the same reason.
+        const QString problem = fem ? QString() : TfMain::CommandLineFileReason(args.at(0));
+        if (problem.isEmpty())
+            std::fprintf(stderr, "Matchsmith: the running Matchsmith could not open %s\n",
+                         FilePaths::displayPath(args.at(0)).toLocal8Bit().constData());
+        else
+            std::fprintf(stderr, "Matchsmith: the running Matchsmith could not open %s: %s\n",
+                         FilePaths::displayPath(args.at(0)).toLocal8Bit().constData(),
+                         problem.toLocal8Bit().constData());
         return 1;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -307,6 +308,19 @@ QString layoutMessagePaths(const QString &text, const QFontMetrics &fm, int usua
     // The width the lines are broken to: the usual one, or as wide as the widest path with what
     // is written against it (up to maxWidth), so that it stays on one line.
     int width = std::max(1, std::min(usualWidth, maxWidth));
+    // In a text without a path, a word wider than the usual width (a long file name) is laid out
+    // as a path is: the box would cut it.
+    if (std::none_of(lines.cbegin(), lines.cend(), [](const Line &l) { return l.mask.contains(true); }))
+        for (Line &l : lines)
+            for (qsizetype i = 0; i < l.text.size();) {
+                qsizetype end = i;
+                while (end < l.text.size() && !isBlank(l.text.at(end)))
+                    ++end;
+                if (end > i && fm.horizontalAdvance(l.text.mid(i, end - i)) > width)
+                    for (qsizetype k = i; k < end; ++k)
+                        l.mask[k] = true;
+                i = end + 1;
+            }
     bool anyPath = false;
     for (const Line &l : std::as_const(lines)) {
         for (qsizetype i = 0; i < l.text.size(); ++i) {
@@ -362,7 +376,7 @@ void keepPathsWhole(QMessageBox &box)
 {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     // (A text in HTML lays itself out.)
-    if (!label || label->text().indexOf(QLatin1Char('/')) < 0 || box.textFormat() == Qt::RichText
+    if (!label || box.textFormat() == Qt::RichText
         || (box.textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
         return;
     const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();

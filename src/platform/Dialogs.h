@@ -66,7 +66,8 @@ QString answerName(Answer a);
 // line is broken inside too (the box wraps such lines itself, at their blanks). Nothing else is
 // dropped, nothing added but line breaks. A path is a text that begins with "/" at the start of a
 // line (it runs to the line's end), after a quote (to the closing quote) or after a blank or
-// bracket (to the next blank). A text without a path is returned as it is. *widest is set to the
+// bracket (to the next blank). In a text without a path, a word wider than usualWidth (a long file
+// name) counts as one; a text without either is returned as it is. *widest is set to the
 // width of the widest line that holds a path (0 when there is none).
 QString layoutMessagePaths(const QString &text, const QFontMetrics &fm, int usualWidth, int maxWidth, int *widest);
 

@@ -179,6 +179,11 @@ QString displayName(const QString &path)
     return out;
 }
 
+QString displayPath(const QString &path)
+{
+    return QDir::toNativeSeparators(displayName(path));
+}
+
 QStringList entryNames(const QString &folder)
 {
     QStringList names;

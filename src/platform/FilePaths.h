@@ -42,6 +42,8 @@ QByteArray encodeName(const QString &path);
 bool hasRawBytes(const QString &path);
 // The path as the user is shown it: U+FFFD for each byte that is not UTF-8.
 QString displayName(const QString &path);
+// The path as every message names it: displayName() with the platform's separators.
+QString displayPath(const QString &path);
 // The names of the entries of folder ("." and ".." left out) as decodeName() gives them, in the
 // order the system lists them; empty when the folder cannot be listed.
 QStringList entryNames(const QString &folder);

@@ -21,7 +21,7 @@
 // (The path is quoted: it may hold blanks, and a message box keeps a quoted path whole.)
 TFileWriteError::TFileWriteError(const QString &path, const QString &reason)
     : std::runtime_error(QStringLiteral("Cannot write \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(path), reason).toStdString()),
+                             .arg(FilePaths::displayPath(path), reason).toStdString()),
       m_path(path), m_reason(reason)
 {
 }

@@ -1,4 +1,5 @@
 #include "FolderBackup.h"
+#include "FilePaths.h"
 
 #include "BackgroundTask.h"
 #include "Dialogs.h"
@@ -65,7 +66,7 @@ QString ReportText(const TZipReport &report)
     if (!report.PassedOver.isEmpty()) {
         QStringList lines;
         for (const TZipReport::TPassedOver &p : report.PassedOver)
-            lines << QDir::toNativeSeparators(p.Name) + QStringLiteral(": ") + p.Reason;
+            lines << FilePaths::displayPath(p.Name) + QStringLiteral(": ") + p.Reason;
         sections << section(report.PassedOver.size() == 1
                                 ? QStringLiteral("1 file is not in the backup:")
                                 : QStringLiteral("%1 files are not in the backup:").arg(report.PassedOver.size()),

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "BackgroundTask.h"
 #include "Dialogs.h"
+#include "FilePaths.h"
 #include "ReadableFile.h"
 
 #include <QDir>
@@ -73,8 +74,8 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
             return std::nullopt;
         if (!work->Problem.isEmpty()) {
             const bool gone = !QFileInfo::exists(sourcePath) && !QFileInfo(sourcePath).isSymLink();
-            Application::showError(QStringLiteral("Cannot open file \"%1\". %2")
-                                       .arg(QDir::toNativeSeparators(sourcePath),
+            Application::showError(QStringLiteral("Cannot open file \"%1\": %2")
+                                       .arg(FilePaths::displayPath(sourcePath),
                                             gone ? QStringLiteral("File does not exist") : work->Problem));
             return std::nullopt;
         }

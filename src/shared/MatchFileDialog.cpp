@@ -1,5 +1,6 @@
 // The frame of the one-file dialogs; see the header.
 #include "MatchFileDialog.h"
+#include "FilePaths.h"
 
 #include "Application.h"
 #include "CsvExport.h"
@@ -131,7 +132,7 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
     Application::showError(QString::fromUtf8(e.what()));
     return QString();
   } catch (const std::exception &e) {
-    ReportLoadError(QDir::toNativeSeparators(file), QString::fromUtf8(e.what()));
+    ReportLoadError(FilePaths::displayPath(file), QString::fromUtf8(e.what()));
     return QString();
   }
   hide();

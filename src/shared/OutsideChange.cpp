@@ -1,4 +1,5 @@
 #include "OutsideChange.h"
+#include "FilePaths.h"
 
 #include "Dialogs.h"
 
@@ -26,7 +27,7 @@ bool ConfirmWrite(const QString &path, const FileWriter::TDiskState *known)
     const QString caption = Difference(path, known);
     if (caption.isEmpty())
         return true;
-    const QString name = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString name = FilePaths::displayPath(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     QString text;
     if (caption == QLatin1String("Folder changed"))
         text = name + QStringLiteral("\r\nis no longer in the folder it was read from: that folder was removed or "

@@ -1,6 +1,7 @@
 #include "fError.h"
 
 #include "DesktopOpen.h"
+#include "FilePaths.h"
 #include "Glyphs.h"
 
 #include <QApplication>
@@ -213,7 +214,7 @@ QString YamlErrorHeadingText(TYamlErrorHeading heading) {
 }
 
 QString YamlErrorEntry(TYamlErrorHeading heading, const QString &path, const QString &message, bool severalFiles) {
-  QStringList lines{YamlErrorHeadingText(heading), path, QStringLiteral("Error message with line and column number:"),
+  QStringList lines{YamlErrorHeadingText(heading), FilePaths::displayName(path), QStringLiteral("Error message with line and column number:"),
                     message};
   if (severalFiles)
     lines << QStringLiteral("---");

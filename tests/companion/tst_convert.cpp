@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(script.questions().size(), 3);
         const Dialogs::Question &box = script.questions().at(2);
         QCOMPARE(box.kind, Dialogs::Kind::Error);
-        QCOMPARE(box.text, QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
+        QCOMPARE(box.text, QStringLiteral("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
         QCOMPARE(QDir(env.matchFolder).entryList({QStringLiteral("*.yml")}, QDir::Files), QStringList());
     }
 

@@ -565,7 +565,7 @@ private slots:
         QCOMPARE(script.questions().size(), 3);
         const Dialogs::Question &box = script.questions().at(2);
         QCOMPARE(box.kind, Dialogs::Kind::Error);
-        QCOMPARE(box.text, QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(src), reason));
+        QCOMPARE(box.text, QStringLiteral("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(src), reason));
         QCOMPARE(w->FrameCount(), 0);
         QCOMPARE(workFiles(), QStringList());
     }

@@ -2,6 +2,8 @@
 // tests/fixtures/checks.
 #include "CheckTestUtil.h"
 #include "Dialogs.h"
+#include "FilePaths.h"
+#include "../common/RawNames.h"
 #include "fDupChk.h"
 #include "fError.h"
 
@@ -233,6 +235,44 @@ private slots:
     QVERIFY(dlg.PopError->isHidden());
     QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
     QVERIFY(!dlg.BtnChk->isEnabled());
+  }
+
+  // A name that is not UTF-8 is shown with U+FFFD in place of its bytes, as the file list shows
+  // it; a file holding a NUL byte is a file not read, named in the box with the reason and in the
+  // report's summary.
+  void namesAndNulFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8") << QByteArray("plain");
+    for (const QByteArray &b : rawnames::byteSequences())
+      QTest::newRow(b.toHex().constData()) << b;
+  }
+  void namesAndNulFiles() {
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray match("matches:\n  - trigger: \":same\"\n    replace: \"x\"\n");
+    QVERIFY(rawnames::writeFile(folder + "/a" + bytes + ".yml", match));
+    QVERIFY(rawnames::writeFile(folder + "/b" + bytes + ".yml", match));
+    QVERIFY(rawnames::writeFile(folder + "/nul" + bytes + ".yml", QByteArray("a: b\n\0c: d\n", 11)));
+    const QString shown = FilePaths::displayName(FilePaths::decodeName(bytes));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    TfDupChk dlg(dir.path());
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(script.questions().size(), 1);
+    QCOMPARE(script.questions().at(0).caption, QStringLiteral("File not read"));
+    QCOMPARE(script.questions().at(0).text, QStringLiteral("This file could not be read:\r\nCannot open file \"") +
+                                                dir.path() + QStringLiteral("/nul") + shown +
+                                                QStringLiteral(".yml\": It holds a NUL byte, so it is not a text file"));
+    const QString report = dlg.ReportText();
+    QVERIFY2(report.contains(QStringLiteral("Number of valid match files: 2\r\n")), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("Trigger \":same\" appears in:\r\n  \u2022 a") + shown +
+                             QStringLiteral(".yml\r\n  \u2022 b") + shown + QStringLiteral(".yml\r\n")),
+             qPrintable(report));
+    QVERIFY2(report.endsWith(QStringLiteral("Files not read: 1\r\n  \u2022 nul") + shown + QStringLiteral(".yml\r\n")),
+             qPrintable(report));
+    QVERIFY(dlg.PopError->isHidden());
   }
 
   // The entry point the main window calls shows the dialog modally on the folder it is given.

@@ -9,6 +9,7 @@
 #include "FindReplace.h"
 #include "FindFile.h"
 #include "FilePaths.h"
+#include "ReadableFile.h"
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 
@@ -497,7 +498,7 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QByteArray>("bytes");
         for (const QByteArray &b : rawnames::byteSequences())
-            for (const char *c : {"disable", "enable", "delete", "rename", "copy list", "tab and recent"})
+            for (const char *c : {"disable", "enable", "delete", "rename", "copy list", "tab and recent", "save"})
                 QTest::newRow(QByteArray(c) + ", " + b.toPercentEncoding()) << QString::fromLatin1(c) << b;
     }
     void rawByteNameCommands()
@@ -548,6 +549,23 @@ private slots:
             w->iFileListClick();
             QVERIFY2(QApplication::clipboard()->text().split(QStringLiteral("\r\n")).contains(env->work(shown)),
                      qPrintable(QApplication::clipboard()->text()));
+        } else if (command == QLatin1String("save")) {
+            // Qt's file classes cannot write such a name: the save is refused, naming the file
+            // as the tab does.
+            TfEdit *tab = w->OpenFile(env->work(name));
+            QVERIFY(tab);
+            tab->Memo1->append(QStringLiteral("# more\n"));
+            script.answer(Answer::OK);
+            w->actSaveAll->trigger();
+            QCOMPARE(script.questions().size(), 1);
+            QVERIFY2(script.questions().at(0).text.contains(
+                         QStringLiteral("Cannot write file \"%1\": its name is not valid UTF-8; save it under another name")
+                             .arg(env->work(shown))),
+                     qPrintable(script.questions().at(0).text));
+            QVERIFY(!script.questions().at(0).text.contains(QLatin1Char('?')));
+            QByteArray kept;
+            QVERIFY(ReadableFile::readAll(env->work(name), &kept));
+            QCOMPARE(kept, text);
         } else {
             TfEdit *tab = w->OpenFile(env->work(name));
             QVERIFY(tab);

@@ -268,9 +268,9 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder") << QStringLiteral("folder.yml") << QStringLiteral("it is a folder, not a file");
+        QTest::newRow("folder") << QStringLiteral("folder.yml") << QStringLiteral("It is a folder, not a file");
         QTest::newRow("dangling link") << QStringLiteral("dangling.yml")
-                                       << QStringLiteral("it is a link to a file that does not exist");
+                                       << QStringLiteral("It is a link to a file that does not exist");
     }
     void secondStartNoFile()
     {
@@ -435,6 +435,46 @@ private slots:
         QCOMPARE(second.exitCode(), 1); // not taken: said so by the exit code
         // The running window says so too (its message box keeps it from being ready).
         QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 0, 10000);
+    }
+
+    // A second start with a file the running window refuses: the terminal is told why, in the
+    // words of the running window's box.
+    void secondStartWithRefusedFile_data()
+    {
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("NUL byte") << "nul" << "It holds a NUL byte, so it is not a text file";
+        QTest::newRow("folder") << "folder" << "It is a folder, not a file";
+    }
+    void secondStartWithRefusedFile()
+    {
+        QFETCH(QString, make);
+        QFETCH(QString, reason);
+        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
+        QDir().mkpath(env->path(QStringLiteral("bin")));
+        QFile::remove(exe);
+        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
+        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString path = env->work(make + QStringLiteral(".yml"));
+        if (make == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else
+            EditorTestEnv::writeFile(path, QByteArray("a: b\n\0c: d\n", 11));
+        const QString server = SingleInstance::defaultServerName();
+        QProcess first;
+        first.start(exe, {});
+        QVERIFY(first.waitForStarted(10000));
+        const auto stop = qScopeGuard([&first] {
+            first.kill();
+            first.waitForFinished();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        QProcess second;
+        second.start(exe, {path});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
+                 QStringLiteral("Matchsmith: the running Matchsmith could not open %1: %2\n").arg(path, reason));
     }
 };
 

@@ -192,9 +192,8 @@ private slots:
             QVERIFY(specialfiles::makeSparse(path, make.toLongLong()));
         }
         const QString message = QStringLiteral("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
-        QString lower = reason;
-        lower[0] = lower.at(0).toLower();
-        const QString boxText = QStringLiteral("Cannot open \"%1\": %2").arg(QDir::toNativeSeparators(path), lower);
+        // A start names the refusal in the words of the open.
+        const QString boxText = message;
 
         DialogScript script;
         const specialfiles::PeakGrowth peak;
@@ -318,8 +317,8 @@ private slots:
     {
         QTest::addColumn<QString>("make");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder") << "folder" << QStringLiteral("it is a folder, not a file");
-        QTest::newRow("dangling link") << "link" << QStringLiteral("it is a link to a file that does not exist");
+        QTest::newRow("folder") << "folder" << QStringLiteral("It is a folder, not a file");
+        QTest::newRow("dangling link") << "link" << QStringLiteral("It is a link to a file that does not exist");
     }
     void commandLine()
     {
@@ -338,7 +337,7 @@ private slots:
         QTRY_COMPARE(script.questions().size(), 1);
         const Dialogs::Question q = script.questions().at(0);
         QCOMPARE(q.caption, QStringLiteral("Matchsmith"));
-        QCOMPARE(q.text, QStringLiteral("Cannot open \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+        QCOMPARE(q.text, QStringLiteral("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
         QCOMPARE(q.kind, Dialogs::Kind::Warning);
         QCOMPARE(win->FrameCount(), 0);
     }

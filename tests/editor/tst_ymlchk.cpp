@@ -2,6 +2,8 @@
 #include "CheckTestUtil.h"
 #include "Checks.h"
 #include "Dialogs.h"
+#include "FilePaths.h"
+#include "../common/RawNames.h"
 #include "SyntaxMemo.h"
 #include "fError.h"
 #include "fYmlChk.h"
@@ -197,6 +199,48 @@ private slots:
       QCOMPARE(notRead.NotRead.size(), 1);
       QVERIFY2(notRead.NotRead.at(0).startsWith(reason.arg(path)), qPrintable(notRead.NotRead.at(0)));
     }
+  }
+
+  // A name that is not UTF-8 is shown with U+FFFD in place of its bytes, as the file list shows
+  // it, in the report, the viewer and the box; a file holding a NUL byte is a file not read,
+  // with the reason, never a parser error.
+  void namesAndNulFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8") << QByteArray("plain");
+    for (const QByteArray &b : rawnames::byteSequences())
+      QTest::newRow(b.toHex().constData()) << b;
+  }
+  void namesAndNulFiles() {
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QFile bad(Fixture(QStringLiteral("onebad/bad.yml")));
+    QVERIFY(bad.open(QIODevice::ReadOnly));
+    QVERIFY(rawnames::writeFile(folder + "/bad" + bytes + ".yml", bad.readAll()));
+    QVERIFY(rawnames::writeFile(folder + "/nul" + bytes + ".yml", QByteArray("a: b\n\0c: d\n", 11)));
+    const QString shown = FilePaths::displayName(FilePaths::decodeName(bytes));
+    QVERIFY(!shown.contains(QLatin1Char('?')));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::OK);
+    TfYmlChk dlg(dir.path());
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QCOMPARE(script.questions().size(), 1);
+    const Dialogs::Question q = script.questions().at(0);
+    QCOMPARE(q.caption, QStringLiteral("File not read"));
+    QCOMPARE(q.text, QStringLiteral("This file could not be read:\r\nCannot open file \"") + dir.path() +
+                         QStringLiteral("/nul") + shown +
+                         QStringLiteral(".yml\": It holds a NUL byte, so it is not a text file"));
+    QCOMPARE(dlg.MemoChk->text(), QStringLiteral("YAML parser error in match file:\nbad") + shown +
+                                      QStringLiteral(".yml\n\nin folder:\n") + dir.path() +
+                                      QStringLiteral("\n\n1 match file could not be read:\nnul") + shown +
+                                      QStringLiteral(".yml"));
+    QCOMPARE(dlg.StatusBar->currentMessage(), QStringLiteral("Parser error in one match file"));
+    QVERIFY2(FViewer->ErrorText().contains(QStringLiteral("\r\n") + dir.path() + QStringLiteral("/bad") + shown +
+                                           QStringLiteral(".yml\r\n")),
+             qPrintable(FViewer->ErrorText()));
+    QVERIFY(!FViewer->ErrorText().contains(QStringLiteral("nul")));
+    FViewer->hide();
   }
 
   void emptyFolder() {

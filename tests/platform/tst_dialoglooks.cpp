@@ -150,9 +150,13 @@ private slots:
             << "one two three four\n/tmp/folder/\nfile.yml\r\nfour" << "/tmp/folder/";
         QTest::newRow("a word wider than the widest line, beside a path: broken inside")
             << "zzzzzzzzzzzz zz\n/a/b" << "zzzzzz" << "zzzzzz" << "zzzzzz\nzzzzzz zz\n/a/b" << "/a/b";
-        QTest::newRow("no path") << "a b c d e f" << "a" << "a" << "a b c d e f" << "";
-        QTest::newRow("and/or is no path") << "this and/or that" << "t" << "t" << "this and/or that" << "";
-        QTest::newRow("no path, a long word") << "zzzzzzzzzzzz" << "z" << "z" << "zzzzzzzzzzzz" << "";
+        QTest::newRow("no path") << "a b c d e f" << "a b" << "a b" << "a b c d e f" << "";
+        QTest::newRow("and/or is no path") << "this and/or that" << "and/or" << "and/or" << "this and/or that" << "";
+        QTest::newRow("no path, a word wider than the box: laid out as a path, broken inside")
+            << "zzzzzzzzzzzz" << "zzzzz" << "zzzzz" << "zzzzz\nzzzzz\nzz" << "zzzzz";
+        QTest::newRow("no path, a name wider than the box: on lines of its own, as wide as it needs")
+            << "Do you overwrite zzzzzzzzzzzz?" << "Do you" << "zzzzzzzzzzzzzz" << "Do you\noverwrite\nzzzzzzzzzzzz?"
+            << "zzzzzzzzzzzz?";
     }
     void pathLayout()
     {
@@ -181,6 +185,8 @@ private slots:
         // (a folder named with 144 letters)
         const QString deep = QStringLiteral("/home/someone/") + QString(144, QLatin1Char('m')) + QStringLiteral("/AutoHotKey.yml");
         const QString blanks = QStringLiteral("/home/someone/My Espanso Matches/personal base.yml");
+        // (the longest name a file can have: 255 bytes)
+        const QString longest = QString(251, QLatin1Char('n')) + QStringLiteral(".yml");
         const QString blanksDeep = QStringLiteral("/home/someone/My Espanso Matches/some more folders/with long names in "
                                                   "them/and yet another folder here/personal base.yml");
         const QString note = QStringLiteral("\r\n3 hotstrings were not converted:\r\n  1 with hotstring options (such as :*:)"
@@ -224,6 +230,9 @@ private slots:
              "UTF-16 with a byte-order mark, so it does not load the file; open it in Matchsmith, which keeps its "
              "encoding",
              deep},
+            {"confirm overwrite of a read-only file of the longest name",
+             "Do you want to overwrite read only file " + longest + "?", longest},
+            {"confirm overwrite of a file of the longest name", "Do you want to overwrite " + longest + "?", longest},
         };
         for (const auto &[kind, theme] : {std::pair{"light", 16}, std::pair{"dark", 17}})
             for (const Case &c : cases)

@@ -1,5 +1,6 @@
 #include "YamlNode.h"
 
+#include "FilePaths.h"
 #include "ReadableFile.h"
 
 #include <QFile>
@@ -809,10 +810,13 @@ QByteArray TYamlDocument::ReadFile(const QString &fileName) {
   QFile file;
   QString why;
   if (!ReadableFile::open(file, fileName, &why))
-    throw EYamlError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, why));
+    throw EYamlError(QStringLiteral("Cannot open file \"%1\": %2").arg(FilePaths::displayPath(fileName), why));
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    throw EYamlError(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
+    throw EYamlError(QStringLiteral("Cannot read file \"%1\": %2").arg(FilePaths::displayPath(fileName), file.errorString()));
+  // A file that is no text is refused as every other file not read, never parsed.
+  if (ReadableFile::headIsBinary(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), ReadableFile::HeadBytes))))
+    throw EYamlError(QStringLiteral("Cannot open file \"%1\": %2").arg(FilePaths::displayPath(fileName), ReadableFile::notTextReason()));
   return bytes;
 }
 
