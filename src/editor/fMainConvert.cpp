@@ -80,7 +80,7 @@ void TfMain::RunConverter(int sourceId)
     const QString startFolder = ActiveFlr;
 
     const bool toTab = info.Delivery == TConvertDelivery::NewTab;
-    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, IniPath(), startFolder, this, toTab);
+    std::optional<TConvertInput> read = AskAndReadConvertSource(source, IniPath(), startFolder, this, toTab);
     if (!read)
         return;
     const QString sourcePath = read->Path;
@@ -93,6 +93,7 @@ void TfMain::RunConverter(int sourceId)
         // Handed over as an opened file is: a large result unwrapped and, very large, plain, so
         // the memo does not lay out every line before the window paints again.
         frame->SetToolText(read->TabText);
+        read->TabText = QByteArray(); // the memo holds its own copy
         frame->Memo1->setCursorPosition(0, 0);
         // What the importer left out is said, not dropped silently.
         if (!read->Note.isEmpty())
