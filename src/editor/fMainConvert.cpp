@@ -80,19 +80,22 @@ void TfMain::RunConverter(int sourceId)
     const TConvertSourceInfo &info = ConvertSourceInfo(source);
     const QString startFolder = ActiveFlr;
 
-    const std::optional<TConvertInput> read = AskAndReadConvertSource(source, IniPath(), startFolder, this);
+    const bool toTab = info.Delivery == TConvertDelivery::NewTab;
+    std::optional<TConvertInput> read = AskAndReadConvertSource(source, IniPath(), startFolder, this, toTab);
     if (!read)
         return;
     const QString sourcePath = read->Path;
     const QStringList &result = read->Entries;
 
-    if (info.Delivery == TConvertDelivery::NewTab) {
+    if (toTab) {
         TfEdit *frame = actNewFileExecute();
         if (!frame)
             return; // the tab limit said why
-        SyntaxMemo *memo = CurrentEditor() ? CurrentEditor() : frame->Memo1;
-        memo->setText(ConvertedHeader(result, sourcePath) + ConvertedResultText(result));
-        memo->setCursorPosition(0, 0);
+        // Handed over as an opened file is: a large result unwrapped and, very large, plain, so
+        // the memo does not lay out every line before the window paints again.
+        frame->SetToolText(read->TabText);
+        read->TabText = QByteArray(); // the memo holds its own copy
+        frame->Memo1->setCursorPosition(0, 0);
         // What the importer left out is said, not dropped silently.
         if (!read->Note.isEmpty())
             Dialogs::messageBox(QStringLiteral("Conversion complete"),

@@ -22,6 +22,7 @@ struct TConvertWork
     QString Problem; // the file was not read, and why
     QStringList Entries;
     QString Note;
+    QByteArray TabText;
 };
 
 } // namespace
@@ -34,7 +35,7 @@ QString ConvertOpenFolder(const QString &activeFolder)
 }
 
 std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, const QString &iniPath,
-                                                     const QString &activeFolder, QWidget *window)
+                                                     const QString &activeFolder, QWidget *window, bool tabText)
 {
     const TConvertSourceInfo &info = ConvertSourceInfo(source);
     if (Dialogs::messageBox(info.IntroCaption, info.IntroText, Dialogs::Kind::Information, Dialogs::Buttons::OKCancel)
@@ -54,7 +55,7 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
         run.ObjectName = QStringLiteral("ConvertProgress");
         run.Cancellable = true;
         run.LeaveOnCancel = true;
-        const bool done = BackgroundTask::Run(window, run, [work, source, sourcePath, options](
+        const bool done = BackgroundTask::Run(window, run, [work, source, sourcePath, options, tabText](
                                                                const BackgroundTask::TProgress &progress) {
             QByteArray bytes;
             QString problem;
@@ -69,6 +70,11 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
             if (!progress(90))
                 return;
             work->Entries = ApplyConvertOptions(source, std::move(entries), options);
+            if (!tabText || !progress(95))
+                return;
+            // The tab's text in the memo's own encoding, so that the window has only to hand it over.
+            work->TabText = ConvertedTabBytes(work->Entries, sourcePath);
+            work->Entries.clear();
         });
         if (!done)
             return std::nullopt;
@@ -79,7 +85,7 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
                                             gone ? QStringLiteral("File does not exist") : work->Problem));
             return std::nullopt;
         }
-        return TConvertInput{sourcePath, std::move(work->Entries), work->Note};
+        return TConvertInput{sourcePath, std::move(work->Entries), work->Note, std::move(work->TabText)};
     } catch (const EConvertError &e) {
         Dialogs::messageBox(e.Caption, e.Text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
     } catch (...) {

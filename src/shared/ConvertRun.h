@@ -17,6 +17,9 @@ struct TConvertInput
     QString Path;
     QStringList Entries;
     QString Note; // what the importer left out and why (AutoHotKey); empty for nothing
+    // With tabText asked for: ConvertedTabBytes of the entries, made on the work's thread, and
+    // Entries left empty.
+    QByteArray TabText;
 };
 
 // The folder the converters' open dialogs start in: the active folder, else (a folder that is
@@ -27,6 +30,8 @@ QString ConvertOpenFolder(const QString &activeFolder);
 // ConvertOpenFolder(activeFolder)) and reads its entries with the convert options stored in
 // iniPath. The file is read by the one rule of ReadableFile (a named pipe, a device or a file
 // above the limit is refused with the reason) and converted off the GUI thread, with a progress
-// dialog over window and Cancel. Nothing when the user cancelled or an error was shown.
+// dialog over window and Cancel. Nothing when the user cancelled or an error was shown. With
+// tabText the text for a tab is made there too (TConvertInput::TabText), under the same Cancel.
 std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, const QString &iniPath,
-                                                     const QString &activeFolder, QWidget *window = nullptr);
+                                                     const QString &activeFolder, QWidget *window = nullptr,
+                                                     bool tabText = false);

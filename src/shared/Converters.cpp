@@ -1086,19 +1086,34 @@ QString ConvertedResultText(const QStringList &resultLines)
     return out;
 }
 
-QByteArray ConvertedResultBytes(const QStringList &resultLines)
+namespace {
+
+// head, then each line in UTF-8 followed by CR LF.
+QByteArray resultUtf8(const QByteArray &head, const QStringList &resultLines)
 {
-    qsizetype size = 3;
+    qsizetype size = head.size();
     for (const QString &l : resultLines)
         size += l.size() + 2;
     QByteArray out;
     out.reserve(size + size / 8);
-    out += "\xEF\xBB\xBF";
+    out += head;
     for (const QString &l : resultLines) {
         out += l.toUtf8();
         out += "\r\n";
     }
     return out;
+}
+
+} // namespace
+
+QByteArray ConvertedResultBytes(const QStringList &resultLines)
+{
+    return resultUtf8(QByteArrayLiteral("\xEF\xBB\xBF"), resultLines);
+}
+
+QByteArray ConvertedTabBytes(const QStringList &resultLines, const QString &sourcePath)
+{
+    return resultUtf8(ConvertedHeader(resultLines, sourcePath).toUtf8(), resultLines);
 }
 
 QString ConvertedHeader(const QStringList &resultLines, const QString &sourcePath)

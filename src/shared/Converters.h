@@ -148,3 +148,6 @@ QByteArray ConvertedResultBytes(const QStringList &resultLines);
 // The comment header of a result shown in a tab: the number of matches (the
 // result's lines less "matches:") and the source file.
 QString ConvertedHeader(const QStringList &resultLines, const QString &sourcePath);
+// The text of a result shown in a tab, in UTF-8 without signature: ConvertedHeader, then
+// ConvertedResultText, made line by line like ConvertedResultBytes.
+QByteArray ConvertedTabBytes(const QStringList &resultLines, const QString &sourcePath);

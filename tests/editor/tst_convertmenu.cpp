@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -609,6 +610,69 @@ private slots:
         QVERIFY(script.unexpected().isEmpty());
         QCOMPARE(w->FrameCount(), 1);
         QVERIFY(w->AFrame()->Memo1->text().contains(QLatin1String("  - trigger: \"t99999\"")));
+    }
+
+    // A large result is made under the progress dialog and reaches its tab as a file of that
+    // size opens: above the wrap limit unwrapped, above the large-file limit plain too, the
+    // size said in the status bar, the text whole.
+    void largeResultTab_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("above the wrap limit") << 10000 << false;
+        QTest::newRow("above the large-file limit") << 400000 << true;
+    }
+    void largeResultTab()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, plain);
+        env->writeIni(QStringLiteral("[Convert]\nSort=0\n"));
+        QByteArray bytes;
+        QStringList result{QStringLiteral("matches:")};
+        for (int i = 0; i < count; ++i) {
+            bytes += "::t" + QByteArray::number(i) + "::text " + QByteArray::number(i) + "\r\n";
+            result << QStringLiteral("  - trigger: \"t%1\"").arg(i) << QStringLiteral("    replace: \"text %1\"").arg(i);
+        }
+        const QString src = writeInput(QStringLiteral("large.ahk"), bytes);
+        const QByteArray text = (QStringLiteral("# Converted %1 matches from file:\r\n# ").arg(count) + src
+                                 + QStringLiteral("\r\n# After review save as YML match file\r\n---\r\n")
+                                 + crlfLines(result))
+                                    .toUtf8();
+        QVERIFY(text.size() > (plain ? TfEdit::LargeFileBytes : TfEdit::WrapLimitBytes));
+        QVERIFY(text.size() < (plain ? 2 * TfEdit::LargeFileBytes : TfEdit::LargeFileBytes));
+        // The same text opened as a file, for how the tab shows it.
+        const QString opened = env->work(QStringLiteral("same.yml"));
+        EditorTestEnv::writeFile(opened, text);
+        SyntaxMemo::Wrap openedWrap;
+        bool openedPlain = false;
+        {
+            auto w = env->window();
+            TfEdit *f = w->OpenFile(opened);
+            QVERIFY(f);
+            openedWrap = f->Memo1->wrap();
+            openedPlain = f->Memo1->plainOnly();
+        }
+        QCOMPARE(openedWrap, SyntaxMemo::Wrap::None);
+        QCOMPARE(openedPlain, plain);
+
+        auto w = env->window();
+        DialogScript script;
+        script.answer(Answer::OK).path(src);
+        item(w.get(), QStringLiteral("miCvAhk"))->trigger();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 2);
+        QCOMPARE(w->FrameCount(), 1);
+        TfEdit *frame = w->Frames(0);
+        QCOMPARE(frame->Memo1->utf8Text(), text);
+        QVERIFY(frame->Modified());
+        QCOMPARE(frame->Title(), QStringLiteral("Untitled01*"));
+        QCOMPARE(frame->Memo1->caretLine(), 0);
+        QCOMPARE(frame->Memo1->wrap(), openedWrap);
+        QCOMPARE(frame->Memo1->plainOnly(), openedPlain);
+        if (plain)
+            QCOMPARE(frame->Memo1->analyzer(), LexerKind::None);
+        QCOMPARE(w->StatusBar->currentMessage(), TfEdit::SizeNotice(QStringLiteral("Untitled01"), text.size()));
+        QVERIFY(!w->findChild<QProgressDialog *>(QStringLiteral("ConvertProgress")));
     }
 
     // Texts with quotes, backslashes, line breaks, tabs and other characters
