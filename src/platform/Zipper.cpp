@@ -1,5 +1,6 @@
 #include "Zipper.h"
 
+#include "FilePaths.h"
 #include "FileWriter.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 
 #include "ReadableFile.h"
 
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cctype>
@@ -55,12 +55,10 @@ bool matches(const char *mask, const char *name)
     return *mask == '\0';
 }
 
+// A name is UTF-8 by the rule the file lists read names by.
 bool isUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    Q_UNUSED(text);
-    return !decoder.hasError();
+    return !FilePaths::hasRawBytes(FilePaths::decodeName(bytes));
 }
 
 QString systemReason(int error)
