@@ -52,6 +52,15 @@ inline bool Fits(QWidget *w, QString *why)
     return true;
 }
 
+// Shows the window and checks that it fits.
+inline void ShownFits(QWidget *w)
+{
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QString why;
+    QVERIFY2(Fits(w, &why), qPrintable(why));
+}
+
 } // namespace SmallScreen
 
 // A suite's main() on a small screen, with the programs' own application object.

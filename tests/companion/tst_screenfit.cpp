@@ -2,13 +2,7 @@
 // window and its dialogs open inside the screen, and those larger than it can be made small enough.
 #include "../common/SmallScreen.h"
 #include "MdTestUtil.h"
-#include "fDate.h"
-#include "fmAbout.h"
-#include "fmChgOpts.h"
-#include "fmCvCsv.h"
-#include "fmFields.h"
-#include "fmFileInfo.h"
-#include "fmProps.h"
+#include "MdDialogs.h"
 
 #include <QScreen>
 #include <QStatusBar>
@@ -16,14 +10,6 @@
 class TstScreenFit : public QObject
 {
     Q_OBJECT
-
-    static void shownFits(QWidget *w)
-    {
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QString why;
-        QVERIFY2(SmallScreen::Fits(w, &why), qPrintable(why));
-    }
 
 private slots:
     void screenIsSmall()
@@ -37,41 +23,24 @@ private slots:
         mdtest::Env env;
         env.noAdvice();
         TfMain w;
-        shownFits(&w);
+        SmallScreen::ShownFits(&w);
         const QRect bar(w.statusBar()->mapToGlobal(QPoint(0, 0)), w.statusBar()->size());
         QVERIFY(w.screen()->availableGeometry().contains(bar));
     }
 
+    // Every dialog of the program.
     void dialogs_data()
     {
         QTest::addColumn<QString>("dialog");
-        for (const char *d : {"about", "settings", "CSV export", "file information", "triggers", "form",
-                              "unsaved changes", "date"})
-            QTest::newRow(d) << QString::fromLatin1(d);
+        for (const QString &name : mdtest::dialogNames())
+            QTest::newRow(qPrintable(name)) << name;
     }
     void dialogs()
     {
         QFETCH(QString, dialog);
         mdtest::Env env;
         env.noAdvice();
-        std::unique_ptr<QDialog> d;
-        if (dialog == "about")
-            d = std::make_unique<TfAbt>();
-        else if (dialog == "settings")
-            d = std::make_unique<TfProps>();
-        else if (dialog == "CSV export")
-            d = std::make_unique<TfCvCsv>();
-        else if (dialog == "file information")
-            d = std::make_unique<TfFileInfo>();
-        else if (dialog == "triggers")
-            d = std::make_unique<TfTgrs>();
-        else if (dialog == "form")
-            d = std::make_unique<TfForm>();
-        else if (dialog == "unsaved changes")
-            d = std::make_unique<TfChgOpts>();
-        else
-            d = std::make_unique<TfDate>(TDateProgram::Matchdash);
-        shownFits(d.get());
+        SmallScreen::ShownFits(mdtest::makeDialog(dialog).get());
     }
 };
 

@@ -20,14 +20,6 @@ class TestScreenFit : public QObject
 
     std::unique_ptr<EditorTestEnv> env;
 
-    static void shownFits(QWidget *w)
-    {
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QString why;
-        QVERIFY2(SmallScreen::Fits(w, &why), qPrintable(why));
-    }
-
 private slots:
     void init()
     {
@@ -48,7 +40,7 @@ private slots:
     void mainWindow()
     {
         auto w = env->window();
-        shownFits(w.get());
+        SmallScreen::ShownFits(w.get());
         QVERIFY(w->StatusBar->isVisible());
         const QRect bar(w->StatusBar->mapToGlobal(QPoint(0, 0)), w->StatusBar->size());
         QVERIFY(w->screen()->availableGeometry().contains(bar));
@@ -82,7 +74,7 @@ private slots:
             d = std::make_unique<TfHexUni>(w.get());
         else
             d = std::make_unique<TfDate>(TDateProgram::Matchsmith, w.get());
-        shownFits(d.get());
+        SmallScreen::ShownFits(d.get());
     }
 };
 
