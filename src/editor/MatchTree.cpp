@@ -450,11 +450,22 @@ QString StatusCounts(const TMatchTree &tree)
 
 QString MatchTreeStatus(const TMatchTree &tree)
 {
-  // Files that were counted but gave nothing are said to be so.
+  // Files that were counted but gave nothing are said to be so: those read that are not YAML
+  // apart from those not there or not readable, as the error report and the messages tell them.
   const QString counts = StatusCounts(tree);
   if (tree.FailedCount <= 0 || tree.FileCount <= 0)
     return counts;
-  return counts + " (" + QString::number(tree.FailedCount) + " could not be read)";
+  QStringList parts;
+  const int parsed = tree.Errors.Count();
+  const int unread = tree.Problems.Count();
+  if (parsed > 0)
+    parts << (parsed == 1 ? QStringLiteral("1 with a YAML parser error")
+                          : QString::number(parsed) + QStringLiteral(" with YAML parser errors"));
+  if (unread > 0)
+    parts << QString::number(unread) + QStringLiteral(" could not be read");
+  if (parts.isEmpty())
+    parts << QString::number(tree.FailedCount) + QStringLiteral(" could not be read");
+  return counts + " (" + parts.join(QStringLiteral(", ")) + ")";
 }
 
 QString LargeFilesMessage(const QStringList &files)

@@ -1399,10 +1399,11 @@ void TfBuilder::BtnNewClick()
 void TfBuilder::BtnCopyClick()
 {
     // The copy ends with a line break, so that a paste leaves the caret on a line of its own
-    // and a second paste starts its own line.
+    // and a second paste starts its own line. Its lines end as text on this system does (LF).
     QString text = MemoPre->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        text += QStringLiteral("\r\n");
+        text += QLatin1Char('\n');
     QGuiApplication::clipboard()->setText(text);
     BlnHint->ShowHint(BtnCopy, QStringLiteral("Build copied"), QStringLiteral("Build copied to system clipboard"));
 }

@@ -91,6 +91,21 @@ TfEdit::TfEdit(TfMain *owner, int untitledNumber)
     }
     connect(Memo1, &SyntaxMemo::caretPosChanged, this, [this](int, int) { Memo1CaretPosChanged(); });
     connect(Memo1, &SyntaxMemo::clicked, this, &TfEdit::Memo1Enter);
+    // A large paste or drop is shown as a file of the size the text then has: unwrapped, and
+    // plain when very large, set before the text goes in (wrapping and colouring it first
+    // would hold the window up for as long as opening such a file wrapped would).
+    Memo1->beforeInsertion = [this](qint64 bytesAfter) {
+        if (bytesAfter <= WrapLimitBytes || bytesAfter <= FTextSize)
+            return;
+        const QString note = FitToSize(bytesAfter, Title());
+        if (FMain && !note.isEmpty())
+            FMain->StatusBar->showMessage(note);
+    };
+    connect(Memo1, &SyntaxMemo::insertionRefused, this, [](qint64 offset) {
+        Dialogs::messageBox(QStringLiteral("Text not inserted"),
+                            QStringLiteral("The text holds a NUL byte at offset %1, so it is not inserted").arg(offset),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+    });
     connect(Memo1, &QsciScintilla::textChanged, this, &TfEdit::Memo1Change);
     connect(Memo1, &SyntaxMemo::modifiedChanged, this, [this](bool) { Memo1ModifiedChanged(); });
     connect(Memo1, &SyntaxMemo::incSearchStarted, this, [this] { Memo1IncSearchChange(QString()); });

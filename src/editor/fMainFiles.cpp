@@ -368,8 +368,17 @@ void TfMain::iFileTglClick()
     const QString newPath = caption.startsWith(QLatin1Char('_')) ? ActiveFlr + QLatin1Char('/') + caption.mid(1)
                                                                 : ActiveFlr + QStringLiteral("/_") + caption;
     const DiskState before = ReadDiskState(path);
-    // By the names' bytes: a name that is not UTF-8 is renamed too.
-    if (caption == QLatin1String("_") || FilePaths::entryExists(newPath) || !FilePaths::renameEntry(path, newPath)) {
+    // By the names' bytes: a name that is not UTF-8 is renamed too. A file that already stands
+    // under the new name is never replaced, and the message names it.
+    if (caption != QLatin1String("_") && FilePaths::entryExists(newPath)) {
+        Dialogs::messageBox(QStringLiteral("Rename error"),
+                            QStringLiteral("Failed to rename the file") + CRLF + QStringLiteral("A file named ")
+                                + FilePaths::displayName(QFileInfo(newPath).fileName())
+                                + QStringLiteral(" already exists in the folder"),
+                            Dialogs::Kind::Error, Dialogs::Buttons::OK);
+        return;
+    }
+    if (caption == QLatin1String("_") || !FilePaths::renameEntry(path, newPath)) {
         Dialogs::messageBox(QStringLiteral("Rename error"), QStringLiteral("Failed to rename the file"),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
@@ -434,10 +443,12 @@ void TfMain::iFileRenClick()
     answer = answer.trimmed();
     if (answer.isEmpty() || answer == shown)
         return; // nothing to rename to
+    // Only a separator or a whole ".." could take the file out of the folder; dots inside a name
+    // ("a..b") are a name like any other.
     if (answer.contains(QLatin1Char('/')) || answer.contains(QLatin1Char('\\'))
-        || answer.contains(QLatin1String(".."))) {
+        || answer == QLatin1String("..")) {
         Dialogs::messageBox(QStringLiteral("Rename error"),
-                            QStringLiteral("The new name must not hold \"/\", \"\\\" or \"..\""),
+                            QStringLiteral("The new name must not hold \"/\" or \"\\\", nor be \"..\""),
                             Dialogs::Kind::Error, Dialogs::Buttons::OK);
         return;
     }

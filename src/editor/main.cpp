@@ -76,13 +76,6 @@ int main(int argc, char **argv)
         TfMain window;
         TfError errorViewer(TErrorViewerProgram::Matchsmith);
         guard.setWindow(&window);
-        // The window and the title bar and borders of the window manager fit the screen.
-        if (const QScreen *screen = window.screen()) {
-            const QRect area = screen->availableGeometry();
-            const int frameWidth = 16, frameHeight = 48;
-            if (window.width() + frameWidth > area.width() || window.height() + frameHeight > area.height())
-                window.resize(qMin(window.width(), area.width() - frameWidth), qMin(window.height(), area.height() - frameHeight));
-        }
         window.AttachHandOver(&guard);
         window.show();
         return app.exec();

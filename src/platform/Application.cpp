@@ -1,12 +1,17 @@
 #include "Application.h"
 
 #include "Dialogs.h"
+#include "ScreenFit.h"
 
 #include <QGuiApplication>
 
 #include <stdexcept>
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Every window and dialog opens inside the screen, however small it is or large the scale.
+    ScreenFit::Install();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

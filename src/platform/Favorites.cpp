@@ -18,9 +18,6 @@ QString entryKey(int i)
     return QStringLiteral("Favorite%1").arg(i);
 }
 
-// A stored count is never trusted beyond this.
-constexpr int MaxEntries = 1000;
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -29,7 +26,9 @@ constexpr int MaxEntries = 1000;
 QStringList IniMenuStorage::read(const IniFile &ini, const QString &section)
 {
     QStringList out;
-    const int count = qBound(0, ini.readInteger(section, CountKey, 0), MaxEntries);
+    // A stored count is trusted only as far as the section holds keys, so a damaged count
+    // cannot make the loop run long; every entry that is stored is read.
+    const int count = qBound(0, ini.readInteger(section, CountKey, 0), int(ini.sectionKeys(section).size()));
     for (int i = 0; i < count; ++i) {
         const QString entry = ini.readString(section, entryKey(i));
         if (!entry.isEmpty())

@@ -3,6 +3,8 @@
 #include "Glyphs.h"
 
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QFontMetrics>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -740,6 +742,52 @@ bool SyntaxMemo::incFind(int from, bool forward)
     else
         SendScintilla(SCI_SETSEL, (unsigned long)foundEnd, found);
     return true;
+}
+
+// ---- pastes and drops ---------------------------------------------------------
+
+bool SyntaxMemo::canInsertFromMimeData(const QMimeData *source) const
+{
+    if (!QsciScintilla::canInsertFromMimeData(source))
+        return false;
+    // A text with a NUL byte would be cut short at it (or make a file no program reads back):
+    // it is refused whole, and the owner is told once the paste or the drop is over.
+    const qsizetype nul = source->text().indexOf(QChar(0));
+    if (nul < 0)
+        return true;
+    if (!m_dragging && !m_refusalPending) {
+        m_refusalPending = true;
+        const qint64 offset = source->text().left(nul).toUtf8().size();
+        SyntaxMemo *self = const_cast<SyntaxMemo *>(this);
+        QMetaObject::invokeMethod(self, [self, offset] {
+            self->m_refusalPending = false;
+            emit self->insertionRefused(offset);
+        }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+QByteArray SyntaxMemo::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
+    // Called before anything changes: the memo is fitted to the size it will have.
+    if (beforeInsertion)
+        beforeInsertion(qint64(SendScintilla(SCI_GETLENGTH)) + text.size());
+    return text;
+}
+
+void SyntaxMemo::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_dragging = true;
+    QsciScintilla::dragEnterEvent(event);
+    m_dragging = false;
+}
+
+void SyntaxMemo::dragMoveEvent(QDragMoveEvent *event)
+{
+    m_dragging = true;
+    QsciScintilla::dragMoveEvent(event);
+    m_dragging = false;
 }
 
 void SyntaxMemo::keyPressEvent(QKeyEvent *e)

@@ -112,6 +112,10 @@ public:
     // Replaces the text, as setText() does (also in a read-only memo, the undo list emptied), with
     // UTF-8 bytes taken as they are: no decoded copy of a large text. The bytes hold no NUL.
     void setUtf8Text(const QByteArray &utf8);
+    // Called before a paste or a drop puts text into the memo, with the length in bytes the
+    // text will have then, so that the owner can fit the memo to that size first (unwrapped,
+    // plain) as it does for a file of that size.
+    std::function<void(qint64 bytesAfter)> beforeInsertion;
     // The text as its UTF-8 bytes, copied straight from the editor's buffer (no decoded copy).
     QByteArray utf8Text() const;
     // True when the text holds these UTF-8 bytes (searched in place).
@@ -267,6 +271,9 @@ signals:
     void linkActivated(const QString &address);
     // A click on the memo's text (the frames' "enter" event).
     void clicked();
+    // A paste or a drop was refused: its text holds a NUL byte (at that offset of its UTF-8
+    // bytes), which no match file may hold. Nothing was inserted.
+    void insertionRefused(qint64 nulOffset);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -275,6 +282,10 @@ protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
 
 private:
     void applyMargins();
@@ -305,6 +316,8 @@ private:
     bool m_marginTextsSet = false; // margin texts of the every-fifth line numbers are in the text
     Wrap m_wrap = Wrap::None;
     bool m_plainOnly = false;
+    bool m_dragging = false;              // a drag is over the memo: a refusal is not told yet
+    mutable bool m_refusalPending = false; // a refusal is told once, after the paste
     bool m_rightMarginShown = false;
     int m_rightMarginColumn = 80;
     bool m_highlightLine = false;

@@ -481,9 +481,9 @@ struct TYAMLPathProcessor::TCompiler {
             o.IsNumericLiteral = true;
             o.StringValue = text;
             if (text.find('.') != std::string::npos) {
-                char* end = nullptr;
-                o.NumericValue = std::strtod(text.c_str(), &end);
-                if (end != text.c_str() + text.size() || !std::isfinite(o.NumericValue))
+                // from_chars reads a point whatever the C locale says
+                const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), o.NumericValue);
+                if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(o.NumericValue))
                     PathError(kOperand);
                 o.IsFloat = true;
             } else {

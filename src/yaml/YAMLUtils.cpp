@@ -385,7 +385,9 @@ std::string FormatFloat(double value)
     if (value == 0.0)
         return "0";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    // to_chars writes a point whatever the C locale says (snprintf would write a comma in some)
+    const auto done = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14);
+    *done.ptr = '\0';
     // buf: [-]d.dddddddddddddde[+-]xx
     char* e = std::strchr(buf, 'e');
     const int exponent = std::atoi(e + 1);

@@ -3,6 +3,7 @@
 #include "../common/FrameEdges.h"
 #include "../common/MatchFileDialogLooks.h"
 #include "Glyphs.h"
+#include "MdDialogs.h"
 #include "MdTestUtil.h"
 #include "Themes.h"
 #include "fmCvCsv.h"
@@ -34,38 +35,15 @@ private slots:
     void keptDialogsHaveNoMinMax_data()
     {
         QTest::addColumn<QString>("dialog");
-        for (const char *name : {"about", "settings", "CSV export", "file information", "triggers", "search terms",
-                                 "choice values", "random choices", "form", "unsaved changes", "date format builder"})
-            QTest::newRow(name) << name;
+        for (const QString &name : mdtest::dialogNames())
+            QTest::newRow(qPrintable(name)) << name;
     }
     void keptDialogsHaveNoMinMax()
     {
         QFETCH(QString, dialog);
         mdtest::Env env;
         env.noAdvice();
-        std::unique_ptr<QDialog> d;
-        if (dialog == "about")
-            d = std::make_unique<TfAbt>();
-        else if (dialog == "settings")
-            d = std::make_unique<TfProps>();
-        else if (dialog == "CSV export")
-            d = std::make_unique<TfCvCsv>();
-        else if (dialog == "file information")
-            d = std::make_unique<TfFileInfo>();
-        else if (dialog == "triggers")
-            d = std::make_unique<TfTgrs>();
-        else if (dialog == "search terms")
-            d = std::make_unique<TfST>();
-        else if (dialog == "choice values")
-            d = std::make_unique<TfChoice>();
-        else if (dialog == "random choices")
-            d = std::make_unique<TfRnd>();
-        else if (dialog == "form")
-            d = std::make_unique<TfForm>();
-        else if (dialog == "unsaved changes")
-            d = std::make_unique<TfChgOpts>();
-        else
-            d = std::make_unique<TfDate>(TDateProgram::Matchdash);
+        std::unique_ptr<QDialog> d = mdtest::makeDialog(dialog);
         d->show();
         QVERIFY(d->windowHandle());
         for (const Qt::WindowFlags flags : {d->windowFlags(), d->windowHandle()->flags()}) {

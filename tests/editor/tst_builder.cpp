@@ -534,9 +534,9 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::mouseClick(b->BtnCopy, Qt::LeftButton);
         // The copy ends with a line break (the build's variables part does not), so that two
-        // pastes give two matches on lines of their own.
+        // pastes give two matches on lines of their own; its lines end in LF, as text here does.
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 crlf("  - trigger: ':cp'\n    replace: 'copied'\n    vars:\n      - name: c\n        type: 'clipboard'\n"));
+                 QStringLiteral("  - trigger: ':cp'\n    replace: 'copied'\n    vars:\n      - name: c\n        type: 'clipboard'\n"));
         QCOMPARE(b->BlnHint->Title(), QStringLiteral("Build copied"));
         QCOMPARE(b->BlnHint->Text(), QStringLiteral("Build copied to system clipboard"));
         QVERIFY(b->BlnHint->Pending());
@@ -552,10 +552,12 @@ private slots:
         win->actNewFileExecute();
         SyntaxMemo *memo = win->CurrentEditor();
         QVERIFY(memo);
-        memo->setText(QStringLiteral("matches:\r\n"));
+        memo->setText(QStringLiteral("matches:\n"));
         memo->setCaret(1, 0);
         memo->paste();
         memo->paste();
+        // A file with LF line ends gets no CR from the paste.
+        QVERIFY(!memo->text().contains(QLatin1Char('\r')));
         const auto doc = TYamlDocument::LoadFromText(memo->text());
         const TYamlNode *matches = doc->Root()->Value("matches");
         QVERIFY(matches && matches->IsSequence());

@@ -4,6 +4,7 @@
 #include "EditorTestEnv.h"
 
 #include "Dialogs.h"
+#include "EspansoShells.h"
 #include "SyntaxMemo.h"
 #include "SyntaxTreeView.h"
 #include "TextStore.h"
@@ -175,6 +176,41 @@ private slots:
         QCOMPARE(w->TriggerNodeCount(), blockStartLines(text));
         QCOMPARE(w->TriggerNodeCount(), matches);
         QVERIFY(script.questions().isEmpty());
+    }
+
+    // The basic examples are for every user: their shell commands run with a shell Espanso runs
+    // on this system, and call no tool of another system's.
+    void basicExamplesRunHere()
+    {
+        auto w = env->window();
+        QToolButton *b = openButton(w.get(), 0, QStringLiteral("BtnCB11"));
+        QVERIFY(b);
+        b->click();
+        TfEdit *frame = w->AFrame();
+        QVERIFY(frame);
+        const auto doc = TYamlDocument::LoadFromText(frame->Memo1->text());
+        const TYamlNode *matches = doc->Root()->Value("matches");
+        QVERIFY(matches && matches->IsSequence());
+        int shells = 0;
+        for (int i = 0; i < matches->Count(); ++i) {
+            const TYamlNode *vars = matches->Item(i)->Value("vars");
+            for (int v = 0; vars && v < vars->Count(); ++v) {
+                const TYamlNode *var = vars->Item(v);
+                const TYamlNode *type = var->Value("type");
+                if (!type || type->Text() != QLatin1String("shell"))
+                    continue;
+                ++shells;
+                const TYamlNode *params = var->Value("params");
+                QVERIFY(params);
+                QVERIFY(params->Value("shell") && params->Value("cmd"));
+                const QString shell = params->Value("shell")->Text();
+                QVERIFY2(EspansoLinuxShells().contains(shell), qPrintable(shell));
+                const QString cmd = params->Value("cmd")->Text();
+                for (const char *windowsOnly : {"Get-", "getmac", "Resolve-DnsName", "ipconfig", "/fo "})
+                    QVERIFY2(!cmd.contains(QLatin1String(windowsOnly)), qPrintable(cmd));
+            }
+        }
+        QCOMPARE(shells, 5);
     }
 
     // The group that is open when the window appears shows its buttons too.

@@ -162,6 +162,9 @@ private slots:
         w->iFileTglClick();
         QCOMPARE(script.questions().size(), 1);
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Rename error"));
+        // The message names the file that stands in the way.
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("Failed to rename the file\r\nA file named _base.yml already exists in the folder"));
         QCOMPARE(EditorTestEnv::readFile(file(QStringLiteral("_base.yml"))), QByteArray("taken\n"));
         QVERIFY(exists(QStringLiteral("base.yml")));
     }
@@ -181,6 +184,9 @@ private slots:
         QTest::newRow("separator") << true << "sub/new" << "" << "Rename error";
         QTest::newRow("parent") << true << "../new" << "" << "Rename error";
         QTest::newRow("dots") << true << ".." << "" << "Rename error";
+        QTest::newRow("dots inside") << true << "a..b" << "a..b.yml" << "";
+        QTest::newRow("dots leading") << true << "..new" << "..new.yml" << "";
+        QTest::newRow("dots trailing") << true << "new.." << "new...yml" << "";
         QTest::newRow("cancel") << false << "" << "" << "";
     }
     void rename()

@@ -17,6 +17,7 @@
 #include "fReOrder.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QAtomicPointer>
 #include <QComboBox>
 #include <QDir>
@@ -202,6 +203,69 @@ private slots:
         QCOMPARE(big->Memo1->wrap(), SyntaxMemo::Wrap::None);
         QCOMPARE(small->Memo1->wrap(), SyntaxMemo::Wrap::Window);
         QCOMPARE(w->StatusBar->currentMessage(), TfEdit::UnwrappedNotice(QStringLiteral("big.yml"), size));
+    }
+
+    // A paste is shown as a file of the size the text then has: above the wrap limit unwrapped,
+    // above the large-file size plain too, set before the text goes in; the text is whole.
+    void largePasteShownAsLargeFile_data()
+    {
+        QTest::addColumn<qint64>("before");
+        QTest::addColumn<qint64>("pasted");
+        QTest::addColumn<bool>("wrapped");
+        QTest::addColumn<bool>("coloured");
+        QTest::newRow("small") << qint64(100) << qint64(4096) << true << true;
+        QTest::newRow("above the wrap limit") << qint64(100) << TfEdit::WrapLimitBytes + 1 << false << true;
+        QTest::newRow("above with the text before") << TfEdit::WrapLimitBytes - 2048 << qint64(4096) << false << true;
+        QTest::newRow("large") << qint64(100) << TfEdit::LargeFileBytes + 1 << false << false;
+    }
+    void largePasteShownAsLargeFile()
+    {
+        QFETCH(qint64, before);
+        QFETCH(qint64, pasted);
+        QFETCH(bool, wrapped);
+        QFETCH(bool, coloured);
+        env->writeIni(QStringLiteral("WordWrapLines=1\n"));
+        const QByteArray head = MatchText(before, true);
+        EditorTestEnv::writeFile(env->work(QStringLiteral("p.yml")), head);
+        auto w = env->window();
+        TfEdit *f = w->OpenFile(env->work(QStringLiteral("p.yml")));
+        QVERIFY(f);
+        QVERIFY(f->Memo1->wrap() != SyntaxMemo::Wrap::None);
+        QCOMPARE(f->Memo1->analyzer(), LexerKind::Yaml);
+        // Pasted after the last line, through the Edit menu's Paste.
+        const QByteArray paste = MatchText(pasted, true).mid(9);
+        QApplication::clipboard()->setText(QString::fromUtf8(paste));
+        f->Memo1->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        w->StatusBar->clearMessage();
+        w->findChild<QAction *>(QStringLiteral("ecPaste"))->trigger();
+        QCOMPARE(f->Memo1->utf8Text(), head + paste);
+        QCOMPARE(f->Memo1->wrap() != SyntaxMemo::Wrap::None, wrapped);
+        QCOMPARE(f->Memo1->analyzer() == LexerKind::Yaml, coloured);
+        const qint64 size = head.size() + paste.size();
+        QCOMPARE(w->StatusBar->currentMessage(), wrapped ? QString() : TfEdit::SizeNotice(QStringLiteral("p.yml"), size));
+        QVERIFY(f->Modified());
+    }
+
+    // A text with a NUL byte is not pasted in part: nothing goes in, the selection stays, and
+    // the user is told where the NUL byte stands.
+    void pasteWithNulRefused()
+    {
+        EditorTestEnv::writeFile(env->work(QStringLiteral("n.yml")), "matches:\n  - trigger: \":a\"\n");
+        auto w = env->window();
+        TfEdit *f = w->OpenFile(env->work(QStringLiteral("n.yml")));
+        QVERIFY(f);
+        const QString before = f->Memo1->text();
+        f->Memo1->setSelection(1, 4, 1, 11);
+        QApplication::clipboard()->setText(QStringLiteral("caf\u00e9 ") + QChar(0) + QStringLiteral(" rest"));
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::OK);
+        w->findChild<QAction *>(QStringLiteral("ecPaste"))->trigger();
+        QTRY_COMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Text not inserted"));
+        QCOMPARE(script.questions().at(0).text, QStringLiteral("The text holds a NUL byte at offset 6, so it is not inserted"));
+        QCOMPARE(f->Memo1->text(), before);
+        QCOMPARE(f->Memo1->selectedText(), QStringLiteral("trigger"));
+        QVERIFY(!f->Modified());
     }
 
     void unwrappedNoticeText()

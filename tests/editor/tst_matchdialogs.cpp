@@ -226,7 +226,7 @@ private slots:
                           "\r\nError message with line and column number:\r\n(4:9) "));
     QCOMPARE(text.count("YAML parser error on loading file:"), 2);
     QCOMPARE(dlg.StatusBar->currentMessage(),
-             QString("Found 1 matches from 3 YML files in the active folder (2 could not be read)"));
+             QString("Found 1 matches from 3 YML files in the active folder (2 with YAML parser errors)"));
     // The window is wide enough to show the count whole.
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -287,6 +287,40 @@ private slots:
     TfImpMatches dlg(nullptr, env.work());
     QVERIFY(dlg.PopError->isVisibleTo(&dlg));
     QCOMPARE(FViewer->StatusMsg(), status);
+  }
+
+  // The status counts the files that were read but are not YAML apart from those that could not
+  // be read, as the error report and the "File not read" message tell them apart.
+  void statusWordsFailuresApart_data()
+  {
+    QTest::addColumn<int>("broken");
+    QTest::addColumn<int>("unread");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("one broken") << 1 << 0 << "Found 1 matches from 2 YML files in the active folder (1 with a YAML parser error)";
+    QTest::newRow("two broken") << 2 << 0 << "Found 1 matches from 3 YML files in the active folder (2 with YAML parser errors)";
+    QTest::newRow("one unread") << 0 << 1 << "Found 1 matches from 2 YML files in the active folder (1 could not be read)";
+    QTest::newRow("both") << 1 << 2
+                          << "Found 1 matches from 4 YML files in the active folder (1 with a YAML parser error, 2 could not be read)";
+  }
+  void statusWordsFailuresApart()
+  {
+    QFETCH(int, broken);
+    QFETCH(int, unread);
+    QFETCH(QString, status);
+    EditorTestEnv env;
+    env.writeFile(env.work("a.yml"), "matches:\n  - trigger: ':ok'\n");
+    for (int i = 0; i < broken; ++i)
+      env.writeFile(env.work(QString("broken%1.yml").arg(i)), "matches:\n  - trigger: [unclosed\n");
+    // A NUL byte makes a file one that is not read as text.
+    for (int i = 0; i < unread; ++i)
+      env.writeFile(env.work(QString("nul%1.yml").arg(i)), QByteArray("matches:\n  - trigger: ':n'\0\n", 28));
+    Dialogs::DialogScript script;
+    script.answer(Dialogs::Answer::No);
+    if (unread > 0)
+      script.answer(Dialogs::Answer::OK);
+    TfMatches dlg(nullptr, env.work());
+    QCOMPARE(dlg.StatusBar->currentMessage(), status);
+    QCOMPARE(dlg.PopError->isVisibleTo(&dlg), broken > 0);
   }
 
   // The subfolder answer and the skip of a "packages" folder below the active folder (case

@@ -141,6 +141,36 @@ private slots:
         QTest::newRow("count not a number") << QByteArray("[Favorites]\nFavorites_Count=abc\nFavorite0=/x\n") << QStringList{};
         QTest::newRow("negative count") << QByteArray("[Favorites]\nFavorites_Count=-4\nFavorite0=/x\n") << QStringList{};
         QTest::newRow("no section") << QByteArray("[Other]\nFavorite0=/x\n") << QStringList{};
+        QTest::newRow("count far past the keys") << QByteArray("[Favorites]\nFavorites_Count=2000000000\nFavorite0=/x\n")
+                                                 << QStringList{"/x"};
+    }
+
+    void everyStoredEntryKept()
+    {
+        // A long list is read whole, and the next save writes it whole again.
+        QStringList many;
+        for (int i = 0; i < 1500; ++i)
+            many << QStringLiteral("/fav/%1.yml").arg(i);
+        QByteArray text("[Favorites]\nFavorites_Count=1500\n");
+        for (int i = 0; i < many.size(); ++i)
+            text += "Favorite" + QByteArray::number(i) + '=' + many.at(i).toUtf8() + '\n';
+        QFile f(iniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+
+        QMenu menu;
+        Favorites fav;
+        fav.storage().setFileName(iniPath());
+        fav.setMenu(&menu);
+        fav.load();
+        QCOMPARE(fav.items(), many);
+        QCOMPARE(fav.favoriteActions().size(), 1500);
+        QVERIFY(fav.removeFavorite(QStringLiteral("/fav/1499.yml")));
+        QVERIFY(fav.save());
+        many.removeLast();
+        QCOMPARE(IniMenuStorage(iniPath(), QStringLiteral("Favorites")).load(), many);
+        QCOMPARE(Ini::readInteger(iniPath(), QStringLiteral("Favorites"), QStringLiteral("Favorites_Count"), -1), 1499);
     }
 
     void storageReadsWhatIsStored()

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <clocale>
+
 using namespace Orvane::YAML;
 
 namespace {
@@ -123,6 +125,24 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, matches);
         QCOMPARE(Run(path.toStdString()), matches);
+    }
+
+    // A number with a point in a filter reads the same under a locale that writes a comma.
+    void floatLiteralIgnoresLocale()
+    {
+        const char *old = std::setlocale(LC_NUMERIC, nullptr);
+        const std::string saved = old ? old : "C";
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE") &&
+            !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+            QSKIP("no locale with a decimal comma on this machine");
+        QStringList got;
+        try {
+            got = Run("$.matches[?(@.ratio == 2.5)].trigger");
+        } catch (...) {
+            got << QStringLiteral("(error)");
+        }
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        QCOMPARE(got, QStringList{":c"});
     }
 
     void errors_data()

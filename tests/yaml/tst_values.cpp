@@ -187,9 +187,14 @@ void TestValues::asFloatIgnoresLocale()
         QSKIP("no locale with a decimal comma on this machine");
     const double v = Scalar(vtFloat, "1.5")->AsFloat();
     const std::string text = FloatToYAMLText(2.5);
+    const std::string small = FloatToYAMLText(-1.25e-7);
+    const std::string large = FloatToYAMLText(3.5e20);
     std::setlocale(LC_NUMERIC, saved.c_str());
     QCOMPARE(v, 1.5);
     QCOMPARE(B(text), QByteArray("2.5"));
+    QCOMPARE(B(small), B(FloatToYAMLText(-1.25e-7)));
+    QCOMPARE(B(large), B(FloatToYAMLText(3.5e20)));
+    QVERIFY(!small.empty() && small.find(',') == std::string::npos);
 }
 
 void TestValues::asCurrency_data()
