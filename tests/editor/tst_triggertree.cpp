@@ -662,6 +662,15 @@ private slots:
             QVERIFY2(shown == want, qPrintable(c.name + QLatin1Char('\n') + describe(shown) + QStringLiteral("\n---\n") +
                                                describe(want)));
             QCOMPARE(w->TriggerNodeCount(), matches);
+            if (cases == 0) {
+                // The first case of the row once more with each other line end.
+                for (const char *eol : {"\r\n", "\r"}) {
+                    const QByteArray other = QByteArray(c.text).replace('\n', eol);
+                    f->Memo1->setText(QString::fromUtf8(other));
+                    QCOMPARE(describe(shownNodes(w.get())), describe(parsedNodes(other)));
+                    QCOMPARE(parsedNodes(other).size(), matches);
+                }
+            }
             ++cases;
         }
         QVERIFY(cases > 0);
