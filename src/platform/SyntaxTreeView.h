@@ -2,10 +2,14 @@
 //
 // Bound to a SyntaxMemo, the tree shows one top-level node per block. With the YAML analyzer a
 // block is a match: an item of the root `matches` list that has a `trigger`, `triggers` or
-// `regex` key (case ignored), whatever the order of its keys, block or flow items alike; lines
-// inside values (block scalars, quoted texts, nested lists) start none (SyntaxTreeBlocks.cpp).
-// A node's text is the line of that key without its indentation and, on the item's first line,
-// its "- " (for example `trigger: ":hello"`); it remembers that line and the item's first line.
+// `regex` key (case ignored), whatever the order of its keys, block or flow items alike, also in
+// a root flow mapping; lines inside values (block scalars, quoted texts, nested lists) start
+// none, and a quote mark or bracket left open while typing hides no match below it
+// (SyntaxTreeBlocks.cpp). A node's text is the line of that key without its indentation and,
+// on the item's first line, its "- " (for example `trigger: ":hello"`), up to the end of a flow
+// item that ends on that line; a key whose value starts on the next lines shows that value after
+// it (a block list as `triggers: [":a", ":b"]`). The node remembers that line and the item's
+// first line.
 // Other analyzers, and a memo without one, find no blocks.
 //
 // While synchronised automatically the tree refills itself shortly after the memo's text changes

@@ -2,6 +2,8 @@
 // search box, sorting from its pop-up, caret and click, and the item colours of the theme.
 #include "EditorTestEnv.h"
 
+#include "../common/ShapeCases.h"
+
 #include "Dialogs.h"
 #include "SyntaxMemo.h"
 #include "SyntaxTreeView.h"
@@ -143,8 +145,11 @@ GeneratedFile generateMatches(const QString &kind, const QString &style, const Q
                                               : e == 1 ? NestedValue{{"label: \"- trigger: label " + QString::number(n) + "\""}}
                                               : e == 2 ? NestedValue{{QStringLiteral("word: true")}}
                                                        : nested;
-                    if (e == 0)
-                        g.nodes.append({entry.lines.first(), int(lines.size())});
+                    if (e == 0) // a block list shows its items after the key
+                        g.nodes.append({kind == QLatin1String("triggers")
+                                            ? "triggers: [\":t" + QString::number(n) + "\", \":u" + QString::number(n) + "\"]"
+                                            : entry.lines.first(),
+                                        int(lines.size())});
                     lines << (first ? QStringLiteral("  - ") : QStringLiteral("    ")) + entry.lines.first();
                     first = false;
                     for (qsizetype k = 1; k < entry.lines.size(); ++k) {
@@ -188,9 +193,59 @@ GeneratedFile generateMatches(const QString &kind, const QString &style, const Q
     return g;
 }
 
+// A line's text from `from` without a comment at its end (a quoted scalar at `from` is passed
+// over first: a "#" inside it is no comment), trimmed.
+QString withoutComment(const QString &line, qsizetype from)
+{
+    qsizetype i = from;
+    if (from < line.size() && (line.at(from) == QLatin1Char('"') || line.at(from) == QLatin1Char('\''))) {
+        const QChar q = line.at(from);
+        for (i = from + 1; i < line.size(); ++i) {
+            if (q == QLatin1Char('"') && line.at(i) == QLatin1Char('\\')) {
+                ++i;
+            } else if (line.at(i) == q) {
+                if (q == QLatin1Char('\'') && i + 1 < line.size() && line.at(i + 1) == q) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+        }
+    }
+    for (; i < line.size(); ++i)
+        if (i > from && line.at(i) == QLatin1Char('#') && line.at(i - 1).isSpace())
+            break;
+    return line.mid(from, i - from).trimmed();
+}
+
+// Where a flow mapping of count keys that starts at (line, col) of lines ends, as YAML reads it:
+// the shortest text from its start to a "}" that loads as such a mapping. {line, column after
+// the "}"}, or {-1, -1}.
+std::pair<int, qsizetype> flowMappingEnd(const QStringList &lines, int line, qsizetype col, int count)
+{
+    QString text;
+    for (int l = line; l < lines.size(); ++l) {
+        const QString &s = lines.at(l);
+        for (qsizetype c = l == line ? col : 0; c < s.size(); ++c) {
+            if (s.at(c) != QLatin1Char('}'))
+                continue;
+            try {
+                const auto doc = TYamlDocument::LoadFromText(text + s.mid(l == line ? col : 0, c + 1 - (l == line ? col : 0)));
+                if (doc->Root() && doc->Root()->IsMapping() && doc->Root()->Count() == count)
+                    return {l, c + 1};
+            } catch (const EYamlError &) {
+            }
+        }
+        text += s.mid(l == line ? col : 0) + QLatin1Char('\n');
+    }
+    return {-1, -1};
+}
+
 // The nodes a match file must show by the YAML parser's reading of it: one per item of the root
-// `matches` list with a trigger key, at that key's line, its text that line's from the item's
-// content on the item's first line.
+// `matches` list with a trigger key, at that key's line. Its text: that line's from the item's
+// content on the item's first line (else from its first character), to the end of a flow item
+// that ends on it (else to the line's end); a trigger key whose value starts on a later line
+// shows the key and, after it, a block list's items as "[a, b]" or another value's first line.
 QList<ShownNode> parsedNodes(const QByteArray &bytes)
 {
     QList<ShownNode> out;
@@ -209,8 +264,34 @@ QList<ShownNode> parsedNodes(const QByteArray &bytes)
             if (key != QLatin1String("trigger") && key != QLatin1String("triggers") && key != QLatin1String("regex"))
                 continue;
             const int line = m->Key(k)->Line() - 1;
-            const QString text = line == m->Line() - 1 ? lines.at(line).mid(m->Column() - 1) : lines.at(line);
-            out.append({text.trimmed(), line});
+            const QString &s = lines.at(line);
+            qsizetype start = 0;
+            while (start < s.size() && s.at(start).isSpace())
+                ++start;
+            if (line == m->Line() - 1)
+                start = m->Column() - 1;
+            qsizetype end = s.size();
+            if (m->MappingStyle() == TYamlCollectionStyle::Flow) {
+                const auto [endLine, endCol] = flowMappingEnd(lines, m->Line() - 1, m->Column() - 1, m->Count());
+                if (endLine == line)
+                    end = endCol;
+            }
+            QString text = s.mid(start, end - start).trimmed();
+            const TYamlNode *v = m->ValueAt(k);
+            const bool empty = v->Kind() == TYamlNodeKind::Scalar && v->Text().isEmpty() &&
+                               v->ScalarStyle() == TYamlScalarStyle::Plain;
+            if (m->MappingStyle() != TYamlCollectionStyle::Flow && v->Line() - 1 > line && !empty) {
+                text = withoutComment(s, start);
+                if (v->IsSequence() && v->SequenceStyle() == TYamlCollectionStyle::Block) {
+                    QStringList items;
+                    for (int j = 0; j < v->Count(); ++j)
+                        items << withoutComment(lines.at(v->Item(j)->Line() - 1), v->Item(j)->Column() - 1);
+                    text += QStringLiteral(" [") + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+                } else {
+                    text += QLatin1Char(' ') + withoutComment(lines.at(v->Line() - 1), v->Column() - 1);
+                }
+            }
+            out.append({text, line});
             break;
         }
     }
@@ -477,7 +558,7 @@ private slots:
         const QList<ShownNode> want{{"trigger: \":first\"", 9},
                                     {"trigger: \":after-label\"", 17},
                                     {"regex: \"(?P<n>\\\\d+)kg\"", 21},
-                                    {"triggers:", 31},
+                                    {"triggers: [\":one\", \":two\"]", 31},
                                     {"trigger: \":form\"", 42},
                                     {"trigger: \":quoted\"", 49},
                                     {"{replace: \"- trigger: in a flow value\", trigger: \":flow\"}", 51},
@@ -492,7 +573,7 @@ private slots:
         f->Memo1->setCaret(15, 8); // its block text's "- trigger:" line
         QCOMPARE(selectedNode(w.get()), QStringLiteral("trigger: \":after-label\""));
         f->Memo1->setCaret(28, 8); // the "- triggers:" item inside the vars
-        QCOMPARE(selectedNode(w.get()), QStringLiteral("triggers:"));
+        QCOMPARE(selectedNode(w.get()), QStringLiteral("triggers: [\":one\", \":two\"]"));
         f->Memo1->setCaret(58, 0); // the match without a trigger belongs to none
         QCOMPARE(selectedNode(w.get()), QStringLiteral("regex: \"flow(\\\\d)\""));
 
@@ -537,6 +618,139 @@ private slots:
             ++files;
         }
         QVERIFY(files > 0);
+    }
+
+    // Generated files of every shape in which a plain scalar sits beside a quote mark or a "#":
+    // the page shows every match, before and after the shaped one, as YAML reads the file. One
+    // row per style; the file is opened, then each case of the row replaces the tab's text.
+    void shapedFiles_data()
+    {
+        QTest::addColumn<QString>("style");
+        QStringList styles;
+        for (const shapecases::Case &c : shapecases::matchFiles()) {
+            const QString style = c.name.startsWith(QLatin1String("key order/")) ? c.name.section(QLatin1Char('/'), 0, 1)
+                                                                                : c.name.section(QLatin1Char('/'), 0, 0);
+            if (!styles.contains(style))
+                styles << style;
+        }
+        for (const QString &style : styles)
+            QTest::newRow(qPrintable(style)) << style;
+    }
+    void shapedFiles()
+    {
+        QFETCH(QString, style);
+        auto w = shownWindow();
+        QVERIFY(w);
+        TfEdit *f = nullptr;
+        int cases = 0;
+        for (const shapecases::Case &c : shapecases::matchFiles()) {
+            if (!c.name.startsWith(style + QLatin1Char('/')))
+                continue;
+            // Every match of a generated file has a trigger: the nodes are all its matches.
+            const auto doc = TYamlDocument::LoadFromBytes(c.text);
+            const int matches = doc->Root()->Value("matches")->Count();
+            const QList<ShownNode> want = parsedNodes(c.text);
+            QVERIFY2(want.size() == matches && matches >= 4, qPrintable(c.name));
+            if (!f) {
+                EditorTestEnv::writeFile(env->work(QStringLiteral("shaped.yml")), c.text);
+                f = open(w.get(), QStringLiteral("shaped.yml"));
+                QVERIFY(f);
+            } else {
+                f->Memo1->setText(QString::fromUtf8(c.text));
+            }
+            const QList<ShownNode> shown = shownNodes(w.get());
+            QVERIFY2(shown == want, qPrintable(c.name + QLatin1Char('\n') + describe(shown) + QStringLiteral("\n---\n") +
+                                               describe(want)));
+            QCOMPARE(w->TriggerNodeCount(), matches);
+            if (cases == 0) {
+                // The first case of the row once more with each other line end.
+                for (const char *eol : {"\r\n", "\r"}) {
+                    const QByteArray other = QByteArray(c.text).replace('\n', eol);
+                    f->Memo1->setText(QString::fromUtf8(other));
+                    QCOMPARE(describe(shownNodes(w.get())), describe(parsedNodes(other)));
+                    QCOMPARE(parsedNodes(other).size(), matches);
+                }
+            }
+            ++cases;
+        }
+        QVERIFY(cases > 0);
+    }
+
+    // While the user types an open quote or bracket, the nodes it cannot reach stay: every
+    // match keeps its node at its line, and only the node of the typed line may read otherwise.
+    void typingAnOpenQuote_data()
+    {
+        QTest::addColumn<QString>("text"); // "@": where the typing goes
+        QTest::addColumn<QString>("typed");
+        const QString block = QStringLiteral("matches:\n"
+                                             "  - trigger: ':a'\n"
+                                             "    replace: @ay\n"
+                                             "  - trigger: \":b\"\n"
+                                             "    replace: &bee\n"
+                                             "    label: it's b\n"
+                                             "  - triggers: [\":c\", \":cc\"]\n"
+                                             "    replace: \"see\"\n"
+                                             "  - {trigger: ':d', replace: %dee}\n"
+                                             "  - trigger: \":e\"\n"
+                                             "    replace: |\n"
+                                             "      a block \"text\" it's\n"
+                                             "  - triggers:\n"
+                                             "      - \":f\"\n"
+                                             "      - 'ff'\n"
+                                             "    replace: eff\n");
+        const auto at = [&](const QString &text, QChar marker) {
+            QString t = text;
+            for (const QChar m : {QLatin1Char('@'), QLatin1Char('&'), QLatin1Char('%')})
+                if (m != marker)
+                    t.remove(m);
+            return t.replace(marker, QLatin1Char('@'));
+        };
+        for (const char *typed : {"\"", "'", "[", "{"}) {
+            QTest::addRow("%s in the first match's value", typed) << at(block, QLatin1Char('@')) << typed;
+            QTest::addRow("%s in a value before a quote mark inside a plain scalar", typed) << at(block, QLatin1Char('&'))
+                                                                                         << typed;
+            QTest::addRow("%s in a flow item", typed) << at(block, QLatin1Char('%')) << typed;
+        }
+        QTest::newRow("\" at a key") << QString(block).remove(QLatin1Char('@')).remove(QLatin1Char('%')).replace(
+                                            QStringLiteral("    replace: &bee"), QStringLiteral("    @replace: bee"))
+                                     << "\"";
+        QTest::newRow("\" and text in a flow matches list over lines")
+            << "matches: [\n  {trigger: ':a', replace: @ay},\n  {trigger: \":b\", replace: bee},\n"
+               "  {triggers: [\":c\", \":cc\"], replace: \"see\"},\n  {trigger: ':d', replace: dee}\n]\n"
+            << "\"typed";
+        QTest::newRow("' in a root flow mapping over lines")
+            << "{matches: [\n  {trigger: a, replace: @ay},\n  {trigger: 'b', replace: bee},\n  {trigger: \"c\"}\n]}\n"
+            << "'";
+        QTest::newRow("[ in a flow list") << "matches:\n  - triggers: [\":a\", @\":aa\"]\n  - trigger: \":b\"\n"
+                                             "    replace: 'bee'\n  - {trigger: \":c\"}\n"
+                                          << "[x, ";
+    }
+    void typingAnOpenQuote()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        const qsizetype at = text.indexOf(QLatin1Char('@'));
+        QVERIFY(at >= 0);
+        const QString before = QString(text).remove(at, 1);
+        const int line = int(text.left(at).count(QLatin1Char('\n')));
+        const int column = int(at - text.lastIndexOf(QLatin1Char('\n'), at) - 1);
+        EditorTestEnv::writeFile(env->work(QStringLiteral("typing.yml")), before.toUtf8());
+        auto w = shownWindow();
+        QVERIFY(w);
+        TfEdit *f = open(w.get(), QStringLiteral("typing.yml"));
+        QVERIFY(f);
+        const QList<ShownNode> was = shownNodes(w.get());
+        QCOMPARE(was, parsedNodes(before.toUtf8()));
+        f->Memo1->setFocus();
+        f->Memo1->setCaret(line, column);
+        QTest::keyClicks(f->Memo1, typed);
+        QCOMPARE(f->Memo1->text(), QString(before).insert(at, typed));
+        QList<ShownNode> want = was;
+        const QList<ShownNode> shown = shownNodes(w.get());
+        for (qsizetype i = 0; i < want.size() && i < shown.size(); ++i)
+            if (want.at(i).line == line)
+                want[i].text = shown.at(i).text;
+        QCOMPARE(describe(shown), describe(want));
     }
 
     void itemColoursFollowTheTheme()

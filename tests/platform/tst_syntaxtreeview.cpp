@@ -125,6 +125,117 @@ private slots:
         QCOMPARE(lines, (QList<int>{1, 4, 6, 9}));
     }
 
+    // As YAML reads a match file: a quote mark starts a quoted text only where a scalar starts,
+    // "#" a comment only after a blank; root flow mappings and one-pair items of a flow list are
+    // matches too; a trigger key whose value starts on the next lines shows it after the key.
+    // Each node as "line text".
+    void besideQuotes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("nodes");
+        QTest::newRow("flow list with don't")
+            << "matches:\n  - triggers: [dont, don't]\n    replace: a\n  - trigger: b\n  - trigger: c\n  - trigger: d\n"
+            << QStringList{"1 triggers: [dont, don't]", "3 trigger: b", "4 trigger: c", "5 trigger: d"};
+        QTest::newRow("search terms with can't")
+            << "matches:\n  - trigger: a\n    search_terms: [can't]\n  - trigger: \"b\"\n  - trigger: 'c'\n"
+            << QStringList{"1 trigger: a", "3 trigger: \"b\"", "4 trigger: 'c'"};
+        QTest::newRow("flow item with it's")
+            << "matches:\n  - {trigger: it's, replace: x}\n  - {trigger: \"y\", replace: 'z'}\n  - trigger: w\n"
+            << QStringList{"1 {trigger: it's, replace: x}", "2 {trigger: \"y\", replace: 'z'}", "3 trigger: w"};
+        QTest::newRow("double quote inside, flow list")
+            << "matches:\n  - triggers: [a\"b, c]\n  - triggers: [\"d\", e]\n"
+            << QStringList{"1 triggers: [a\"b, c]", "2 triggers: [\"d\", e]"};
+        QTest::newRow("feet and inches in a flow mapping")
+            << "matches:\n  - {trigger: h, label: 5' 10\", replace: x} # it's\n  - {trigger: \"i\"}\n"
+            << QStringList{"1 {trigger: h, label: 5' 10\", replace: x}", "2 {trigger: \"i\"}"};
+        QTest::newRow("hash without a blank in flow")
+            << "matches:\n  - {trigger: a#b, replace: 'x'}\n  - {trigger: c, replace: \"#d\"}\n"
+            << QStringList{"1 {trigger: a#b, replace: 'x'}", "2 {trigger: c, replace: \"#d\"}"};
+        QTest::newRow("comment inside a flow item over lines")
+            << "matches:\n  - {trigger: a, # it's\n     replace: b}\n  - trigger: c\n"
+            << QStringList{"1 {trigger: a, # it's", "3 trigger: c"};
+        QTest::newRow("root flow mapping on one line")
+            << "{matches: [{trigger: a, replace: b}, {trigger: c, replace: \"d\"}]}\n"
+            << QStringList{"0 {trigger: a, replace: b}", "0 {trigger: c, replace: \"d\"}"};
+        QTest::newRow("root flow mapping over lines, quoted key")
+            << "# a root flow mapping\n{\"matches\": [\n{trigger: a,\nreplace: \"b\"}, {trigger: 'c'}\n]}\n"
+            << QStringList{"2 {trigger: a,", "3 {trigger: 'c'}"};
+        QTest::newRow("one-pair items of a flow list")
+            << "matches: [trigger: a, replace: x, \"trigger\": b]\n"
+            << QStringList{"0 trigger: a", "0 \"trigger\": b"};
+        QTest::newRow("block lists and a value on the next line")
+            << "matches:\n  - triggers:   # two\n      - \":a\"   # first\n      - 'it''s'\n    replace: x\n"
+               "  - label: l\n    triggers:\n    - b\n    - c #d\n  - trigger:\n      \":next\"\n"
+            << QStringList{"1 triggers: [\":a\", 'it''s']", "6 triggers: [b, c]", "9 trigger: \":next\""};
+        // Half-typed text: what an open quote or bracket cannot reach keeps its nodes.
+        QTest::newRow("open double quote in a block value")
+            << "matches:\n  - trigger: ':a'\n    replace: \"ay\n  - trigger: \":b\"\n    replace: bee\n  - trigger: \":c\"\n"
+            << QStringList{"1 trigger: ':a'", "3 trigger: \":b\"", "5 trigger: \":c\""};
+        QTest::newRow("open single quote in a block value")
+            << "matches:\n  - trigger: a\n    replace: 'ay\n  - trigger: b\n    label: it's b\n  - trigger: 'c'\n"
+            << QStringList{"1 trigger: a", "3 trigger: b", "5 trigger: 'c'"};
+        QTest::newRow("open bracket in a block value")
+            << "matches:\n  - trigger: a\n    replace: [ay\n  - trigger: b\n    replace: bee\n  - trigger: c\n"
+            << QStringList{"1 trigger: a", "3 trigger: b", "5 trigger: c"};
+        QTest::newRow("open quote in a flow item")
+            << "matches:\n  - {trigger: ':a', replace: \"ay}\n  - trigger: \":b\"\n  - {trigger: \":c\"}\n"
+            << QStringList{"1 {trigger: ':a', replace: \"ay}", "2 trigger: \":b\"", "3 {trigger: \":c\"}"};
+        QTest::newRow("open brace at an item")
+            << "matches:\n  - {trigger: a, replace: b\n  - trigger: c\n  - trigger: d\n"
+            << QStringList{"1 {trigger: a, replace: b", "2 trigger: c", "3 trigger: d"};
+        QTest::newRow("open quote in a flow matches list over lines")
+            << "matches: [\n  {trigger: ':a', replace: \"ay},\n  {trigger: \":b\", replace: bee},\n  {trigger: \":c\"}\n]\n"
+            << QStringList{"1 {trigger: ':a', replace: \"ay},", "2 {trigger: \":b\", replace: bee}", "3 {trigger: \":c\"}"};
+        QTest::newRow("open quote in a root flow mapping")
+            << "{matches: [\n  {trigger: a, replace: 'it},\n  {trigger: 'b', replace: x},\n  {trigger: c}]}\n"
+            << QStringList{"1 {trigger: a, replace: 'it},", "2 {trigger: 'b', replace: x}", "3 {trigger: c}"};
+        QTest::newRow("open bracket on the last line")
+            << "matches:\n  - trigger: \"a\"\n  - triggers: [\":z\",\n"
+            << QStringList{"1 trigger: \"a\"", "2 triggers: [\":z\","};
+        QTest::newRow("a block entry inside an open flow list")
+            << "matches:\n  - triggers: [a,\n  - trigger: b\n  - trigger: c\n"
+            << QStringList{"1 triggers: [a,", "2 trigger: b", "3 trigger: c"};
+        QTest::newRow("an escape YAML has not inside an open quote")
+            << "matches:\n  - trigger: a\n    replace: \"open\n  - trigger: b\\q\n    replace: closed\"\n  - trigger: c\n"
+            << QStringList{"1 trigger: a", "3 trigger: b\\q", "5 trigger: c"};
+        QTest::newRow("a document marker inside an open quote")
+            << "matches:\n  - trigger: a\n    replace: \"open\n---\nmatches:\n  - trigger: b\n    replace: \"x\"\n"
+            << QStringList{"1 trigger: a", "5 trigger: b"};
+        // A quoted text over lines that closes where a valid file may close it reaches so far.
+        QTest::newRow("a quote over lines that YAML reads so")
+            << "matches:\n  - triggers: [a, \"b\n  - trigger: c\n    replace: d\"]\n  - trigger: e\n"
+            << QStringList{"1 triggers: [a, \"b", "4 trigger: e"};
+    }
+    void besideQuotes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, nodes);
+        QStringList shown;
+        for (const auto &b : SyntaxTreeView::yamlBlocks(text))
+            shown << QString::number(b.line) + QLatin1Char(' ') + b.text;
+        QCOMPARE(shown, nodes);
+        // The bound tree shows the same.
+        Pane p(text);
+        QStringList texts;
+        for (const QString &node : nodes)
+            texts << node.section(QLatin1Char(' '), 1);
+        QCOMPARE(p.nodes(), texts);
+    }
+
+    // Thousands of collections left open, each nested in the one before, still leave the
+    // matches after them.
+    void manyOpenCollections()
+    {
+        QString text = QStringLiteral("matches:\n  - trigger: first\n    vars: [\n");
+        for (int i = 0; i < 3000; ++i)
+            text += QStringLiteral("      [\n");
+        text += QStringLiteral("  - trigger: last\n");
+        QStringList shown;
+        for (const auto &b : SyntaxTreeView::yamlBlocks(text))
+            shown << QString::number(b.line) + QLatin1Char(' ') + b.text;
+        QCOMPARE(shown, (QStringList{"1 trigger: first", "3003 trigger: last"}));
+    }
+
     void fillsFromTheBoundMemo()
     {
         Pane p(QString::fromLatin1(Sample));
