@@ -42,7 +42,7 @@ QByteArray MatchText(qint64 size, bool exact)
 {
     QByteArray text("matches:\n");
     for (int i = 0; text.size() < size - 200; ++i) {
-        const QByteArray n = QByteArray::number((i * 7919) % 100003);
+        const QByteArray n = QByteArray::number((qint64(i) * 7919) % 100003);
         text += "  - trigger: \":t" + n + "\"\n    replace: \"caf\xC3\xA9 " + n + "\"\n";
     }
     if (exact) {
