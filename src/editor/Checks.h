@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -58,8 +59,14 @@ private:
 // that loaded.
 int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &errors,
                 TMatchFileProblems *notRead = nullptr, QStringList *notReadPaths = nullptr);
-// The whole duplicate report of the "*.yml" files directly in folder.
-QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatchFileProblems *notRead = nullptr);
+// Told how far a check has come (0 to 100); answers false to stop it. May be called from the
+// check's own thread.
+using TCheckProgress = std::function<bool(int percent)>;
+
+// The whole duplicate report of the "*.yml" files directly in folder. With progress, told after
+// each file; a check it stops gives no report at all (an empty list).
+QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatchFileProblems *notRead = nullptr,
+                         const TCheckProgress &progress = {});
 
 // Loads each file; a file that is not YAML adds an entry to errors, one that cannot be read its
 // error to notRead (when given). Returns the number of files that loaded.

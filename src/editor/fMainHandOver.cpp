@@ -171,7 +171,7 @@ bool TfMain::OpenFileAndFindTerm(const QString &Text)
             this, [problem] { showError(QStringLiteral("Matchsmith"), problem); }, Qt::QueuedConnection);
         return false;
     }
-    if (!QFileInfo(h.fileName).isFile())
+    if (!FilePaths::isRegularFile(h.fileName))
         return false;
     // 3. up to three attempts
     TfEdit *frame = nullptr;
@@ -245,7 +245,7 @@ qint32 TfMain::SecondStart(const QStringList &args)
         qWarning("Second start refused: the file name is not a full path");
         return 0;
     }
-    if (!QFileInfo(file).isFile() || !ReadableFile::textRefusal(file).isEmpty()) {
+    if (!FilePaths::isRegularFile(file) || !ReadableFile::textRefusal(file).isEmpty()) {
         // The other process has ended by the time the user reads this: the message is ours.
         // A folder, a dangling link or a file that is not read (a named pipe, a file above the
         // size limit) is there but no file to open: say which, as a first start does.

@@ -21,6 +21,9 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using Dialogs::Answer;
 using Dialogs::DialogScript;
 
@@ -444,6 +447,7 @@ private slots:
         QTest::addColumn<QString>("make");
         QTest::addColumn<QString>("reason");
         QTest::newRow("NUL byte") << "nul" << "It holds a NUL byte, so it is not a text file";
+        QTest::newRow("NUL byte after 64 KB") << "late-nul" << "It holds a NUL byte, so it is not a text file";
         QTest::newRow("folder") << "folder" << "It is a folder, not a file";
     }
     void secondStartWithRefusedFile()
@@ -458,8 +462,10 @@ private slots:
         const QString path = env->work(make + QStringLiteral(".yml"));
         if (make == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
-        else
+        else if (make == QLatin1String("nul"))
             EditorTestEnv::writeFile(path, QByteArray("a: b\n\0c: d\n", 11));
+        else
+            EditorTestEnv::writeFile(path, QByteArray("matches:\n") + QByteArray(70 * 1024, '#') + QByteArray("\n\0\n", 3));
         const QString server = SingleInstance::defaultServerName();
         QProcess first;
         first.start(exe, {});
@@ -475,6 +481,42 @@ private slots:
         QCOMPARE(second.exitCode(), 1);
         QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
                  QStringLiteral("Matchsmith: the running Matchsmith could not open %1: %2\n").arg(path, reason));
+    }
+
+    // A file whose name is not UTF-8, named on the command line: a first start opens it, and a
+    // second start hands it to the running window by its bytes (the running window then asks
+    // whether to reload the file it holds).
+    void rawByteNameOnTheCommandLine()
+    {
+        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
+        QDir().mkpath(env->path(QStringLiteral("bin")));
+        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
+        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray raw = QFile::encodeName(env->work()) + "/bad\xff\xfe.yml";
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray text("matches:\n  - trigger: \":raw\"\n    replace: raw\n");
+        QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+        ::close(fd);
+        // The name's bytes reach the program as they are: through the shell's printf.
+        const QString dir = env->work();
+        const QStringList withRawName{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '%s/bad\\377\\376.yml' \"$1\")\""),
+                                      exe, dir};
+        const QString server = SingleInstance::defaultServerName();
+        QProcess first;
+        first.start(QStringLiteral("/bin/sh"), withRawName);
+        QVERIFY(first.waitForStarted(10000));
+        const auto stop = qScopeGuard([&first] {
+            first.kill();
+            first.waitForFinished();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        QProcess second;
+        second.start(QStringLiteral("/bin/sh"), withRawName);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()), QString());
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 0, 10000);
     }
 };
 
