@@ -3,6 +3,7 @@
 // recent-files and recent-folders lists.
 #include "fMain.h"
 
+#include "BackgroundTask.h"
 #include "CopyDataChannel.h"
 #include "Dialogs.h"
 #include "ReadableFile.h"
@@ -21,6 +22,7 @@
 #include <QUrl>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -127,7 +129,22 @@ void TfMain::AttachHandOver(SingleInstance *guard)
 
 qint32 TfMain::ReadyForHandOver() const
 {
+    if (BackgroundTask::IsRunning())
+        return BusyReply; // no dialog of the user's to close: the window is busy
     return isVisible() && isEnabled() && !QApplication::activeModalWidget() ? 1 : 0;
+}
+
+void TfMain::WhenFree(const std::function<void()> &step)
+{
+    const QPointer<TfMain> self(this);
+    QTimer::singleShot(BackgroundTask::IsRunning() ? 100 : 0, this, [self, step] {
+        if (!self)
+            return;
+        if (BackgroundTask::IsRunning())
+            self->WhenFree(step);
+        else
+            step();
+    });
 }
 
 qint32 TfMain::WMCopyData(quint32 dwData, const QByteArray &data)
@@ -142,6 +159,10 @@ qint32 TfMain::WMCopyData(quint32 dwData, const QByteArray &data)
         qWarning("Hand-over refused: %s", qPrintable(CopyData::textErrorString(e)));
         return 0;
     }
+    // Work of the window runs (a save, a check, a tool under its progress dialog): nothing
+    // opens in the middle of it.
+    if (BackgroundTask::IsRunning())
+        return BusyReply;
     // 3.
     return OpenFileAndFindTerm(text) ? 1 : 0;
 }
@@ -231,12 +252,12 @@ qint32 TfMain::SecondStart(const QStringList &args)
     if (fem) {
         // The phrase is argument 2 of the command line, the second one here.
         const QString phrase = args.value(1);
-        QMetaObject::invokeMethod(this, [self, phrase] {
+        WhenFree([self, phrase] {
             if (!self)
                 return;
             SingleInstance::restoreAndRaise(self);
             self->RunFemSearch(phrase);
-        }, Qt::QueuedConnection);
+        });
         return 1;
     }
     const QString file = args.at(0);
@@ -259,7 +280,7 @@ qint32 TfMain::SecondStart(const QStringList &args)
         }, Qt::QueuedConnection);
         return 0;
     }
-    QMetaObject::invokeMethod(this, [self, file] {
+    WhenFree([self, file] {
         if (!self)
             return;
         SingleInstance::restoreAndRaise(self);
@@ -269,7 +290,7 @@ qint32 TfMain::SecondStart(const QStringList &args)
         } catch (const std::exception &e) {
             showError(QStringLiteral("Matchsmith"), QString::fromUtf8(e.what()));
         }
-    }, Qt::QueuedConnection);
+    });
     return 1;
 }
 

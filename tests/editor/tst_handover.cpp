@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -481,6 +482,46 @@ private slots:
         QCOMPARE(second.exitCode(), 1);
         QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
                  QStringLiteral("Matchsmith: the running Matchsmith could not open %1: %2\n").arg(path, reason));
+    }
+
+    // A second start while the running window does not answer for a long time (its process
+    // stopped here, as a long job holds it up): the file is handed over all the same and opens
+    // once the window is free; nothing says the lock of the running one is stale.
+    void secondStartWhileBusy()
+    {
+        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
+        QDir().mkpath(env->path(QStringLiteral("bin")));
+        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
+        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString server = SingleInstance::defaultServerName();
+        const QString path = env->work(QStringLiteral("base.yml"));
+        QProcess first;
+        first.start(exe, {});
+        QVERIFY(first.waitForStarted(10000));
+        const pid_t pid = pid_t(first.processId());
+        const auto stop = qScopeGuard([&first, pid] {
+            ::kill(pid, SIGCONT);
+            first.kill();
+            first.waitForFinished();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QProcess second;
+        second.start(exe, {path});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
+                 QStringLiteral("Matchsmith: Matchsmith is busy; it opens %1 when its window is free\n").arg(path));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        // Free again, the window holds the file: handed over once more, it asks whether to reload it.
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        CopyData::Client pending;
+        pending.request(server, CopyData::KindCopyData,
+                        CopyData::encodeRecord(CopyData::OpenFileRecord,
+                                               CopyData::textBytes(CopyData::handOverText(path, QString()))),
+                        60000);
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 0, 10000);
+        QCOMPARE(first.state(), QProcess::Running);
     }
 
     // A file whose name is not UTF-8, named on the command line: a first start opens it, and a
