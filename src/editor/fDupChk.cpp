@@ -66,12 +66,8 @@ bool TfDupChk::DupChk(const QString &Directory, QStringList &Report) {
     QByteArray Shown;
   };
   auto result = std::make_shared<TResult>();
-  BackgroundTask::TOptions options;
-  options.Title = windowTitle();
-  options.Label = QStringLiteral("Reading the match files...");
-  options.ObjectName = QStringLiteral("DupChkProgress");
-  options.Cancellable = true;
-  options.LeaveOnCancel = true;
+  const BackgroundTask::TOptions options =
+      CheckProgressOptions(windowTitle(), QStringLiteral("Reading the match files..."), QStringLiteral("DupChkProgress"));
   const bool done = BackgroundTask::Run(this, options, [result, Directory](const BackgroundTask::TProgress &progress) {
     result->Report = DupChkReport(Directory, result->Errors, &result->NotRead, progress);
     if (result->Report.isEmpty())

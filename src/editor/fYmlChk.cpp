@@ -85,12 +85,8 @@ void TfYmlChk::YmlChk() {
     QStringList Failed, UnreadNames;
   };
   auto result = std::make_shared<TResult>();
-  BackgroundTask::TOptions options;
-  options.Title = windowTitle();
-  options.Label = QStringLiteral("Loading the match files...");
-  options.ObjectName = QStringLiteral("YmlChkProgress");
-  options.Cancellable = true;
-  options.LeaveOnCancel = true;
+  const BackgroundTask::TOptions options =
+      CheckProgressOptions(windowTitle(), QStringLiteral("Loading the match files..."), QStringLiteral("YmlChkProgress"));
   const QStringList paths = YmlFilesIn(FActiveFlr);
   const bool done = BackgroundTask::Run(this, options, [result, paths](const BackgroundTask::TProgress &progress) {
     for (qsizetype i = 0; i < paths.size(); ++i) {

@@ -82,6 +82,19 @@ class TestHandOver : public QObject
 private:
     std::unique_ptr<EditorTestEnv> env;
 
+    // A copy of the built program in the test's folder, so that its settings file is the test's
+    // own; empty when it cannot be made.
+    QString copyOfTheProgram() const
+    {
+        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
+        QDir().mkpath(env->path(QStringLiteral("bin")));
+        QFile::remove(exe);
+        if (!QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe))
+            return QString();
+        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return exe;
+    }
+
     std::unique_ptr<TfMain> shownWindow()
     {
         env->writeIni();
@@ -356,10 +369,8 @@ private slots:
     void runningProgram()
     {
         // A copy of the program, so that its settings file is the test's own.
-        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
-        QDir().mkpath(env->path(QStringLiteral("bin")));
-        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
-        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
         EditorTestEnv::writeFile(env->path(QStringLiteral("bin/Matchsmith.ini")),
                                  QStringLiteral("[ComponentProps]\nActiveFolder=%1\n").arg(env->work()).toUtf8());
         EditorTestEnv::writeFile(env->work(QStringLiteral("b.yml")), "matches: []\n");
@@ -420,10 +431,8 @@ private slots:
 
     void secondStartWithMissingFile()
     {
-        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
-        QDir().mkpath(env->path(QStringLiteral("bin")));
-        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
-        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
         const QString server = SingleInstance::defaultServerName();
         QProcess first;
         first.start(exe, {});
@@ -455,11 +464,8 @@ private slots:
     {
         QFETCH(QString, make);
         QFETCH(QString, reason);
-        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
-        QDir().mkpath(env->path(QStringLiteral("bin")));
-        QFile::remove(exe);
-        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
-        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
         const QString path = env->work(make + QStringLiteral(".yml"));
         if (make == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
@@ -489,10 +495,8 @@ private slots:
     // once the window is free; nothing says the lock of the running one is stale.
     void secondStartWhileBusy()
     {
-        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
-        QDir().mkpath(env->path(QStringLiteral("bin")));
-        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
-        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
         const QString server = SingleInstance::defaultServerName();
         const QString path = env->work(QStringLiteral("base.yml"));
         QProcess first;
@@ -529,10 +533,8 @@ private slots:
     // whether to reload the file it holds).
     void rawByteNameOnTheCommandLine()
     {
-        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
-        QDir().mkpath(env->path(QStringLiteral("bin")));
-        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
-        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
         const QByteArray raw = QFile::encodeName(env->work()) + "/bad\xff\xfe.yml";
         const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         QVERIFY(fd >= 0);
