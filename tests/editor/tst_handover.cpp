@@ -17,7 +17,6 @@
 #include <QLocalSocket>
 #include <QMimeData>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -72,6 +71,31 @@ bool dropsTheConnection(const QString &server, const QByteArray &bytes)
     }
     return false;
 }
+
+// The built program running as the first instance, ended (woken first, when a test stopped it)
+// when it goes out of scope.
+struct TFirstInstance
+{
+    QProcess process;
+    ~TFirstInstance()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(process.processId()), SIGCONT);
+        process.kill();
+        process.waitForFinished();
+    }
+    // Starts program with args and waits until its window answers on the guard's socket.
+    bool start(const QString &program, const QStringList &args)
+    {
+        process.start(program, args);
+        if (!process.waitForStarted(10000))
+            return false;
+        const QString server = SingleInstance::defaultServerName();
+        return QTest::qWaitFor([&server] { return send(server, CopyData::KindReady, QByteArray(), 2000).reply == 1; },
+                               30000);
+    }
+};
 
 } // namespace
 
@@ -375,14 +399,9 @@ private slots:
                                  QStringLiteral("[ComponentProps]\nActiveFolder=%1\n").arg(env->work()).toUtf8());
         EditorTestEnv::writeFile(env->work(QStringLiteral("b.yml")), "matches: []\n");
         const QString server = SingleInstance::defaultServerName();
-        QProcess first;
-        first.start(exe, {});
-        QVERIFY(first.waitForStarted(10000));
-        const auto stop = qScopeGuard([&first] {
-            first.kill();
-            first.waitForFinished();
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        TFirstInstance running;
+        QVERIFY(running.start(exe, {}));
+        QProcess &first = running.process;
 
         // Frames that are not well formed are refused; the program runs on.
         QVERIFY(dropsTheConnection(server, QByteArray("XYZW not a frame at all")));
@@ -434,14 +453,8 @@ private slots:
         const QString exe = copyOfTheProgram();
         QVERIFY(!exe.isEmpty());
         const QString server = SingleInstance::defaultServerName();
-        QProcess first;
-        first.start(exe, {});
-        QVERIFY(first.waitForStarted(10000));
-        const auto stop = qScopeGuard([&first] {
-            first.kill();
-            first.waitForFinished();
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        TFirstInstance running;
+        QVERIFY(running.start(exe, {}));
         QProcess second;
         second.start(exe, {env->work(QStringLiteral("gone.yml"))});
         QVERIFY(second.waitForFinished(30000));
@@ -474,14 +487,8 @@ private slots:
         else
             EditorTestEnv::writeFile(path, QByteArray("matches:\n") + QByteArray(70 * 1024, '#') + QByteArray("\n\0\n", 3));
         const QString server = SingleInstance::defaultServerName();
-        QProcess first;
-        first.start(exe, {});
-        QVERIFY(first.waitForStarted(10000));
-        const auto stop = qScopeGuard([&first] {
-            first.kill();
-            first.waitForFinished();
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        TFirstInstance running;
+        QVERIFY(running.start(exe, {}));
         QProcess second;
         second.start(exe, {path});
         QVERIFY(second.waitForFinished(30000));
@@ -499,16 +506,10 @@ private slots:
         QVERIFY(!exe.isEmpty());
         const QString server = SingleInstance::defaultServerName();
         const QString path = env->work(QStringLiteral("base.yml"));
-        QProcess first;
-        first.start(exe, {});
-        QVERIFY(first.waitForStarted(10000));
+        TFirstInstance running;
+        QVERIFY(running.start(exe, {}));
+        QProcess &first = running.process;
         const pid_t pid = pid_t(first.processId());
-        const auto stop = qScopeGuard([&first, pid] {
-            ::kill(pid, SIGCONT);
-            first.kill();
-            first.waitForFinished();
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         QProcess second;
         second.start(exe, {path});
@@ -546,14 +547,8 @@ private slots:
         const QStringList withRawName{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '%s/bad\\377\\376.yml' \"$1\")\""),
                                       exe, dir};
         const QString server = SingleInstance::defaultServerName();
-        QProcess first;
-        first.start(QStringLiteral("/bin/sh"), withRawName);
-        QVERIFY(first.waitForStarted(10000));
-        const auto stop = qScopeGuard([&first] {
-            first.kill();
-            first.waitForFinished();
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        TFirstInstance running;
+        QVERIFY(running.start(QStringLiteral("/bin/sh"), withRawName));
         QProcess second;
         second.start(QStringLiteral("/bin/sh"), withRawName);
         QVERIFY(second.waitForFinished(30000));
