@@ -3,6 +3,7 @@
 // dropped on the window, and a second start of the built program while one runs.
 #include "EditorTestEnv.h"
 
+#include "BackgroundTask.h"
 #include "CopyDataChannel.h"
 #include "Dialogs.h"
 #include "SingleInstance.h"
@@ -19,6 +20,10 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 #include <csignal>
 #include <fcntl.h>
@@ -303,6 +308,42 @@ private slots:
         QTRY_COMPARE(w->LVFind->count(), 1);
         QCOMPARE(w->EditFind->text(), QStringLiteral("Needle"));
         QCOMPARE(w->FrameCount(), 1);
+    }
+
+    // Requests that come while work of the window runs under its progress dialog wait for it:
+    // the ready query and a hand-over are told that the window is busy, and a second start's
+    // file opens once the work has ended, not in the middle of it.
+    void requestsWaitForWorkOfTheWindow()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        const QString base = env->work(QStringLiteral("base.yml"));
+        std::atomic<bool> release{false};
+        qint32 ready = -1, handOver = -1, second = -1;
+        int tabsDuringWork = -1;
+        QTimer::singleShot(0, w.get(), [&] {
+            ready = w->ReadyForHandOver();
+            handOver = w->WMCopyData(CopyData::OpenFileRecord, CopyData::textBytes(CopyData::handOverText(base, QString())));
+            second = w->SecondStart({base});
+            // the second start's steps have had their turns while the work goes on
+            QTimer::singleShot(400, w.get(), [&] {
+                tabsDuringWork = w->FrameCount();
+                release = true;
+            });
+        });
+        BackgroundTask::TOptions options;
+        options.Title = QStringLiteral("Work");
+        QVERIFY(BackgroundTask::Run(w.get(), options, [&release](const BackgroundTask::TProgress &) {
+            while (!release)
+                QThread::msleep(5);
+        }));
+        QCOMPARE(ready, TfMain::BusyReply);
+        QCOMPARE(handOver, TfMain::BusyReply);
+        QCOMPARE(second, 1);
+        QCOMPARE(tabsDuringWork, 0);
+        QTRY_COMPARE(w->FrameCount(), 1);
+        QVERIFY(w->AFrame()->FileName().endsWith(QStringLiteral("/base.yml")));
+        QCOMPARE(w->ReadyForHandOver(), 1);
     }
 
     void secondStartNoFile_data()
