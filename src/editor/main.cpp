@@ -31,20 +31,24 @@ int HandOverCommandLine(const SingleInstance &guard, QStringList args)
         args[0] = QDir::cleanPath(FilePaths::decodeName(QFile::encodeName(QDir::currentPath())) + QLatin1Char('/')
                                   + args.at(0));
     qint32 reply = 0;
-    const Frames::SendStatus sent = Frames::sendFrameStatus(guard.serverName(), CopyData::KindCommandLine,
-                                                            CopyData::encodeArguments(args), reply, 5000);
-    if (sent == Frames::SendStatus::Pending) {
-        // The running one is busy: the command line waits in its channel and is taken when its
-        // window is free.
-        if (fem)
-            std::fprintf(stderr, "Matchsmith: Matchsmith is busy; it runs the search when its window is free\n");
-        else
-            std::fprintf(stderr, "Matchsmith: Matchsmith is busy; it opens %s when its window is free\n",
-                         FilePaths::displayPath(args.at(0)).toLocal8Bit().constData());
-        return 0;
-    }
+    // A busy running one is said so and waited for a while longer: it takes the command line
+    // when its window is free. One that ends meanwhile has not taken it.
+    bool toldBusy = false;
+    const Frames::SendStatus sent = Frames::sendFrameStatus(
+        guard.serverName(), CopyData::KindCommandLine, CopyData::encodeArguments(args), reply, 5000, 60000, [&] {
+            toldBusy = true;
+            if (fem)
+                std::fprintf(stderr, "Matchsmith: Matchsmith is busy; it runs the search when its window is free\n");
+            else
+                std::fprintf(stderr, "Matchsmith: Matchsmith is busy; it opens %s when its window is free\n",
+                             FilePaths::displayPath(args.at(0)).toLocal8Bit().constData());
+            std::fflush(stderr);
+        });
+    if (sent == Frames::SendStatus::Pending)
+        return 0; // still busy: the command line waits in its channel, as said
     if (sent != Frames::SendStatus::Replied) {
-        std::fprintf(stderr, "Matchsmith: the running Matchsmith did not take the command line\n");
+        std::fprintf(stderr, toldBusy ? "Matchsmith: the running Matchsmith ended before it took the command line\n"
+                                      : "Matchsmith: the running Matchsmith did not take the command line\n");
         return 1;
     }
     if (reply != 1) {

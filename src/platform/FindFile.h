@@ -26,13 +26,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <atomic>
 #include <functional>
 #include <utility>
 #include <vector>
-
-#include <QWidget>
 
 class FindFile : public QObject
 {

@@ -85,7 +85,7 @@ bool sendFrame(const QString &serverName, quint32 kind, const QByteArray &payloa
 }
 
 SendStatus sendFrameStatus(const QString &serverName, quint32 kind, const QByteArray &payload, qint32 &reply,
-                           int timeoutMs)
+                           int timeoutMs, int pendingWaitMs, const std::function<void()> &onPending)
 {
     const QByteArray frame = encodeFrame(kind, payload);
     if (frame.isEmpty())
@@ -103,11 +103,24 @@ SendStatus sendFrameStatus(const QString &serverName, quint32 kind, const QByteA
     }
     // The frame is in the connection: a server that does not answer in time reads it later.
     QByteArray in;
+    qint64 deadline = timeoutMs;
+    bool extended = false;
     while (in.size() < 4) {
         if (s.bytesAvailable() == 0) {
-            const qint64 left = timeoutMs - t.elapsed();
-            if (left <= 0 || !s.waitForReadyRead(int(left)))
-                return s.state() == QLocalSocket::ConnectedState ? SendStatus::Pending : SendStatus::NoServer;
+            const qint64 left = deadline - t.elapsed();
+            if (left > 0 && s.waitForReadyRead(int(left)))
+                continue;
+            if (s.state() != QLocalSocket::ConnectedState)
+                return SendStatus::NoServer;
+            if (t.elapsed() < deadline)
+                continue; // woken without data, still connected
+            if (extended || pendingWaitMs <= 0)
+                return SendStatus::Pending;
+            extended = true;
+            deadline += pendingWaitMs;
+            if (onPending)
+                onPending();
+            continue;
         }
         in.append(s.read(4 - in.size()));
     }

@@ -80,9 +80,11 @@ enum class SendStatus {
     Pending,  // the frame was written whole, but no reply came in time: the other side is busy,
               // and reads the frame when it is free
 };
-// As sendFrame, telling why no reply came.
+// As sendFrame, telling why no reply came. With pendingWaitMs, a frame written whole but not
+// answered within timeoutMs is waited for that much longer: onPending is called once when the
+// first wait ends, and NoServer is returned when the other side goes away meanwhile.
 SendStatus sendFrameStatus(const QString &serverName, quint32 kind, const QByteArray &payload, qint32 &reply,
-                           int timeoutMs = 3000);
+                           int timeoutMs = 3000, int pendingWaitMs = 0, const std::function<void()> &onPending = {});
 
 } // namespace Frames
 

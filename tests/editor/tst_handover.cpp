@@ -554,12 +554,17 @@ private slots:
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         QProcess second;
         second.start(exe, {path});
-        QVERIFY(second.waitForFinished(30000));
-        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).endsWith('\n'), 30000);
+        QCOMPARE(QString::fromLocal8Bit(said),
                  QStringLiteral("Matchsmith: Matchsmith is busy; it opens %1 when its window is free\n").arg(path));
-        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.state(), QProcess::Running); // it waits for the running one
         QCOMPARE(::kill(pid, SIGCONT), 0);
-        // Free again, the window holds the file: handed over once more, it asks whether to reload it.
+        // Free again, the window takes the file and the second start ends as it does with an idle window.
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardError(), QByteArray());
+        // The window holds the file: handed over once more, it asks whether to reload it.
         QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
         CopyData::Client pending;
         pending.request(server, CopyData::KindCopyData,
@@ -568,6 +573,29 @@ private slots:
                         60000);
         QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 0, 10000);
         QCOMPARE(first.state(), QProcess::Running);
+    }
+
+    // A second start waiting for a busy running one that ends meanwhile: it says that the
+    // command line was not taken, rather than that the file opens.
+    void secondStartWhileBusyRunningOneEnds()
+    {
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
+        TFirstInstance running;
+        QVERIFY(running.start(exe, {}));
+        const pid_t pid = pid_t(running.process.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QProcess second;
+        second.start(exe, {env->work(QStringLiteral("base.yml"))});
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).endsWith('\n'), 30000);
+        QVERIFY2(said.contains("is busy"), said.constData());
+        running.process.kill();
+        running.process.waitForFinished();
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
+                 QStringLiteral("Matchsmith: the running Matchsmith ended before it took the command line\n"));
     }
 
     // A file whose name is not UTF-8, named on the command line: a first start opens it, and a
