@@ -57,7 +57,7 @@ void TEditorHandOver::Start(const QString &path, const QString &searchTerm)
             return;
         }
         if (st != CopyData::Client::Status::NoServer) {
-            WaitReady(RunningWaitMs, Outcome::Busy);
+            WaitReady(RunningWaitMs, Outcome::DialogOpen);
             return;
         }
         const QString exe = Executable.isEmpty() ? mdpaths::EditorExecutable() : Executable;
@@ -79,24 +79,31 @@ void TEditorHandOver::WaitReady(int budgetMs, Outcome onTimeout)
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
+    // A running Matchsmith whose last answer was "busy" (its work runs), or that did not answer
+    // at all (its window is held up), is busy rather than showing a dialog.
+    auto busy = std::make_shared<bool>(false);
+    const auto timedOut = [this, onTimeout, busy] {
+        Finish(onTimeout == Outcome::DialogOpen && *busy ? Outcome::Busy : onTimeout);
+    };
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [this, clock, budgetMs, onTimeout, poll] {
+    *poll = [this, clock, budgetMs, timedOut, busy, poll] {
         const int left = int(budgetMs - clock->elapsed());
         if (left <= 0) {
             *poll = nullptr;
-            Finish(onTimeout);
+            timedOut();
             return;
         }
-        Query(CopyData::KindReady, QByteArray(), qMin(left, 1000), [this, clock, budgetMs, onTimeout, poll](
+        Query(CopyData::KindReady, QByteArray(), qMin(left, 1000), [this, clock, budgetMs, timedOut, busy, poll](
                                                                         CopyData::Client::Status st, qint32 reply) {
             if (st == CopyData::Client::Status::Replied && reply == 1) {
                 *poll = nullptr; // ends the cycle of the step holding itself
                 After(BeforeRaiseMs, [this] { Send(); });
                 return;
             }
+            *busy = st == CopyData::Client::Status::NoReply || (st == CopyData::Client::Status::Replied && reply == BusyReply);
             if (clock->elapsed() >= budgetMs) {
                 *poll = nullptr;
-                Finish(onTimeout);
+                timedOut();
                 return;
             }
             const auto again = *poll;
@@ -117,7 +124,7 @@ void TEditorHandOver::Send()
                 if (st != CopyData::Client::Status::Replied)
                     Finish(Outcome::NoAnswer);
                 else
-                    Finish(reply == 1 ? Outcome::Accepted : Outcome::NotOpened);
+                    Finish(reply == 1 ? Outcome::Accepted : reply == BusyReply ? Outcome::Busy : Outcome::NotOpened);
             });
         });
     });

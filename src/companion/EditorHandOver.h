@@ -23,7 +23,8 @@ public:
         NotFound,   // none runs, and no Matchsmith stands beside Matchdash
         NotStarted, // the Matchsmith beside Matchdash could not be started
         NotReady,   // started, but its window was not ready in time
-        Busy,       // running, but its window was not ready in time (a dialog is open)
+        DialogOpen, // running, but its window was not ready in time: a dialog of it is open
+        Busy,       // running, but busy all the time (its window did not answer, or its work ran)
         NoAnswer,   // the hand-over itself got no reply
     };
     Q_ENUM(Outcome)
@@ -43,6 +44,10 @@ public:
     int BeforeRaiseMs = 300;
     int BeforeSendMs = 100;
     int ReplyWaitMs = 600000;  // Matchsmith may ask the user before it answers
+
+    // Matchsmith's answer to the ready query and to the hand-over while its work runs (a save,
+    // a check, a tool under its progress dialog).
+    static constexpr qint32 BusyReply = 2;
 
     // Starts handing path (and a text to find in it) over; finished() follows.
     void Start(const QString &path, const QString &searchTerm = QString());

@@ -1085,10 +1085,16 @@ void TfMain::EditFileDone(int outcome)
         error(QStringLiteral("Matchsmith not available"),
               QStringLiteral("Matchsmith window not found or not ready after 6 seconds"));
         return;
-    case TEditorHandOver::Outcome::Busy:
+    case TEditorHandOver::Outcome::DialogOpen:
         error(QStringLiteral("Matchsmith not available"),
               QStringLiteral("Matchsmith is running but its window is not ready\r\n"
                              "Close the dialog open in Matchsmith and try again"));
+        return;
+    case TEditorHandOver::Outcome::Busy:
+        error(QStringLiteral("Matchsmith is busy"),
+              QStringLiteral("Matchsmith is running but busy and did not take the file:\r\n")
+                  + FilePaths::displayPath(FHandOver->Path())
+                  + QStringLiteral("\r\nTry again when Matchsmith has finished its work"));
         return;
     case TEditorHandOver::Outcome::NoAnswer:
         error(QStringLiteral("Matchsmith not available"),

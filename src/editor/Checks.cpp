@@ -172,11 +172,23 @@ int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &er
       errors, notRead, notReadPaths);
 }
 
-QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatchFileProblems *notRead) {
+QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatchFileProblems *notRead,
+                         const TCheckProgress &progress) {
   TDupTable table;
   const QStringList paths = YmlFilesIn(folder);
   QStringList unread;
-  const int valid = DupChkFiles(paths, table, errors, notRead, &unread);
+  int valid = 0;
+  if (!progress) {
+    valid = DupChkFiles(paths, table, errors, notRead, &unread);
+  } else {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+      if (!progress(int(i * 100 / paths.size())))
+        return {};
+      valid += DupChkFiles({paths.at(i)}, table, errors, notRead, &unread);
+    }
+    if (!progress(100))
+      return {};
+  }
   // The report names its files without their folder, as the duplicates' lines do.
   for (QString &path : unread)
     path = FilePaths::displayName(QFileInfo(path).fileName());
@@ -186,6 +198,17 @@ QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatch
 int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors, TMatchFileProblems *notRead) {
   return ScanCheckFiles(
       paths, [](const QString &path) { (void)TYamlDocument::LoadFromFile(path); }, errors, notRead);
+}
+
+BackgroundTask::TOptions CheckProgressOptions(const QString &title, const QString &label, const QString &name) {
+  BackgroundTask::TOptions options;
+  options.Title = title;
+  options.Label = label;
+  options.ObjectName = name;
+  options.Cancellable = true;
+  // The work holds what it makes: after Cancel it ends on its own and its results are dropped.
+  options.LeaveOnCancel = true;
+  return options;
 }
 
 Qt::WindowFlags CheckDialogFlags() {

@@ -2,6 +2,7 @@
 // dialogs and the benchmark call these.
 #pragma once
 
+#include "BackgroundTask.h"
 #include "MatchList.h"
 #include "fError.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -58,12 +60,22 @@ private:
 // that loaded.
 int DupChkFiles(const QStringList &paths, TDupTable &table, TYamlErrorReport &errors,
                 TMatchFileProblems *notRead = nullptr, QStringList *notReadPaths = nullptr);
-// The whole duplicate report of the "*.yml" files directly in folder.
-QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatchFileProblems *notRead = nullptr);
+// Told how far a check has come (0 to 100); answers false to stop it. May be called from the
+// check's own thread.
+using TCheckProgress = std::function<bool(int percent)>;
+
+// The whole duplicate report of the "*.yml" files directly in folder. With progress, told after
+// each file; a check it stops gives no report at all (an empty list).
+QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatchFileProblems *notRead = nullptr,
+                         const TCheckProgress &progress = {});
 
 // Loads each file; a file that is not YAML adds an entry to errors, one that cannot be read its
 // error to notRead (when given). Returns the number of files that loaded.
 int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors, TMatchFileProblems *notRead = nullptr);
+
+// How both folder checks run their files: on a thread of their own under a progress dialog
+// (caption title, text label, objectName name) with Cancel, which the dialog does not wait on.
+BackgroundTask::TOptions CheckProgressOptions(const QString &title, const QString &label, const QString &name);
 
 // The frame both folder-check dialogs share: the report memo above a row of the error popup,
 // "&Check" and "Cl&ose", and a status bar at the foot.

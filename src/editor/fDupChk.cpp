@@ -1,6 +1,8 @@
 #include "fDupChk.h"
 
+#include "BackgroundTask.h"
 #include "Checks.h"
+#include "SyntaxMemo.h"
 #include "Dialogs.h"
 #include "Glyphs.h"
 #include "Themes.h"
@@ -8,9 +10,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+
+#include <memory>
 
 TfDupChk::TfDupChk(const QString &activeFolder, QWidget *parent)
     : QDialog(parent, CheckDialogFlags()),
@@ -19,24 +22,22 @@ TfDupChk::TfDupChk(const QString &activeFolder, QWidget *parent)
   setWindowTitle(QStringLiteral("Check for duplicate triggers"));
   setWindowIcon(Glyphs::ILExtra()->icon(8));
 
-  MemoChk = new QPlainTextEdit(this);
+  MemoChk = new SyntaxMemo(this);
   MemoChk->setObjectName(QStringLiteral("MemoChk"));
-  MemoChk->setReadOnly(true);
+  MemoChk->setShowLineNumbers(false);
+  MemoChk->setMarginWidth(SyntaxMemo::SyncMargin, 0);
+  MemoChk->setFolding(QsciScintilla::NoFoldStyle);
+  MemoChk->setWrap(SyntaxMemo::Wrap::None);
   MemoChk->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The report takes the paper and the text colour of the theme's memos, as the YAML check's.
+  MemoChk->setColorScheme(Themes::memoColors(Themes::current()));
   QStringList intro{QStringLiteral("This function will generate a report on"),
                     QStringLiteral("duplicate triggers in matches from the"),
                     QStringLiteral("match files in the active folder. ")};
   for (int i = 0; i < 14; ++i)
     intro << QString();
-  MemoChk->setPlainText(intro.join(QLatin1Char('\n')));
-  // The report takes the paper and the text colour of the theme's memos, as the YAML check's.
-  const Themes::MemoColors colors = Themes::memoColors(Themes::current());
-  QPalette pal = MemoChk->palette();
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    pal.setColor(group, QPalette::Base, colors.paper);
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-    pal.setColor(group, QPalette::Text, colors.text);
-  MemoChk->setPalette(pal);
+  MemoChk->setText(intro.join(QLatin1Char('\n')));
+  MemoChk->setReadOnly(true);
 
   static_cast<TCheckDialogFrame &>(*this) = BuildCheckDialogFrame(this, MemoChk, 420, 380);
 
@@ -54,11 +55,37 @@ void TfDupChk::showEvent(QShowEvent *event) {
     ResetCheckDialogFrame(*this);
 }
 
-void TfDupChk::DupChk(const QString &Directory, QStringList &Report) {
+bool TfDupChk::DupChk(const QString &Directory, QStringList &Report) {
   Report.clear();
-  TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
-  TMatchFileProblems notRead;
-  Report = DupChkReport(Directory, errors, &notRead);
+  FShown.clear();
+  // The work holds what it makes: after Cancel it ends on its own and its results are dropped.
+  struct TResult {
+    TYamlErrorReport Errors{TYamlErrorScope::MatchFiles};
+    TMatchFileProblems NotRead;
+    QStringList Report;
+    QByteArray Shown;
+  };
+  auto result = std::make_shared<TResult>();
+  const BackgroundTask::TOptions options =
+      CheckProgressOptions(windowTitle(), QStringLiteral("Reading the match files..."), QStringLiteral("DupChkProgress"));
+  const bool done = BackgroundTask::Run(this, options, [result, Directory](const BackgroundTask::TProgress &progress) {
+    result->Report = DupChkReport(Directory, result->Errors, &result->NotRead, progress);
+    if (result->Report.isEmpty())
+      return; // stopped
+    // The memo's text too, so that a report of a million lines is laid out here and not in the window.
+    QString shown = result->Report.join(QLatin1Char('\n'));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown += QLatin1Char('\n');
+    result->Shown = shown.toUtf8();
+  });
+  if (!done || result->Report.isEmpty()) {
+    StatusBar->showMessage(QStringLiteral("Check cancelled"));
+    return false;
+  }
+  Report = std::move(result->Report);
+  FShown = std::move(result->Shown);
+  const TYamlErrorReport &errors = result->Errors;
+  const TMatchFileProblems &notRead = result->NotRead;
   if (errors.IsEmpty()) {
     PopError->hide();
   } else {
@@ -75,6 +102,7 @@ void TfDupChk::DupChk(const QString &Directory, QStringList &Report) {
     BtnChk->setEnabled(false);
     Dialogs::messageBox(notRead.NotReadCaption(), notRead.NotReadText(), Dialogs::Kind::Error, Dialogs::Buttons::OK);
   }
+  return true;
 }
 
 QString TfDupChk::ReportText() const {
@@ -89,11 +117,19 @@ void TfDupChk::BtnChkClick() {
     QGuiApplication::clipboard()->setText(ReportText());
     return;
   }
+  if (FRunning)
+    return;
+  FRunning = true;
+  const bool done = DupChk(FActiveFlr, FReport);
+  FRunning = false;
+  // A cancelled check leaves the dialog as it was, ready for another.
+  if (!done)
+    return;
   FChecked = true;
-  DupChk(FActiveFlr, FReport);
-  QString shown = ReportText();
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  MemoChk->setPlainText(shown);
+  MemoChk->setReadOnly(false);
+  MemoChk->setUtf8Text(FShown);
+  MemoChk->setReadOnly(true);
+  FShown.clear();
   BtnChk->setText(QStringLiteral("&Copy"));
   BtnChk->setToolTip(QStringLiteral("Copy report to clipboard"));
 }

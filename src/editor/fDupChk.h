@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-class QPlainTextEdit;
+class SyntaxMemo;
 class QWidget;
 
 class TfDupChk : public QDialog, public TCheckDialogFrame {
@@ -20,11 +20,14 @@ public:
   static void Execute(QWidget *owner, const QString &activeFolder);
 
   // BtnChk, BtnClose, StatusBar, PnlError and PopError come from TCheckDialogFrame.
-  QPlainTextEdit *MemoChk;
+  // A plain read-only memo: a report of a million lines is shown at once.
+  SyntaxMemo *MemoChk;
 
   // Fills Report with the duplicate report of the "*.yml" files directly in Directory and
-  // reports load failures through the error viewer and PopError.
-  void DupChk(const QString &Directory, QStringList &Report);
+  // reports load failures through the error viewer and PopError. The files are read on a thread
+  // of their own under a progress dialog with Cancel; false (Report empty, the dialog as it was)
+  // when the user cancelled.
+  bool DupChk(const QString &Directory, QStringList &Report);
   // The report's text: every entry followed by CR LF.
   QString ReportText() const;
   bool Checked() const { return FChecked; }
@@ -38,5 +41,7 @@ protected:
 private:
   QString FActiveFlr;
   QStringList FReport;
+  QByteArray FShown; // the report as the memo shows it, made with the report
   bool FChecked = false;
+  bool FRunning = false;
 };

@@ -22,6 +22,8 @@
 
 #include <Qsci/qsciprinter.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -247,6 +249,8 @@ void TfMain::FormCreate()
     // The file search of the find box.
     FFindFile = new FindFile(this);
     FFindFile->setObjectName(QStringLiteral("FindFile"));
+    // The search runs on a thread of its own: a large file does not hold the window up.
+    FFindFile->setWindow(this);
     // The hits are collected while the search runs and the list is filled and laid out once at
     // its end: a list laid out again after every hit makes the search quadratic in its hits.
     connect(FFindFile, &FindFile::searchBegin, this, [this] {
@@ -270,7 +274,9 @@ void TfMain::FormCreate()
             FFindHits.clear();
         }
         // Files left unread (a named pipe, a file above the size limit) are named, not passed over.
-        if (const QString note = FFindFile->skippedNote(); !note.isEmpty())
+        if (FFindFile->cancelled())
+            StatusBar->showMessage(QStringLiteral("Find cancelled"));
+        else if (const QString note = FFindFile->skippedNote(); !note.isEmpty())
             StatusBar->showMessage(note);
         BtnFind->setEnabled(true);
     });
@@ -386,10 +392,11 @@ void TfMain::showEvent(QShowEvent *event)
 
 QString TfMain::CommandLineFileReason(const QString &path)
 {
-    const QFileInfo fi(path);
-    if (fi.isDir())
+    // By the name's bytes: a name that is not UTF-8 is looked at too.
+    if (FilePaths::isFolder(path))
         return QStringLiteral("It is a folder, not a file");
-    if (fi.isSymLink() && !fi.exists())
+    struct stat st;
+    if (FilePaths::entryExists(path) && ::stat(FilePaths::encodeName(path).constData(), &st) != 0)
         return QStringLiteral("It is a link to a file that does not exist");
     return ReadableFile::textRefusal(path);
 }

@@ -330,15 +330,21 @@ public:
 
     // --- hand-over, dropped files, recent lists (fMainHandOver.cpp) ---
     // A copy-data record from another program of the user; the reply is 1 when the file it
-    // names was opened, 0 otherwise (any other record, a bad text, a missing file).
+    // names was opened, 0 otherwise (any other record, a bad text, a missing file), and
+    // BusyReply while work of the window runs (nothing is opened then).
     qint32 WMCopyData(quint32 dwData, const QByteArray &data);
+    static constexpr qint32 BusyReply = 2;
     // Opens the file of a hand-over text and finds its search text; false when no file opened.
     bool OpenFileAndFindTerm(const QString &Text);
-    // 1 while the window can take a hand-over: shown, enabled, no modal dialog open.
+    // 1 while the window can take a hand-over: shown, enabled, no modal dialog open;
+    // BusyReply while work of the window runs under its progress dialog; else 0.
     qint32 ReadyForHandOver() const;
     // The command line of a second start (without the program): opens its file or runs its
-    // "-fem" search, after the reply. 1 when it will, 0 (and a message) when its file is missing.
+    // "-fem" search, after the reply, once no work of the window runs. 1 when it will, 0 (and
+    // a message) when its file is missing.
     qint32 SecondStart(const QStringList &args);
+    // Runs step once no work of the window runs (at once, queued, when none does).
+    void WhenFree(const std::function<void()> &step);
     // Answers the hand-over frames of the guard's socket from now on.
     void AttachHandOver(SingleInstance *guard);
     // Opens each dropped path; folders, missing files and files that fail open nothing.

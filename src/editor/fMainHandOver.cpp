@@ -3,6 +3,7 @@
 // recent-files and recent-folders lists.
 #include "fMain.h"
 
+#include "BackgroundTask.h"
 #include "CopyDataChannel.h"
 #include "Dialogs.h"
 #include "ReadableFile.h"
@@ -21,6 +22,7 @@
 #include <QUrl>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -127,7 +129,22 @@ void TfMain::AttachHandOver(SingleInstance *guard)
 
 qint32 TfMain::ReadyForHandOver() const
 {
+    if (BackgroundTask::IsRunning())
+        return BusyReply; // no dialog of the user's to close: the window is busy
     return isVisible() && isEnabled() && !QApplication::activeModalWidget() ? 1 : 0;
+}
+
+void TfMain::WhenFree(const std::function<void()> &step)
+{
+    const QPointer<TfMain> self(this);
+    QTimer::singleShot(BackgroundTask::IsRunning() ? 100 : 0, this, [self, step] {
+        if (!self)
+            return;
+        if (BackgroundTask::IsRunning())
+            self->WhenFree(step);
+        else
+            step();
+    });
 }
 
 qint32 TfMain::WMCopyData(quint32 dwData, const QByteArray &data)
@@ -142,6 +159,10 @@ qint32 TfMain::WMCopyData(quint32 dwData, const QByteArray &data)
         qWarning("Hand-over refused: %s", qPrintable(CopyData::textErrorString(e)));
         return 0;
     }
+    // Work of the window runs (a save, a check, a tool under its progress dialog): nothing
+    // opens in the middle of it.
+    if (BackgroundTask::IsRunning())
+        return BusyReply;
     // 3.
     return OpenFileAndFindTerm(text) ? 1 : 0;
 }
@@ -171,7 +192,7 @@ bool TfMain::OpenFileAndFindTerm(const QString &Text)
             this, [problem] { showError(QStringLiteral("Matchsmith"), problem); }, Qt::QueuedConnection);
         return false;
     }
-    if (!QFileInfo(h.fileName).isFile())
+    if (!FilePaths::isRegularFile(h.fileName))
         return false;
     // 3. up to three attempts
     TfEdit *frame = nullptr;
@@ -231,12 +252,12 @@ qint32 TfMain::SecondStart(const QStringList &args)
     if (fem) {
         // The phrase is argument 2 of the command line, the second one here.
         const QString phrase = args.value(1);
-        QMetaObject::invokeMethod(this, [self, phrase] {
+        WhenFree([self, phrase] {
             if (!self)
                 return;
             SingleInstance::restoreAndRaise(self);
             self->RunFemSearch(phrase);
-        }, Qt::QueuedConnection);
+        });
         return 1;
     }
     const QString file = args.at(0);
@@ -245,7 +266,7 @@ qint32 TfMain::SecondStart(const QStringList &args)
         qWarning("Second start refused: the file name is not a full path");
         return 0;
     }
-    if (!QFileInfo(file).isFile() || !ReadableFile::textRefusal(file).isEmpty()) {
+    if (!FilePaths::isRegularFile(file) || !ReadableFile::textRefusal(file).isEmpty()) {
         // The other process has ended by the time the user reads this: the message is ours.
         // A folder, a dangling link or a file that is not read (a named pipe, a file above the
         // size limit) is there but no file to open: say which, as a first start does.
@@ -259,7 +280,7 @@ qint32 TfMain::SecondStart(const QStringList &args)
         }, Qt::QueuedConnection);
         return 0;
     }
-    QMetaObject::invokeMethod(this, [self, file] {
+    WhenFree([self, file] {
         if (!self)
             return;
         SingleInstance::restoreAndRaise(self);
@@ -269,7 +290,7 @@ qint32 TfMain::SecondStart(const QStringList &args)
         } catch (const std::exception &e) {
             showError(QStringLiteral("Matchsmith"), QString::fromUtf8(e.what()));
         }
-    }, Qt::QueuedConnection);
+    });
     return 1;
 }
 

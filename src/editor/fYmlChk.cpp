@@ -1,5 +1,6 @@
 #include "fYmlChk.h"
 
+#include "BackgroundTask.h"
 #include "Checks.h"
 #include "Dialogs.h"
 #include "FilePaths.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QStatusBar>
+
+#include <memory>
 
 TfYmlChk::TfYmlChk(const QString &activeFolder, QWidget *parent)
     : QDialog(parent, CheckDialogFlags()),
@@ -73,17 +76,40 @@ void TfYmlChk::showEvent(QShowEvent *event) {
 }
 
 void TfYmlChk::YmlChk() {
-  // The folder is read by its path; the process's current folder stays as it is.
-  TYamlErrorReport errors(TYamlErrorScope::MatchFiles);
-  TMatchFileProblems notRead;
-  QStringList failed, unreadNames;
-  for (const QString &path : YmlFilesIn(FActiveFlr)) {
-    const qsizetype unreadBefore = notRead.NotRead.size();
-    if (YmlChkFiles({path}, errors, &notRead) == 0 && errors.Count() > failed.size())
-      failed << FilePaths::displayName(QFileInfo(path).fileName());
-    if (notRead.NotRead.size() > unreadBefore)
-      unreadNames << FilePaths::displayName(QFileInfo(path).fileName());
+  // The folder is read by its path; the process's current folder stays as it is. The files are
+  // loaded on a thread of their own under a progress dialog with Cancel; the work holds what it
+  // makes, so that after Cancel it ends on its own and its results are dropped.
+  struct TResult {
+    TYamlErrorReport Errors{TYamlErrorScope::MatchFiles};
+    TMatchFileProblems NotRead;
+    QStringList Failed, UnreadNames;
+  };
+  auto result = std::make_shared<TResult>();
+  const BackgroundTask::TOptions options =
+      CheckProgressOptions(windowTitle(), QStringLiteral("Loading the match files..."), QStringLiteral("YmlChkProgress"));
+  const QStringList paths = YmlFilesIn(FActiveFlr);
+  const bool done = BackgroundTask::Run(this, options, [result, paths](const BackgroundTask::TProgress &progress) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+      if (!progress(int(i * 100 / paths.size())))
+        return;
+      const QString &path = paths.at(i);
+      const qsizetype unreadBefore = result->NotRead.NotRead.size();
+      if (YmlChkFiles({path}, result->Errors, &result->NotRead) == 0 && result->Errors.Count() > result->Failed.size())
+        result->Failed << FilePaths::displayName(QFileInfo(path).fileName());
+      if (result->NotRead.NotRead.size() > unreadBefore)
+        result->UnreadNames << FilePaths::displayName(QFileInfo(path).fileName());
+    }
+    (void)progress(100);
+  });
+  if (!done) {
+    // No half report: the text stays as it was, and the check may run again.
+    StatusBar->showMessage(QStringLiteral("Check cancelled"));
+    FChecked = false;
+    return;
   }
+  const TYamlErrorReport &errors = result->Errors;
+  const TMatchFileProblems &notRead = result->NotRead;
+  const QStringList &failed = result->Failed, &unreadNames = result->UnreadNames;
   const QString folder = FilePaths::displayPath(FActiveFlr);
   const int unread = int(notRead.NotRead.size());
   // Files that could not be read were not checked: the text says so after its finding, and

@@ -8,6 +8,8 @@
 #include "FilePaths.h"
 
 #include <QScreen>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -25,12 +27,28 @@ int HandOverCommandLine(const SingleInstance &guard, QStringList args)
     for (const QString &a : args)
         fem = fem || ((a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/')))
                       && a.mid(1).compare(QLatin1String("fem"), Qt::CaseInsensitive) == 0);
-    if (!fem)
-        args[0] = QFileInfo(args.at(0)).absoluteFilePath(); // named from this process's folder
+    if (!fem && !QDir::isAbsolutePath(args.at(0))) // named from this process's folder
+        args[0] = QDir::cleanPath(FilePaths::decodeName(QFile::encodeName(QDir::currentPath())) + QLatin1Char('/')
+                                  + args.at(0));
     qint32 reply = 0;
-    if (!Frames::sendFrame(guard.serverName(), CopyData::KindCommandLine, CopyData::encodeArguments(args), reply,
-                           5000)) {
-        std::fprintf(stderr, "Matchsmith: the running Matchsmith did not take the command line\n");
+    // A busy running one is said so and waited for a while longer: it takes the command line
+    // when its window is free. One that ends meanwhile has not taken it.
+    bool toldBusy = false;
+    const Frames::SendStatus sent = Frames::sendFrameStatus(
+        guard.serverName(), CopyData::KindCommandLine, CopyData::encodeArguments(args), reply, 5000, 60000, [&] {
+            toldBusy = true;
+            if (fem)
+                std::fprintf(stderr, "Matchsmith: Matchsmith is busy; it runs the search when its window is free\n");
+            else
+                std::fprintf(stderr, "Matchsmith: Matchsmith is busy; it opens %s when its window is free\n",
+                             FilePaths::displayPath(args.at(0)).toLocal8Bit().constData());
+            std::fflush(stderr);
+        });
+    if (sent == Frames::SendStatus::Pending)
+        return 0; // still busy: the command line waits in its channel, as said
+    if (sent != Frames::SendStatus::Replied) {
+        std::fprintf(stderr, toldBusy ? "Matchsmith: the running Matchsmith ended before it took the command line\n"
+                                      : "Matchsmith: the running Matchsmith did not take the command line\n");
         return 1;
     }
     if (reply != 1) {
@@ -60,10 +78,17 @@ int main(int argc, char **argv)
 
     // One Matchsmith per user: a second start raises the first one's window,
     // hands its file or its search over to it and ends.
+    // The command line by its bytes, as the file lists read names: a file whose name is not
+    // UTF-8 is opened by its own name (Qt's arguments() put U+FFFD in place of such bytes).
+    // Qt has taken its own options out of argv by now.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FilePaths::decodeName(argv[i]);
+
     SingleInstance guard(QStringLiteral("MatchsmithSingletonMutex"));
     switch (guard.acquire()) {
     case SingleInstance::Result::AlreadyRunning:
-        return HandOverCommandLine(guard, Application::arguments().mid(1));
+        return HandOverCommandLine(guard, arguments.mid(1));
     case SingleInstance::Result::Failed:
         Application::showError(guard.errorString());
         return 1;
@@ -73,7 +98,7 @@ int main(int argc, char **argv)
 
     try {
         TDM dm(&app);
-        TfMain window;
+        TfMain window(QString(), arguments);
         TfError errorViewer(TErrorViewerProgram::Matchsmith);
         guard.setWindow(&window);
         window.AttachHandOver(&guard);

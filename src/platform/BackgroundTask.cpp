@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -102,10 +103,19 @@ struct TShared {
     std::exception_ptr Error;
 };
 
+int Running = 0; // Runs waiting for their work, nested ones counted (GUI thread only)
+
 } // namespace
+
+bool IsRunning()
+{
+    return Running > 0;
+}
 
 bool Run(QWidget *window, const TOptions &options, const std::function<void(const TProgress &progress)> &work)
 {
+    ++Running;
+    const auto done = qScopeGuard([] { --Running; });
     auto shared = std::make_shared<TShared>();
     std::unique_ptr<QThread> worker(QThread::create([shared, work] {
         try {

@@ -38,4 +38,8 @@ struct TOptions {
 // widget. An exception that the work throws is thrown again here.
 bool Run(QWidget *window, const TOptions &options, const std::function<void(const TProgress &progress)> &work);
 
+// True while a Run waits for its work (on the GUI thread): requests from outside (a second
+// start, a hand-over) wait until the window is free again.
+bool IsRunning();
+
 }  // namespace BackgroundTask

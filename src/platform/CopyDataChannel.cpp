@@ -1,5 +1,6 @@
 #include "CopyDataChannel.h"
 
+#include "FilePaths.h"
 #include "SingleInstance.h"
 
 #include <QLocalSocket>
@@ -165,7 +166,7 @@ QByteArray encodeArguments(const QStringList &args)
 {
     QByteArray b;
     for (const QString &a : args) {
-        b.append(a.toUtf8());
+        b.append(FilePaths::encodeName(a)); // a name that is not UTF-8 goes as its own bytes
         b.append('\0');
     }
     return b;
@@ -181,14 +182,10 @@ bool decodeArguments(const QByteArray &payload, QStringList &args)
     const QList<QByteArray> parts = payload.left(payload.size() - 1).split('\0');
     if (parts.size() > MaxArguments)
         return false;
-    for (const QByteArray &p : parts) {
-        // A leading U+FEFF is a character of the argument, not a mark to drop.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        const QString s = utf8.decode(p);
-        if (utf8.hasError())
-            return false;
-        args.append(s);
-    }
+    // Each argument by its bytes, as the file lists read names: bytes that are not UTF-8 are kept
+    // (FilePaths::decodeName), so that a file of such a name is opened by its own name.
+    for (const QByteArray &p : parts)
+        args.append(FilePaths::decodeName(p));
     return true;
 }
 

@@ -65,10 +65,11 @@ struct HandOver
 // when a pair is not of the form name=value.
 bool parseHandOverText(const QString &text, HandOver &out);
 
-// A second start's arguments (program name not included): each argument's UTF-8 bytes followed
-// by a zero byte.
+// A second start's arguments (program name not included): each argument's bytes (UTF-8, or
+// the bytes of a name that is not UTF-8, FilePaths::encodeName) followed by a zero byte.
 QByteArray encodeArguments(const QStringList &args);
-// False when the payload is not such a list (missing last zero, bad UTF-8, too long).
+// False when the payload is not such a list (missing last zero, too many arguments). Bytes that
+// are not UTF-8 are kept as FilePaths::decodeName keeps them.
 bool decodeArguments(const QByteArray &payload, QStringList &args);
 
 // Sends one frame to the guard's socket of serverName and reports the outcome by finished():

@@ -1,5 +1,7 @@
 #include "FilePaths.h"
 
+#include <QStringDecoder>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -120,8 +122,11 @@ QString decodeName(QByteArrayView bytes)
     qsizetype i = 0;
     qsizetype plainFrom = 0;
     const auto flush = [&](qsizetype to) {
-        if (to > plainFrom)
-            out += QString::fromUtf8(bytes.sliced(plainFrom, to - plainFrom));
+        if (to <= plainFrom)
+            return;
+        // A leading U+FEFF is a character of the name, not a mark to drop.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        out += utf8.decode(bytes.sliced(plainFrom, to - plainFrom));
     };
     while (i < bytes.size()) {
         const int n = utf8Length(p + i, bytes.size() - i);

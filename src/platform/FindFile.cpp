@@ -1,14 +1,23 @@
 #include "FindFile.h"
 
+#include "BackgroundTask.h"
 #include "FilePaths.h"
 #include "ReadableFile.h"
+#include "TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,36 +107,263 @@ QString FindFile::skippedNote() const
     return QStringLiteral("Not searched: ") + parts.join(QStringLiteral("; "));
 }
 
+namespace {
+
+// ---- the search in a UTF-8 text's bytes ----------------------------------------------------
+
+// The character that starts at p (a valid UTF-8 text), or the one that ends before p.
+char32_t utf8At(const uchar *p)
+{
+    if (p[0] < 0x80)
+        return p[0];
+    if (p[0] < 0xE0)
+        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+    if (p[0] < 0xF0)
+        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+}
+
+char32_t utf8Before(const uchar *begin, const uchar *p)
+{
+    const uchar *q = p - 1;
+    while (q > begin && (*q & 0xC0) == 0x80)
+        --q;
+    return utf8At(q);
+}
+
+// As isWordChar on the UTF-16 text: a character beyond the BMP stands there as two surrogates,
+// which are no word characters.
+bool isWordCodePoint(char32_t c)
+{
+    return c <= 0xFFFF && isWordChar(QChar(char16_t(c)));
+}
+
+bool asciiLower(uchar c, uchar &out)
+{
+    out = c >= 'A' && c <= 'Z' ? uchar(c + 32) : c;
+    return c < 0x80;
+}
+
+// Whether text (valid UTF-8) contains the phrase whose UTF-8 bytes are needle; folded: needle
+// holds ASCII letters in lower case and the text is compared without ASCII letter case.
+// wordStart / wordEnd: the phrase starts / ends with a word character, so that a whole word
+// needs a non-word character (or the text's edge) on that side.
+bool utf8Contains(QByteArrayView text, const QByteArray &needle, bool folded, bool wholeWord, bool wordStart,
+                  bool wordEnd)
+{
+    const auto *begin = reinterpret_cast<const uchar *>(text.data());
+    const auto *end = begin + text.size();
+    const auto *n = reinterpret_cast<const uchar *>(needle.constData());
+    const size_t len = size_t(needle.size());
+    if (len == 0)
+        return true;
+    if (size_t(text.size()) < len)
+        return false;
+    const auto fits = [&](const uchar *at) {
+        if (!wholeWord)
+            return true;
+        if (wordStart && at > begin && isWordCodePoint(utf8Before(begin, at)))
+            return false;
+        if (wordEnd && at + len < end && isWordCodePoint(utf8At(at + len)))
+            return false;
+        return true;
+    };
+    if (!folded) {
+        for (const uchar *p = begin; p + len <= end;) {
+            const void *hit = ::memmem(p, size_t(end - p), n, len);
+            if (!hit)
+                return false;
+            const auto *at = static_cast<const uchar *>(hit);
+            if (fits(at))
+                return true;
+            p = at + 1;
+        }
+        return false;
+    }
+    // The first letter in either case, each found by memchr; the rest compared folded.
+    const uchar first = n[0];
+    const uchar other = first >= 'a' && first <= 'z' ? uchar(first - 32) : first;
+    const uchar *last = end - len; // the last place an occurrence can start
+    const auto next = [&](const uchar *from, uchar c) -> const uchar * {
+        if (from > last)
+            return nullptr;
+        return static_cast<const uchar *>(std::memchr(from, c, size_t(last - from + 1)));
+    };
+    const uchar *a = next(begin, first);
+    const uchar *b = other != first ? next(begin, other) : nullptr;
+    while (a || b) {
+        const uchar *at = !b || (a && a < b) ? a : b;
+        bool same = true;
+        for (size_t i = 1; i < len && same; ++i) {
+            uchar c;
+            same = asciiLower(at[i], c) && c == n[i];
+        }
+        if (same && fits(at))
+            return true;
+        if (at == a)
+            a = next(at + 1, first);
+        else
+            b = next(at + 1, other);
+    }
+    return false;
+}
+
+// The UTF-8 encodings of the characters outside ASCII that fold to an ASCII letter (KELVIN SIGN
+// to k, LONG S to s): a text holding one is searched as a UTF-16 text.
+bool holdsFoldedToAscii(QByteArrayView text, const QString &folded)
+{
+    return (folded.contains(QLatin1Char('k')) && text.indexOf(QByteArrayView("\xE2\x84\xAA")) >= 0)
+           || (folded.contains(QLatin1Char('s')) && text.indexOf(QByteArrayView("\xC5\xBF")) >= 0);
+}
+
+// The search's own read of a file: its entry checked by the rule first (a FIFO is not opened),
+// then the file opened and checked again, read whole. False with *why set when the file is not
+// searched, with *why empty when it is none to search (a folder, gone meanwhile).
+bool readFound(const QString &path, QByteArray &bytes, QString *why)
+{
+    why->clear();
+    bytes.clear();
+    const QByteArray name = FilePaths::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    if (*why = ReadableFile::refusal(st); !why->isEmpty())
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (::fstat(fd, &st) != 0)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISDIR(st.st_mode))
+        *why = ReadableFile::refusal(st);
+    if (!why->isEmpty() || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // The size the rule allowed, and a little room to see the end (a file that grows is read on).
+    qsizetype have = 0;
+    bytes.resize(qsizetype(st.st_size) + 1);
+    for (;;) {
+        if (have == bytes.size())
+            bytes.resize(bytes.size() + 64 * 1024);
+        const ssize_t got = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
+        if (got == 0)
+            break;
+        have += qsizetype(got);
+        if (have > ReadableFile::limit()) {
+            *why = QStringLiteral("It grew above the limit of %1 while it was read")
+                       .arg(ReadableFile::sizeText(ReadableFile::limit()));
+            break;
+        }
+    }
+    ::close(fd);
+    if (!why->isEmpty()) {
+        bytes.clear();
+        return false;
+    }
+    bytes.resize(have);
+    return true;
+}
+
+} // namespace
+
+bool FindFile::fileContainsPhrase(const QByteArray &bytes, const QString &phrase, bool caseSensitive, bool wholeWord)
+{
+    if (phrase.isEmpty())
+        return true;
+    QByteArrayView v(bytes);
+    const bool utf16 = v.startsWith("\xFF\xFE") || v.startsWith("\xFE\xFF");
+    if (!utf16 && v.startsWith("\xEF\xBB\xBF"))
+        v = v.sliced(3);
+    // UTF-8, as most files are: searched in its own bytes. Any other text as the editor decodes it.
+    if (!utf16 && v.isValidUtf8()) {
+        const bool wordStart = isWordChar(phrase.front()), wordEnd = isWordChar(phrase.back());
+        if (caseSensitive)
+            return utf8Contains(v, phrase.toUtf8(), false, wholeWord, wordStart, wordEnd);
+        const QString folded = phrase.toCaseFolded();
+        bool ascii = folded.size() == phrase.size();
+        for (qsizetype i = 0; i < folded.size() && ascii; ++i)
+            ascii = folded.at(i).unicode() < 0x80;
+        if (ascii && !holdsFoldedToAscii(v, folded))
+            return utf8Contains(v, folded.toLatin1(), true, wholeWord, wordStart, wordEnd);
+        return containsPhrase(QString::fromUtf8(v), phrase, caseSensitive, wholeWord);
+    }
+    return containsPhrase(DecodeTextFile(bytes).text, phrase, caseSensitive, wholeWord);
+}
+
 bool FindFile::execute()
 {
     if (m_busy)
         return false;
     m_busy = true;
     m_abort = false;
+    m_cancelled = false;
     m_results.clear();
     m_skipped.clear();
     m_sinceEvents.invalidate();
     emit searchBegin();
+    std::vector<Candidate> candidates;
     if (!m_location.isEmpty() && QFileInfo(m_location).isDir())
-        searchFolder(FilePaths::withTrailingSeparator(m_location));
+        collect(FilePaths::withTrailingSeparator(m_location), candidates);
+    if (m_window) {
+        // A thread of its own, the window answering; the hits are told once the search is over.
+        std::vector<size_t> hits;
+        BackgroundTask::TOptions options;
+        options.Title = QStringLiteral("Find in files");
+        options.Label = QStringLiteral("Searching the files for \"%1\"...").arg(m_phrase);
+        options.ObjectName = QStringLiteral("FindFileProgress");
+        options.Cancellable = true;
+        bool done = false;
+        try {
+            done = BackgroundTask::Run(m_window, options, [&](const BackgroundTask::TProgress &progress) {
+                searchCandidates(candidates, progress, [&hits](size_t index) { hits.push_back(index); });
+            });
+        } catch (...) {
+            m_busy = false;
+            emit searchFinish();
+            throw;
+        }
+        if (!done || m_abort) {
+            m_cancelled = true;
+            m_results.clear();
+            m_skipped.clear();
+        } else {
+            for (const size_t i : hits) {
+                m_results << candidates[i].first + candidates[i].second;
+                emit fileMatch(candidates[i].first, candidates[i].second);
+            }
+        }
+    } else {
+        searchCandidates(candidates, {}, [this, &candidates](size_t index) {
+            m_results << candidates[index].first + candidates[index].second;
+            emit fileMatch(candidates[index].first, candidates[index].second);
+            // Let the window paint while the search goes on, a few times a second.
+            if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 50) {
+                QCoreApplication::processEvents();
+                m_sinceEvents.start();
+            }
+        });
+    }
     m_busy = false;
     emit searchFinish();
     return true;
 }
 
-void FindFile::searchFolder(const QString &folder)
+void FindFile::collect(const QString &folder, std::vector<Candidate> &out) const
 {
-    QDir dir(folder);
     // By the names' bytes: a name that is not UTF-8 is searched too (Qt's listing leads to no file).
-    QStringList files;
-    for (const QString &n : FilePaths::entryNames(folder)) {
-        if (!FilePaths::isFolder(folder + n))
-            files << n;
-    }
+    QStringList files = FilePaths::entryNames(folder);
     std::sort(files.begin(), files.end(), nameLess);
     for (const QString &name : std::as_const(files)) {
-        if (m_abort)
-            return;
         if (!matchesMask(name, m_mask))
             continue;
         bool skipped = false;
@@ -136,40 +372,47 @@ void FindFile::searchFolder(const QString &folder)
                 skipped = true;
                 break;
             }
-        if (skipped)
-            continue;
-        const QString full = folder + name;
-        // Callers read what is reported: a file the programs do not read is named instead.
-        if (const QString why = ReadableFile::textRefusal(full); !why.isEmpty()) {
-            m_skipped.append({full, why});
-            continue;
-        }
-        if (!m_phrase.isEmpty()) {
-            QFile f;
-            if (!ReadableFile::open(f, full))
-                continue;
-            const QString text = QString::fromUtf8(f.readAll());
-            if (!containsPhrase(text, m_phrase, m_caseSensitive, m_wholeWord))
-                continue;
-        }
-        m_results << full;
-        emit fileMatch(folder, name);
-        // Let the window paint while the search goes on, a few times a second.
-        if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 50) {
-            QCoreApplication::processEvents();
-            m_sinceEvents.start();
-        }
+        if (!skipped)
+            out.emplace_back(folder, name); // a folder of such a name is passed over when it is read
     }
     if (!m_subfolders)
         return;
-    QStringList dirs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort);
+    QStringList dirs = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort);
     std::sort(dirs.begin(), dirs.end(), nameLess);
     for (const QString &d : std::as_const(dirs)) {
-        if (m_abort)
-            return;
         const QFileInfo fi(folder + d);
         if (fi.isSymLink())
             continue; // no loops through links
-        searchFolder(folder + d + QLatin1Char('/'));
+        collect(folder + d + QLatin1Char('/'), out);
     }
+}
+
+void FindFile::searchCandidates(const std::vector<Candidate> &candidates, const std::function<bool(int percent)> &progress,
+                                const std::function<void(size_t index)> &hit)
+{
+    QByteArray bytes;
+    QString why;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (m_abort)
+            return;
+        if (progress && !progress(int(i * 100 / candidates.size()))) {
+            m_abort = true;
+            return;
+        }
+        const QString full = candidates[i].first + candidates[i].second;
+        // Callers read what is reported: a file the programs do not read is named instead, and
+        // so is one that holds a NUL anywhere (the editor refuses it).
+        if (!readFound(full, bytes, &why)) {
+            if (!why.isEmpty())
+                m_skipped.append({full, why});
+            continue;
+        }
+        if (ReadableFile::holdsNul(bytes)) {
+            m_skipped.append({full, ReadableFile::notTextReason()});
+            continue;
+        }
+        if (fileContainsPhrase(bytes, m_phrase, m_caseSensitive, m_wholeWord))
+            hit(i);
+    }
+    bytes.clear();
 }

@@ -1,22 +1,37 @@
 // FindFile: finds the files of a folder (optionally its subfolders) whose name
 // fits a mask and, when a phrase is set, whose text contains it.
 //
-// execute() runs in the calling thread: it emits searchBegin(), then
-// fileMatch(folder, fileName) for each hit, in a stable order (the folder's
-// files sorted by name, then each subfolder in name order), letting pending
-// events run after every hit, and searchFinish() at the end. One search runs
-// at a time: execute() while busy does nothing and returns false.
+// execute() emits searchBegin(), then fileMatch(folder, fileName) for each
+// hit, in a stable order (the folder's files sorted by name, then each
+// subfolder in name order), and searchFinish() at the end. Without a window it
+// searches in the calling thread, letting pending events run after hits; with
+// a window (setWindow) it searches on a thread of its own while the window
+// keeps answering, under a progress dialog with Cancel, and reports the hits
+// once the search is over. One search runs at a time: execute() while busy
+// does nothing and returns false.
+//
+// Each file is searched in the encoding the editor opens it in (TextCodec:
+// a byte-order mark, else UTF-8 when valid, else Windows-1252).
 //
 // A file of the mask that the programs do not read (ReadableFile: a FIFO, a
-// socket, a device, a file above the size limit) is never opened nor
-// reported: it is named in skipped() with the reason.
+// socket, a device, a file above the size limit, a file that holds a NUL
+// anywhere, one that cannot be opened) is never reported: it is named in
+// skipped() with the reason.
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class FindFile : public QObject
 {
@@ -37,7 +52,6 @@ public:
     void setSubfolders(bool on) { m_subfolders = on; }
     bool subfolders() const { return m_subfolders; }
     // The text a file must contain (empty: every file that fits the mask).
-    // Files are read as UTF-8.
     void setPhrase(const QString &phrase) { m_phrase = phrase; }
     QString phrase() const { return m_phrase; }
     void setCaseSensitive(bool on) { m_caseSensitive = on; }
@@ -47,11 +61,16 @@ public:
     void setWholeWord(bool on) { m_wholeWord = on; }
     bool wholeWord() const { return m_wholeWord; }
 
+    // The window a search keeps answering for (nullptr: the search runs in the calling thread).
+    void setWindow(QWidget *window) { m_window = window; }
+
     bool isBusy() const { return m_busy; }
     // Runs the search; false when one is already running.
     bool execute();
     // Asks a running search to end after the current file.
     void abort() { m_abort = true; }
+    // True when the last search was cancelled: it reported no hits.
+    bool cancelled() const { return m_cancelled; }
 
     // The hits of the last search as full paths, in report order.
     QStringList results() const { return m_results; }
@@ -70,6 +89,9 @@ public:
     static bool matchesMask(const QString &name, const QString &mask);
     static bool containsPhrase(const QString &text, const QString &phrase, bool caseSensitive,
                                bool wholeWord);
+    // Whether a file of these bytes contains the phrase, read as the editor reads it.
+    static bool fileContainsPhrase(const QByteArray &bytes, const QString &phrase, bool caseSensitive,
+                                   bool wholeWord);
 
 signals:
     void searchBegin();
@@ -78,7 +100,11 @@ signals:
     void searchFinish();
 
 private:
-    void searchFolder(const QString &folder);
+    using Candidate = std::pair<QString, QString>; // folder (with separator), name
+    void collect(const QString &folder, std::vector<Candidate> &out) const;
+    // Searches the candidates in order; hit is called with each hit's index. Safe on any thread.
+    void searchCandidates(const std::vector<Candidate> &candidates, const std::function<bool(int percent)> &progress,
+                          const std::function<void(size_t index)> &hit);
 
     QString m_mask = QStringLiteral("*");
     QStringList m_filters;
@@ -88,8 +114,10 @@ private:
     bool m_caseSensitive = false;
     bool m_wholeWord = false;
     bool m_busy = false;
+    bool m_cancelled = false;
+    QPointer<QWidget> m_window;
     QElapsedTimer m_sinceEvents; // since events were last let through during a search
-    bool m_abort = false;
+    std::atomic<bool> m_abort{false};
     QStringList m_results;
     QList<Skipped> m_skipped;
 };

@@ -227,6 +227,36 @@ bool headIsBinary(QByteArrayView head)
     return head.contains('\0');
 }
 
+namespace {
+
+// Whether a part of a file's bytes holds a NUL; utf16: the file is UTF-16, and part starts at
+// an even offset of it.
+bool partHoldsNul(QByteArrayView part, bool utf16)
+{
+    if (!utf16)
+        return part.contains('\0');
+    // A zero character is a zero byte at an even offset followed by another.
+    for (qsizetype at = part.indexOf('\0'); at >= 0; at = part.indexOf('\0', at + 1)) {
+        if (at % 2 == 1)
+            continue;
+        if (at + 1 < part.size() && part.at(at + 1) == '\0')
+            return true;
+    }
+    return false;
+}
+
+bool isUtf16(QByteArrayView head)
+{
+    return head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+}
+
+} // namespace
+
+bool holdsNul(QByteArrayView bytes)
+{
+    return partHoldsNul(bytes, isUtf16(bytes));
+}
+
 QString notTextReason()
 {
     return QStringLiteral("It holds a NUL byte, so it is not a text file");
@@ -243,7 +273,28 @@ QString textRefusal(const QString &path)
     QString why;
     if (!open(file, path, &why))
         return QString(); // not readable: the callers' own open says why in their words
-    return headIsBinary(file.read(HeadBytes)) ? notTextReason() : QString();
+    // The whole file, a part at a time; each part is of an even size, so that a UTF-16 text's
+    // characters stay aligned from one to the next.
+    constexpr qint64 Part = 1024 * 1024;
+    QByteArray part(qsizetype(Part), Qt::Uninitialized);
+    bool first = true, utf16 = false;
+    for (;;) {
+        qint64 got = 0;
+        while (got < Part) {
+            const qint64 n = file.read(part.data() + got, Part - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        const QByteArrayView v(part.constData(), qsizetype(got));
+        if (first)
+            utf16 = isUtf16(v);
+        first = false;
+        if (partHoldsNul(v, utf16))
+            return notTextReason();
+        if (got < Part)
+            return QString();
+    }
 }
 
 namespace {

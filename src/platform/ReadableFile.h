@@ -79,11 +79,17 @@ inline constexpr qint64 HeadBytes = 64 * 1024;
 // is known without reading the rest.
 bool headIsBinary(QByteArrayView head);
 
+// The rule on a whole file's bytes: true when they hold a NUL, the character at which the
+// editor's memo would end the text. That is a zero byte, or, in a UTF-16 text (one with its
+// byte-order mark), a zero character. Such a file is no text (an executable, an image, a
+// file of zeros) wherever the NUL stands.
+bool holdsNul(QByteArrayView bytes);
+
 // The reason given for such a file, in the words of refusal().
 QString notTextReason();
 
 // Why the file is not read as a text, "" when it may be: refusal(), or, for a regular file
-// that can be opened, a NUL byte in its first bytes (notTextReason()). Opens the file only
+// that can be opened, a NUL anywhere in it (holdsNul(), notTextReason()). Opens the file only
 // through open(), so it never waits. Every place that takes a file to open as a text (a drop,
 // a start, a hand-over, a search) asks this before it says what it does with the file.
 QString textRefusal(const QString &path);

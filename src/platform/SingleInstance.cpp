@@ -7,11 +7,14 @@
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/socket.h>
@@ -78,32 +81,52 @@ QByteArray encodeReply(qint32 reply)
 bool sendFrame(const QString &serverName, quint32 kind, const QByteArray &payload, qint32 &reply,
                int timeoutMs)
 {
+    return sendFrameStatus(serverName, kind, payload, reply, timeoutMs) == SendStatus::Replied;
+}
+
+SendStatus sendFrameStatus(const QString &serverName, quint32 kind, const QByteArray &payload, qint32 &reply,
+                           int timeoutMs, int pendingWaitMs, const std::function<void()> &onPending)
+{
     const QByteArray frame = encodeFrame(kind, payload);
     if (frame.isEmpty())
-        return false;
+        return SendStatus::NoServer;
     QLocalSocket s;
     s.connectToServer(serverName);
     if (!s.waitForConnected(timeoutMs))
-        return false;
+        return SendStatus::NoServer;
     s.write(frame);
     QElapsedTimer t;
     t.start();
     while (s.bytesToWrite() > 0) {
         if (t.elapsed() >= timeoutMs || !s.waitForBytesWritten(int(timeoutMs - t.elapsed())))
-            return false;
+            return SendStatus::NoServer;
     }
+    // The frame is in the connection: a server that does not answer in time reads it later.
     QByteArray in;
+    qint64 deadline = timeoutMs;
+    bool extended = false;
     while (in.size() < 4) {
         if (s.bytesAvailable() == 0) {
-            const qint64 left = timeoutMs - t.elapsed();
-            if (left <= 0 || !s.waitForReadyRead(int(left)))
-                return false;
+            const qint64 left = deadline - t.elapsed();
+            if (left > 0 && s.waitForReadyRead(int(left)))
+                continue;
+            if (s.state() != QLocalSocket::ConnectedState)
+                return SendStatus::NoServer;
+            if (t.elapsed() < deadline)
+                continue; // woken without data, still connected
+            if (extended || pendingWaitMs <= 0)
+                return SendStatus::Pending;
+            extended = true;
+            deadline += pendingWaitMs;
+            if (onPending)
+                onPending();
+            continue;
         }
         in.append(s.read(4 - in.size()));
     }
     reply = qint32(rd32(in.constData()));
     s.disconnectFromServer();
-    return true;
+    return SendStatus::Replied;
 }
 
 } // namespace Frames
@@ -255,18 +278,36 @@ SingleInstance::Result SingleInstance::acquire()
         m_lock.reset();
         return Result::Failed;
     }
+    qint64 holder = 0;
+    QString host, app;
+    const bool holderKnown = m_lock->getLockInfo(&holder, &host, &app);
     m_lock.reset();
-    // The first instance may still be starting: try for a bounded time. A
-    // lock that nobody answers for (held on another host, or by a program
-    // that hangs) is one this start cannot use: it says so rather than end
-    // without a window.
+    m_holderBusy = false;
+    // The first instance may still be starting: try for a bounded time. One that takes the
+    // frame but does not answer in time runs and is busy: the frame waits for it. A lock that
+    // nothing takes frames for (held on another host, or by a program that hangs before it
+    // listens) is one this start cannot use: it says so rather than end without a window.
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < m_answerWaitMs) {
         qint32 reply = 0;
-        if (Frames::sendFrame(serverName(), Frames::KindRaise, QByteArray(), reply, 1000))
+        const Frames::SendStatus sent = Frames::sendFrameStatus(serverName(), Frames::KindRaise, QByteArray(), reply,
+                                                                int(std::clamp<qint64>(m_answerWaitMs - t.elapsed(), 1, 1000)));
+        if (sent == Frames::SendStatus::Replied)
             return Result::AlreadyRunning;
+        if (sent == Frames::SendStatus::Pending) {
+            m_holderBusy = true;
+            return Result::AlreadyRunning;
+        }
         QThread::msleep(100);
+    }
+    // A holder that lives on this host is a running instance: its lock is not to be deleted.
+    if (holderKnown && holder > 0 && (host.isEmpty() || host == QSysInfo::machineHostName())
+        && (::kill(pid_t(holder), 0) == 0 || errno == EPERM)) {
+        m_error = QStringLiteral("Matchsmith is already running (process %1), but it does not take the request "
+                                 "to show its window. Try again in a moment.")
+                      .arg(holder);
+        return Result::Failed;
     }
     m_error = QStringLiteral("The single-instance lock %1 is held, but no running instance answers. "
                              "If no other instance runs, delete the file and start again.")

@@ -7,9 +7,11 @@
 // belong to the user); the first instance also listens on a local socket in that
 // folder that only the same user may open (the socket is made rw for its owner).
 // A second start finds the lock held, sends a "raise" frame to the first
-// (which restores its window when minimised and raises it) and ends. A lock
-// that is held while nobody answers, or a folder that is not the user's
-// alone, fails with a message instead.
+// (which restores its window when minimised and raises it) and ends. A held
+// lock whose holder takes the frame but is busy is a running instance all the
+// same: it reads the frame when it is free. A lock that is held while nothing
+// takes the frame, or a folder that is not the user's alone, fails with a
+// message instead.
 //
 // The first instance stays reachable for its whole run: when a connection cannot be accepted
 // (descriptors or memory used up) it waits in the socket's backlog and accepting resumes a
@@ -72,6 +74,18 @@ QByteArray encodeReply(qint32 reply);
 bool sendFrame(const QString &serverName, quint32 kind, const QByteArray &payload,
                qint32 &reply, int timeoutMs = 3000);
 
+enum class SendStatus {
+    Replied,  // the reply came
+    NoServer, // nothing took the connection (or the frame could not be written)
+    Pending,  // the frame was written whole, but no reply came in time: the other side is busy,
+              // and reads the frame when it is free
+};
+// As sendFrame, telling why no reply came. With pendingWaitMs, a frame written whole but not
+// answered within timeoutMs is waited for that much longer: onPending is called once when the
+// first wait ends, and NoServer is returned when the other side goes away meanwhile.
+SendStatus sendFrameStatus(const QString &serverName, quint32 kind, const QByteArray &payload, qint32 &reply,
+                           int timeoutMs = 3000, int pendingWaitMs = 0, const std::function<void()> &onPending = {});
+
 } // namespace Frames
 
 class SingleInstance : public QObject
@@ -80,7 +94,7 @@ class SingleInstance : public QObject
 public:
     enum class Result {
         First,          // this process holds the guard; the server listens
-        AlreadyRunning, // another instance holds it (and was asked to raise)
+        AlreadyRunning, // another instance holds it (and was asked to raise; see isBusy())
         Failed,         // the guard could not be made: see errorString()
     };
 
@@ -95,6 +109,9 @@ public:
     // returns AlreadyRunning once it answered; Failed when nobody answered.
     Result acquire();
     QString errorString() const { return m_error; }
+    // After AlreadyRunning: the running instance took the raise request but is busy (its
+    // window does not answer yet); it raises its window once it is free.
+    bool isBusy() const { return m_holderBusy; }
     // How long acquire() waits for the holder of the lock to answer.
     void setAnswerWait(int ms) { m_answerWaitMs = ms; }
     // How long a connection may take to send a whole frame (counted from its start and from
@@ -145,5 +162,6 @@ private:
     QString m_error;
     QString m_folderError; // why no default folder fits (then m_folder is empty)
     int m_answerWaitMs = 5000;
+    bool m_holderBusy = false;
     int m_idleTimeoutMs = 3000; // below the waits of a second start and of the hand-over
 };

@@ -157,9 +157,15 @@ private slots:
         QTest::newRow("no Matchsmith beside Matchdash") << "missing" << "Matchsmith not found" << "Matchsmith not found at: %P";
         QTest::newRow("started, never ready") << "never ready" << "Matchsmith not available"
                                               << "Matchsmith window not found or not ready after 6 seconds";
-        QTest::newRow("running, window busy") << "busy" << "Matchsmith not available"
-                                              << "Matchsmith is running but its window is not ready\r\n"
-                                                 "Close the dialog open in Matchsmith and try again";
+        QTest::newRow("running, a dialog open") << "dialog" << "Matchsmith not available"
+                                                << "Matchsmith is running but its window is not ready\r\n"
+                                                   "Close the dialog open in Matchsmith and try again";
+        // No dialog is open: Matchsmith is busy, and says so or does not answer at all.
+        const QString busy = "Matchsmith is running but busy and did not take the file:\r\n%F\r\n"
+                             "Try again when Matchsmith has finished its work";
+        QTest::newRow("running, window does not answer") << "frozen" << "Matchsmith is busy" << busy;
+        QTest::newRow("running, its work runs") << "working" << "Matchsmith is busy" << busy;
+        QTest::newRow("ready, then its work runs") << "ready then working" << "Matchsmith is busy" << busy;
     }
     void failuresAreTold()
     {
@@ -173,13 +179,21 @@ private slots:
             QVERIFY(QFile::remove(exe)); // gone since Matchdash started
         // A server on Matchsmith's socket whose window is never ready.
         QLocalServer fake;
-        if (how == QLatin1String("busy")) {
+        if (how != QLatin1String("missing") && how != QLatin1String("never ready")) {
+            // a dialog open: not ready; busy: the ready query and the hand-over are told so;
+            // frozen: the frames are taken and never answered
             QVERIFY(fake.listen(SingleInstance::defaultServerName()));
-            connect(&fake, &QLocalServer::newConnection, this, [&fake] {
+            connect(&fake, &QLocalServer::newConnection, this, [&fake, how] {
                 QLocalSocket *s = fake.nextPendingConnection();
-                connect(s, &QLocalSocket::readyRead, s, [s] {
-                    s->readAll();
-                    s->write(Frames::encodeReply(0));
+                connect(s, &QLocalSocket::readyRead, s, [s, how] {
+                    const QByteArray frame = s->readAll();
+                    const bool ready = frame.size() >= 8 && frame.at(4) == char(CopyData::KindReady);
+                    if (how == QLatin1String("dialog"))
+                        s->write(Frames::encodeReply(0));
+                    else if (how == QLatin1String("working"))
+                        s->write(Frames::encodeReply(TEditorHandOver::BusyReply));
+                    else if (how == QLatin1String("ready then working"))
+                        s->write(Frames::encodeReply(ready ? 1 : TEditorHandOver::BusyReply));
                 });
             });
         }
@@ -193,7 +207,9 @@ private slots:
         QVERIFY(done.wait(20000));
         QCOMPARE(script.questions().size(), 1);
         QCOMPARE(script.questions().at(0).caption, caption);
-        QCOMPARE(script.questions().at(0).text, QString(text).replace(QStringLiteral("%P"), exe));
+        QCOMPARE(script.questions().at(0).text, QString(text)
+                                                     .replace(QStringLiteral("%P"), exe)
+                                                     .replace(QStringLiteral("%F"), env->match(QStringLiteral("a.yml"))));
         QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Error);
         QVERIFY(w->BBFile3Edit->isEnabled());
     }

@@ -1,9 +1,15 @@
 // Shared set-up of the check dialog suites: their fixture folder and a private home.
 #pragma once
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QProgressDialog>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
 
 namespace checktest {
 
@@ -14,6 +20,40 @@ inline QString Fixture(const QString &name) { return QStringLiteral(MS_FIXTURES_
 inline void PointXdgInto(const QTemporaryDir &home) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
   qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+}
+
+// A match file of about bytes bytes: matches ":t0", ":t1", ... with a text each; loading it
+// takes the check a while.
+inline bool WriteLargeMatchFile(const QString &path, qint64 bytes) {
+  QByteArray text("matches:\n");
+  for (int i = 0; text.size() < bytes; ++i)
+    text += "  - trigger: \":t" + QByteArray::number(i) + "\"\n    replace: \"text " + QByteArray::number(i) + "\"\n";
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+// Runs start (which returns once the check is over) and presses Cancel on the check's progress
+// dialog, the child of owner named progressName, as soon as it shows. True when it was pressed.
+inline bool CancelWhenProgressShows(QWidget *owner, const QString &progressName, const std::function<void()> &start) {
+  bool pressed = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto *progress = owner->findChild<QProgressDialog *>(progressName);
+    if (!progress || !progress->isVisible())
+      return;
+    for (QAbstractButton *b : progress->findChildren<QAbstractButton *>())
+      if (b->text() == QStringLiteral("Cancel")) {
+        poll.stop();
+        pressed = true;
+        b->click();
+        return;
+      }
+  });
+  poll.start();
+  start();
+  poll.stop();
+  return pressed;
 }
 
 }  // namespace checktest

@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QPlainTextEdit>
+#include "SyntaxMemo.h"
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -45,7 +45,7 @@ private slots:
     dlg.show();
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Check for duplicate triggers"));
     QVERIFY(dlg.MemoChk->isReadOnly());
-    QVERIFY(dlg.MemoChk->toPlainText().startsWith(
+    QVERIFY(dlg.MemoChk->text().startsWith(
         QStringLiteral("This function will generate a report on\nduplicate triggers in matches from the\n"
                        "match files in the active folder. \n")));
     QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Check"));
@@ -89,7 +89,7 @@ private slots:
     QCOMPARE(dlg.ReportText(), expected);
     QString shown = expected;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QCOMPARE(dlg.MemoChk->toPlainText(), shown);
+    QCOMPARE(dlg.MemoChk->text(), shown);
     QVERIFY(dlg.PopError->isHidden());
     QCOMPARE(dlg.StatusBar->currentMessage(), QString());
     QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));  // a clean check leaves the viewer alone
@@ -288,6 +288,69 @@ private slots:
     TfDupChk::Execute(nullptr, Fixture(QStringLiteral("onebad")));
     QVERIFY(report.contains(QStringLiteral("Trigger \":one\" appears in:")));
     QVERIFY(!QApplication::activeModalWidget());
+  }
+
+  // A report of tens of thousands of lines is shown whole, line for line the report's text.
+  void longReportIsWhole() {
+    QTemporaryDir dir;
+    constexpr int Files = 200, Triggers = 150;
+    for (int f = 0; f < Files; ++f) {
+      QByteArray text("matches:\n");
+      for (int t = 0; t < Triggers; ++t)
+        text += "  - trigger: \":dup" + QByteArray::number(t) + "\"\n    replace: x\n";
+      QFile out(dir.filePath(QStringLiteral("f%1.yml").arg(f, 3, 10, QLatin1Char('0'))));
+      QVERIFY(out.open(QIODevice::WriteOnly));
+      out.write(text);
+    }
+    TfDupChk dlg(dir.path());
+    dlg.show();
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QStringList lines{QStringLiteral("DUPLICATE TRIGGER REPORT"), QStringLiteral("Folder:\r\n") + QDir::toNativeSeparators(dir.path()),
+                      QStringLiteral("Number of valid match files: %1").arg(Files), QString()};
+    for (int t = 0; t < Triggers; ++t) {
+      lines << QStringLiteral("Trigger \":dup%1\" appears in:").arg(t);
+      for (int f = 0; f < Files; ++f)
+        lines << QStringLiteral("  \u2022 f%1.yml").arg(f, 3, 10, QLatin1Char('0'));
+      lines << QString();
+    }
+    lines << QStringLiteral("SUMMARY") << QStringLiteral("Unique triggers: %1").arg(Triggers)
+          << QStringLiteral("Duplicate triggers: %1").arg(Triggers);
+    const QString expected = Lines(lines);
+    QCOMPARE(dlg.ReportText(), expected);
+    QString shown = expected;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(dlg.MemoChk->text(), shown);
+    QCOMPARE(dlg.MemoChk->lines(), int(lines.size()) + 2);  // the folder's own line, and the empty last line
+    QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Copy"));
+  }
+
+  // Cancel while the files are read leaves no half report: the dialog is as before the check,
+  // and a second check gives the whole report.
+  void cancelLeavesNoHalfReport() {
+    QTemporaryDir dir;
+    QVERIFY(checktest::WriteLargeMatchFile(dir.filePath(QStringLiteral("big.yml")), 24 * 1024 * 1024));
+    QFile small(dir.filePath(QStringLiteral("small.yml")));
+    QVERIFY(small.open(QIODevice::WriteOnly));
+    small.write("matches:\n  - trigger: \":t1\"\n    replace: again\n");
+    small.close();
+    TfDupChk dlg(dir.path());
+    dlg.show();
+    const QString intro = dlg.MemoChk->text();
+    QVERIFY(checktest::CancelWhenProgressShows(&dlg, QStringLiteral("DupChkProgress"),
+                                               [&] { QTest::mouseClick(dlg.BtnChk, Qt::LeftButton); }));
+    QCOMPARE(dlg.MemoChk->text(), intro);
+    QCOMPARE(dlg.ReportText(), QString());
+    QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Check"));
+    QVERIFY(dlg.BtnChk->isEnabled());
+    QVERIFY(!dlg.Checked());
+    QCOMPARE(dlg.StatusBar->currentMessage(), QStringLiteral("Check cancelled"));
+
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QVERIFY(dlg.Checked());
+    QVERIFY2(dlg.ReportText().contains(QStringLiteral("Trigger \":t1\" appears in:\r\n  \u2022 big.yml\r\n  \u2022 small.yml\r\n")),
+             qPrintable(dlg.ReportText().left(400)));
+    QVERIFY(dlg.ReportText().endsWith(QStringLiteral("Duplicate triggers: 1\r\n")));
+    QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Copy"));
   }
 };
 

@@ -11,6 +11,7 @@
 #include "FilePaths.h"
 #include "ReadableFile.h"
 #include "SyntaxMemo.h"
+#include "TextCodec.h"
 #include "fEdit.h"
 
 #include <QAction>
@@ -618,6 +619,98 @@ private slots:
         QCOMPARE(w->LVFind->count(), 0);
         QVERIFY(w->EditFind->text().isEmpty());
         QVERIFY(!w->ChkBoxCase->isChecked());
+    }
+
+    // Each file is searched in the encoding the editor opens it in: a byte-order mark, else
+    // UTF-8 when the bytes are UTF-8, else Windows-1252. Every encoding holds the same match;
+    // the phrase is found in each of them, or in none.
+    void findInEveryEncoding_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("trigger, ASCII") << "trigger: \":caf" << true << false << true;
+        QTest::newRow("accented, with case") << QString::fromUtf8("café") << true << false << true;
+        QTest::newRow("accented, any case") << QString::fromUtf8("CAFÉ AU") << false << false << true;
+        QTest::newRow("ASCII, any case") << "REPLACE: CAF" << false << false << true;
+        QTest::newRow("whole word after an accented letter") << "tait" << false << true << false;
+        QTest::newRow("part of a word after an accented letter") << "tait" << false << false << true;
+        QTest::newRow("whole word, accented end") << QString::fromUtf8("café") << true << true << true;
+        QTest::newRow("whole word") << "lait" << true << true << true;
+        QTest::newRow("with case, other case") << QString::fromUtf8("CAFÉ") << true << false << false;
+        QTest::newRow("nowhere") << "tea" << false << false << false;
+    }
+    void findInEveryEncoding()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, wholeWord);
+        QFETCH(bool, found);
+        for (const QString &n : QStringList{"base.yml", "_old.yml", "Upper.YML"})
+            QVERIFY(QFile::remove(file(n)));
+        const QString text = QString::fromUtf8("matches:\n  - trigger: \":café\"\n    replace: Café au lait, ﬁne\u00e9tait\n");
+        const QList<std::pair<QString, QByteArray>> files{
+            {"utf8.yml", text.toUtf8()},
+            {"utf8-signature.yml", "\xEF\xBB\xBF" + text.toUtf8()},
+            {"utf16le.yml", EncodeText(text, TTextEncoding::Utf16LE)},
+            {"utf16be.yml", EncodeText(text, TTextEncoding::Utf16BE)},
+            {"cp1252.yml", QString(text).remove(QChar(0xFB01)).toLatin1()},
+            {"cp1252-signature.yml", "\xEF\xBB\xBF" + QString(text).remove(QChar(0xFB01)).toLatin1()},
+        };
+        QStringList all;
+        for (const auto &[name, bytes] : files) {
+            EditorTestEnv::writeFile(file(name), bytes);
+            all << name;
+        }
+        all.sort();
+        DialogScript script;
+        auto w = env->window();
+        w->EditFind->setText(phrase);
+        w->ChkBoxCase->setChecked(caseSensitive);
+        w->ChkBoxWord->setChecked(wholeWord);
+        w->BtnFindClick();
+        QStringList got = rows(w->LVFind);
+        got.sort();
+        QCOMPARE(got, found ? all : QStringList());
+        // Each hit opens, in the encoding it was searched in.
+        if (found) {
+            for (int i = 0; i < w->LVFind->count(); ++i) {
+                w->LVFind->setCurrentRow(i);
+                w->LVFindDblClick();
+                QVERIFY(w->AFrame());
+                QVERIFY2(w->AFrame()->Memo1->text().contains(phrase, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive),
+                         qPrintable(w->LVFind->item(i)->text()));
+            }
+        }
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    // Letters outside ASCII that fold to an ASCII letter (KELVIN SIGN, LONG S) are found by the
+    // ASCII letter without case, as the editor's own search finds them; with case they are not.
+    void findFoldsLettersBeyondAscii_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("kelvin sign, any case") << QByteArray("replace: 5 \xE2\x84\xAA\n") << "5 k" << false << true;
+        QTest::newRow("kelvin sign, with case") << QByteArray("replace: 5 \xE2\x84\xAA\n") << "5 k" << true << false;
+        QTest::newRow("long s, any case") << QByteArray("replace: \xC5\xBFun\n") << "SUN" << false << true;
+        QTest::newRow("plain letters, any case") << QByteArray("replace: Sun\n") << "sUN" << false << true;
+    }
+    void findFoldsLettersBeyondAscii()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, phrase);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, found);
+        EditorTestEnv::writeFile(file("base.yml"), bytes);
+        auto w = env->window();
+        w->EditFind->setText(phrase);
+        w->ChkBoxCase->setChecked(caseSensitive);
+        w->BtnFindClick();
+        QCOMPARE(rows(w->LVFind).contains(QStringLiteral("base.yml")), found);
     }
 
     // The double click on a result: the caret at the start of the first

@@ -3,6 +3,7 @@
 // dropped on the window, and a second start of the built program while one runs.
 #include "EditorTestEnv.h"
 
+#include "BackgroundTask.h"
 #include "CopyDataChannel.h"
 #include "Dialogs.h"
 #include "SingleInstance.h"
@@ -17,9 +18,16 @@
 #include <QLocalSocket>
 #include <QMimeData>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using Dialogs::Answer;
 using Dialogs::DialogScript;
@@ -69,6 +77,31 @@ bool dropsTheConnection(const QString &server, const QByteArray &bytes)
     return false;
 }
 
+// The built program running as the first instance, ended (woken first, when a test stopped it)
+// when it goes out of scope.
+struct TFirstInstance
+{
+    QProcess process;
+    ~TFirstInstance()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(process.processId()), SIGCONT);
+        process.kill();
+        process.waitForFinished();
+    }
+    // Starts program with args and waits until its window answers on the guard's socket.
+    bool start(const QString &program, const QStringList &args)
+    {
+        process.start(program, args);
+        if (!process.waitForStarted(10000))
+            return false;
+        const QString server = SingleInstance::defaultServerName();
+        return QTest::qWaitFor([&server] { return send(server, CopyData::KindReady, QByteArray(), 2000).reply == 1; },
+                               30000);
+    }
+};
+
 } // namespace
 
 class TestHandOver : public QObject
@@ -77,6 +110,19 @@ class TestHandOver : public QObject
 
 private:
     std::unique_ptr<EditorTestEnv> env;
+
+    // A copy of the built program in the test's folder, so that its settings file is the test's
+    // own; empty when it cannot be made.
+    QString copyOfTheProgram() const
+    {
+        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
+        QDir().mkpath(env->path(QStringLiteral("bin")));
+        QFile::remove(exe);
+        if (!QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe))
+            return QString();
+        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return exe;
+    }
 
     std::unique_ptr<TfMain> shownWindow()
     {
@@ -264,6 +310,42 @@ private slots:
         QCOMPARE(w->FrameCount(), 1);
     }
 
+    // Requests that come while work of the window runs under its progress dialog wait for it:
+    // the ready query and a hand-over are told that the window is busy, and a second start's
+    // file opens once the work has ended, not in the middle of it.
+    void requestsWaitForWorkOfTheWindow()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        const QString base = env->work(QStringLiteral("base.yml"));
+        std::atomic<bool> release{false};
+        qint32 ready = -1, handOver = -1, second = -1;
+        int tabsDuringWork = -1;
+        QTimer::singleShot(0, w.get(), [&] {
+            ready = w->ReadyForHandOver();
+            handOver = w->WMCopyData(CopyData::OpenFileRecord, CopyData::textBytes(CopyData::handOverText(base, QString())));
+            second = w->SecondStart({base});
+            // the second start's steps have had their turns while the work goes on
+            QTimer::singleShot(400, w.get(), [&] {
+                tabsDuringWork = w->FrameCount();
+                release = true;
+            });
+        });
+        BackgroundTask::TOptions options;
+        options.Title = QStringLiteral("Work");
+        QVERIFY(BackgroundTask::Run(w.get(), options, [&release](const BackgroundTask::TProgress &) {
+            while (!release)
+                QThread::msleep(5);
+        }));
+        QCOMPARE(ready, TfMain::BusyReply);
+        QCOMPARE(handOver, TfMain::BusyReply);
+        QCOMPARE(second, 1);
+        QCOMPARE(tabsDuringWork, 0);
+        QTRY_COMPARE(w->FrameCount(), 1);
+        QVERIFY(w->AFrame()->FileName().endsWith(QStringLiteral("/base.yml")));
+        QCOMPARE(w->ReadyForHandOver(), 1);
+    }
+
     void secondStartNoFile_data()
     {
         QTest::addColumn<QString>("name");
@@ -352,22 +434,15 @@ private slots:
     void runningProgram()
     {
         // A copy of the program, so that its settings file is the test's own.
-        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
-        QDir().mkpath(env->path(QStringLiteral("bin")));
-        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
-        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
         EditorTestEnv::writeFile(env->path(QStringLiteral("bin/Matchsmith.ini")),
                                  QStringLiteral("[ComponentProps]\nActiveFolder=%1\n").arg(env->work()).toUtf8());
         EditorTestEnv::writeFile(env->work(QStringLiteral("b.yml")), "matches: []\n");
         const QString server = SingleInstance::defaultServerName();
-        QProcess first;
-        first.start(exe, {});
-        QVERIFY(first.waitForStarted(10000));
-        const auto stop = qScopeGuard([&first] {
-            first.kill();
-            first.waitForFinished();
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        TFirstInstance running;
+        QVERIFY(running.start(exe, {}));
+        QProcess &first = running.process;
 
         // Frames that are not well formed are refused; the program runs on.
         QVERIFY(dropsTheConnection(server, QByteArray("XYZW not a frame at all")));
@@ -416,19 +491,11 @@ private slots:
 
     void secondStartWithMissingFile()
     {
-        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
-        QDir().mkpath(env->path(QStringLiteral("bin")));
-        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
-        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
         const QString server = SingleInstance::defaultServerName();
-        QProcess first;
-        first.start(exe, {});
-        QVERIFY(first.waitForStarted(10000));
-        const auto stop = qScopeGuard([&first] {
-            first.kill();
-            first.waitForFinished();
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        TFirstInstance running;
+        QVERIFY(running.start(exe, {}));
         QProcess second;
         second.start(exe, {env->work(QStringLiteral("gone.yml"))});
         QVERIFY(second.waitForFinished(30000));
@@ -444,37 +511,119 @@ private slots:
         QTest::addColumn<QString>("make");
         QTest::addColumn<QString>("reason");
         QTest::newRow("NUL byte") << "nul" << "It holds a NUL byte, so it is not a text file";
+        QTest::newRow("NUL byte after 64 KB") << "late-nul" << "It holds a NUL byte, so it is not a text file";
         QTest::newRow("folder") << "folder" << "It is a folder, not a file";
     }
     void secondStartWithRefusedFile()
     {
         QFETCH(QString, make);
         QFETCH(QString, reason);
-        const QString exe = env->path(QStringLiteral("bin/Matchsmith"));
-        QDir().mkpath(env->path(QStringLiteral("bin")));
-        QFile::remove(exe);
-        QVERIFY(QFile::copy(QStringLiteral(MS_BIN_DIR "/Matchsmith"), exe));
-        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
         const QString path = env->work(make + QStringLiteral(".yml"));
         if (make == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
-        else
+        else if (make == QLatin1String("nul"))
             EditorTestEnv::writeFile(path, QByteArray("a: b\n\0c: d\n", 11));
+        else
+            EditorTestEnv::writeFile(path, QByteArray("matches:\n") + QByteArray(70 * 1024, '#') + QByteArray("\n\0\n", 3));
         const QString server = SingleInstance::defaultServerName();
-        QProcess first;
-        first.start(exe, {});
-        QVERIFY(first.waitForStarted(10000));
-        const auto stop = qScopeGuard([&first] {
-            first.kill();
-            first.waitForFinished();
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        TFirstInstance running;
+        QVERIFY(running.start(exe, {}));
         QProcess second;
         second.start(exe, {path});
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 1);
         QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
                  QStringLiteral("Matchsmith: the running Matchsmith could not open %1: %2\n").arg(path, reason));
+    }
+
+    // A second start while the running window does not answer for a long time (its process
+    // stopped here, as a long job holds it up): the file is handed over all the same and opens
+    // once the window is free; nothing says the lock of the running one is stale.
+    void secondStartWhileBusy()
+    {
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
+        const QString server = SingleInstance::defaultServerName();
+        const QString path = env->work(QStringLiteral("base.yml"));
+        TFirstInstance running;
+        QVERIFY(running.start(exe, {}));
+        QProcess &first = running.process;
+        const pid_t pid = pid_t(first.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QProcess second;
+        second.start(exe, {path});
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).endsWith('\n'), 30000);
+        QCOMPARE(QString::fromLocal8Bit(said),
+                 QStringLiteral("Matchsmith: Matchsmith is busy; it opens %1 when its window is free\n").arg(path));
+        QCOMPARE(second.state(), QProcess::Running); // it waits for the running one
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        // Free again, the window takes the file and the second start ends as it does with an idle window.
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardError(), QByteArray());
+        // The window holds the file: handed over once more, it asks whether to reload it.
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 1, 30000);
+        CopyData::Client pending;
+        pending.request(server, CopyData::KindCopyData,
+                        CopyData::encodeRecord(CopyData::OpenFileRecord,
+                                               CopyData::textBytes(CopyData::handOverText(path, QString()))),
+                        60000);
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 0, 10000);
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+
+    // A second start waiting for a busy running one that ends meanwhile: it says that the
+    // command line was not taken, rather than that the file opens.
+    void secondStartWhileBusyRunningOneEnds()
+    {
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
+        TFirstInstance running;
+        QVERIFY(running.start(exe, {}));
+        const pid_t pid = pid_t(running.process.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QProcess second;
+        second.start(exe, {env->work(QStringLiteral("base.yml"))});
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).endsWith('\n'), 30000);
+        QVERIFY2(said.contains("is busy"), said.constData());
+        running.process.kill();
+        running.process.waitForFinished();
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
+                 QStringLiteral("Matchsmith: the running Matchsmith ended before it took the command line\n"));
+    }
+
+    // A file whose name is not UTF-8, named on the command line: a first start opens it, and a
+    // second start hands it to the running window by its bytes (the running window then asks
+    // whether to reload the file it holds).
+    void rawByteNameOnTheCommandLine()
+    {
+        const QString exe = copyOfTheProgram();
+        QVERIFY(!exe.isEmpty());
+        const QByteArray raw = QFile::encodeName(env->work()) + "/bad\xff\xfe.yml";
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray text("matches:\n  - trigger: \":raw\"\n    replace: raw\n");
+        QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+        ::close(fd);
+        // The name's bytes reach the program as they are: through the shell's printf.
+        const QString dir = env->work();
+        const QStringList withRawName{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '%s/bad\\377\\376.yml' \"$1\")\""),
+                                      exe, dir};
+        const QString server = SingleInstance::defaultServerName();
+        TFirstInstance running;
+        QVERIFY(running.start(QStringLiteral("/bin/sh"), withRawName));
+        QProcess second;
+        second.start(QStringLiteral("/bin/sh"), withRawName);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()), QString());
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(send(server, CopyData::KindReady, QByteArray(), 2000).reply, 0, 10000);
     }
 };
 

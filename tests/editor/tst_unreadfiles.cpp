@@ -44,6 +44,12 @@ private slots:
         QTest::newRow("find in files, fifo") << "find" << "fifo" << fifo;
         QTest::newRow("find in files, large") << "find" << "large" << large;
         QTest::newRow("find in files, NUL byte") << "find" << "nul" << QStringLiteral("It holds a NUL byte, so it is not a text file");
+        // A NUL byte far into the file, past the bytes that are looked at first.
+        const QString nul = QStringLiteral("It holds a NUL byte, so it is not a text file");
+        QTest::newRow("find in files, NUL byte after 64 KB") << "find" << "late nul" << nul;
+        QTest::newRow("find in files, NUL character of UTF-16 after 64 KB") << "find" << "late utf16 nul" << nul;
+        QTest::newRow("YAML check, NUL byte after 64 KB") << "ymlchk" << "late nul" << nul;
+        QTest::newRow("duplicate check, NUL byte after 64 KB") << "dupchk" << "late nul" << nul;
         QTest::newRow("Matches dialog, large") << "matches" << "large" << large;
         QTest::newRow("YAML check, large") << "ymlchk" << "large" << large;
         QTest::newRow("duplicate check, large") << "dupchk" << "large" << large;
@@ -60,6 +66,20 @@ private slots:
         if (make == QLatin1String("fifo")) {
             QVERIFY(specialfiles::makeFifo(path));
             watch = std::make_unique<specialfiles::FifoWatch>(path);
+        } else if (make.startsWith(QLatin1String("late"))) {
+            // valid YAML up to the NUL, which stands in a comment line after 64 KB
+            QByteArray text("matches:\n  - trigger: \":x\"\n    replace: X\n");
+            while (text.size() < ReadableFile::HeadBytes + 100)
+                text += "# a comment line that fills the file up to the NUL byte\n";
+            text += QByteArray("# \0\n", 4);
+            if (make.contains(QLatin1String("utf16"))) {
+                // every character two bytes: only the NUL character is two zero bytes in a row
+                QByteArray utf16("\xFF\xFE");
+                for (const char c : std::as_const(text))
+                    utf16.append(c).append('\0');
+                text = utf16;
+            }
+            EditorTestEnv::writeFile(path, text);
         } else if (make == QLatin1String("nul")) {
             // the phrase is in it, but it is no text file
             EditorTestEnv::writeFile(path, QByteArray("matches:\n  - trigger: \":x\"\n    replace: X\n").append('\0'));

@@ -264,6 +264,34 @@ private slots:
     TfYmlChk::Execute(nullptr, Fixture(QStringLiteral("onebad")));
     QCOMPARE(status, QStringLiteral("Parser error in one match file"));
   }
+
+  // Cancel while the files load leaves no half report: the text and the viewer stay as they
+  // were and the check may run again, to its end.
+  void cancelLeavesNoHalfReport() {
+    QTemporaryDir dir;
+    QVERIFY(checktest::WriteLargeMatchFile(dir.filePath(QStringLiteral("big.yml")), 24 * 1024 * 1024));
+    QFile bad(dir.filePath(QStringLiteral("zbad.yml")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("matches:\n  - trigger: [\n");
+    bad.close();
+    FViewer->SetErrorText(QStringLiteral("earlier text"));
+    TfYmlChk dlg(dir.path());
+    dlg.show();
+    const QString intro = dlg.MemoChk->text();
+    QVERIFY(checktest::CancelWhenProgressShows(&dlg, QStringLiteral("YmlChkProgress"),
+                                               [&] { QTest::mouseClick(dlg.BtnChk, Qt::LeftButton); }));
+    QCOMPARE(dlg.MemoChk->text(), intro);
+    QCOMPARE(FViewer->ErrorText(), QStringLiteral("earlier text"));
+    QVERIFY(dlg.PopError->isHidden());
+    QVERIFY(dlg.BtnChk->isEnabled());
+    QCOMPARE(dlg.StatusBar->currentMessage(), QStringLiteral("Check cancelled"));
+
+    QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+    QVERIFY2(dlg.MemoChk->text().startsWith(QStringLiteral("YAML parser error in match file:\nzbad.yml\n")),
+             qPrintable(dlg.MemoChk->text()));
+    QVERIFY(!dlg.BtnChk->isEnabled());
+    QCOMPARE(dlg.StatusBar->currentMessage(), QStringLiteral("Parser error in one match file"));
+  }
 };
 
 QTEST_MAIN(TestYmlChk)

@@ -2,6 +2,7 @@
 // (checked before use), the hand-over pairs with a ";" inside a value, a second start's
 // arguments, and the client that sends a frame while the event loop runs.
 #include "CopyDataChannel.h"
+#include "FilePaths.h"
 #include "SingleInstance.h"
 
 #include <QLocalServer>
@@ -124,7 +125,12 @@ private slots:
         QVERIFY(decodeArguments(QByteArray(), back));
         QVERIFY(back.isEmpty());
         QVERIFY(!decodeArguments(QByteArray("no zero"), back));
-        QVERIFY(!decodeArguments(QByteArray("\xff\xfe\0", 3), back));
+        // Bytes that are not UTF-8 (a file name's) arrive as they were sent.
+        QVERIFY(decodeArguments(QByteArray("/m/bad\xff.yml\0r\0", 14), back));
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(FilePaths::encodeName(back.at(0)), QByteArray("/m/bad\xff.yml"));
+        QCOMPARE(back.at(1), QStringLiteral("r"));
+        QCOMPARE(encodeArguments(back), QByteArray("/m/bad\xff.yml\0r\0", 14));
     }
 
     // What a second start sends arrives unchanged, a leading U+FEFF (a byte-order mark when read

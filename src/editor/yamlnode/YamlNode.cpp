@@ -815,7 +815,7 @@ QByteArray TYamlDocument::ReadFile(const QString &fileName) {
   if (file.error() != QFileDevice::NoError)
     throw EYamlError(QStringLiteral("Cannot read file \"%1\": %2").arg(FilePaths::displayPath(fileName), file.errorString()));
   // A file that is no text is refused as every other file not read, never parsed.
-  if (ReadableFile::headIsBinary(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), ReadableFile::HeadBytes))))
+  if (ReadableFile::holdsNul(bytes))
     throw EYamlError(QStringLiteral("Cannot open file \"%1\": %2").arg(FilePaths::displayPath(fileName), ReadableFile::notTextReason()));
   return bytes;
 }
