@@ -777,8 +777,14 @@ bool Zipper::addMember(const QByteArray &name, int file, unsigned attributes, qi
     if (const auto at = s.members.constFind(name); at != s.members.constEnd()) {
         index = zip_file_replace(m_archive, at.value(), src, 0) == 0 ? zip_int64_t(at.value()) : -1;
     } else {
-        const zip_flags_t encoding = isUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
-        index = zip_file_add(m_archive, name.constData(), src, encoding);
+        const bool utf8 = isUtf8(name);
+        index = zip_file_add(m_archive, name.constData(), src, utf8 ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437);
+        // libzip refuses to store as CP437 a name whose bytes have the shape of UTF-8 (an overlong
+        // form, a surrogate): it stores those bytes as they are under its UTF-8 mark.
+        if (index < 0 && !utf8 && zip_error_code_zip(zip_get_error(m_archive)) == ZIP_ER_INVAL) {
+            zip_error_clear(m_archive);
+            index = zip_file_add(m_archive, name.constData(), src, ZIP_FL_ENC_GUESS);
+        }
     }
     if (index < 0) {
         const zip_error_t *error = zip_get_error(m_archive);
