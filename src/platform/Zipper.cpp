@@ -122,6 +122,18 @@ struct TEntry
     QByteArray path() const { return folder.isEmpty() ? name : folder + '/' + name; }
 };
 
+// The process's file mode mask, read without setting it (umask() would change it for a moment
+// under the other threads' feet).
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8) & 0777);
+    return 022;
+}
+
 // A sync that the file system cannot do (a special file system, a read-only one) is no failure.
 bool syncFailed(int fd)
 {
@@ -343,6 +355,7 @@ struct TMemberFile
     size_t entry = 0;
     QByteArray bytes;
     qsizetype pos = 0;
+    qint64 counted = 0; // its bytes in the session's total
     bool read = false;
     zip_error_t error;
     TMemberFile() { zip_error_init(&error); }
@@ -483,7 +496,8 @@ struct Zipper::TSession
     }
 
     // Reads one listed file whole; false with *why when it is passed over (why empty: cancelled).
-    bool read(const TEntry &entry, QByteArray &bytes, QString *why)
+    // counted is the file's share of the total, brought to the size read.
+    bool read(const TEntry &entry, QByteArray &bytes, qint64 &counted, QString *why)
     {
         if (!folderOpen || folderName != entry.folder) {
             folderProblem.clear();
@@ -549,9 +563,10 @@ struct Zipper::TSession
             const bool same = qint64(bytes.size()) == qint64(st.st_size) && after.st_size == st.st_size
                               && after.st_mtim.tv_sec == st.st_mtim.tv_sec && after.st_mtim.tv_nsec == st.st_mtim.tv_nsec
                               && after.st_ctim.tv_sec == st.st_ctim.tv_sec && after.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
+            total += qint64(bytes.size()) - counted; // its share follows the size read
+            counted = bytes.size();
             if (same)
                 return true;
-            total += qint64(after.st_size) - entry.size; // the share of it follows its new size
         }
         *why = QStringLiteral("It changed each time it was read");
         return false;
@@ -560,13 +575,13 @@ struct Zipper::TSession
     // A member whose file is not read after all: named, and dropped from the archive once it is written.
     void drop(TMemberFile &member, const QString &why)
     {
-        const TEntry &entry = entries[member.entry];
-        const QByteArray path = entry.path();
+        const QByteArray path = entries[member.entry].path();
         passOver(path, why);
         failed.insert(path);
         zipper.m_report.RawNames.removeOne(QString::fromUtf8(path));
         --zipper.m_report.Stored;
-        total -= entry.size;
+        total -= member.counted;
+        member.counted = 0;
     }
 };
 
@@ -597,7 +612,7 @@ zip_int64_t TMemberFile::callback(void *self, void *data, zip_uint64_t len, zip_
             return failWith(m.error, ZIP_ER_CANCELLED, 0);
         QString why;
         try {
-            if (!s.read(entry, m.bytes, &why)) {
+            if (!s.read(entry, m.bytes, m.counted, &why)) {
                 m.bytes = QByteArray();
                 if (why.isEmpty())
                     return failWith(m.error, ZIP_ER_CANCELLED, 0);
@@ -686,9 +701,7 @@ void Zipper::open(OpenMode mode)
         if (::stat(QFile::encodeName(m_fileName).constData(), &st) == 0)
             session->file->mode = st.st_mode & 07777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        session->file->mode = 0666 & ~mask;
+        session->file->mode = 0666 & ~processUmask();
     }
     QString why;
     m_archive = openArchive(*session->file, ZIP_CREATE, &why);
@@ -743,6 +756,7 @@ int Zipper::addFiles(const QString &mask)
             s.files.emplace_back();
             s.files.back().session = &s;
             s.files.back().entry = i;
+            s.files.back().counted = entry.size;
             if (!addMember(path, int(s.files.size() - 1), (S_IFREG | entry.mode) << 16, entry.mtime))
                 continue;
             s.total += entry.size;

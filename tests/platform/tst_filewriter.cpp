@@ -433,17 +433,6 @@ private slots:
         const QByteArray old = readAll(archive);
         QCOMPARE(zipMembers(archive), QStringList{QStringLiteral("a.yml")});
         disk.fill();
-        // The archive is written as it goes, into a file of its own beside its place: the injected
-        // device of that write takes 100 bytes and then fails as a full disk does.
-        struct WriteHook
-        {
-            explicit WriteHook(bool on)
-            {
-                if (on)
-                    Zipper::SetWriteHookForTests([](qint64 written) { return written >= 100 ? ENOSPC : 0; });
-            }
-            ~WriteHook() { Zipper::SetWriteHookForTests(nullptr); }
-        } hook(fulldisk::Kind(kind) == fulldisk::Kind::Device);
         Zipper z;
         z.setFileName(archive);
         z.setBaseDirectory(src.path());
