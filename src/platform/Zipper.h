@@ -15,10 +15,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <stdexcept>
-#include <vector>
-
 #include <memory>
+#include <stdexcept>
 
 struct zip;
 
@@ -125,7 +123,9 @@ public:
 
     // Writes the archive and closes it. Throws ZipError; the archive is closed
     // (unwritten) afterwards either way. An archive without any member is not
-    // written at all (libzip removes or never creates it).
+    // written at all (libzip removes or never creates it). When a file is passed
+    // over while the archive is written, the archive is copied once more without
+    // its member (the compressed bytes as they are) before it takes its place.
     void close();
     // Closes without writing.
     void discard();
