@@ -144,6 +144,8 @@ void TfMain::iActivBakClick()
         zip.setFileName(archive);
         zip.setBaseDirectory(ActiveFlr);
         zip.setStoreOptions(recurse ? Zipper::StoreOptions::Recurse : Zipper::StoreOptions::None);
+        // Every match file, hidden ones too.
+        zip.setIncludeHidden(true);
         // A new archive, not one added to the old: the old one is replaced only
         // once the new one is written whole.
         zip.open(Zipper::OpenMode::Replace);

@@ -1,9 +1,12 @@
 // Zipper: writes zip archives (libzip). An archive is opened (an existing one
 // is added to, a missing one is created), files of a base folder are added by
-// a mask, and close() writes it whole through the file writer (the old archive
-// stays as it was when that fails). Every failure raises a ZipError whose message
-// names the archive (or file) and says what went wrong; a file of the folder that
-// cannot be stored is no failure of the archive: it is named in report().
+// a mask, and close() writes it as it goes: each file is read when libzip
+// takes its bytes, one file at a time, and the archive goes into a temporary
+// file beside its place, which takes the archive's name only once it is whole
+// and on the disk (the old archive stays as it was when the write fails or is
+// cancelled). Every failure raises a ZipError whose message names the archive
+// (or file) and says what went wrong; a file of the folder that cannot be
+// stored is no failure of the archive: it is named in report().
 #pragma once
 
 #include <QByteArray>
@@ -12,11 +15,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
-#include <vector>
 
 struct zip;
-struct zip_source;
 
 class ZipError : public std::runtime_error
 {
@@ -52,7 +54,7 @@ public:
     // Which files addFiles() takes from the base folder.
     enum class StoreOptions { None, Recurse };
 
-    Zipper() = default;
+    Zipper();
     ~Zipper(); // an archive still open is dropped unwritten
     Zipper(const Zipper &) = delete;
     Zipper &operator=(const Zipper &) = delete;
@@ -70,6 +72,10 @@ public:
     // has written it whole, so a failed write leaves the old archive as it was.
     enum class OpenMode { Add, Replace };
 
+    // Hidden files and folders (names starting with ".") are left out unless
+    // this is set before the first addFiles().
+    void setIncludeHidden(bool include) { m_includeHidden = include; }
+
     // Opens the archive named by setFileName(), creating it when it does not
     // exist. Throws ZipError (no name, not a zip archive, cannot be read).
     void open(OpenMode mode = OpenMode::Add);
@@ -77,25 +83,27 @@ public:
 
     // Adds the files of the base folder whose names match mask (wildcards
     // "*" and "?", letter case ignored), and with Recurse those of all its
-    // subfolders; hidden files and folders (names starting with ".") are left
-    // out. A member of the same name is replaced. Returns the number of members
-    // added. Throws ZipError (the archive, the base folder), ZipCancelled.
+    // subfolders; hidden files and folders are left out unless asked for. A
+    // member of the same name is replaced. Returns the number of members
+    // added. The folder is listed once per open(): a later call takes what
+    // that listing holds and an earlier call did not take, so that nothing is
+    // stored or named twice. Throws ZipError (the archive, the base folder).
     //
-    // Each file is read here, once, by the rule of which files the programs
+    // close() reads each file, once, by the rule of which files the programs
     // read (ReadableFile): a named pipe, socket or device (also one that took a
     // listed file's place), a file above the size limit, one that cannot be
     // read and one that kept changing while it was read (it is read again
     // twice) are passed over and named in report(). A link is never followed:
     // it is stored as a link (with Recurse, a linked folder too), so no text
     // from outside the folder goes in. A name that is not UTF-8 is stored by
-    // its bytes, without the zip format's UTF-8 mark. The bytes read are held
-    // until close() compresses them.
+    // its bytes, without the zip format's UTF-8 mark.
     int addFiles(const QString &mask);
     // What addFiles() passed over or stored otherwise since open().
     const TZipReport &report() const { return m_report; }
 
-    // Told how far addFiles() and close() have come (0 to 100), on the thread
-    // that runs them; false stops them with ZipCancelled.
+    // Told how far close() has come (0 to 100: the share of the listed bytes
+    // read and compressed), on the thread that runs it; false stops it with
+    // ZipCancelled.
     using TProgress = std::function<bool(int percent)>;
     void setProgress(TProgress progress) { m_progress = std::move(progress); }
 
@@ -107,30 +115,35 @@ public:
     // The archive comment written by close().
     void setComment(const QString &comment);
 
+    // Test seam: called before each write into the archive's temporary file
+    // with the bytes written to it so far; answering an errno (ENOSPC) fails
+    // that write as the system would. nullptr restores plain writes.
+    using TWriteHook = std::function<int(qint64 written)>;
+    static void SetWriteHookForTests(TWriteHook hook);
+
     // Writes the archive and closes it. Throws ZipError; the archive is closed
     // (unwritten) afterwards either way. An archive without any member is not
-    // written at all (libzip removes or never creates it).
+    // written at all (libzip removes or never creates it). When a file is passed
+    // over while the archive is written, the archive is copied once more without
+    // its member (the compressed bytes as they are) before it takes its place.
     void close();
     // Closes without writing.
     void discard();
 
+    // The state of one open archive; defined in Zipper.cpp.
+    struct TSession;
+
 private:
     [[noreturn]] void fail(const QString &what) const;
-    void tell(); // progress; throws ZipCancelled when told to stop
-    void addMember(const QByteArray &name, QByteArray bytes, unsigned attributes, qint64 mtime, bool store);
-    friend struct ZipperWalk;
+    bool addMember(const QByteArray &name, int file, unsigned attributes, qint64 mtime);
+    void dropFailedMembers();
 
     zip *m_archive = nullptr;
-    zip_source *m_source = nullptr; // the archive's bytes in memory
-    bool m_existed = false;
+    std::unique_ptr<TSession> m_session;
     QString m_fileName;
     QString m_baseDirectory;
     StoreOptions m_storeOptions = StoreOptions::None;
+    bool m_includeHidden = false;
     TZipReport m_report;
     TProgress m_progress;
-    std::vector<QByteArray> m_pending; // the bytes of members until close()
-    qint64 m_total = 0;                // bytes listed to read
-    qint64 m_read = 0;                 // bytes read
-    double m_written = 0;              // how far close() has come, 0 to 1
-    bool m_cancelled = false;
 };

@@ -12,6 +12,9 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
+
+#include <malloc.h>
 
 namespace {
 
@@ -24,6 +27,46 @@ struct TConvertWork
     QString Note;
     QByteArray TabText;
 };
+
+} // namespace
+
+TConvertInput::TConvertInput(QString path, QStringList entries, QString note, QByteArray tabText)
+    : Path(std::move(path)), Entries(std::move(entries)), Note(std::move(note)), TabText(std::move(tabText))
+{
+}
+
+TConvertInput::TConvertInput(TConvertInput &&other) noexcept
+    : Path(std::move(other.Path)),
+      Entries(std::move(other.Entries)),
+      Note(std::move(other.Note)),
+      TabText(std::move(other.TabText)),
+      FGiveBack(std::exchange(other.FGiveBack, false))
+{
+}
+
+TConvertInput::~TConvertInput()
+{
+    Entries = QStringList();
+    TabText = QByteArray();
+    if (FGiveBack)
+        GiveBackFreedMemory();
+}
+
+void GiveBackFreedMemory()
+{
+    ::malloc_trim(0);
+}
+
+namespace {
+
+// The C library gives the free end of a thread's heap back to the system only above a threshold
+// that it raises to twice the largest block freed (up to 64 MB), and malloc_trim() leaves that end
+// of a thread's heap alone: a fixed threshold of a few MB lets it go as it is freed.
+void KeepHeapThresholdLow()
+{
+    static const bool set = ::mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024) == 1;
+    (void)set;
+}
 
 } // namespace
 
@@ -45,6 +88,7 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
     if (sourcePath.isEmpty())
         return std::nullopt;
     try {
+        KeepHeapThresholdLow();
         const TConvertOptions options = ReadConvertOptions(iniPath);
         auto work = std::make_shared<TConvertWork>();
         // The file is read and converted on a thread of its own, the window painting meanwhile;
@@ -57,6 +101,11 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
         run.LeaveOnCancel = true;
         const bool done = BackgroundTask::Run(window, run, [work, source, sourcePath, options, tabText](
                                                                const BackgroundTask::TProgress &progress) {
+            // What the reading and the conversion freed on this thread goes back at its end.
+            struct GiveBack
+            {
+                ~GiveBack() { GiveBackFreedMemory(); }
+            } giveBack;
             QByteArray bytes;
             QString problem;
             // The reading is the first half of the way, the conversion the second.
@@ -85,7 +134,7 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
                                             gone ? QStringLiteral("File does not exist") : work->Problem));
             return std::nullopt;
         }
-        return TConvertInput{sourcePath, std::move(work->Entries), work->Note, std::move(work->TabText)};
+        return TConvertInput(sourcePath, std::move(work->Entries), work->Note, std::move(work->TabText));
     } catch (const EConvertError &e) {
         Dialogs::messageBox(e.Caption, e.Text, Dialogs::Kind::Error, Dialogs::Buttons::OK);
     } catch (...) {

@@ -11,7 +11,9 @@
 
 class QWidget;
 
-// An export file that was read: its path and its entries, the convert options applied.
+// An export file that was read: its path and its entries, the convert options applied. When it
+// goes, the memory that the reading and the conversion took is given back to the system: the C
+// library would keep it, freed, for the rest of the run (hundreds of MB after a large export).
 struct TConvertInput
 {
     QString Path;
@@ -20,7 +22,18 @@ struct TConvertInput
     // With tabText asked for: ConvertedTabBytes of the entries, made on the work's thread, and
     // Entries left empty.
     QByteArray TabText;
+
+    TConvertInput(QString path, QStringList entries, QString note, QByteArray tabText);
+    TConvertInput(TConvertInput &&other) noexcept;
+    TConvertInput &operator=(TConvertInput &&) = delete;
+    ~TConvertInput();
+
+private:
+    bool FGiveBack = true; // false once moved from
 };
+
+// Gives the memory that the C library holds freed back to the system (all threads' heaps).
+void GiveBackFreedMemory();
 
 // The folder the converters' open dialogs start in: the active folder, else (a folder that is
 // gone, or none) the home folder; never the process's working folder.

@@ -337,11 +337,18 @@ QString DecodeAnsiText(const QByteArray &bytes)
     return DecodeText(bytes);
 }
 
-QString DecodeExportText(TConvertSource source, const QByteArray &bytes)
+namespace {
+
+// How an export's bytes are read: a byte-order mark decides (DecodeText), or UTF-8 throughout, or
+// the Windows code page throughout.
+enum class TExportCoding { Marked, Utf8, Cp1252 };
+
+// Raises EConvertError for bytes that are UTF-8 in places and not in others.
+TExportCoding ExportCoding(TConvertSource source, const QByteArray &bytes)
 {
     const QByteArrayView v(bytes);
     if (v.startsWith("\xEF\xBB\xBF") || v.startsWith("\xFF\xFE") || v.startsWith("\xFE\xFF"))
-        return DecodeText(bytes);
+        return TExportCoding::Marked;
     // Walk the bytes as UTF-8: note the first byte that is not, and whether any
     // multi-byte sequence is.
     qsizetype firstBad = -1;
@@ -379,13 +386,28 @@ QString DecodeExportText(TConvertSource source, const QByteArray &bytes)
             break;
     }
     if (firstBad < 0)
-        return QString::fromUtf8(bytes);
+        return TExportCoding::Utf8;
     if (!anyUtf8)
-        return DecodeCp1252(bytes); // a text of the Windows code page throughout
+        return TExportCoding::Cp1252; // a text of the Windows code page throughout
     const qsizetype line = 1 + std::count(bytes.constBegin(), bytes.constBegin() + firstBad, '\n');
     throw EConvertError(ConvertSourceInfo(source).ErrorCaption,
                         QStringLiteral("Selected file is not correctly formatted\r\nLine %1 is not valid UTF-8 text")
                             .arg(line));
+}
+
+} // namespace
+
+QString DecodeExportText(TConvertSource source, const QByteArray &bytes)
+{
+    switch (ExportCoding(source, bytes)) {
+    case TExportCoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case TExportCoding::Cp1252:
+        return DecodeCp1252(bytes);
+    case TExportCoding::Marked:
+        break;
+    }
+    return DecodeText(bytes);
 }
 
 QString DecodeXmlEntities(const QString &text)
@@ -479,6 +501,49 @@ QString ConvertedEntry(const QString &trigger, const QString &replacement, const
 namespace {
 QStringList ReadCsvExportUtf8(TConvertSource source, const QByteArray &utf8);
 QStringList ReadABreevy8Text(QString &&text);
+
+// The lines of a text as SplitTextLines gives them, each cut out when it is asked for: a large
+// script is scanned without a second copy of it in lines. Over bytes in UTF-8 or the Windows
+// code page, each line is decoded when it is asked for (a line break is one byte in both).
+class TTextLines
+{
+public:
+    explicit TTextLines(const QString &text) : FText(&text) { split(text, text.size()); }
+    TTextLines(const QByteArray &bytes, bool utf8) : FBytes(&bytes), FUtf8(utf8) { split(bytes, bytes.size()); }
+    qsizetype size() const { return qsizetype(FSpans.size()); }
+    QString at(qsizetype k) const
+    {
+        const auto [from, length] = FSpans[size_t(k)];
+        if (FText)
+            return FText->mid(from, length);
+        return FUtf8 ? QString::fromUtf8(QByteArrayView(*FBytes).sliced(from, length)) : DecodeCp1252(FBytes->mid(from, length));
+    }
+
+private:
+    template <class Text>
+    void split(const Text &text, qsizetype n)
+    {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto c = text.at(i);
+            if (c != '\n' && c != '\r')
+                continue;
+            FSpans.emplace_back(start, i - start);
+            if (c == '\r' && i + 1 < n && text.at(i + 1) == '\n')
+                ++i;
+            start = i + 1;
+        }
+        if (start < n)
+            FSpans.emplace_back(start, n - start);
+    }
+
+    const QString *FText = nullptr;
+    const QByteArray *FBytes = nullptr;
+    bool FUtf8 = true;
+    std::vector<std::pair<qsizetype, qsizetype>> FSpans;
+};
+
+QStringList ReadAhkLines(const TTextLines &lines, QString *note);
 } // namespace
 
 QStringList ReadConvertEntries(TConvertSource source, const QByteArray &fileBytes)
@@ -502,9 +567,16 @@ QStringList ReadConvertEntries(TConvertSource source, QByteArray &&fileBytes, QS
         break;
     }
     case TConvertSource::AutoHotKey: {
-        QString text = DecodeExportText(source, bytes);
-        bytes = QByteArray();
-        entries = ReadAutoHotKeyEntries(text, &ahkNote);
+        // A script in UTF-8 or the Windows code page is scanned in its bytes, each line decoded
+        // as it is read: the script is held once, not again as a text twice its size.
+        const TExportCoding coding = ExportCoding(source, bytes);
+        if (coding == TExportCoding::Marked) {
+            QString text = DecodeText(bytes);
+            bytes = QByteArray();
+            entries = ReadAhkLines(TTextLines(text), &ahkNote);
+        } else {
+            entries = ReadAhkLines(TTextLines(bytes, coding == TExportCoding::Utf8), &ahkNote);
+        }
         break;
     }
     case TConvertSource::TextBlaze:
@@ -514,7 +586,9 @@ QStringList ReadConvertEntries(TConvertSource source, QByteArray &&fileBytes, QS
     case TConvertSource::Beeftext:
     case TConvertSource::PhraseExpander:
     case TConvertSource::TextExpander: {
-        QByteArray utf8 = DecodeExportText(source, bytes).toUtf8();
+        // Bytes that are UTF-8 already are read as they are, without a text of them in between.
+        QByteArray utf8 = ExportCoding(source, bytes) == TExportCoding::Utf8 ? std::move(bytes)
+                                                                             : DecodeExportText(source, bytes).toUtf8();
         bytes = QByteArray();
         entries = ReadCsvExportUtf8(source, utf8);
         break;
@@ -642,40 +716,10 @@ struct TAhkScan
     QStringList KeysTriggers;
 };
 
-// The lines of a text as SplitTextLines gives them, each cut out when it is asked for: a large
-// script is scanned without a second copy of it in lines.
-class TTextLines
-{
-public:
-    explicit TTextLines(const QString &text) : FText(text)
-    {
-        const qsizetype n = text.size();
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const QChar c = text.at(i);
-            if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-                continue;
-            FSpans.emplace_back(start, i - start);
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-        if (start < n)
-            FSpans.emplace_back(start, n - start);
-    }
-    qsizetype size() const { return qsizetype(FSpans.size()); }
-    QString at(qsizetype k) const { return FText.mid(FSpans[size_t(k)].first, FSpans[size_t(k)].second); }
-
-private:
-    const QString &FText;
-    std::vector<std::pair<qsizetype, qsizetype>> FSpans;
-};
-
-TAhkScan ScanAutoHotKey(const QString &text)
+TAhkScan ScanAutoHotKey(const TTextLines &lines)
 {
     static const QRegularExpression hotstring(QStringLiteral("^([ \\t]*):([^:]*):(.+?)::(.*)$"));
     const QString sep = QStringLiteral("::");
-    const TTextLines lines(text);
     TAhkScan scan;
     TAhkDefaults defaults;
     bool inSection = false;
@@ -758,24 +802,29 @@ QString SkippedNote(const TAhkScan &scan)
     return note;
 }
 
+QStringList ReadAhkLines(const TTextLines &lines, QString *note)
+{
+    TAhkScan scan = ScanAutoHotKey(lines);
+    if (note)
+        *note = SkippedNote(scan);
+    return std::move(scan.Entries);
+}
+
 } // namespace
 
 QString AutoHotKeySkippedNote(const QString &text)
 {
-    return SkippedNote(ScanAutoHotKey(text));
+    return SkippedNote(ScanAutoHotKey(TTextLines(text)));
 }
 
 QStringList ReadAutoHotKeyEntries(const QString &text)
 {
-    return ScanAutoHotKey(text).Entries;
+    return ScanAutoHotKey(TTextLines(text)).Entries;
 }
 
 QStringList ReadAutoHotKeyEntries(const QString &text, QString *note)
 {
-    TAhkScan scan = ScanAutoHotKey(text);
-    if (note)
-        *note = SkippedNote(scan);
-    return std::move(scan.Entries);
+    return ReadAhkLines(TTextLines(text), note);
 }
 
 QString BackslashQuotesAsDoubled(const QString &text, bool commaCloses)

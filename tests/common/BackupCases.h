@@ -213,6 +213,59 @@ inline Made make(const QString &kind, const QString &folder, const QString &outs
     return made;
 }
 
+// How the archive's central directory records each member's compression: the method (8:
+// deflate, 0: stored) and, for deflate, the option its flags carry (0 normal, 1 maximum, 2 fast,
+// 3 super fast). Empty when the archive cannot be read.
+struct Compression
+{
+    QByteArray name;
+    int method = -1;
+    int option = -1;
+};
+inline QList<Compression> compressions(const QString &archive)
+{
+    QList<Compression> out;
+    QFile f(archive);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray z = f.readAll();
+    const auto u16 = [&z](qsizetype at) {
+        return at >= 0 && at + 2 <= z.size() ? int(uchar(z[at])) | int(uchar(z[at + 1])) << 8 : -1;
+    };
+    const qsizetype end = z.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        return out;
+    const int count = u16(end + 10);
+    qsizetype at = qsizetype(u16(end + 16)) | qsizetype(u16(end + 18)) << 16;
+    for (int i = 0; i < count; ++i) {
+        if (z.mid(at, 4) != QByteArray("PK\x01\x02", 4))
+            return {};
+        const int flags = u16(at + 8);
+        const int nameLength = u16(at + 28);
+        out << Compression{z.mid(at + 46, nameLength), u16(at + 10), (flags >> 1) & 3};
+        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+    }
+    return out;
+}
+
+// Writes count match files "big0.yml", "big1.yml" ... of size bytes each into folder: text
+// that compresses as match files do, different in each file. True when all were written.
+inline bool writeLargeFiles(const QString &folder, int count, qint64 size)
+{
+    for (int i = 0; i < count; ++i) {
+        QByteArray text = "matches:\n";
+        text.reserve(qsizetype(size) + 128);
+        for (int n = 0; text.size() < size; ++n)
+            text += "  - trigger: \":t" + QByteArray::number(i) + "x" + QByteArray::number(n) + "\"\n    replace: \"line "
+                    + QByteArray::number(n * 7919 % 100003) + " of file " + QByteArray::number(i) + "\"\n";
+        text.truncate(qsizetype(size));
+        QFile f(QDir(folder).filePath(QStringLiteral("big%1.yml").arg(i)));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            return false;
+    }
+    return true;
+}
+
 // Sets Zipper's read hook while it lives.
 class ReadHook
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FileWriter.h"
+#include "Zipper.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,8 +70,10 @@ public:
     }
     ~FullDisk()
     {
-        if (m_kind == Kind::Device)
+        if (m_kind == Kind::Device) {
             FileWriter::SetDeviceFactoryForTests(nullptr);
+            Zipper::SetWriteHookForTests(nullptr);
+        }
         if (m_mounted)
             ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
     }
@@ -91,6 +94,8 @@ public:
             FileWriter::SetDeviceFactoryForTests([room](const QString &p) {
                 return std::unique_ptr<QSaveFile>(new FailingSaveFile(p, room));
             });
+            // A zip archive is written as it goes, by a writer of its own.
+            Zipper::SetWriteHookForTests([room](qint64 written) { return written >= room ? ENOSPC : 0; });
             return;
         }
         const QByteArray filler = QFile::encodeName(path(QStringLiteral(".filler")));
@@ -111,6 +116,7 @@ public:
     {
         if (m_kind == Kind::Device) {
             FileWriter::SetDeviceFactoryForTests(nullptr);
+            Zipper::SetWriteHookForTests(nullptr);
             return true;
         }
         return QFile::remove(path(QStringLiteral(".filler")));

@@ -119,6 +119,8 @@ public:
         clear.close();
         m_start = field("VmRSS:");
     }
+    // This process's resident memory now, in kilobytes (-1 when the system does not tell).
+    static qint64 resident() { return field("VmRSS:"); }
     // Kilobytes over the resident size at the start.
     qint64 kilobytes() const
     {

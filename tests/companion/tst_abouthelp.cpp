@@ -432,10 +432,12 @@ private slots:
     {
         QTest::addColumn<bool>("subfolders");
         QTest::addColumn<QStringList>("entries");
-        // the metadata files go with the match files, so a restored folder keeps its marks
-        QTest::newRow("this folder") << false << QStringList{"a.yml", "b.yml", "mt_metadata.json"};
+        // the metadata files go with the match files, so a restored folder keeps its marks; every
+        // match file goes, hidden ones too
+        QTest::newRow("this folder") << false << QStringList{".hidden.yml", "a.yml", "b.yml", "mt_metadata.json"};
         QTest::newRow("with subfolders")
-            << true << QStringList{"a.yml", "b.yml", "mt_metadata.json", "sub/c.yml", "sub/mt_metadata.json"};
+            << true
+            << QStringList{".hidden.yml", ".private/d.yml", "a.yml", "b.yml", "mt_metadata.json", "sub/c.yml", "sub/mt_metadata.json"};
     }
     void backup()
     {
@@ -444,7 +446,7 @@ private slots:
         Clock::FixedTime fixed(QDateTime(QDate(2026, 5, 20), QTime(9, 30, 15)));
         mdtest::Env env;
         env.noAdvice();
-        for (const char *name : {"a.yml", "b.yml", "sub/c.yml", "notes.txt"})
+        for (const char *name : {"a.yml", "b.yml", "sub/c.yml", "notes.txt", ".hidden.yml", ".private/d.yml"})
             QVERIFY(mdtest::writeAll(env.match(QLatin1String(name)), "matches:\n"));
         metadata::WriteFiles({QStringLiteral("a.yml")}, env.match(metadata::FileName));
         metadata::WriteFiles({QStringLiteral("c.yml")}, env.match(QStringLiteral("sub/") + metadata::FileName));
@@ -469,6 +471,13 @@ private slots:
         QVERIFY(facts.ok);
         QCOMPARE(facts.entries, entries);
         QCOMPARE(readEntry(archive, metadata::FileName), meta);
+        // deflated at zlib's usual level, as zip does it: the flags say "normal", not "maximum"
+        const QList<backupcases::Compression> methods = backupcases::compressions(archive);
+        QCOMPARE(methods.size(), entries.size());
+        for (const backupcases::Compression &c : methods) {
+            QCOMPARE(c.method, 8);
+            QVERIFY2(c.option == 0, qPrintable(QString::fromUtf8(c.name) + QStringLiteral(": option %1").arg(c.option)));
+        }
         QCOMPARE(facts.comment, QStringLiteral("YML file backup from ") + QDir::toNativeSeparators(w.ActiveFlr)
                                     + QStringLiteral(" - created with Matchdash on Wed 20 May 2026 at 09:30"));
     }
@@ -593,6 +602,96 @@ private slots:
                 QCOMPARE(m.bytes, made.target);
             }
         }
+    }
+
+    // What the backup cannot copy as it copies a file, met while listing the folder (a link to a
+    // folder, stored as a link; a subfolder that cannot be read), is stored or named once and
+    // counted once, though the match files and the metadata files are taken apart.
+    void backupNamesEachEntryOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("linked folder") << QStringLiteral("linked folder");
+        QTest::newRow("unreadable subfolder") << QStringLiteral("unreadable subfolder");
+    }
+    void backupNamesEachEntryOnce()
+    {
+        QFETCH(QString, kind);
+        Clock::FixedTime fixed(QDateTime(QDate(2026, 5, 20), QTime(9, 30, 15)));
+        mdtest::Env env;
+        env.noAdvice();
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("a.yml")), "matches:\n"));
+        std::unique_ptr<specialfiles::FifoWatch> watch;
+        std::unique_ptr<backupcases::NoReadOverride> noOverride;
+        QString line;
+        const QString locked = env.match(QStringLiteral("locked"));
+        struct Unlock
+        {
+            QString path;
+            ~Unlock() { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+        } unlock{locked};
+        if (kind == QLatin1String("linked folder")) {
+            line = backupcases::make(kind, env.matchFolder, env.dir.filePath(QStringLiteral("outside")), watch).line;
+        } else {
+            QVERIFY(mdtest::writeAll(env.match(QStringLiteral("locked/x.yml")), "matches:\n"));
+            QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+            noOverride = std::make_unique<backupcases::NoReadOverride>();
+            if (!backupcases::NoReadOverride::unreadable(locked + QStringLiteral("/x.yml")))
+                QSKIP("a folder without permissions is readable here");
+            line = QStringLiteral("  locked/: Permission denied");
+        }
+        QTemporaryDir out;
+        TfMain w;
+        DialogScript script;
+        script.path(out.path()).answer(Answer::Yes).answer(Answer::No);
+        w.iActivBak->trigger();
+        noOverride.reset();
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 3);
+        const QString text = script.questions().at(2).text;
+        QCOMPARE(text.count(line + QStringLiteral("\r\n")), 1);
+        const QList<backupcases::Member> members =
+            backupcases::members(out.filePath(QStringLiteral("espanso_backup_260520_093015.zip")));
+        if (kind == QLatin1String("linked folder")) {
+            QCOMPARE(script.questions().at(2).caption, QStringLiteral("Backup created"));
+            QCOMPARE(backupcases::names(members), (QList<QByteArray>{"a.yml", "linked"}));
+        } else {
+            QCOMPARE(script.questions().at(2).caption, QStringLiteral("Backup incomplete"));
+            QVERIFY2(text.contains(QStringLiteral("1 file is not in the backup:\r\n") + line + QStringLiteral("\r\n")), qPrintable(text));
+            QCOMPARE(backupcases::names(members), QList<QByteArray>{"a.yml"});
+        }
+    }
+
+    // The backup holds one file's bytes at a time and writes the archive as it goes: over a
+    // folder of six files of 8 MB, its memory at the peak grows by one file and a few MB.
+    void backupMemoryBoundedByOneFile()
+    {
+        constexpr qint64 size = 8 * 1024 * 1024;
+        Clock::FixedTime fixed(QDateTime(QDate(2026, 5, 20), QTime(9, 30, 15)));
+        mdtest::Env env;
+        env.noAdvice();
+        QVERIFY(backupcases::writeLargeFiles(env.matchFolder, 6, size));
+        QTemporaryDir out;
+        TfMain w;
+        DialogScript script;
+        script.path(out.path()).answer(Answer::No).answer(Answer::No);
+        qint64 grown = -1;
+        {
+            const specialfiles::PeakGrowth peak;
+            w.iActivBak->trigger();
+            grown = peak.kilobytes();
+        }
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 3);
+        QCOMPARE(script.questions().at(2).caption, QStringLiteral("Backup created"));
+        const QList<backupcases::Member> members =
+            backupcases::members(out.filePath(QStringLiteral("espanso_backup_260520_093015.zip")));
+        QCOMPARE(members.size(), 6);
+        for (const backupcases::Member &m : members)
+            QCOMPARE(m.bytes, mdtest::readAll(env.match(QString::fromUtf8(m.name))));
+        if (!specialfiles::MemoryAsBuilt)
+            QSKIP("the sanitizer's own memory hides what the backup holds");
+        QVERIFY2(grown >= 0 && grown < (size + 16 * 1024 * 1024) / 1024,
+                 qPrintable(QString::number(grown) + " KB more at the peak"));
     }
 
     void backupOfNothing()

@@ -571,6 +571,62 @@ private slots:
         QCOMPARE(workFiles(), QStringList());
     }
 
+    // A large export converted into a match file: once the command is done, the memory its
+    // reading and conversion took is given back, not kept for the rest of the run.
+    void largeExportGivesMemoryBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("fields");   // of a record
+        QTest::addColumn<QList<int>>("at"); // the trigger, replacement and label fields
+        QTest::addColumn<bool>("header");
+        QTest::newRow("aText") << "miCvAtx" << 31 << QList<int>{4, 20, 22} << true;
+        QTest::newRow("Beeftext") << "miCvBtx" << 3 << QList<int>{0, 1, 2} << false;
+        QTest::newRow("TextExpander") << "miCvTxp" << 3 << QList<int>{0, 1, 2} << false;
+    }
+    void largeExportGivesMemoryBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, fields);
+        QFETCH(QList<int>, at);
+        QFETCH(bool, header);
+        constexpr qint64 size = 24 * 1024 * 1024;
+        QString src;
+        {
+            QByteArray bytes;
+            bytes.reserve(qsizetype(size) + 4096);
+            const auto record = [&](const QList<QByteArray> &values) {
+                for (int f = 0; f < fields; ++f) {
+                    const qsizetype k = at.indexOf(f);
+                    bytes += (f ? ",\"" : "\"") + (k >= 0 ? values.at(k) : QByteArray()) + "\"";
+                }
+                bytes += "\r\n";
+            };
+            if (header)
+                record({"Abbreviation", "Content", "Label"});
+            const QByteArray text = "Thank you for your message. I will look into it and get back to you by the end of "
+                                    "the week, kind regards ";
+            for (qint64 i = 0; bytes.size() < size; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                record({"t" + n, text + n, "label " + n});
+            }
+            src = writeInput(QStringLiteral("large.csv"), bytes);
+        }
+        const QString target = env->path(QStringLiteral("in/converted.yml"));
+        auto w = env->window();
+        const qint64 before = specialfiles::PeakGrowth::resident();
+        DialogScript script;
+        script.answer(Answer::OK).path(src).path(target).answer(Answer::OK);
+        item(w.get(), name)->trigger();
+        const qint64 kept = specialfiles::PeakGrowth::resident() - before;
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 4);
+        QCOMPARE(script.questions().at(3).caption, QStringLiteral("Conversion complete"));
+        QVERIFY(QFileInfo(target).size() > size / 2);
+        if (!specialfiles::MemoryAsBuilt)
+            QSKIP("the sanitizer keeps freed memory itself");
+        QVERIFY2(before > 0 && kept < size / 4 / 1024, qPrintable(QString::number(kept) + " KB kept after the command"));
+    }
+
     // A large export is read and converted off the GUI thread: the window answers meanwhile,
     // behind a progress dialog whose Cancel ends the command at once with no tab opened; run
     // again to its end, the tab holds every entry.

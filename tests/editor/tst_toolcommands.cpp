@@ -11,7 +11,9 @@
 #include "fEdit.h"
 #include "fHexUni.h"
 
+#include "../common/RawNames.h"
 #include "../common/SpecialFiles.h"
+#include "../common/TmpfsMount.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -216,6 +218,14 @@ private slots:
         QCOMPARE(zip.members.keys(), members);
         for (const QString &m : members)
             QCOMPARE(zip.members.value(m), EditorTestEnv::readFile(env->work(m)));
+        // Deflated at zlib's usual level, as zip does it: its flags say "normal", not "maximum".
+        const QList<backupcases::Compression> methods =
+            backupcases::compressions(dest + QStringLiteral("/espanso_backup_261215_0907.zip"));
+        QCOMPARE(methods.size(), members.size());
+        for (const backupcases::Compression &c : methods) {
+            QCOMPARE(c.method, 8);
+            QVERIFY2(c.option == 0, qPrintable(QString::fromUtf8(c.name) + QStringLiteral(": option %1").arg(c.option)));
+        }
         // English day and month names whatever the user's language.
         QCOMPARE(zip.comment, QStringLiteral("YML file backup from ") + env->work()
                                   + QStringLiteral(" - created with Matchsmith on Tue 15 Dec 2026 at 09:07"));
@@ -518,6 +528,9 @@ private slots:
         QVERIFY(hadCancel);
         QVERIFY(s.unexpected().isEmpty());
         QVERIFY(!w->findChild<QProgressDialog *>(QStringLiteral("BackupProgress")));
+        // Nothing is left beside the archive: no temporary file of the write.
+        QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"espanso_backup_261215_0907.zip"});
         if (cancel) {
             QCOMPARE(captionsOf(s), (QStringList{"Select destination folder for backup", "Confirm folder level"}));
             QCOMPARE(EditorTestEnv::readFile(archive), earlier);
@@ -525,6 +538,191 @@ private slots:
             QCOMPARE(captionsOf(s).last(), QStringLiteral("Backup created"));
             QCOMPARE(backupcases::names(backupcases::members(archive)), (QList<QByteArray>{"a.yml", "b.yml", "c.yml"}));
         }
+    }
+
+    // The backup holds one file's bytes at a time and writes the archive as it goes: over a
+    // folder of six files of 8 MB, its memory at the peak grows by one file and a few MB, not by
+    // the folder and its archive.
+    void backupMemoryBoundedByOneFile()
+    {
+        constexpr qint64 size = 8 * 1024 * 1024;
+        QVERIFY(backupcases::writeLargeFiles(env->work(), 6, size));
+        const QString dest = env->path(QStringLiteral("dest"));
+        QDir().mkpath(dest);
+        Clock::FixedTime fixed(Morning);
+        auto w = env->window();
+        qint64 grown = -1;
+        QList<Question> asked;
+        {
+            const specialfiles::PeakGrowth peak;
+            asked = backup(w.get(), dest, Answer::No);
+            grown = peak.kilobytes();
+        }
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.at(2).caption, QStringLiteral("Backup created"));
+        const QList<backupcases::Member> members = backupcases::members(dest + QStringLiteral("/espanso_backup_261215_0907.zip"));
+        QCOMPARE(members.size(), 6);
+        for (const backupcases::Member &m : members)
+            QCOMPARE(m.bytes, EditorTestEnv::readFile(env->work(QString::fromUtf8(m.name))));
+        if (!specialfiles::MemoryAsBuilt)
+            QSKIP("the sanitizer's own memory hides what the backup holds");
+        QVERIFY2(grown >= 0 && grown < (size + 16 * 1024 * 1024) / 1024,
+                 qPrintable(QString::number(grown) + " KB more at the peak"));
+    }
+
+    // The progress bar follows the bytes compressed into the archive: while the backup holds at
+    // the opening of a file, it shows the share of the bytes of the files before it.
+    void backupProgressFollowsBytes_data()
+    {
+        QTest::addColumn<QList<int>>("kilobytes"); // of a.yml, b.yml, ...
+        QTest::addColumn<QString>("held");         // the file whose opening holds the backup
+        QTest::addColumn<int>("percent");
+        QTest::newRow("two alike, at the second") << QList<int>{256, 256} << "b.yml" << 50;
+        QTest::newRow("a small one, then a large one") << QList<int>{128, 384} << "b.yml" << 25;
+        QTest::newRow("three, at the last") << QList<int>{128, 128, 256} << "c.yml" << 50;
+    }
+    void backupProgressFollowsBytes()
+    {
+        QFETCH(QList<int>, kilobytes);
+        QFETCH(QString, held);
+        QFETCH(int, percent);
+        for (int i = 0; i < kilobytes.size(); ++i) {
+            QByteArray text = "matches:\n";
+            for (int n = 0; text.size() < kilobytes.at(i) * 1024; ++n)
+                text += "  - trigger: \":m" + QByteArray::number(n) + "\"\n    replace: \"" + QByteArray::number(n * 31) + "\"\n";
+            text.truncate(kilobytes.at(i) * 1024);
+            EditorTestEnv::writeFile(env->work(QString(QChar(u'a' + i)) + QStringLiteral(".yml")), text);
+        }
+        const QString dest = env->path(QStringLiteral("dest"));
+        QDir().mkpath(dest);
+        QSemaphore entered, release;
+        backupcases::ReadHook hook([&](const QString &path, qint64 read) {
+            if (path == held && read == -1 && entered.available() == 0) {
+                entered.release();
+                release.tryAcquire(1, 60000); // bounded: a fault shows as a failed check below
+            }
+        });
+        int seen = -1, ticks = 0;
+        Clock::FixedTime fixed(Morning);
+        auto w = env->window();
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, w.get(), [&] {
+            if (entered.available() == 0)
+                return;
+            auto *dialog = w->findChild<QProgressDialog *>(QStringLiteral("BackupProgress"));
+            if (!dialog || !dialog->isVisible())
+                return; // it shows after a moment
+            seen = dialog->value();
+            // The bar is brought up to date every 50 ms: a few looks, bounded.
+            if (seen == percent || ++ticks > 300) {
+                tick.stop();
+                release.release();
+            }
+        });
+        tick.start();
+        DialogScript s;
+        s.path(dest).answer(Answer::No).answer(Answer::No);
+        w->miActivBak->trigger();
+        tick.stop();
+        release.release();
+        QCOMPARE(seen, percent);
+        QVERIFY(s.unexpected().isEmpty());
+        QCOMPARE(captionsOf(s).last(), QStringLiteral("Backup created"));
+    }
+
+    // A second backup in the same minute adds to the archive of the first, a file whose name is
+    // not UTF-8 too: its member is replaced by the file as it is now, stored once by its bytes.
+    void backupSameMinuteRawName_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        for (const QByteArray &bytes : rawnames::byteSequences())
+            QTest::newRow(bytes.toPercentEncoding().constData()) << QByteArray(bytes + ".yml");
+        QTest::newRow("in a subfolder of such a name") << QByteArray("sub\xE9/x.yml");
+    }
+    void backupSameMinuteRawName()
+    {
+        QFETCH(QByteArray, name);
+        writeMatchFiles({"a.yml"});
+        const QByteArray raw = QFile::encodeName(env->work()) + '/' + name;
+        struct Remove
+        {
+            QByteArray path;
+            ~Remove()
+            {
+                ::unlink(path.constData());
+                if (const qsizetype slash = path.lastIndexOf('/'); slash > 0)
+                    ::rmdir(path.left(slash).constData());
+            }
+        } remove{raw};
+        QVERIFY(rawnames::writeFile(raw, "matches:\n  - trigger: \":one\"\n"));
+        const bool subfolder = name.contains('/');
+        const QString dest = env->path(QStringLiteral("dest"));
+        QDir().mkpath(dest);
+        auto w = env->window();
+        QList<Question> first, second;
+        {
+            Clock::FixedTime fixed(Morning);
+            first = backup(w.get(), dest, subfolder ? Answer::Yes : Answer::No);
+        }
+        QVERIFY(rawnames::writeFile(raw, "matches:\n  - trigger: \":two\"\n"));
+        {
+            Clock::FixedTime fixed(Morning.addSecs(50));
+            second = backup(w.get(), dest, subfolder ? Answer::Yes : Answer::No);
+        }
+        for (const QList<Question> &asked : {first, second}) {
+            QCOMPARE(asked.size(), 3);
+            QVERIFY2(asked.at(2).caption == QLatin1String("Backup created"), qPrintable(asked.at(2).text));
+            QVERIFY2(asked.at(2).text.contains(QStringLiteral("Stored under names that are not UTF-8")),
+                     qPrintable(asked.at(2).text));
+        }
+        QCOMPARE(zipFilesIn(dest), QStringList{"espanso_backup_261215_0907.zip"});
+        const QList<backupcases::Member> members = backupcases::members(dest + QStringLiteral("/espanso_backup_261215_0907.zip"));
+        QCOMPARE(backupcases::names(members), (QList<QByteArray>{"a.yml", name}));
+        for (const backupcases::Member &m : members)
+            if (m.name == name)
+                QCOMPARE(m.bytes, QByteArray("matches:\n  - trigger: \":two\"\n"));
+    }
+
+    // A destination whose disk fills up under the write: the error names the archive and the
+    // reason, the archive of the same minute stays as it was and nothing is left beside it.
+    void backupOnFullDisk()
+    {
+        const QString dest = env->path(QStringLiteral("dest"));
+        QDir().mkpath(dest);
+        TmpfsMount disk(dest);
+        if (!disk.mounted())
+            QSKIP("a tmpfs cannot be mounted here");
+        writeMatchFiles({"a.yml"});
+        Clock::FixedTime fixed(Morning);
+        auto w = env->window();
+        backup(w.get(), dest, Answer::No);
+        const QString archive = dest + QStringLiteral("/espanso_backup_261215_0907.zip");
+        const QByteArray earlier = EditorTestEnv::readFile(archive);
+        QVERIFY(!earlier.isEmpty());
+        // Bytes that do not compress, more than the 4 MB disk holds.
+        QByteArray noise(6 * 1024 * 1024, '\0');
+        quint32 x = 2463534242u;
+        for (char &c : noise) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = char(x);
+        }
+        EditorTestEnv::writeFile(env->work(QStringLiteral("noise.yml")), noise);
+        DialogScript s;
+        s.path(dest).answer(Answer::No).answer(Answer::OK);
+        w->miActivBak->trigger();
+        QVERIFY(s.unexpected().isEmpty());
+        QCOMPARE(s.questions().size(), 3);
+        const Question &error = s.questions().at(2);
+        QCOMPARE(error.kind, Kind::Error);
+        QVERIFY2(error.text.contains(QStringLiteral("Cannot write zip archive \"") + archive + QStringLiteral("\"")),
+                 qPrintable(error.text));
+        QVERIFY2(error.text.contains(QStringLiteral("No space left on device")), qPrintable(error.text));
+        QCOMPARE(EditorTestEnv::readFile(archive), earlier);
+        QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"espanso_backup_261215_0907.zip"});
     }
 
     // ---- file list copy ---------------------------------------------------------
