@@ -59,9 +59,23 @@ void TfMain::MoveWatch()
         return;
     FDirectoryWatch->stop();
     FDirectoryWatch->setDirectory(ActiveFlr + QLatin1Char('/'));
-    // A folder that is not there gives an empty list and its note, not an error.
+    // A folder that is not there gives an empty list and its note, not an error; it is watched
+    // as soon as it is there.
     if (QFileInfo(ActiveFlr).isDir())
         FDirectoryWatch->start();
+    else
+        FDirectoryWatch->awaitFolder();
+}
+
+void TfMain::OnFolderReturned()
+{
+    if (FDestroyed)
+        return;
+    try {
+        RefreshFileList();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
+    }
 }
 
 void TfMain::OnNotify(int Action, const QString &FileName)
@@ -205,14 +219,13 @@ void TfMain::OnError(int ErrorCode, const QString &ErrorMessage)
                              : QStringLiteral("Error with code %1 and description:\r\n%2").arg(ErrorCode).arg(ErrorMessage);
     if (!notWatched && (ErrorCode == DirectoryWatch::ErrorFolderGone || ErrorCode == DirectoryWatch::ErrorUnmounted)) {
         // The watch has ended: the folder was removed or moved, or its file system unmounted.
-        // The list shows what the path holds now (nothing, or the folder a mount covered), and
-        // a folder that is there again is watched again.
+        // The list shows what the path holds now (nothing, or the folder a mount covered); the
+        // watch waits for a folder at the path and starts on it by itself (OnFolderReturned).
         try {
             RefreshFileList();
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
         }
-        MoveWatch();
     }
     // Shown from the event loop: a start that fails while the window is made does not hold the
     // window back until the box is answered, nor does a save's restart ask in the middle of it.
