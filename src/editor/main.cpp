@@ -84,6 +84,8 @@ int main(int argc, char **argv)
                 window.resize(qMin(window.width(), area.width() - frameWidth), qMin(window.height(), area.height() - frameHeight));
         }
         window.AttachHandOver(&guard);
+        // A signal or a logout ends the program through the window's close.
+        app.routeEndThrough(&window);
         window.show();
         return app.exec();
     } catch (...) {

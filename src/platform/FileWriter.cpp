@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <climits>
@@ -62,6 +63,29 @@ namespace FileWriter {
 
 namespace {
 
+// The writes under way, and the exit asked for meanwhile (-1: none).
+std::mutex g_writesMutex;
+int g_writes = 0;
+int g_exitCode = -1;
+
+class WriteUnderWay
+{
+public:
+    WriteUnderWay()
+    {
+        const std::lock_guard<std::mutex> lock(g_writesMutex);
+        ++g_writes;
+    }
+    ~WriteUnderWay()
+    {
+        const std::lock_guard<std::mutex> lock(g_writesMutex);
+        if (--g_writes == 0 && g_exitCode >= 0)
+            ::_exit(g_exitCode);
+    }
+    WriteUnderWay(const WriteUnderWay &) = delete;
+    WriteUnderWay &operator=(const WriteUnderWay &) = delete;
+};
+
 TDeviceFactory &Factory()
 {
     static TDeviceFactory factory;
@@ -112,6 +136,14 @@ QString ReasonOf(const QSaveFile &f, const QString &fallback)
 }
 
 } // namespace
+
+void ExitWhenNoWrite(int code)
+{
+    const std::lock_guard<std::mutex> lock(g_writesMutex);
+    if (g_writes == 0)
+        ::_exit(code);
+    g_exitCode = code;
+}
 
 void SetDeviceFactoryForTests(TDeviceFactory factory)
 {
@@ -433,6 +465,7 @@ TDiskState ReadDiskState(const QString &path)
 
 void WriteFile(const QString &path, const QByteArray &bytes, const TWriteOptions &options)
 {
+    const WriteUnderWay underWay;
     // By the name's bytes: a name that is not UTF-8 is the file it names.
     const QByteArray native = FilePaths::encodeName(path);
     struct stat old {};

@@ -1,0 +1,89 @@
+// The real main window of Matchsmith in a process of its own, for the tests of its end from
+// outside (signals): it opens a file, types into it, routes the program's end through the window
+// as Matchsmith's main routine does, and says on its standard output what happens:
+//   "ready"                 the window is shown and the tab modified
+//   "modal: <title>"        a dialog opened (only without scripted answers)
+//   "asked: <caption>|<text>" each question asked, when the program ends normally
+//   "running modified=<0|1>" the answer to a line "state" on its standard input
+// usage: ms_endsignal <settings file> <file> yes|no|cancel|ask
+#include "Application.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "SyntaxMemo.h"
+#include "fEdit.h"
+#include "fMain.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("Matchsmith"));
+    const QStringList args = Application::arguments();
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: ms_endsignal <settings file> <file> yes|no|cancel|ask\n");
+        return 2;
+    }
+    const QString answer = args.at(3);
+    std::unique_ptr<Dialogs::DialogScript> script;
+    if (answer != QLatin1String("ask")) {
+        script = std::make_unique<Dialogs::DialogScript>();
+        script->answer(answer == QLatin1String("yes") ? Dialogs::Answer::Yes
+                       : answer == QLatin1String("no") ? Dialogs::Answer::No
+                                                       : Dialogs::Answer::Cancel);
+    }
+    TDM dm(&app);
+    TfMain window(args.at(1), {QStringLiteral("Matchsmith")});
+    app.routeEndThrough(&window);
+    window.show();
+    TfEdit *tab = window.OpenFile(args.at(2));
+    if (!tab) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(args.at(2)));
+        return 2;
+    }
+    tab->Memo1->insert(QStringLiteral("# typed\n"));
+    tab->Memo1->setModified(true);
+
+    QPointer<QWidget> lastModal;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (m && m != lastModal)
+            say(QStringLiteral("modal: ") + m->windowTitle());
+        lastModal = m;
+    });
+    watch.start(20);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buf[256];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        if (QByteArray(buf, int(n)).contains("state"))
+            say(QStringLiteral("running modified=%1").arg(tab->Modified() ? 1 : 0));
+    });
+    say(QStringLiteral("ready"));
+    const int code = app.exec();
+    if (script)
+        for (const Dialogs::Question &q : script->questions())
+            say(QStringLiteral("asked: %1|%2").arg(q.caption, q.text));
+    return code;
+}
