@@ -185,10 +185,9 @@ private slots:
         } else if (how == QLatin1String("move")) {
             QVERIFY(QDir().rename(env.matchFolder, env.config + QStringLiteral("/elsewhere")));
         } else if (how == QLatin1String("replace")) {
-            // mv F F-old && mkdir F, and a file written into the new one at once
+            // mv F F-old && mkdir F, and a file written into the new one at once (below, once
+            // the window has taken the end of the watch)
             QVERIFY(QDir().rename(env.matchFolder, env.matchFolder + QStringLiteral("-old")));
-            QVERIFY(QDir().mkdir(env.matchFolder));
-            mdtest::writeAll(env.match(QStringLiteral("c.yml")), "matches:\n");
         } else if (how == QLatin1String("cover")) {
             mount = std::make_unique<TmpfsMount>(env.matchFolder);
             if (!mount->mounted())
@@ -197,6 +196,10 @@ private slots:
             QVERIFY(mount->unmount());
         }
         QTRY_COMPARE_WITH_TIMEOUT(script.pendingAnswers(), 0, 10000);
+        if (how == QLatin1String("replace")) {
+            QVERIFY(QDir().mkdir(env.matchFolder));
+            mdtest::writeAll(env.match(QStringLiteral("c.yml")), "matches:\n");
+        }
         QTRY_COMPARE_WITH_TIMEOUT(captions(w), after, 10000);
         QStringList shown;
         for (const auto &q : script.questions())

@@ -183,10 +183,9 @@ private slots:
         } else if (how == QLatin1String("move")) {
             QVERIFY(QDir().rename(folder, env->path(QStringLiteral("elsewhere"))));
         } else if (how == QLatin1String("replace")) {
-            // mv F F-old && mkdir F, and a file written into the new one at once
+            // mv F F-old && mkdir F, and a file written into the new one at once (below, once
+            // the window has taken the end of the watch)
             QVERIFY(QDir().rename(folder, folder + QStringLiteral("-old")));
-            QVERIFY(QDir().mkdir(folder));
-            EditorTestEnv::writeFile(folder + QStringLiteral("/c.yml"), "matches: []\n");
         } else if (how == QLatin1String("replace parent")) {
             QVERIFY(QDir().rename(parent, parent + QStringLiteral("-old")));
             QVERIFY(QDir().mkpath(folder));
@@ -203,6 +202,10 @@ private slots:
             const Dialogs::Question q = script.questions().at(0);
             QCOMPARE(q.kind, Dialogs::Kind::Error);
             QCOMPARE(q.text, QStringLiteral("Error with code %1 and description:\r\n%2%3").arg(code).arg(description, folder));
+        }
+        if (how == QLatin1String("replace")) {
+            QVERIFY(QDir().mkdir(folder));
+            EditorTestEnv::writeFile(folder + QStringLiteral("/c.yml"), "matches: []\n");
         }
         QTRY_COMPARE_WITH_TIMEOUT(rows(*w), after, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(w->StatusPanels[1]->text(),
