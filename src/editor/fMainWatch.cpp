@@ -28,6 +28,17 @@ constexpr int BurstMs = 150;
 // The reports of many files changed at once arrive within moments: the list is filled once.
 constexpr int ListBurstMs = 100;
 
+// Fills the file list afresh; an error on the way is not the user's business (it goes to the
+// debugger output).
+void RefreshQuietly(TfMain &w)
+{
+    try {
+        w.RefreshFileList();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
+    }
+}
+
 } // namespace
 
 TfMain::DiskState TfMain::ReadDiskState(const QString &path)
@@ -69,13 +80,8 @@ void TfMain::MoveWatch()
 
 void TfMain::OnFolderReturned()
 {
-    if (FDestroyed)
-        return;
-    try {
-        RefreshFileList();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
-    }
+    if (!FDestroyed)
+        RefreshQuietly(*this);
 }
 
 void TfMain::OnNotify(int Action, const QString &FileName)
@@ -148,13 +154,8 @@ void TfMain::OnNotify(int Action, const QString &FileName)
 void TfMain::RefreshFileListSoon()
 {
     CallOncePerBurst(this, FListTimer, ListBurstMs, [this] {
-        if (FDestroyed)
-            return;
-        try {
-            RefreshFileList();
-        } catch (const std::exception &e) {
-            qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
-        }
+        if (!FDestroyed)
+            RefreshQuietly(*this);
     });
 }
 
@@ -221,11 +222,7 @@ void TfMain::OnError(int ErrorCode, const QString &ErrorMessage)
         // The watch has ended: the folder was removed or moved, or its file system unmounted.
         // The list shows what the path holds now (nothing, or the folder a mount covered); the
         // watch waits for a folder at the path and starts on it by itself (OnFolderReturned).
-        try {
-            RefreshFileList();
-        } catch (const std::exception &e) {
-            qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
-        }
+        RefreshQuietly(*this);
     }
     // Shown from the event loop: a start that fails while the window is made does not hold the
     // window back until the box is answered, nor does a save's restart ask in the middle of it.

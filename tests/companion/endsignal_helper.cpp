@@ -14,27 +14,16 @@
 #include "fError.h"
 #include "fmChgOpts.h"
 #include "fmMain.h"
+#include "../common/EndSignalChild.h"
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
-#include <unistd.h>
 
-namespace {
-
-void say(const QString &line)
-{
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-} // namespace
+using endsignal::say;
 
 int main(int argc, char **argv)
 {
@@ -67,29 +56,13 @@ int main(int argc, char **argv)
     w->TVTgr->setCurrentItem(w->TVTgr->topLevelItem(0));
     w->EditLbl->setText(QStringLiteral("typed label"));
 
-    QPointer<QWidget> lastModal;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget *m = QApplication::activeModalWidget();
-        if (m && m != lastModal) {
-            say(QStringLiteral("modal: ") + QString::fromLatin1(m->metaObject()->className()));
+    const endsignal::Reporter reporter(
+        [](QWidget *m) { return QString::fromLatin1(m->metaObject()->className()); },
+        [answer](QWidget *m) {
             if (auto *d = qobject_cast<TfChgOpts *>(m); d && answer != QLatin1String("ask"))
                 (answer == QLatin1String("yes") ? d->BtnYes : answer == QLatin1String("no") ? d->BtnNo : d->BtnCancel)->click();
-        }
-        lastModal = m;
-    });
-    watch.start(20);
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buf[256];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) {
-            input.setEnabled(false);
-            return;
-        }
-        if (QByteArray(buf, int(n)).contains("state"))
-            say(QStringLiteral("running unsaved=%1").arg(w->FMtchNotSaved ? 1 : 0));
-    });
+        },
+        [w] { return QStringLiteral("running unsaved=%1").arg(w->FMtchNotSaved ? 1 : 0); });
     say(w->FMtchNotSaved ? QStringLiteral("ready") : QStringLiteral("not edited"));
     const int code = app.exec();
     delete viewer;

@@ -1,20 +1,21 @@
 // Matchdash's start and close: the active folder's fallbacks, the settings file, the start-up
 // advice and the close query.
 #include "MdTestUtil.h"
+#include "../common/EndSignalChild.h"
 #include "Metadata.h"
 #include "Themes.h"
 #include "fmChgOpts.h"
 #include "fmUsrAdv.h"
 
 #include <QAction>
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 
 #include <csignal>
 #include <unistd.h>
+
+using endsignal::waitForLine;
 
 class TstStartup : public QObject
 {
@@ -28,25 +29,6 @@ class TstStartup : public QObject
     {
         p.start(QStringLiteral(MS_BIN_DIR "/md_endsignal"), {env.settings, env.programFolder, QStringLiteral("a.yml"), answer});
         return p.waitForStarted(10000) && waitForLine(p, "ready");
-    }
-    // Waits (bounded) for a line of the child's standard output.
-    static bool waitForLine(QProcess &p, const QByteArray &line)
-    {
-        QByteArray seen;
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            while (p.canReadLine()) {
-                const QByteArray l = p.readLine().trimmed();
-                seen += l + '\n';
-                if (l == line)
-                    return true;
-            }
-            if (p.state() == QProcess::NotRunning)
-                break;
-            p.waitForReadyRead(100);
-        }
-        qWarning("no line \"%s\" in: %s (stderr: %s)", line.constData(), seen.constData(), p.readAllStandardError().constData());
-        return false;
     }
     static void setUpFolder(mdtest::Env &env)
     {

@@ -224,6 +224,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.FDirectoryWatch->isRunning(), 10000);
         mdtest::writeAll(env.match(QStringLiteral("new.yml")), "matches:\n");
         QTRY_COMPARE_WITH_TIMEOUT(captions(w), QStringList(after) << QStringLiteral("new.yml"), 10000);
+        // the page no longer says that the folder holds no YML files
+        QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("Select a file"));
         QCOMPARE(script.questions().size(), code != 0 ? 2 : 1);
         QVERIFY(script.unexpected().isEmpty());
     }

@@ -12,24 +12,12 @@
 #include "SyntaxMemo.h"
 #include "fEdit.h"
 #include "fMain.h"
-
-#include <QPointer>
-#include <QSocketNotifier>
-#include <QTimer>
+#include "../common/EndSignalChild.h"
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
-namespace {
-
-void say(const QString &line)
-{
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-} // namespace
+using endsignal::say;
 
 int main(int argc, char **argv)
 {
@@ -60,26 +48,8 @@ int main(int argc, char **argv)
     tab->Memo1->insert(QStringLiteral("# typed\n"));
     tab->Memo1->setModified(true);
 
-    QPointer<QWidget> lastModal;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget *m = QApplication::activeModalWidget();
-        if (m && m != lastModal)
-            say(QStringLiteral("modal: ") + m->windowTitle());
-        lastModal = m;
-    });
-    watch.start(20);
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buf[256];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) {
-            input.setEnabled(false);
-            return;
-        }
-        if (QByteArray(buf, int(n)).contains("state"))
-            say(QStringLiteral("running modified=%1").arg(tab->Modified() ? 1 : 0));
-    });
+    const endsignal::Reporter reporter([](QWidget *m) { return m->windowTitle(); }, {},
+                                       [tab] { return QStringLiteral("running modified=%1").arg(tab->Modified() ? 1 : 0); });
     say(QStringLiteral("ready"));
     const int code = app.exec();
     if (script)

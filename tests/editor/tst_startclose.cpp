@@ -1,6 +1,7 @@
 // The start of the main window from its command line, and its close with the
 // questions about unsaved tabs.
 #include "EditorTestEnv.h"
+#include "../common/EndSignalChild.h"
 
 #include "Dialogs.h"
 #include "SyntaxMemo.h"
@@ -11,8 +12,6 @@
 #include "DirectoryWatch.h"
 #include "FileWriter.h"
 #include "Application.h"
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <csignal>
 #include <QListWidget>
 #include <QTabWidget>
@@ -23,29 +22,7 @@
 using Dialogs::Answer;
 using Dialogs::DialogScript;
 
-namespace {
-
-// Waits (bounded) for a line of the child's standard output.
-bool waitForLine(QProcess &p, const QByteArray &line)
-{
-    QByteArray seen;
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        while (p.canReadLine()) {
-            const QByteArray l = p.readLine().trimmed();
-            seen += l + '\n';
-            if (l == line)
-                return true;
-        }
-        if (p.state() == QProcess::NotRunning)
-            break;
-        p.waitForReadyRead(100);
-    }
-    qWarning("no line \"%s\" in: %s (stderr: %s)", line.constData(), seen.constData(), p.readAllStandardError().constData());
-    return false;
-}
-
-} // namespace
+using endsignal::waitForLine;
 
 class TestStartClose : public QObject
 {
