@@ -392,6 +392,27 @@ private slots:
         QCOMPARE(leftOver(dir.path()), expected);
     }
 
+    // A linked file whose owner may not write it, replaced as the user agreed: every name sees
+    // the new text, and the file keeps its mode (the write bit only while it is written).
+    void readOnlyLinkedFile()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.yml")), b = dir.filePath(QStringLiteral("b.yml"));
+        writeRaw(a, "old: text\n");
+        QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0);
+        QVERIFY(::chmod(QFile::encodeName(a).constData(), 0444) == 0);
+        FileWriter::TWriteOptions options;
+        options.overwriteReadOnly = true;
+        FileWriter::WriteFile(b, "new: text\n", options);
+        QCOMPARE(readAll(a), QByteArray("new: text\n"));
+        QCOMPARE(readAll(b), QByteArray("new: text\n"));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(a).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0444));
+        QCOMPARE(st.st_nlink, nlink_t(2));
+        QCOMPARE(leftOver(dir.path()), (QStringList{QStringLiteral("a.yml"), QStringLiteral("b.yml")}));
+    }
+
     // The write in place of a linked file fails (its sync to the disk): the old text is written
     // back, every name sees it, the error says why, and no temporary file is left.
     void hardLinkFailureRestoresOldText()
