@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QTest>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -64,6 +66,17 @@ private:
     QTimer m_watch;
     QSocketNotifier m_input;
 };
+
+// The test: the rows of each end signal with each answer to the close question (columns "sig"
+// and "answer": "yes", "no" or "cancel").
+inline void addRows()
+{
+    QTest::addColumn<int>("sig");
+    QTest::addColumn<QString>("answer");
+    for (const auto &[sig, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}})
+        for (const char *answer : {"yes", "no", "cancel"})
+            QTest::newRow(QByteArray(name) + ", " + answer) << sig << QString::fromLatin1(answer);
+}
 
 // The test: waits (bounded) for a line of the child's standard output; the lines before it are
 // read, the later ones are left for the next call.

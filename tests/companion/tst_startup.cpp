@@ -44,11 +44,7 @@ private slots:
     // it running with its edit.
     void endSignals_data()
     {
-        QTest::addColumn<int>("sig");
-        QTest::addColumn<QString>("answer");
-        for (const auto &[sig, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}})
-            for (const char *answer : {"yes", "no", "cancel"})
-                QTest::newRow(QByteArray(name) + ", " + answer) << sig << QString::fromLatin1(answer);
+        endsignal::addRows();
     }
     void endSignals()
     {

@@ -220,11 +220,7 @@ private slots:
     // keeps it running with its text.
     void endSignals_data()
     {
-        QTest::addColumn<int>("sig");
-        QTest::addColumn<QString>("answer");
-        for (const auto &[sig, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}})
-            for (const char *answer : {"yes", "no", "cancel"})
-                QTest::newRow(QByteArray(name) + ", " + answer) << sig << QString::fromLatin1(answer);
+        endsignal::addRows();
     }
     void endSignals()
     {
