@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "BackgroundTask.h"
 #include "Dialogs.h"
 #include "FileWriter.h"
 
@@ -93,9 +94,19 @@ void Application::endForSignal(int sig)
         return;
     }
     m_ending = true;
+    closeWhenIdle(sig);
+}
+
+void Application::closeWhenIdle(int sig)
+{
     // From the event loop: the close's questions run loops of their own, in which a second
-    // signal is read.
-    QTimer::singleShot(0, this, [this, sig] {
+    // signal is read. Work under way (a save, a check, a backup) ends first: the close does not
+    // run in the middle of it.
+    QTimer::singleShot(BackgroundTask::Running() ? 100 : 0, this, [this, sig] {
+        if (BackgroundTask::Running()) {
+            closeWhenIdle(sig);
+            return;
+        }
         if (m_window && closeForEnd(m_window))
             QCoreApplication::exit(signalExitCode(sig));
         else

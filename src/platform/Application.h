@@ -53,6 +53,7 @@ public:
 private:
     void readSignals();
     void endForSignal(int sig);
+    void closeWhenIdle(int sig);
     QPointer<QWidget> m_window;
     QSocketNotifier *m_signalNotifier = nullptr;
     bool m_ending = false; // a signal's close is under way

@@ -104,8 +104,22 @@ struct TShared {
 
 } // namespace
 
+namespace {
+int g_running = 0; // Run() calls waiting for their work (GUI thread only)
+} // namespace
+
+bool Running()
+{
+    return g_running > 0;
+}
+
 bool Run(QWidget *window, const TOptions &options, const std::function<void(const TProgress &progress)> &work)
 {
+    ++g_running;
+    struct Done
+    {
+        ~Done() { --g_running; }
+    } done;
     auto shared = std::make_shared<TShared>();
     std::unique_ptr<QThread> worker(QThread::create([shared, work] {
         try {

@@ -38,4 +38,7 @@ struct TOptions {
 // widget. An exception that the work throws is thrown again here.
 bool Run(QWidget *window, const TOptions &options, const std::function<void(const TProgress &progress)> &work);
 
+// True while a Run() waits for its work (a close from outside waits for it to end).
+bool Running();
+
 }  // namespace BackgroundTask

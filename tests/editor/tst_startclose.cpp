@@ -294,6 +294,30 @@ private slots:
         QCOMPARE(QDir(env->work()).entryList(QDir::Files | QDir::Hidden), filesBefore);
     }
 
+    // A signal while the window's own save runs: the close waits until the save is done, so
+    // that it neither asks about the tab being saved nor writes it again; then the program ends
+    // with the file whole.
+    void signalDuringSave()
+    {
+        const QString file = env->work(QStringLiteral("base.yml"));
+        const QByteArray text = EditorTestEnv::readFile(file);
+        env->writeIni();
+        QProcess p;
+        p.start(QStringLiteral(MS_BIN_DIR "/ms_endsignal"), {env->ini(), file, QStringLiteral("save")});
+        QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+        QVERIFY(waitForLine(p, "ready"));
+        QVERIFY(waitForLine(p, "saving"));
+        QVERIFY(::kill(pid_t(p.processId()), SIGTERM) == 0);
+        p.write("state\n"); // answered once the signal has been read: the close has been put off
+        QVERIFY(waitForLine(p, "running modified=1"));
+        EditorTestEnv::writeFile(file + QStringLiteral(".go"), "");
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + SIGTERM);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray()); // nothing asked
+        QCOMPARE(EditorTestEnv::readFile(file), "# typed\n" + text);
+    }
+
     // The session manager's request to save at a logout is answered as the close: with
     // interaction the close question asks (Cancel keeps the window and cancels the logout; Yes
     // saves and ends), without it nothing is asked and nothing closed.
