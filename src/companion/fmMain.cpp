@@ -918,6 +918,7 @@ void TfMain::FormCreate()
     connect(FDirectoryWatch, &DirectoryWatch::notify, this,
             [this](DirectoryWatch::Action action, const QString &name) { OnNotify(int(action), name); });
     connect(FDirectoryWatch, &DirectoryWatch::error, this, &TfMain::OnError);
+    connect(FDirectoryWatch, &DirectoryWatch::folderReturned, this, &TfMain::WatchEnded);
     FDirectoryWatch->start();
     FModifiedFiles.clear();
     // 5. filter box

@@ -140,6 +140,11 @@ void TfMain::RefillFileList()
         }
     }
     SetStatusText(1, QStringLiteral("YML file count: ") + QString::number(LVFile->count()));
+    // A folder that held no YML files and holds some now (written into it, or a folder that
+    // came back at its path): the page no longer says that it holds none.
+    if (LVFile->count() > 0 && PgCtrlMtch->currentWidget() == TabSel
+        && PgCtrlMtch->tabText(PgCtrlMtch->indexOf(TabSel)) == QLatin1String("Select a different folder"))
+        ShowNoFilePage();
     emit FileListRefreshed();
 }
 

@@ -662,9 +662,10 @@ void TfMain::OnError(int code, const QString &message)
 void TfMain::WatchEnded()
 {
     // The folder was removed or moved, or its file system unmounted: no report will come for
-    // its files. The list shows what the path holds now (nothing, or the folder a mount
-    // covered); a shown file that is gone there is gone as if it had been removed; a folder
-    // that is there again is watched again.
+    // its files; or another folder stands at the path (made anew, mounted over it) and is
+    // watched now. The list shows what the path holds now; a shown file that is gone there is
+    // gone as if it had been removed. A watch that ended waits for a folder at the path and
+    // starts on it by itself, which runs this again.
     if (FIntMod)
         return;
     if (!FLoadedFile.isEmpty() && !QFileInfo(QDir(ActiveFlr).filePath(FLoadedFile)).isFile()) {
@@ -681,8 +682,6 @@ void TfMain::WatchEnded()
     }
     if (FLoadedFile.isEmpty())
         ShowNoFilePage();
-    if (QFileInfo(ActiveFlr).isDir())
-        MoveWatch();
 }
 
 void TfMain::ShowWatcherError(const QString &text)

@@ -14,6 +14,8 @@ int main(int argc, char *argv[])
     auto *fMain = new TfMain;
     auto *dm = new TDM;
     auto *viewer = new TfError(TErrorViewerProgram::Matchdash, fMain);
+    // A signal or a logout ends the program through the window's close.
+    app.routeEndThrough(fMain);
     fMain->show();
     const int result = app.exec();
 

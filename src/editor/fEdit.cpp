@@ -223,6 +223,7 @@ void TfEdit::LoadFile(const QString &AFileName)
                                    tr("It holds a NUL byte, so it is not a text file"))
                              .toStdString());
     FEncoding = plainUtf8 ? TTextEncoding::Utf8 : decoded.encoding;
+    FDamage = plainUtf8 ? QString() : decoded.damage;
     const QString sizeNote = FitToSize(bytes.size(), QFileInfo(AFileName).fileName());
     // New lines typed into the text take the file's own line breaks.
     if (plainUtf8) {
@@ -364,6 +365,16 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
         bytes = QByteArray("\xEF\xBB\xBF") + Memo1->utf8Text();
     else
         bytes = EncodeText(Memo1->text(), encoding, &encodable);
+    // Damaged UTF-16 bytes were not read as they are and cannot be written back so: asked first.
+    if (encodable && !FDamage.isEmpty() && (encoding == TTextEncoding::Utf16LE || encoding == TTextEncoding::Utf16BE)
+        && Dialogs::messageBox(QStringLiteral("Confirm save"),
+                               name + QStringLiteral(" was read as ") + EncodingName(encoding)
+                                   + QStringLiteral(" with damaged bytes (") + FDamage
+                                   + QStringLiteral("), which cannot be kept as they were.\r\n"
+                                                    "Do you want to save it with the damaged bytes replaced?"),
+                               Dialogs::Kind::Warning, Dialogs::Buttons::YesNo)
+               != Dialogs::Answer::Yes)
+        return false;
     if (!encodable) {
         if (Dialogs::messageBox(QStringLiteral("Confirm save"),
                                 name + QStringLiteral(" was read as ") + EncodingName(encoding)
@@ -400,6 +411,7 @@ bool TfEdit::SaveFile(const QString &FileName, bool overwriteConfirmed)
     }
 
     FEncoding = encoding;
+    FDamage.clear();
     FFileName = info.absoluteFilePath();
     Memo1->setModified(false);
     RefreshTitle();

@@ -129,4 +129,6 @@ private:
     QString FFixedCaption;
     int FUntitledNumber = 1;
     TTextEncoding FEncoding = TTextEncoding::Utf8;
+    // The damage of the UTF-16 bytes the file was read from (TDecodedText::damage), until a save.
+    QString FDamage;
 };

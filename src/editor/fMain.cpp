@@ -238,6 +238,7 @@ void TfMain::FormCreate()
     connect(FDirectoryWatch, &DirectoryWatch::notify, this,
             [this](DirectoryWatch::Action a, const QString &f) { OnNotify(int(a), f); });
     connect(FDirectoryWatch, &DirectoryWatch::error, this, &TfMain::OnError);
+    connect(FDirectoryWatch, &DirectoryWatch::folderReturned, this, &TfMain::OnFolderReturned);
     FDirectoryWatch->start();
 
     // 5. read-only run

@@ -547,6 +547,8 @@ public slots:
     // Folder watch reports.
     void OnNotify(int Action, const QString &FileName);
     void OnError(int ErrorCode, const QString &ErrorMessage);
+    // A folder stands at the active folder's path again and is watched: the list shows it.
+    void OnFolderReturned();
     // The automatic update check (started by the show handler when due).
     void UpdateAutoCheck();
     // fMainYaml.cpp: the YAML tools' message for a file that is gone or cannot be read ("File

@@ -28,6 +28,17 @@ constexpr int BurstMs = 150;
 // The reports of many files changed at once arrive within moments: the list is filled once.
 constexpr int ListBurstMs = 100;
 
+// Fills the file list afresh; an error on the way is not the user's business (it goes to the
+// debugger output).
+void RefreshQuietly(TfMain &w)
+{
+    try {
+        w.RefreshFileList();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
+    }
+}
+
 } // namespace
 
 TfMain::DiskState TfMain::ReadDiskState(const QString &path)
@@ -59,9 +70,18 @@ void TfMain::MoveWatch()
         return;
     FDirectoryWatch->stop();
     FDirectoryWatch->setDirectory(ActiveFlr + QLatin1Char('/'));
-    // A folder that is not there gives an empty list and its note, not an error.
+    // A folder that is not there gives an empty list and its note, not an error; it is watched
+    // as soon as it is there.
     if (QFileInfo(ActiveFlr).isDir())
         FDirectoryWatch->start();
+    else
+        FDirectoryWatch->awaitFolder();
+}
+
+void TfMain::OnFolderReturned()
+{
+    if (!FDestroyed)
+        RefreshQuietly(*this);
 }
 
 void TfMain::OnNotify(int Action, const QString &FileName)
@@ -134,13 +154,8 @@ void TfMain::OnNotify(int Action, const QString &FileName)
 void TfMain::RefreshFileListSoon()
 {
     CallOncePerBurst(this, FListTimer, ListBurstMs, [this] {
-        if (FDestroyed)
-            return;
-        try {
-            RefreshFileList();
-        } catch (const std::exception &e) {
-            qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
-        }
+        if (!FDestroyed)
+            RefreshQuietly(*this);
     });
 }
 
@@ -205,14 +220,9 @@ void TfMain::OnError(int ErrorCode, const QString &ErrorMessage)
                              : QStringLiteral("Error with code %1 and description:\r\n%2").arg(ErrorCode).arg(ErrorMessage);
     if (!notWatched && (ErrorCode == DirectoryWatch::ErrorFolderGone || ErrorCode == DirectoryWatch::ErrorUnmounted)) {
         // The watch has ended: the folder was removed or moved, or its file system unmounted.
-        // The list shows what the path holds now (nothing, or the folder a mount covered), and
-        // a folder that is there again is watched again.
-        try {
-            RefreshFileList();
-        } catch (const std::exception &e) {
-            qDebug().noquote() << QStringLiteral("UI Update Error: ") + QString::fromUtf8(e.what());
-        }
-        MoveWatch();
+        // The list shows what the path holds now (nothing, or the folder a mount covered); the
+        // watch waits for a folder at the path and starts on it by itself (OnFolderReturned).
+        RefreshQuietly(*this);
     }
     // Shown from the event loop: a start that fails while the window is made does not hold the
     // window back until the box is answered, nor does a save's restart ask in the middle of it.

@@ -102,6 +102,8 @@ int main(int argc, char **argv)
         TfError errorViewer(TErrorViewerProgram::Matchsmith);
         guard.setWindow(&window);
         window.AttachHandOver(&guard);
+        // A signal or a logout ends the program through the window's close.
+        app.routeEndThrough(&window);
         window.show();
         return app.exec();
     } catch (...) {

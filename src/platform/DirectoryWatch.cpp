@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,58 @@ void addSubfolders(int fd, const QString &root, const QString &rel, QHash<int, Q
             continue;
         wds.insert(wd, r);
         addSubfolders(fd, root, r, wds);
+    }
+}
+
+// The folder that holds path ("/" for a path at the top, "." for a bare name).
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// Waits until a folder stands at root (true) or stopFd is signalled (false). The nearest folder
+// above it that is there is watched for new entries, and the path is looked at again every
+// second as well: a folder mounted over the path tells no watch, nor does one made anew in a
+// parent that itself came back.
+bool waitForFolder(const QString &root, int stopFd)
+{
+    const QString path = FilePaths::withoutTrailingSeparator(root);
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    int wd = -1;
+    QString watched;
+    alignas(struct inotify_event) char buf[4096];
+    const auto done = [fd](bool result) {
+        if (fd >= 0)
+            ::close(fd);
+        return result;
+    };
+    while (true) {
+        if (fd >= 0) {
+            QString up = parentOf(path);
+            while (!FilePaths::isFolder(up) && up != QLatin1String("/") && up != QLatin1String("."))
+                up = parentOf(up);
+            if (up != watched) {
+                if (wd >= 0)
+                    ::inotify_rm_watch(fd, wd);
+                wd = ::inotify_add_watch(fd, FilePaths::encodeName(up).constData(),
+                                         IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+                watched = wd >= 0 ? up : QString();
+            }
+        }
+        // (after the watch is in place: a folder made meanwhile is seen here)
+        if (FilePaths::isFolder(path))
+            return done(true);
+        pollfd pfd[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN, 0}};
+        const int n = ::poll(pfd, fd >= 0 ? 2 : 1, 1000);
+        if (n > 0 && pfd[0].revents)
+            return done(false);
+        if (n > 0 && fd >= 0 && (pfd[1].revents & POLLIN)) {
+            while (::read(fd, buf, sizeof buf) > 0) {
+            }
+        }
     }
 }
 
@@ -108,7 +161,56 @@ bool DirectoryWatch::lastStartFailed() const
 
 bool DirectoryWatch::isRunning() const
 {
-    return m_thread != nullptr && !m_thread->isFinished();
+    return m_thread != nullptr && !m_thread->isFinished() && !m_awaiting;
+}
+
+bool DirectoryWatch::isAwaitingFolder() const
+{
+    return m_thread != nullptr && !m_thread->isFinished() && m_awaiting;
+}
+
+void DirectoryWatch::awaitFolder()
+{
+    stop();
+    if (!m_directory.isEmpty() && FilePaths::isFolder(FilePaths::withoutTrailingSeparator(m_directory))) {
+        if (start())
+            emit folderReturned();
+        return;
+    }
+    startAwaiting();
+}
+
+void DirectoryWatch::startAwaiting()
+{
+    if (m_directory.isEmpty())
+        return;
+    const int stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd < 0)
+        return;
+    const quint64 gen = m_generation;
+    const QString root = FilePaths::withTrailingSeparator(m_directory);
+    QPointer<DirectoryWatch> self(this);
+    m_stopFd = stopFd;
+    m_awaiting = true;
+    m_thread = QThread::create([root, stopFd, self, gen] {
+        if (waitForFolder(root, stopFd) && self)
+            QMetaObject::invokeMethod(self.data(), [self, gen] {
+                if (self)
+                    self->folderBack(gen);
+            }, Qt::QueuedConnection);
+    });
+    m_thread->setObjectName(QStringLiteral("DirectoryWatch"));
+    m_thread->start();
+}
+
+void DirectoryWatch::folderBack(quint64 generation)
+{
+    if (generation != m_generation || !m_thread)
+        return;
+    // Another folder than the one whose names were known: its names are new to the watch.
+    m_createdRoot.clear();
+    if (start())
+        emit folderReturned();
 }
 
 bool DirectoryWatch::start()
@@ -116,8 +218,10 @@ bool DirectoryWatch::start()
     stop();
     const quint64 gen = ++m_generation;
     const QString root = FilePaths::withTrailingSeparator(m_directory);
-    if (m_directory.isEmpty() || !QFileInfo(m_directory).isDir())
+    if (m_directory.isEmpty() || !FilePaths::isFolder(FilePaths::withoutTrailingSeparator(m_directory))) {
+        startAwaiting();
         return failStart(ENOENT, QStringLiteral("The folder to watch does not exist: %1").arg(m_directory));
+    }
     const int fd = g_inotifyInit(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
@@ -137,6 +241,7 @@ bool DirectoryWatch::start()
     }
     m_lastFailure.clear();
     m_failedAsBefore = false;
+    m_awaiting = false;
     QHash<int, QString> wds;
     wds.insert(rootWd, QString());
     const bool subTree = m_subTree;
@@ -184,18 +289,54 @@ bool DirectoryWatch::start()
                 self->track(a, text);
                 if (self->m_actions.testFlag(a))
                     emit self->notify(a, text);
-            } else
+            } else if (kind == 1) {
+                if (code == DirectoryWatch::ErrorFolderGone || code == DirectoryWatch::ErrorUnmounted)
+                    self->m_awaiting = true; // the worker waits for the folder now
                 emit self->error(code, text);
+            } else {
+                self->folderBack(gen);
+            }
         }, Qt::QueuedConnection);
+    };
+    // The watch has ended with the folder: a folder at the path again is watched again.
+    const auto awaitReturn = [root, stopFd, post] {
+        if (waitForFolder(root, stopFd))
+            post(2, 0, QString());
     };
 
     // The folder as its user names it, in the messages of a watch that ends.
     const QString shown = QDir::toNativeSeparators(FilePaths::displayName(FilePaths::withoutTrailingSeparator(root)));
-    m_thread = QThread::create([fd, stopFd, rootWd, root, shown, subTree, wds, known, post]() mutable {
+    // The folder the path leads to now: a folder mounted over the path, or one put there while
+    // the watch was set up, tells the watch nothing; the path is looked at again every second.
+    struct stat rootStat {};
+    const bool rootKnown = ::stat(FilePaths::encodeName(root).constData(), &rootStat) == 0;
+    const auto sameRoot = [root, rootStat, rootKnown]() {
+        struct stat now {};
+        if (::stat(FilePaths::encodeName(root).constData(), &now) != 0 || !S_ISDIR(now.st_mode))
+            return 0; // not there
+        return !rootKnown || (now.st_dev == rootStat.st_dev && now.st_ino == rootStat.st_ino) ? 1 : 2;
+    };
+    m_thread = QThread::create([fd, stopFd, rootWd, root, shown, subTree, wds, known, post, awaitReturn, sameRoot]() mutable {
         alignas(struct inotify_event) char buf[64 * 1024];
         while (true) {
             pollfd pfd[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-            const int n = ::poll(pfd, 2, -1);
+            const int n = ::poll(pfd, 2, 1000);
+            if (n == 0) {
+                const int here = sameRoot();
+                if (here == 2) {
+                    // Another folder stands at the path (mounted over it): that one is watched.
+                    post(2, 0, QString());
+                    return;
+                }
+                if (here == 0) {
+                    // Gone without a word to the watch (a mount over a folder above it).
+                    post(1, DirectoryWatch::ErrorFolderGone,
+                         QStringLiteral("The watched folder was removed or moved: %1").arg(shown));
+                    awaitReturn();
+                    return;
+                }
+                continue;
+            }
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -226,6 +367,7 @@ bool DirectoryWatch::start()
                     // or nothing, and no report of it would ever come again.
                     post(1, DirectoryWatch::ErrorUnmounted,
                          QStringLiteral("The file system of the watched folder was unmounted: %1").arg(shown));
+                    awaitReturn();
                     return;
                 }
                 if (ev->mask & IN_IGNORED) {
@@ -234,6 +376,7 @@ bool DirectoryWatch::start()
                         // The system ended the watch without saying why first.
                         post(1, DirectoryWatch::ErrorFolderGone,
                              QStringLiteral("The watch of the folder was ended by the system: %1").arg(shown));
+                        awaitReturn();
                         return;
                     }
                     continue;
@@ -242,6 +385,7 @@ bool DirectoryWatch::start()
                     if (ev->wd == rootWd) {
                         post(1, DirectoryWatch::ErrorFolderGone,
                              QStringLiteral("The watched folder was removed or moved: %1").arg(shown));
+                        awaitReturn();
                         return;
                     }
                     continue;
@@ -290,6 +434,7 @@ bool DirectoryWatch::start()
 void DirectoryWatch::stop()
 {
     ++m_generation;
+    m_awaiting = false;
     if (!m_thread)
         return;
     const quint64 one = 1;
@@ -299,7 +444,8 @@ void DirectoryWatch::stop()
     delete m_thread;
     m_thread = nullptr;
     ::close(m_stopFd);
-    ::close(m_inotifyFd);
+    if (m_inotifyFd >= 0)
+        ::close(m_inotifyFd);
     m_stopFd = -1;
     m_inotifyFd = -1;
 }

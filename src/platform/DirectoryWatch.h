@@ -5,6 +5,10 @@
 // folder, and error(code, description). stop() and the destructor end the
 // worker promptly.
 //
+// A folder that is not there (at start, or removed, moved away or unmounted while watched) is
+// waited for: as soon as a folder stands at the path again, the watch starts on it by itself and
+// says so with folderReturned(), so that its owner lists what the folder holds.
+//
 // The watch also knows when each name came into being: createdTime(name).
 // A file replaced by a new file renamed over it (how most programs save
 // safely) or removed and written again at once keeps the time of its name,
@@ -54,10 +58,16 @@ public:
     Actions watchActions() const { return m_actions; }
 
     // Starts watching (restarts when running). False, with an error signal,
-    // when the folder cannot be watched.
+    // when the folder cannot be watched; a folder that is not there is then waited for.
     bool start();
+    // Waits, without an error signal, for a folder to stand at the path, and then starts on it
+    // (folderReturned()); starts at once when one is there.
+    void awaitFolder();
     void stop();
+    // True while the folder is watched (not while its return is awaited).
     bool isRunning() const;
+    // True while the watch waits for a folder to stand at its path.
+    bool isAwaitingFolder() const;
     // True after a start() that failed for the same folder and reason as the failed start before
     // it, with no run in between: a caller that told its user once need not tell again at every
     // restart (the watch is restarted around each of the program's own saves).
@@ -89,6 +99,9 @@ public:
 signals:
     void notify(DirectoryWatch::Action action, const QString &fileName);
     void error(int code, const QString &description);
+    // A folder stands at the path again (after it was missing, removed, moved away or
+    // unmounted) and is watched now.
+    void folderReturned();
 
 private:
     QString m_directory;
@@ -100,7 +113,11 @@ private:
     quint64 m_generation = 0; // reports of an earlier run are dropped
     QString m_lastFailure;      // folder and reason of the last failed start, empty after a run
     bool m_failedAsBefore = false;
+    bool m_awaiting = false;  // the worker waits for the folder
     bool failStart(int code, const QString &description);
+    // Runs a worker that waits for the folder and then restarts the watch on it.
+    void startAwaiting();
+    void folderBack(quint64 generation);
 
     struct Created
     {

@@ -10,11 +10,13 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +62,29 @@ QString TFileWriteError::Message() const
 namespace FileWriter {
 
 namespace {
+
+// The writes under way, and the exit asked for meanwhile (-1: none).
+std::mutex g_writesMutex;
+int g_writes = 0;
+int g_exitCode = -1;
+
+class WriteUnderWay
+{
+public:
+    WriteUnderWay()
+    {
+        const std::lock_guard<std::mutex> lock(g_writesMutex);
+        ++g_writes;
+    }
+    ~WriteUnderWay()
+    {
+        const std::lock_guard<std::mutex> lock(g_writesMutex);
+        if (--g_writes == 0 && g_exitCode >= 0)
+            ::_exit(g_exitCode);
+    }
+    WriteUnderWay(const WriteUnderWay &) = delete;
+    WriteUnderWay &operator=(const WriteUnderWay &) = delete;
+};
 
 TDeviceFactory &Factory()
 {
@@ -112,6 +137,14 @@ QString ReasonOf(const QSaveFile &f, const QString &fallback)
 
 } // namespace
 
+void ExitWhenNoWrite(int code)
+{
+    const std::lock_guard<std::mutex> lock(g_writesMutex);
+    if (g_writes == 0)
+        ::_exit(code);
+    g_exitCode = code;
+}
+
 void SetDeviceFactoryForTests(TDeviceFactory factory)
 {
     Factory() = std::move(factory);
@@ -134,23 +167,6 @@ void WriteFile(const QString &path, const QByteArray &bytes, const std::function
     WriteFile(path, bytes, options);
 }
 
-TDiskState ReadDiskState(const QString &path)
-{
-    TDiskState d;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        d.dev = qint64(st.st_dev);
-        d.ino = qint64(st.st_ino);
-        d.size = qint64(st.st_size);
-        d.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    }
-    struct stat fs {};
-    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs) == 0) {
-        d.folderDev = qint64(fs.st_dev);
-        d.folderIno = qint64(fs.st_ino);
-    }
-    return d;
-}
 
 namespace {
 
@@ -180,22 +196,284 @@ QString ShortSibling(const QString &path)
     }
 }
 
+QString ErrnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// The folder part and the name part of a path's bytes.
+QByteArray FolderBytes(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray NameBytes(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The file path's bytes lead to, links followed (a file not there yet: its folder's links
+// followed), so that a write by the names' bytes replaces the file a link leads to, not the link.
+QByteArray ResolvedBytes(const QByteArray &path)
+{
+    char buf[PATH_MAX];
+    if (::realpath(path.constData(), buf))
+        return QByteArray(buf);
+    if (::realpath(FolderBytes(path).constData(), buf))
+        return QByteArray(buf) + '/' + NameBytes(path);
+    return path;
+}
+
+// A new file of a short name of its own in the folder dfd, opened for writing; its name in *name.
+int CreateTemp(int dfd, QByteArray *name, const char *suffix)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = QStringLiteral(".save-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')).toLatin1()
+                + suffix;
+        const int fd = ::openat(dfd, name->constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Writes size bytes of data to fd from offset on, in pieces when progress is followed;
+// false with errno set when the system refused (a write that makes no headway: ENOSPC).
+bool WriteAllAt(int fd, const char *data, qint64 size, qint64 offset, const std::function<void(int percent)> &progress)
+{
+    const qint64 piece = progress ? qint64(4) << 20 : qint64(1) << 30;
+    qint64 done = 0;
+    while (done < size) {
+        if (progress)
+            progress(int(done * 100 / size));
+        const ssize_t n = ::pwrite(fd, data + done, size_t(std::min(piece, size - done)), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Copies the first size bytes of from to the start of to; false with errno set on failure.
+bool CopyBytes(int from, int to, qint64 size)
+{
+    QByteArray buf(1 << 20, Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::pread(from, buf.data(), size_t(std::min<qint64>(buf.size(), size - done)), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO; // shorter than it was a moment ago
+            return false;
+        }
+        if (!WriteAllAt(to, buf.constData(), n, done, {}))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Closes a descriptor whose writes are done: a failed close may be a lost write.
+bool CloseWritten(int fd)
+{
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
+// A file of several names (hard links): replacing it by a new file would give only this name
+// the new text. It is written in place, through the one descriptor every name shares, after
+// the new text is whole in a temporary file (there is room for it) and the old text is kept in
+// another one; a failure of the write in place writes the old text back. Each temporary file is
+// removed once the file is whole again; a copy of the old text that could not be written back
+// stays, and the error names it.
+void WriteInPlace(const QString &path, const QByteArray &native, const QByteArray &bytes, const TWriteOptions &options)
+{
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        throw TFileWriteError(path, ErrnoText(err), err);
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno ? errno : EISDIR;
+        throw TFileWriteError(path, QStringLiteral("it is not a regular file"), err);
+    }
+    const qint64 oldSize = qint64(st.st_size);
+    const QByteArray folder = FolderBytes(ResolvedBytes(native));
+    const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+        const int err = errno;
+        throw TFileWriteError(path, QStringLiteral("its folder cannot be opened (%1)").arg(ErrnoText(err)), err);
+    }
+    struct DirCloser
+    {
+        int fd;
+        ~DirCloser() { ::close(fd); }
+    } dirCloser{dfd};
+    QByteArray newName, oldName;
+    const auto removeTemp = [dfd](const QByteArray &name) {
+        if (!name.isEmpty())
+            ::unlinkat(dfd, name.constData(), 0);
+    };
+    const auto failBefore = [&](const QString &reason, int err) {
+        removeTemp(newName);
+        removeTemp(oldName);
+        throw TFileWriteError(path, reason, err);
+    };
+    // 1. The new text whole on the disk beside the file.
+    const int nfd = CreateTemp(dfd, &newName, ".new");
+    if (nfd < 0) {
+        const int err = errno;
+        newName.clear();
+        failBefore(QStringLiteral("no temporary file can be made beside it (%1)").arg(ErrnoText(err)), err);
+    }
+    if (!WriteAllAt(nfd, bytes.constData(), bytes.size(), 0, {}) || SyncFailed(SyncFd(nfd))) {
+        const int err = errno;
+        ::close(nfd);
+        failBefore(ErrnoText(err), err);
+    }
+    if (!CloseWritten(nfd)) {
+        const int err = errno;
+        failBefore(ErrnoText(err), err);
+    }
+    // 2. The old text kept until the new one is whole in the file.
+    const int ofd = CreateTemp(dfd, &oldName, ".old");
+    if (ofd < 0) {
+        const int err = errno;
+        oldName.clear();
+        failBefore(QStringLiteral("no temporary file can be made beside it (%1)").arg(ErrnoText(err)), err);
+    }
+    struct OldCloser
+    {
+        int fd;
+        ~OldCloser() { ::close(fd); }
+    } oldCloser{ofd};
+    if (!CopyBytes(fd, ofd, oldSize) || SyncFailed(SyncFd(ofd)) || SyncFailed(SyncFd(dfd))) {
+        const int err = errno;
+        failBefore(ErrnoText(err), err);
+    }
+    // 3. Room for the text that grows, before a byte of the file is touched.
+    if (bytes.size() > oldSize && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0
+        && errno != EOPNOTSUPP && errno != ENOSYS) {
+        const int err = errno;
+        failBefore(ErrnoText(err), err);
+    }
+    // 4. In place, through the descriptor every name of the file shares.
+    errno = 0;
+    if (WriteAllAt(fd, bytes.constData(), bytes.size(), 0, options.progress)
+        && ::ftruncate(fd, off_t(bytes.size())) == 0 && !SyncFailed(SyncFd(fd))) {
+        removeTemp(newName);
+        removeTemp(oldName);
+        SyncFd(dfd);
+        return;
+    }
+    const int err = errno ? errno : EIO;
+    // The old text back.
+    if (CopyBytes(ofd, fd, oldSize) && ::ftruncate(fd, off_t(oldSize)) == 0 && !SyncFailed(SyncFd(fd))) {
+        removeTemp(newName);
+        removeTemp(oldName);
+        throw TFileWriteError(path, ErrnoText(err), err);
+    }
+    removeTemp(newName);
+    throw TFileWriteError(path,
+                          QStringLiteral("%1; its old text could not be written back and is kept in %2")
+                              .arg(ErrnoText(err), FilePaths::displayPath(FilePaths::decodeName(folder + '/' + oldName))),
+                          err);
+}
+
+// A name that is not UTF-8, which Qt's file classes do not reach: the new text goes into a
+// temporary file of a name of its own in the same folder and is renamed over the file by the
+// names' bytes, as for any other name.
+void WriteByBytes(const QString &path, const QByteArray &native, const QByteArray &bytes, const TWriteOptions &options,
+                  bool replacing, mode_t oldMode)
+{
+    const QByteArray resolved = ResolvedBytes(native);
+    const QByteArray folder = FolderBytes(resolved), name = NameBytes(resolved);
+    const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+        const int err = errno;
+        throw TFileWriteError(path, ErrnoText(err), err);
+    }
+    struct DirCloser
+    {
+        int fd;
+        ~DirCloser() { ::close(fd); }
+    } dirCloser{dfd};
+    QByteArray tmp;
+    const int fd = CreateTemp(dfd, &tmp, ".tmp");
+    if (fd < 0) {
+        const int err = errno;
+        throw TFileWriteError(path, QStringLiteral("the file cannot be created (%1)").arg(ErrnoText(err)), err);
+    }
+    const auto fail = [&](int err) {
+        ::unlinkat(dfd, tmp.constData(), 0);
+        throw TFileWriteError(path, ErrnoText(err), err);
+    };
+    if (!WriteAllAt(fd, bytes.constData(), bytes.size(), 0, options.progress) || SyncFailed(SyncFd(fd))
+        || (replacing && ::fchmod(fd, oldMode) != 0)) {
+        const int err = errno;
+        ::close(fd);
+        fail(err);
+    }
+    if (!replacing) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    if (!CloseWritten(fd))
+        fail(errno);
+    if (::renameat(dfd, tmp.constData(), dfd, name.constData()) != 0)
+        fail(errno);
+    if (SyncFailed(SyncFd(dfd))) {
+        const int err = errno;
+        throw TFileWriteError(path, QStringLiteral("its folder could not be synced to the disk (%1)").arg(ErrnoText(err)),
+                              EIO);
+    }
+}
+
 } // namespace
+
+TDiskState ReadDiskState(const QString &path)
+{
+    TDiskState d;
+    struct stat st {};
+    if (::stat(FilePaths::encodeName(path).constData(), &st) == 0) {
+        d.dev = qint64(st.st_dev);
+        d.ino = qint64(st.st_ino);
+        d.size = qint64(st.st_size);
+        d.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    struct stat fs {};
+    if (::stat(FolderBytes(FilePaths::encodeName(QFileInfo(path).absoluteFilePath())).constData(), &fs) == 0) {
+        d.folderDev = qint64(fs.st_dev);
+        d.folderIno = qint64(fs.st_ino);
+    }
+    return d;
+}
 
 void WriteFile(const QString &path, const QByteArray &bytes, const TWriteOptions &options)
 {
-    // Qt's file classes write a name that is not UTF-8 as another name: a new file beside the
-    // one the user holds, which would stay as it was.
-    if (FilePaths::hasRawBytes(path))
-        throw TFileWriteError(FilePaths::displayName(path),
-                              QStringLiteral("its name is not valid UTF-8; save it under another name"));
-    const QFileInfo fi(path);
-    if (fi.exists() && !fi.isFile())
-        throw TFileWriteError(path, QStringLiteral("it is not a regular file"), EISDIR);
-    const QByteArray native = QFile::encodeName(path);
-    // The mode of the file replaced; the owner's write bit only while writing, when asked for.
+    const WriteUnderWay underWay;
+    // By the name's bytes: a name that is not UTF-8 is the file it names.
+    const QByteArray native = FilePaths::encodeName(path);
     struct stat old {};
-    const bool replacing = ::stat(native.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool exists = ::stat(native.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        throw TFileWriteError(path, QStringLiteral("it is not a regular file"), EISDIR);
+    // The mode of the file replaced; the owner's write bit only while writing, when asked for.
+    const bool replacing = exists;
     const mode_t oldMode = replacing ? (old.st_mode & 07777) : 0;
     bool madeWritable = false;
     if (replacing && options.overwriteReadOnly && !(oldMode & S_IWUSR)) {
@@ -210,6 +488,26 @@ void WriteFile(const QString &path, const QByteArray &bytes, const TWriteOptions
         if (madeWritable)
             ::chmod(native.constData(), oldMode);
     };
+    if (replacing && old.st_nlink > 1) {
+        try {
+            WriteInPlace(path, native, bytes, options);
+        } catch (...) {
+            restoreOld();
+            throw;
+        }
+        restoreOld();
+        return;
+    }
+    if (FilePaths::hasRawBytes(path)) {
+        try {
+            WriteByBytes(path, native, bytes, options, replacing, oldMode);
+        } catch (...) {
+            restoreOld();
+            throw;
+        }
+        return;
+    }
+    const QFileInfo fi(path);
     const bool direct = TempNameFits(path);
     const QString target = direct ? path : ShortSibling(path);
     std::unique_ptr<QSaveFile> f = Factory() ? Factory()(target) : std::make_unique<QSaveFile>(target);

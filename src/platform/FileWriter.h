@@ -81,6 +81,11 @@ struct TDiskState
 // The state of path now (nothing exists: ino -1; the folder is looked at even then).
 TDiskState ReadDiskState(const QString &path);
 
+// Ends the process (_exit(code)) at once when no write of this writer is under way, else as
+// soon as the last one under way is done: a program ended at once leaves no file half-written.
+// Writes on other threads go on meanwhile; the calling thread returns.
+void ExitWhenNoWrite(int code);
+
 // The same, answering the error message instead of throwing ("" = written).
 QString TryWriteFile(const QString &path, const QByteArray &bytes);
 

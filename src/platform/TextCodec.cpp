@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QStringDecoder>
+#include <QStringList>
 
 namespace {
 
@@ -15,6 +16,32 @@ QString decodeWith(QStringDecoder::Encoding encoding, QByteArrayView bytes)
 {
     QStringDecoder d(encoding, QStringDecoder::Flag::Stateless);
     return d(bytes);
+}
+
+// The damage of UTF-16 bytes (after the byte-order mark, which is offset 2): the first lone
+// surrogate and an odd trailing byte, as "a lone surrogate at offset 6; an odd trailing byte".
+QString Utf16Damage(QByteArrayView bytes, bool le)
+{
+    QStringList found;
+    const qsizetype units = bytes.size() / 2;
+    const auto unit = [&](qsizetype i) {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return char16_t(le ? (b << 8 | a) : (a << 8 | b));
+    };
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t u = unit(i);
+        if (QChar::isHighSurrogate(u) && i + 1 < units && QChar::isLowSurrogate(unit(i + 1))) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(u)) {
+            found << QStringLiteral("a lone surrogate at offset %1").arg(2 + 2 * i);
+            break;
+        }
+    }
+    if (bytes.size() % 2)
+        found << QStringLiteral("an odd trailing byte");
+    return found.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -36,9 +63,11 @@ TDecodedText DecodeTextFile(const QByteArray &bytes)
     } else if (v.startsWith("\xFF\xFE")) {
         out.encoding = TTextEncoding::Utf16LE;
         out.text = decodeWith(QStringDecoder::Utf16LE, v.sliced(2));
+        out.damage = Utf16Damage(v.sliced(2), true);
     } else if (v.startsWith("\xFE\xFF")) {
         out.encoding = TTextEncoding::Utf16BE;
         out.text = decodeWith(QStringDecoder::Utf16BE, v.sliced(2));
+        out.damage = Utf16Damage(v.sliced(2), false);
     } else {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         out.text = utf8(v);

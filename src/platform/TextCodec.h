@@ -25,6 +25,9 @@ struct TDecodedText
     // A NUL byte outside a UTF-16 text: the file is no text (an executable,
     // an image) and an editor would cut it at that byte.
     bool binary = false;
+    // UTF-16 bytes that no text holds (a lone surrogate, an odd trailing byte), which a save
+    // cannot write back as they were: what and where, empty when there are none.
+    QString damage;
 };
 
 // Decides as DecodeText does and says how.

@@ -7,6 +7,7 @@
 #include "MatchFile.h"
 #include "MdTestUtil.h"
 #include "../common/RawNames.h"
+#include "ReadableFile.h"
 #include "../common/SpecialFiles.h"
 #include "Metadata.h"
 #include "fmYmlExt.h"
@@ -513,7 +514,7 @@ private slots:
         QCOMPARE(w.LVSrch->item(0)->text(), name);
     }
 
-    // Rename and delete of a file whose name is not UTF-8: done by its bytes.
+    // Rename, delete and save of a file whose name is not UTF-8: done by its bytes.
     void rawByteNameCommands_data()
     {
         QTest::addColumn<bool>("rename");
@@ -522,6 +523,52 @@ private slots:
             QTest::newRow("rename, " + b.toPercentEncoding()) << true << b;
             QTest::newRow("delete, " + b.toPercentEncoding()) << false << b;
         }
+    }
+
+    // A match saved into a file whose name is not UTF-8: the file itself, by its bytes, gets the
+    // new text, as it was opened; no file of another name is made.
+    void rawByteNameSaved_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        for (const QByteArray &b : rawnames::byteSequences())
+            QTest::newRow(b.toPercentEncoding()) << b;
+    }
+    void rawByteNameSaved()
+    {
+        QFETCH(QByteArray, bytes);
+        mdtest::Env env;
+        env.noAdvice();
+        const QByteArray path = QFile::encodeName(env.matchFolder) + '/' + bytes + ".yml";
+        const QByteArray text = "matches:\n  - trigger: ':raw'\n    replace: 'R'\n";
+        QVERIFY(rawnames::writeFile(path, text));
+        const QString name = FilePaths::decodeName(bytes + ".yml");
+        TfMain w;
+        w.show();
+        w.WriteSleep = [](int) {};
+        QVERIFY(mdtest::selectFile(w, name));
+        {
+            mdtest::ModalAnswer<TfYmlExt> prompt([](TfYmlExt *d) { d->BtnOK->click(); });
+            QVERIFY(mdtest::openFile(w, name));
+        }
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 1);
+        const QStringList before = FilePaths::entryNames(env.matchFolder);
+        w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(0));
+        w.EditLbl->setText(QStringLiteral("by its bytes"));
+        Dialogs::DialogScript script;
+        QVERIFY(w.BBMtch3SaveClickToNode(nullptr, 0, false));
+        QVERIFY(script.questions().isEmpty());
+        QByteArray saved;
+        QVERIFY(ReadableFile::readAll(FilePaths::decodeName(path), &saved));
+        QVERIFY2(saved.contains("label: by its bytes"), saved.constData());
+        QVERIFY(saved.contains(":raw"));
+        QStringList after = FilePaths::entryNames(env.matchFolder);
+        after.removeAll(metadata::FileName); // the save lists the file there
+        QStringList was = before;
+        after.sort();
+        was.sort();
+        QCOMPARE(after, was);
+        QVERIFY(!w.FMtchNotSaved);
+        QVERIFY(FilePaths::removeEntry(FilePaths::decodeName(path))); // Qt's removal does not reach it
     }
     void rawByteNameCommands()
     {

@@ -16,6 +16,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 
 using namespace Orvane::YAML;
@@ -554,6 +556,39 @@ private slots:
             QCOMPARE(mdtest::readAll(f.path), before);
         QCOMPARE(mdtest::readAll(folder + QStringLiteral(".gone/test.yml")), before);
         QVERIFY(f.w->FMtchNotSaved);
+    }
+
+    // A match file of several names (hard links): the save gives every name the new text and
+    // keeps the one file; nothing is left beside it.
+    void linkedFileSaved_data()
+    {
+        QTest::addColumn<bool>("outsideFolder");
+        QTest::newRow("other name in the folder") << false;
+        QTest::newRow("other name elsewhere") << true;
+    }
+    void linkedFileSaved()
+    {
+        QFETCH(bool, outsideFolder);
+        Fixture f(QStringLiteral("save/five.yml"));
+        const QString other = outsideFolder ? f.env.config + QStringLiteral("/other.yml")
+                                            : f.env.match(QStringLiteral("other.yml"));
+        QVERIFY(::link(QFile::encodeName(f.path).constData(), QFile::encodeName(other).constData()) == 0);
+        struct stat before {};
+        QVERIFY(::stat(QFile::encodeName(f.path).constData(), &before) == 0);
+        const QStringList filesBefore = QDir(f.env.matchFolder).entryList(QDir::Files | QDir::Hidden);
+        f.select(1);
+        f.w->EditLbl->setText(QStringLiteral("through every name"));
+        Dialogs::DialogScript script;
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QVERIFY(script.questions().isEmpty());
+        const QByteArray saved = mdtest::readAll(f.path);
+        QVERIFY(saved.contains("label: through every name"));
+        QCOMPARE(mdtest::readAll(other), saved);
+        struct stat after {};
+        QVERIFY(::stat(QFile::encodeName(f.path).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, nlink_t(2));
+        QCOMPARE(QDir(f.env.matchFolder).entryList(QDir::Files | QDir::Hidden), filesBefore);
     }
 
     // A name as long as the system allows is saved: the temporary name fits.

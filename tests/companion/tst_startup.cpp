@@ -1,6 +1,8 @@
 // Matchdash's start and close: the active folder's fallbacks, the settings file, the start-up
 // advice and the close query.
 #include "MdTestUtil.h"
+#include "../common/EndSignalChild.h"
+#include "Metadata.h"
 #include "Themes.h"
 #include "fmChgOpts.h"
 #include "fmUsrAdv.h"
@@ -10,13 +12,105 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <csignal>
+#include <unistd.h>
+
+using endsignal::waitForLine;
+
 class TstStartup : public QObject
 {
     Q_OBJECT
 
     const QString props = QStringLiteral("ComponentProps");
 
+    // A Matchdash in a process of its own on env's folder, its panel holding an unsaved edit of
+    // a.yml's first match; the unsaved-changes question is answered as told.
+    static bool startEdited(QProcess &p, const mdtest::Env &env, const QString &answer)
+    {
+        p.start(QStringLiteral(MS_BIN_DIR "/md_endsignal"), {env.settings, env.programFolder, QStringLiteral("a.yml"), answer});
+        return p.waitForStarted(10000) && waitForLine(p, "ready");
+    }
+    static void setUpFolder(mdtest::Env &env)
+    {
+        env.noAdvice();
+        env.copyFixture(QStringLiteral("save/five.yml"), QStringLiteral("a.yml"));
+        metadata::WriteFiles({QStringLiteral("a.yml")}, env.match(metadata::FileName));
+    }
+
 private slots:
+    // SIGTERM, SIGHUP and SIGINT sent to a running Matchdash end it through its window's close:
+    // the unsaved-changes question is asked as at Alt+F4, its answer is done (Yes saves the
+    // match, No leaves the file), the settings are written and the program ends; Cancel keeps
+    // it running with its edit.
+    void endSignals_data()
+    {
+        endsignal::addRows();
+    }
+    void endSignals()
+    {
+        QFETCH(int, sig);
+        QFETCH(QString, answer);
+        mdtest::Env env;
+        setUpFolder(env);
+        const QByteArray text = mdtest::readAll(env.match(QStringLiteral("a.yml")));
+        QProcess p;
+        QVERIFY(startEdited(p, env, answer));
+        const QByteArray settingsBefore = mdtest::readAll(env.settings); // as the start left it
+        QVERIFY(::kill(pid_t(p.processId()), sig) == 0);
+        QVERIFY(waitForLine(p, "modal: TfChgOpts"));
+        if (answer == QLatin1String("cancel")) {
+            p.write("state\n");
+            QVERIFY(waitForLine(p, "running unsaved=1"));
+            QCOMPARE(mdtest::readAll(env.match(QStringLiteral("a.yml"))), text);
+            QCOMPARE(mdtest::readAll(env.settings), settingsBefore);
+            p.kill();
+            QVERIFY(p.waitForFinished(10000));
+            return;
+        }
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + sig);
+        const QByteArray after = mdtest::readAll(env.match(QStringLiteral("a.yml")));
+        if (answer == QLatin1String("yes"))
+            QVERIFY2(after.contains("label: typed label"), after.constData());
+        else
+            QCOMPARE(after, text);
+        const QString settings = QString::fromUtf8(mdtest::readAll(env.settings));
+        QVERIFY2(settings.contains(QStringLiteral("ActiveFolder=") + env.matchFolder), qPrintable(settings));
+        QVERIFY2(settings.contains(QStringLiteral("[WindowState]")), qPrintable(settings));
+    }
+
+    // A second signal while the first one's question is open ends Matchdash at once: nothing is
+    // written, nothing is left half-written.
+    void secondSignalEndsAtOnce_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("SIGTERM twice") << int(SIGTERM) << int(SIGTERM);
+        QTest::newRow("SIGHUP, then SIGINT") << int(SIGHUP) << int(SIGINT);
+    }
+    void secondSignalEndsAtOnce()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        mdtest::Env env;
+        setUpFolder(env);
+        const QStringList filesBefore = QDir(env.matchFolder).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray text = mdtest::readAll(env.match(QStringLiteral("a.yml")));
+        QProcess p;
+        QVERIFY(startEdited(p, env, QStringLiteral("ask")));
+        const QByteArray settingsBefore = mdtest::readAll(env.settings); // as the start left it
+        QVERIFY(::kill(pid_t(p.processId()), first) == 0);
+        QVERIFY(waitForLine(p, "modal: TfChgOpts"));
+        QVERIFY(::kill(pid_t(p.processId()), second) == 0);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + second);
+        QCOMPARE(mdtest::readAll(env.match(QStringLiteral("a.yml"))), text);
+        QCOMPARE(mdtest::readAll(env.settings), settingsBefore);
+        QCOMPARE(QDir(env.matchFolder).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+
     void activeFolderFallbacks_data()
     {
         QTest::addColumn<QString>("stored");      // "", "match", "gone", "other"

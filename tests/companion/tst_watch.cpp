@@ -145,6 +145,9 @@ private slots:
         QTest::addColumn<QStringList>("after");
         QTest::newRow("removed") << "remove" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << QStringList();
         QTest::newRow("moved away") << "move" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << QStringList();
+        QTest::newRow("replaced") << "replace" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: "
+                                  << QStringList{QStringLiteral("c.yml")};
+        QTest::newRow("covered by a mount") << "cover" << 0 << QString() << QStringList();
         QTest::newRow("unmounted") << "unmount" << int(DirectoryWatch::ErrorUnmounted)
                                    << "The file system of the watched folder was unmounted: "
                                    << QStringList{QStringLiteral("covered.yml")};
@@ -169,26 +172,42 @@ private slots:
         metadata::WriteFiles({QStringLiteral("a.yml"), QStringLiteral("b.yml")}, env.match(metadata::FileName));
         Dialogs::DialogScript script;
         script.answer(Answer::OK);
-        script.answer(Answer::OK);
+        if (code != 0)
+            script.answer(Answer::OK);
         TfMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(mdtest::openFile(w, QStringLiteral("a.yml")));
         QCOMPARE(w.FLoadedFile, QStringLiteral("a.yml"));
         QVERIFY(w.FDirectoryWatch->isRunning());
-        if (how == QLatin1String("remove"))
+        if (how == QLatin1String("remove")) {
             QVERIFY(QDir(env.matchFolder).removeRecursively());
-        else if (how == QLatin1String("move"))
+        } else if (how == QLatin1String("move")) {
             QVERIFY(QDir().rename(env.matchFolder, env.config + QStringLiteral("/elsewhere")));
-        else
+        } else if (how == QLatin1String("replace")) {
+            // mv F F-old && mkdir F, and a file written into the new one at once (below, once
+            // the window has taken the end of the watch)
+            QVERIFY(QDir().rename(env.matchFolder, env.matchFolder + QStringLiteral("-old")));
+        } else if (how == QLatin1String("cover")) {
+            mount = std::make_unique<TmpfsMount>(env.matchFolder);
+            if (!mount->mounted())
+                QSKIP("mounting a tmpfs needs root");
+        } else {
             QVERIFY(mount->unmount());
+        }
         QTRY_COMPARE_WITH_TIMEOUT(script.pendingAnswers(), 0, 10000);
+        if (how == QLatin1String("replace")) {
+            QVERIFY(QDir().mkdir(env.matchFolder));
+            mdtest::writeAll(env.match(QStringLiteral("c.yml")), "matches:\n");
+        }
         QTRY_COMPARE_WITH_TIMEOUT(captions(w), after, 10000);
         QStringList shown;
         for (const auto &q : script.questions())
             shown << q.caption;
         shown.sort();
-        QCOMPARE(shown, (QStringList{QStringLiteral("Error"), QStringLiteral("File deleted")}));
+        const QStringList expected = code != 0 ? QStringList{QStringLiteral("Error"), QStringLiteral("File deleted")}
+                                               : QStringList{QStringLiteral("File deleted")};
+        QCOMPARE(shown, expected);
         for (const auto &q : script.questions()) {
             if (q.caption == QLatin1String("Error"))
                 QCOMPARE(q.text, QStringLiteral("Error with code %1 and description:\r\n%2%3")
@@ -199,13 +218,15 @@ private slots:
         QVERIFY(w.FLoadedFile.isEmpty());
         QCOMPARE(w.TVTgr->topLevelItemCount(), 0);
         QCOMPARE(w.PgCtrlMtch->currentWidget(), w.TabSel);
-        if (how == QLatin1String("unmount")) {
-            mdtest::writeAll(env.match(QStringLiteral("new.yml")), "matches:\n");
-            QTRY_COMPARE_WITH_TIMEOUT(captions(w), (QStringList{QStringLiteral("covered.yml"), QStringLiteral("new.yml")}),
-                                      10000);
-        } else {
-            QVERIFY(!w.FDirectoryWatch->isRunning());
-        }
+        if (how == QLatin1String("remove") || how == QLatin1String("move"))
+            QVERIFY(QDir().mkpath(env.matchFolder)); // a folder made at the path again
+        // the folder now at the path is watched: what is written into it is listed
+        QTRY_VERIFY_WITH_TIMEOUT(w.FDirectoryWatch->isRunning(), 10000);
+        mdtest::writeAll(env.match(QStringLiteral("new.yml")), "matches:\n");
+        QTRY_COMPARE_WITH_TIMEOUT(captions(w), QStringList(after) << QStringLiteral("new.yml"), 10000);
+        // the page no longer says that the folder holds no YML files
+        QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("Select a file"));
+        QCOMPARE(script.questions().size(), code != 0 ? 2 : 1);
         QVERIFY(script.unexpected().isEmpty());
     }
 

@@ -483,19 +483,17 @@ private slots:
         QVERIFY(problems.NotRead.isEmpty());
         const QStringList report = DupChkReport(other.work(), errors, &problems);
         QVERIFY2(!report.filter(QStringLiteral("Unique triggers: 2")).isEmpty(), qPrintable(report.join(QLatin1Char('\n'))));
-        // a save writes nothing under another name
+        // saved by its bytes, as it was opened: the file itself, nothing under another name
         DialogScript script;
-        script.answer(Answer::OK);
         w->AFrame()->Memo1->append(QStringLiteral("# more\n"));
-        try {
-            w->SaveFrame(w->AFrame(), false);
-        } catch (const std::exception &) {
-        }
+        QVERIFY(w->SaveFrame(w->AFrame(), false));
+        QVERIFY(script.questions().isEmpty());
+        QVERIFY(!w->AFrame()->Modified());
         QCOMPARE(FilePaths::entryNames(other.work()).size(), 2);
         QFile f;
         const int fd = ::open(bytes.constData(), O_RDONLY);
         QVERIFY(fd >= 0 && f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
-        QCOMPARE(f.readAll(), text);
+        QCOMPARE(f.readAll(), text + "# more\n");
     }
 
     // The file list's commands, the list copied with subfolders, the tab's caption and the recent
@@ -557,22 +555,19 @@ private slots:
             QVERIFY2(QApplication::clipboard()->text().split(QStringLiteral("\r\n")).contains(env->work(shown)),
                      qPrintable(QApplication::clipboard()->text()));
         } else if (command == QLatin1String("save")) {
-            // Qt's file classes cannot write such a name: the save is refused, naming the file
-            // as the tab does.
+            // saved by the name's own bytes, as it was opened: no question, the file itself gets
+            // the text, and no file of another name is made
             TfEdit *tab = w->OpenFile(env->work(name));
             QVERIFY(tab);
             tab->Memo1->append(QStringLiteral("# more\n"));
-            script.answer(Answer::OK);
+            const int before = FilePaths::entryNames(env->work()).size();
             w->actSaveAll->trigger();
-            QCOMPARE(script.questions().size(), 1);
-            QVERIFY2(script.questions().at(0).text.contains(
-                         QStringLiteral("Cannot write file \"%1\": its name is not valid UTF-8; save it under another name")
-                             .arg(env->work(shown))),
-                     qPrintable(script.questions().at(0).text));
-            QVERIFY(!script.questions().at(0).text.contains(QLatin1Char('?')));
+            QVERIFY(script.questions().isEmpty());
+            QVERIFY(!tab->Modified());
             QByteArray kept;
             QVERIFY(ReadableFile::readAll(env->work(name), &kept));
-            QCOMPARE(kept, text);
+            QCOMPARE(kept, text + "# more\n");
+            QCOMPARE(FilePaths::entryNames(env->work()).size(), before);
         } else {
             TfEdit *tab = w->OpenFile(env->work(name));
             QVERIFY(tab);

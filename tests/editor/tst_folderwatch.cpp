@@ -127,18 +127,26 @@ private slots:
         env.reset();
     }
 
-    // The active folder removed, moved away or its file system unmounted: the watch's end is told
-    // as a watch error, the list shows what the folder's path holds now, and a folder that is
-    // there again (the one the mount covered) is watched again.
+    // The active folder removed, moved away, replaced by a new folder, covered by a mount or its
+    // file system unmounted: the watch's end is told as a watch error (a mount over the folder or
+    // a parent replaced ends nothing: the folder the path leads to is watched), the list shows what the folder's
+    // path holds now, and as soon as a folder stands at the path again it is watched: the files
+    // written into it are listed.
     void activeFolderGoes_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("code"); // 0: no error
         QTest::addColumn<QString>("description"); // before the folder
         QTest::addColumn<QStringList>("after");
         const QStringList none{QStringLiteral("There are no YML files"), QStringLiteral("in the active folder!")};
-        QTest::newRow("removed") << "remove" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << none;
-        QTest::newRow("moved away") << "move" << int(DirectoryWatch::ErrorFolderGone) << "The watched folder was removed or moved: " << none;
+        const QString gone = QStringLiteral("The watched folder was removed or moved: ");
+        QTest::newRow("removed") << "remove" << int(DirectoryWatch::ErrorFolderGone) << gone << none;
+        QTest::newRow("moved away") << "move" << int(DirectoryWatch::ErrorFolderGone) << gone << none;
+        QTest::newRow("replaced") << "replace" << int(DirectoryWatch::ErrorFolderGone) << gone
+                                  << QStringList{QStringLiteral("c.yml")};
+        // (the folder itself is neither moved nor removed: the path leads to another one)
+        QTest::newRow("parent replaced") << "replace parent" << 0 << QString() << QStringList{QStringLiteral("c.yml")};
+        QTest::newRow("covered by a mount") << "cover" << 0 << QString() << none;
         QTest::newRow("unmounted") << "unmount" << int(DirectoryWatch::ErrorUnmounted)
                                    << "The file system of the watched folder was unmounted: "
                                    << QStringList{QStringLiteral("covered.yml")};
@@ -149,7 +157,8 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, description);
         QFETCH(QStringList, after);
-        const QString folder = env->path(QStringLiteral("active"));
+        const QString parent = env->path(QStringLiteral("parent"));
+        const QString folder = parent + QStringLiteral("/active");
         QVERIFY(QDir().mkpath(folder));
         std::unique_ptr<TmpfsMount> mount;
         if (how == QLatin1String("unmount")) {
@@ -162,31 +171,60 @@ private slots:
         EditorTestEnv::writeFile(folder + QStringLiteral("/b.yml"), "matches: []\n");
         env->writeIni(QStringLiteral("[ComponentProps]\nActiveFolder=%1\n").arg(folder), false);
         DialogScript script;
-        script.answer(Answer::OK);
+        if (code != 0)
+            script.answer(Answer::OK);
         auto w = env->window();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QCOMPARE(rows(*w), (QStringList{QStringLiteral("a.yml"), QStringLiteral("b.yml")}));
         QVERIFY(w->FolderWatch()->isRunning());
-        if (how == QLatin1String("remove"))
+        if (how == QLatin1String("remove")) {
             QVERIFY(QDir(folder).removeRecursively());
-        else if (how == QLatin1String("move"))
+        } else if (how == QLatin1String("move")) {
             QVERIFY(QDir().rename(folder, env->path(QStringLiteral("elsewhere"))));
-        else
-            QVERIFY(mount->unmount());
-        QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{QStringLiteral("Error")}, 10000);
-        const Dialogs::Question q = script.questions().at(0);
-        QCOMPARE(q.kind, Dialogs::Kind::Error);
-        QCOMPARE(q.text, QStringLiteral("Error with code %1 and description:\r\n%2%3").arg(code).arg(description, folder));
-        QTRY_COMPARE_WITH_TIMEOUT(rows(*w), after, 10000);
-        QCOMPARE(w->StatusPanels[1]->text(), QStringLiteral("YML file count = %1").arg(how == QLatin1String("unmount") ? 1 : 0));
-        if (how == QLatin1String("unmount")) {
-            // the folder beneath is watched now
-            EditorTestEnv::writeFile(folder + QStringLiteral("/new.yml"), "matches: []\n");
-            QTRY_COMPARE_WITH_TIMEOUT(rows(*w), (QStringList{QStringLiteral("covered.yml"), QStringLiteral("new.yml")}), 10000);
+        } else if (how == QLatin1String("replace")) {
+            // mv F F-old && mkdir F, and a file written into the new one at once (below, once
+            // the window has taken the end of the watch)
+            QVERIFY(QDir().rename(folder, folder + QStringLiteral("-old")));
+        } else if (how == QLatin1String("replace parent")) {
+            QVERIFY(QDir().rename(parent, parent + QStringLiteral("-old")));
+            QVERIFY(QDir().mkpath(folder));
+            EditorTestEnv::writeFile(folder + QStringLiteral("/c.yml"), "matches: []\n");
+        } else if (how == QLatin1String("cover")) {
+            mount = std::make_unique<TmpfsMount>(folder);
+            if (!mount->mounted())
+                QSKIP("mounting a tmpfs needs root");
         } else {
-            QVERIFY(!w->FolderWatch()->isRunning());
+            QVERIFY(mount->unmount());
         }
+        if (code != 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(messageCaptions(script), QStringList{QStringLiteral("Error")}, 10000);
+            const Dialogs::Question q = script.questions().at(0);
+            QCOMPARE(q.kind, Dialogs::Kind::Error);
+            QCOMPARE(q.text, QStringLiteral("Error with code %1 and description:\r\n%2%3").arg(code).arg(description, folder));
+        }
+        if (how == QLatin1String("replace")) {
+            QVERIFY(QDir().mkdir(folder));
+            EditorTestEnv::writeFile(folder + QStringLiteral("/c.yml"), "matches: []\n");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rows(*w), after, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->StatusPanels[1]->text(),
+                                  QStringLiteral("YML file count = %1").arg(after == QStringList{QStringLiteral("c.yml")} || how == QLatin1String("unmount") ? 1 : 0),
+                                  10000);
+        if (how == QLatin1String("remove") || how == QLatin1String("move")) {
+            // a folder made at the path again
+            QVERIFY(QDir().mkpath(folder));
+        }
+        // the folder now at the path is watched: what is written into it is listed
+        QTRY_VERIFY_WITH_TIMEOUT(w->FolderWatch()->isRunning(), 10000);
+        EditorTestEnv::writeFile(folder + QStringLiteral("/new.yml"), "matches: []\n");
+        QStringList expected = after == QStringList{QStringLiteral("c.yml")} ? after
+                               : how == QLatin1String("unmount")              ? QStringList{QStringLiteral("covered.yml")}
+                                                                              : QStringList();
+        expected << QStringLiteral("new.yml");
+        QTRY_COMPARE_WITH_TIMEOUT(rows(*w), expected, 10000);
+        QCOMPARE(w->StatusPanels[1]->text(), QStringLiteral("YML file count = %1").arg(expected.size()));
+        QCOMPARE(messageCaptions(script).size(), code != 0 ? 1 : 0);
         QVERIFY(script.unexpected().isEmpty());
     }
 

@@ -277,6 +277,78 @@ private slots:
         }
     }
 
+    // UTF-16 bytes that no text holds (a lone surrogate, an odd trailing byte) cannot be
+    // written back as they were: the save asks first; No writes nothing and keeps the edit, Yes
+    // saves in the file's encoding with the damage replaced and asks no more. Undamaged UTF-16
+    // asks nothing.
+    void damagedUtf16AskedFirst_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("damage"); // empty: none
+        QTest::addColumn<int>("answer");
+        const QByteArray le = QByteArray("\xFF\xFE") + QByteArray("a\0:\0 \0", 6);
+        const QByteArray be = QByteArray("\xFE\xFF") + QByteArray("\0a\0:\0 ", 6);
+        const QByteArray lone = QByteArray("\x00\xD8", 2), loneBe = QByteArray("\xD8\x00", 2);
+        const QByteArray nl = QByteArray("\n\0", 2), nlBe = QByteArray("\0\n", 2);
+        QTest::newRow("LE lone surrogate, no") << le + lone + nl << "UTF-16 LE|a lone surrogate at offset 8" << int(Answer::No);
+        QTest::newRow("LE lone surrogate, yes") << le + lone + nl << "UTF-16 LE|a lone surrogate at offset 8" << int(Answer::Yes);
+        QTest::newRow("LE low surrogate first, no") << le + QByteArray("\x00\xDC\x00\xD8", 4) + nl
+                                                    << "UTF-16 LE|a lone surrogate at offset 8" << int(Answer::No);
+        QTest::newRow("LE odd byte, no") << le + nl + "x" << "UTF-16 LE|an odd trailing byte" << int(Answer::No);
+        QTest::newRow("LE odd byte, yes") << le + nl + "x" << "UTF-16 LE|an odd trailing byte" << int(Answer::Yes);
+        QTest::newRow("BE both, no") << be + loneBe + nlBe + "x" << "UTF-16 BE|a lone surrogate at offset 8; an odd trailing byte"
+                                     << int(Answer::No);
+        QTest::newRow("BE both, yes") << be + loneBe + nlBe + "x" << "UTF-16 BE|a lone surrogate at offset 8; an odd trailing byte"
+                                      << int(Answer::Yes);
+        QTest::newRow("LE pair kept") << le + QByteArray("\x3D\xD8\x00\xDE", 4) + nl << QString() << int(Answer::Yes);
+    }
+    void damagedUtf16AskedFirst()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, damage);
+        QFETCH(int, answer);
+        const QString path = env->work(QStringLiteral("wide.yml"));
+        EditorTestEnv::writeFile(path, bytes);
+        TfEdit *f = win->OpenFile(path);
+        QVERIFY(f);
+        f->Memo1->append(QStringLiteral("b: 1\n"));
+        const bool le = bytes.startsWith("\xFF\xFE");
+        DialogScript script;
+        if (!damage.isEmpty())
+            script.answer(Answer(answer));
+        win->actSaveExecute();
+        if (damage.isEmpty()) {
+            QVERIFY(script.questions().isEmpty());
+            QVERIFY(!f->Modified());
+            const QByteArray added = le ? QByteArray("b\0:\0 \0" "1\0\n\0", 10) : QByteArray("\0b\0:\0 \0" "1\0\n", 10);
+            QCOMPARE(EditorTestEnv::readFile(path), bytes + added);
+            return;
+        }
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("Confirm save"));
+        QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Warning);
+        QCOMPARE(script.questions().at(0).text,
+                 QStringLiteral("wide.yml was read as %1 with damaged bytes (%2), which cannot be kept as they were.\r\n"
+                                "Do you want to save it with the damaged bytes replaced?")
+                     .arg(damage.section(QLatin1Char('|'), 0, 0), damage.section(QLatin1Char('|'), 1)));
+        if (Answer(answer) == Answer::No) {
+            QCOMPARE(EditorTestEnv::readFile(path), bytes);
+            QVERIFY(f->Modified());
+            return;
+        }
+        QVERIFY(!f->Modified());
+        const QByteArray saved = EditorTestEnv::readFile(path);
+        QVERIFY(saved.startsWith(le ? "\xFF\xFE" : "\xFE\xFF"));
+        QCOMPARE(saved.size() % 2, 0);
+        QCOMPARE(f->Encoding(), le ? TTextEncoding::Utf16LE : TTextEncoding::Utf16BE);
+        // a later save of the same tab asks nothing more
+        f->Memo1->append(QStringLiteral("c: 2\n"));
+        script.clear();
+        win->actSaveExecute();
+        QVERIFY(script.questions().isEmpty());
+        QVERIFY(!f->Modified());
+    }
+
     // A file above the large-file size: shown whole, unwrapped and as plain
     // text whatever the wrap setting, and the status bar says so.
     void largeFileShownPlain()

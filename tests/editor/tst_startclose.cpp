@@ -1,6 +1,7 @@
 // The start of the main window from its command line, and its close with the
 // questions about unsaved tabs.
 #include "EditorTestEnv.h"
+#include "../common/EndSignalChild.h"
 
 #include "Dialogs.h"
 #include "SyntaxMemo.h"
@@ -10,6 +11,8 @@
 #include <QMimeData>
 #include "DirectoryWatch.h"
 #include "FileWriter.h"
+#include "Application.h"
+#include <csignal>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QThread>
@@ -18,6 +21,8 @@
 
 using Dialogs::Answer;
 using Dialogs::DialogScript;
+
+using endsignal::waitForLine;
 
 class TestStartClose : public QObject
 {
@@ -207,6 +212,149 @@ private slots:
             const QString target = untitled ? env->work(savePath) : env->work(QStringLiteral("base.yml"));
             QCOMPARE(EditorTestEnv::readFile(target), QByteArray("matches: []\n"));
         }
+    }
+
+    // SIGTERM, SIGHUP and SIGINT sent to a running Matchsmith end it through its window's close:
+    // the close question is asked as at Alt+F4, its answer is done (Yes saves the typed text, No
+    // leaves the file), the settings of the session are written, and the program ends; Cancel
+    // keeps it running with its text.
+    void endSignals_data()
+    {
+        endsignal::addRows();
+    }
+    void endSignals()
+    {
+        QFETCH(int, sig);
+        QFETCH(QString, answer);
+        const QString file = env->work(QStringLiteral("base.yml"));
+        const QByteArray text = EditorTestEnv::readFile(file);
+        env->writeIni();
+        const QStringList filesBefore = QDir(env->work()).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray iniBefore = EditorTestEnv::readFile(env->ini());
+        QProcess p;
+        p.start(QStringLiteral(MS_BIN_DIR "/ms_endsignal"), {env->ini(), file, answer});
+        QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+        QVERIFY(waitForLine(p, "ready"));
+        QVERIFY(::kill(pid_t(p.processId()), sig) == 0);
+        if (answer == QLatin1String("cancel")) {
+            p.write("state\n");
+            QVERIFY(waitForLine(p, "running modified=1"));
+            QCOMPARE(EditorTestEnv::readFile(file), text);
+            QCOMPARE(EditorTestEnv::readFile(env->ini()), iniBefore);
+            p.kill();
+            QVERIFY(p.waitForFinished(10000));
+            return;
+        }
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + sig);
+        const QByteArray out = p.readAllStandardOutput();
+        QVERIFY2(out.contains("asked: Confirm save|Do you want to save changes to base.yml?"), out.constData());
+        QCOMPARE(out.count("asked: "), 1);
+        QCOMPARE(EditorTestEnv::readFile(file), answer == QLatin1String("yes") ? "# typed\n" + text : text);
+        // the session's settings: the active folder, the recent files, the window's state
+        const QString ini = QString::fromUtf8(EditorTestEnv::readFile(env->ini()));
+        QVERIFY2(ini.contains(QStringLiteral("ActiveFolder=") + env->work()), qPrintable(ini));
+        QVERIFY2(ini.contains(QStringLiteral("MRUFile1=") + file), qPrintable(ini));
+        QVERIFY2(ini.contains(QStringLiteral("[WindowState]")), qPrintable(ini));
+        QCOMPARE(QDir(env->work()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+
+    // A second signal while the first one's close question is open ends the program at once:
+    // nothing is written, nothing is left half-written.
+    void secondSignalEndsAtOnce_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("SIGTERM twice") << int(SIGTERM) << int(SIGTERM);
+        QTest::newRow("SIGHUP, then SIGTERM") << int(SIGHUP) << int(SIGTERM);
+        QTest::newRow("SIGINT twice") << int(SIGINT) << int(SIGINT);
+    }
+    void secondSignalEndsAtOnce()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        const QString file = env->work(QStringLiteral("base.yml"));
+        const QByteArray text = EditorTestEnv::readFile(file);
+        env->writeIni();
+        const QStringList filesBefore = QDir(env->work()).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray iniBefore = EditorTestEnv::readFile(env->ini());
+        QProcess p;
+        p.start(QStringLiteral(MS_BIN_DIR "/ms_endsignal"), {env->ini(), file, QStringLiteral("ask")});
+        QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+        QVERIFY(waitForLine(p, "ready"));
+        QVERIFY(::kill(pid_t(p.processId()), first) == 0);
+        QVERIFY(waitForLine(p, "modal: Confirm save"));
+        QVERIFY(::kill(pid_t(p.processId()), second) == 0);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + second);
+        QCOMPARE(EditorTestEnv::readFile(file), text);
+        QCOMPARE(EditorTestEnv::readFile(env->ini()), iniBefore);
+        QCOMPARE(QDir(env->work()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+
+    // A signal while the window's own save runs: the close waits until the save is done, so
+    // that it neither asks about the tab being saved nor writes it again; then the program ends
+    // with the file whole.
+    void signalDuringSave()
+    {
+        const QString file = env->work(QStringLiteral("base.yml"));
+        const QByteArray text = EditorTestEnv::readFile(file);
+        env->writeIni();
+        QProcess p;
+        p.start(QStringLiteral(MS_BIN_DIR "/ms_endsignal"), {env->ini(), file, QStringLiteral("save")});
+        QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+        QVERIFY(waitForLine(p, "ready"));
+        QVERIFY(waitForLine(p, "saving"));
+        QVERIFY(::kill(pid_t(p.processId()), SIGTERM) == 0);
+        p.write("state\n"); // answered once the signal has been read: the close has been put off
+        QVERIFY(waitForLine(p, "running modified=1"));
+        EditorTestEnv::writeFile(file + QStringLiteral(".go"), "");
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + SIGTERM);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray()); // nothing asked
+        QCOMPARE(EditorTestEnv::readFile(file), "# typed\n" + text);
+    }
+
+    // The session manager's request to save at a logout is answered as the close: with
+    // interaction the close question asks (Cancel keeps the window and cancels the logout; Yes
+    // saves and ends), without it nothing is asked and nothing closed.
+    void logoutGoesThroughClose_data()
+    {
+        QTest::addColumn<bool>("interaction");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("yes") << true << int(Answer::Yes) << true;
+        QTest::newRow("no") << true << int(Answer::No) << true;
+        QTest::newRow("cancel") << true << int(Answer::Cancel) << false;
+        QTest::newRow("no interaction") << false << int(Answer::Yes) << false;
+    }
+    void logoutGoesThroughClose()
+    {
+        QFETCH(bool, interaction);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        const QString file = env->work(QStringLiteral("base.yml"));
+        const QByteArray text = EditorTestEnv::readFile(file);
+        env->writeIni();
+        auto w = env->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TfEdit *tab = w->OpenFile(file);
+        QVERIFY(tab);
+        tab->Memo1->insert(QStringLiteral("# typed\n"));
+        DialogScript script;
+        script.answer(Answer(answer));
+        QCOMPARE(Application::commitData(w.get(), interaction), closed);
+        QCOMPARE(w->isVisible(), !closed);
+        QCOMPARE(script.questions().size(), interaction ? 1 : 0);
+        QCOMPARE(EditorTestEnv::readFile(file), closed && answer == int(Answer::Yes) ? "# typed\n" + text : text);
+        const QString ini = QString::fromUtf8(EditorTestEnv::readFile(env->ini()));
+        QCOMPARE(ini.contains(QStringLiteral("MRUFile1=") + file), closed);
+        if (!interaction)
+            script.clear();
     }
 
     void closeAskAllForSeveralTabs()

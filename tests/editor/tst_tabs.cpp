@@ -18,6 +18,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Dialogs::Answer;
 using Dialogs::DialogScript;
@@ -687,6 +691,56 @@ private slots:
         QCOMPARE(EditorTestEnv::readFile(name), saved);
         QCOMPARE(TfMain::UTF8FileBOM(name), file.startsWith("\xEF\xBB\xBF"));
         QVERIFY(!f->Modified());
+    }
+
+    // A file of several names (hard links): the save gives every name the edit and keeps the
+    // one file (its inode, its count of names); nothing is left beside it.
+    void saveKeepsHardLinks_data()
+    {
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("openedAs"); // which name the tab opened
+        QTest::addColumn<bool>("outsideFolder"); // the other name elsewhere
+        QTest::newRow("two names") << 2 << 0 << false;
+        QTest::newRow("opened through the link") << 2 << 1 << false;
+        QTest::newRow("three names") << 3 << 2 << false;
+        QTest::newRow("other name in another folder") << 2 << 0 << true;
+    }
+    void saveKeepsHardLinks()
+    {
+        QFETCH(int, names);
+        QFETCH(int, openedAs);
+        QFETCH(bool, outsideFolder);
+        const QByteArray text = "matches:\n  - trigger: \":l\"\n    replace: linked\n";
+        QStringList all{env->work(QStringLiteral("linked.yml"))};
+        EditorTestEnv::writeFile(all[0], text);
+        for (int i = 1; i < names; ++i) {
+            all << (outsideFolder ? env->path(QStringLiteral("other%1.yml").arg(i))
+                                  : env->work(QStringLiteral("other%1.yml").arg(i)));
+            QVERIFY(::link(QFile::encodeName(all[0]).constData(), QFile::encodeName(all.last()).constData()) == 0);
+        }
+        struct stat before {};
+        QVERIFY(::stat(QFile::encodeName(all[0]).constData(), &before) == 0);
+        const QStringList filesBefore = QDir(env->work()).entryList(QDir::Files | QDir::Hidden);
+        auto w = env->window();
+        TfEdit *f = w->OpenFile(all[openedAs]);
+        QVERIFY(f);
+        type(f, QStringLiteral("# edited\n"));
+        DialogScript script;
+        w->actSaveExecute();
+        QVERIFY(script.questions().isEmpty());
+        QVERIFY(!f->Modified());
+        for (const QString &name : all)
+            QCOMPARE(EditorTestEnv::readFile(name), "# edited\n" + text);
+        struct stat after {};
+        QVERIFY(::stat(QFile::encodeName(all[0]).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, before.st_nlink);
+        QCOMPARE(QDir(env->work()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+        // the next edit, through the same tab, reaches every name too
+        type(f, QStringLiteral("# again\n"));
+        w->actSaveExecute();
+        for (const QString &name : all)
+            QCOMPARE(EditorTestEnv::readFile(name), "# again\n# edited\n" + text);
     }
 
     void utf8Signature()

@@ -272,6 +272,66 @@ private slots:
         QCOMPARE(err.at(1).at(0).toInt(), int(DirectoryWatch::ErrorFolderGone));
     }
 
+    // A folder that is not at the path (at start, or removed or moved away while watched) is
+    // waited for: once a folder stands there again, the watch starts on it by itself, says so,
+    // and reports the changes in it.
+    void folderComesBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("missing at start") << "missing";
+        QTest::newRow("removed") << "remove";
+        QTest::newRow("moved away") << "move";
+        QTest::newRow("parent removed") << "remove parent";
+    }
+    void folderComesBack()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir tmp;
+        const QString folder = tmp.filePath("p/q/watched");
+        DirectoryWatch w;
+        QSignalSpy err(&w, &DirectoryWatch::error);
+        QSignalSpy back(&w, &DirectoryWatch::folderReturned);
+        Collector c(&w);
+        w.setDirectory(folder + "/");
+        if (how == QLatin1String("missing")) {
+            QVERIFY(!w.start());
+            QCOMPARE(err.size(), 1);
+            QCOMPARE(err.at(0).at(0).toInt(), ENOENT);
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(w.start());
+            if (how == QLatin1String("remove"))
+                QVERIFY(QDir(folder).removeRecursively());
+            else if (how == QLatin1String("move"))
+                QVERIFY(QDir().rename(folder, tmp.filePath("p/q/old")));
+            else
+                QVERIFY(QDir(tmp.filePath("p")).removeRecursively());
+            QTRY_COMPARE_WITH_TIMEOUT(err.size(), 1, 10000);
+            QCOMPARE(err.at(0).at(0).toInt(), int(DirectoryWatch::ErrorFolderGone));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w.isAwaitingFolder(), 10000);
+        QVERIFY(!w.isRunning());
+        QCOMPARE(back.size(), 0);
+        QVERIFY(QDir().mkpath(folder));
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 10000);
+        QVERIFY(w.isRunning());
+        QVERIFY(!w.isAwaitingFolder());
+        QVERIFY(!w.lastStartFailed());
+        writeFile(folder + "/new.yml", "matches:\n");
+        QVERIFY(c.waitFor(DirectoryWatch::Added, "new.yml"));
+        QCOMPARE(err.size(), 1);
+        // stopping ends the wait too
+        w.stop();
+        QVERIFY(QDir(folder).removeRecursively());
+        w.awaitFolder();
+        QVERIFY(w.isAwaitingFolder());
+        w.stop();
+        QVERIFY(!w.isAwaitingFolder());
+        QVERIFY(QDir().mkpath(folder));
+        QTest::qWait(200);
+        QCOMPARE(back.size(), 1);
+    }
+
     // The system out of file watches: the start fails with the system's reason; a second start
     // that fails the same way says it failed as before; a start that runs clears that.
     void startWithoutWatchesLeft()

@@ -1,6 +1,7 @@
 // The one file writer and the platform's writers built on it (settings file,
 // zip archive): whole or not at all, on a full disk the old file stays.
 #include "FileWriter.h"
+#include "FilePaths.h"
 #include "../common/FullDisk.h"
 #include "../common/RawFiles.h"
 #include "IniFile.h"
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +32,11 @@ QStringList leftOver(const QString &folder)
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     names.removeAll(QStringLiteral(".filler"));
     return names;
+}
+
+QByteArray NameBytes(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
 }
 
 QByteArray pattern(int size)
@@ -335,6 +342,175 @@ private slots:
         QCOMPARE(leftOver(disk.folder()), QStringList{QStringLiteral("m.yml")});
         QVERIFY(!FileWriter::TryWriteFile(path, pattern(12000)).isEmpty());
         QCOMPARE(readAll(path), old);
+    }
+
+    // A file of several names (hard links): every name sees the new text, the file stays the
+    // one file (same inode, same count of names, same mode), and nothing is left beside it.
+    void keepsHardLinks_data()
+    {
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("oldSize");
+        QTest::addColumn<int>("newSize");
+        QTest::newRow("grows") << 2 << 1363 << 40000;
+        QTest::newRow("shrinks") << 2 << 40000 << 1363;
+        QTest::newRow("same size") << 2 << 5000 << 5000;
+        QTest::newRow("emptied") << 2 << 5000 << 0;
+        QTest::newRow("three names") << 3 << 700 << 9000;
+    }
+    void keepsHardLinks()
+    {
+        QFETCH(int, names);
+        QFETCH(int, oldSize);
+        QFETCH(int, newSize);
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.yml"));
+        writeRaw(a, pattern(oldSize));
+        QVERIFY(::chmod(QFile::encodeName(a).constData(), 0640) == 0);
+        QStringList all{a};
+        for (int i = 1; i < names; ++i) {
+            all << dir.filePath(QStringLiteral("link%1.yml").arg(i));
+            QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(all.last()).constData()) == 0);
+        }
+        struct stat before {};
+        QVERIFY(::stat(QFile::encodeName(a).constData(), &before) == 0);
+        // written through each name in turn, a text of its own each time
+        for (const QString &through : all) {
+            const QByteArray text = (QFileInfo(through).fileName().toLatin1() + pattern(newSize)).left(newSize);
+            QCOMPARE(FileWriter::TryWriteFile(through, text), QString());
+            for (const QString &name : all)
+                QCOMPARE(readAll(name), text);
+        }
+        struct stat after {};
+        QVERIFY(::stat(QFile::encodeName(a).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, before.st_nlink);
+        QCOMPARE(after.st_mode & 07777, mode_t(0640));
+        QStringList expected;
+        for (const QString &name : all)
+            expected << QFileInfo(name).fileName();
+        expected.sort();
+        QCOMPARE(leftOver(dir.path()), expected);
+    }
+
+    // A linked file whose owner may not write it, replaced as the user agreed: every name sees
+    // the new text, and the file keeps its mode (the write bit only while it is written).
+    void readOnlyLinkedFile()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.yml")), b = dir.filePath(QStringLiteral("b.yml"));
+        writeRaw(a, "old: text\n");
+        QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0);
+        QVERIFY(::chmod(QFile::encodeName(a).constData(), 0444) == 0);
+        FileWriter::TWriteOptions options;
+        options.overwriteReadOnly = true;
+        FileWriter::WriteFile(b, "new: text\n", options);
+        QCOMPARE(readAll(a), QByteArray("new: text\n"));
+        QCOMPARE(readAll(b), QByteArray("new: text\n"));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(a).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0444));
+        QCOMPARE(st.st_nlink, nlink_t(2));
+        QCOMPARE(leftOver(dir.path()), (QStringList{QStringLiteral("a.yml"), QStringLiteral("b.yml")}));
+    }
+
+    // The write in place of a linked file fails (its sync to the disk): the old text is written
+    // back, every name sees it, the error says why, and no temporary file is left.
+    void hardLinkFailureRestoresOldText()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.yml")), b = dir.filePath(QStringLiteral("b.yml"));
+        const QByteArray old = pattern(3000);
+        writeRaw(a, old);
+        QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0);
+        const QString canonical = QFileInfo(b).canonicalFilePath(); // the name the write opens
+        int failed = 0;
+        FileWriter::SetSyncHookForTests([&](int fd) {
+            // the file's own descriptor, once its new text is in place
+            if (failed == 0 && QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget() == canonical) {
+                ++failed;
+                errno = EIO;
+                return -1;
+            }
+            return ::fsync(fd);
+        });
+        const QString error = FileWriter::TryWriteFile(b, pattern(9000).right(8000));
+        FileWriter::SetSyncHookForTests(nullptr);
+        QCOMPARE(failed, 1);
+        QCOMPARE(error, QStringLiteral("Cannot write \"%1\": %2").arg(b, QString::fromLocal8Bit(std::strerror(EIO))));
+        QCOMPARE(readAll(a), old);
+        QCOMPARE(readAll(b), old);
+        QCOMPARE(leftOver(dir.path()), (QStringList{QStringLiteral("a.yml"), QStringLiteral("b.yml")}));
+    }
+
+    // A linked file on a full disk: the old text stays under every name, nothing is left.
+    void hardLinkOnFullDisk_data()
+    {
+        QTest::addColumn<int>("oldSize");
+        QTest::addColumn<int>("newSize");
+        QTest::newRow("grows") << 1363 << 12000;
+        QTest::newRow("same size") << 6000 << 6000;
+    }
+    void hardLinkOnFullDisk()
+    {
+        QFETCH(int, oldSize);
+        QFETCH(int, newSize);
+        fulldisk::FullDisk disk(fulldisk::Kind::Tmpfs);
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        const QString a = disk.path(QStringLiteral("a.yml")), b = disk.path(QStringLiteral("b.yml"));
+        const QByteArray old = pattern(oldSize);
+        writeRaw(a, old);
+        QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0);
+        disk.fill();
+        const QString error = FileWriter::TryWriteFile(a, pattern(newSize + 1).right(newSize));
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot write \"%1\": ").arg(a)), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
+        QCOMPARE(readAll(a), old);
+        QCOMPARE(readAll(b), old);
+        QCOMPARE(leftOver(disk.folder()), (QStringList{QStringLiteral("a.yml"), QStringLiteral("b.yml")}));
+    }
+
+    // A name that is not UTF-8 (in the file's name or its folder's) is written by its bytes: the
+    // file itself gets the text, with its mode, and no file of another name is made.
+    void writesNamesByTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("relative");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("Latin-1 name") << QByteArray("caf\xE9.yml") << true;
+        QTest::newRow("new file") << QByteArray("new\xFF\xFE.yml") << false;
+        QTest::newRow("folder not UTF-8") << QByteArray("d\xE9/x.yml") << true;
+        QTest::newRow("cut sequence") << QByteArray("a\xC3.yml") << true;
+    }
+    void writesNamesByTheirBytes()
+    {
+        QFETCH(QByteArray, relative);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QByteArray root = QFile::encodeName(dir.path());
+        const QByteArray native = root + '/' + relative;
+        const QByteArray folder = native.left(native.lastIndexOf('/'));
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0 || errno == EEXIST);
+        if (existing) {
+            const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0604);
+            QVERIFY(fd >= 0);
+            QVERIFY(::write(fd, "old\n", 4) == 4);
+            ::close(fd);
+            QVERIFY(::chmod(native.constData(), 0604) == 0);
+        }
+        const QString path = FilePaths::decodeName(native);
+        QVERIFY(FilePaths::hasRawBytes(path));
+        QCOMPARE(FileWriter::TryWriteFile(path, "matches: []\n"), QString());
+        const int fd = ::open(native.constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        char buf[64] = {};
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        ::close(fd);
+        QCOMPARE(QByteArray(buf, int(n)), QByteArray("matches: []\n"));
+        struct stat st {};
+        QVERIFY(::stat(native.constData(), &st) == 0);
+        if (existing)
+            QCOMPARE(st.st_mode & 07777, mode_t(0604));
+        QCOMPARE(FilePaths::entryNames(FilePaths::decodeName(folder)), QStringList{FilePaths::decodeName(NameBytes(native))});
     }
 
     void settingsFileOnFullDisk_data()
