@@ -229,11 +229,14 @@ void KeepAnchored(const IYAMLValuePtr &old, const IYAMLValuePtr &now)
 
 } // namespace
 
-int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index)
+int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index, const TMatchPanelValues *shown)
 {
     if (!Doc)
         throw std::runtime_error("No match file is loaded");
     IYAMLMappingPtr target;
+    // a new match is written whole: nothing of it was shown
+    if (index < 0)
+        shown = nullptr;
     if (index < 0) {
         // A new match is appended to `matches` in the model, wherever that key stands.
         if (!Matches) {
@@ -264,7 +267,7 @@ int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index)
     }
     OwnCopies(target, places);
     Match = target;
-    RebuildMatch(values, target);
+    RebuildMatch(values, target, shown);
     // the old entries, which other places may still name, as they were read
     KeepAnchoredPairs(oldPairs, target);
     // An anchored value the edit replaced stands at the next place that names it: the comment

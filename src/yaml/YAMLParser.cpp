@@ -149,13 +149,15 @@ TYAMLValueType DetectScalarType(const std::string& text, bool jsonMode)
             return vtNull;
         return vtString;
     }
-    if (s == "~" || s == "null" || s == "Null")
+    // Booleans and nulls in each of their three spellings (lower case, capitalised, all capitals),
+    // as the common loaders and Espanso read them: a file's `TRUE` keeps its kind and its text.
+    if (s == "~" || s == "null" || s == "Null" || s == "NULL")
         return vtNull;
-    if (s == "true" || s == "True" || s == "false" || s == "False")
+    if (s == "true" || s == "True" || s == "TRUE" || s == "false" || s == "False" || s == "FALSE")
         return vtBoolean;
     if (s.size() == 3 && (s == "yes" || (s[0] == 'Y' && (s[1] == 'e' || s[1] == 'E') && (s[2] == 's' || s[2] == 'S'))))
         return vtBoolean;
-    if (s == "no" || s == "nO" || s == "NO")
+    if (s == "no" || s == "No" || s == "nO" || s == "NO")
         return vtBoolean;
     if (s.size() == 2 && (s == "on" || (s[0] == 'O' && (s[1] == 'n' || s[1] == 'N'))))
         return vtBoolean;
