@@ -5,6 +5,7 @@
 #include "ReadableFile.h"
 #include "YAMLIO.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -302,6 +303,37 @@ void TLoadedFile::RemoveMatch(int index)
     const TYAMLStrings comments = Matches->HasComments() ? Matches->GetComments() : TYAMLStrings();
     TYAMLCommentPlacesPtr places = Matches->TakeCommentPlaces();
     const std::string own = Matches->GetComment();
+    if (items.empty()) {
+        // The last match gone, `matches` holds nothing (no "[]"); the list's comment lines stand
+        // after it, before the next root key.
+        TYAMLStrings lines;
+        if (places) {
+            lines.insert(lines.end(), places->Before.begin(), places->Before.end());
+            lines.insert(lines.end(), places->After.begin(), places->After.end());
+        }
+        root->AddOrSetValue("matches", std::string(), std::string());
+        if (!lines.empty()) {
+            TYAMLCommentPlaces &rootPlaces = root->CommentPlaces();
+            std::string next;
+            for (int k = 0; k + 1 < root->GetCount(); ++k) {
+                if (root->GetKey(k) == "matches")
+                    next = root->GetKey(k + 1);
+            }
+            if (next.empty()) {
+                rootPlaces.After.insert(rootPlaces.After.begin(), lines.begin(), lines.end());
+            } else {
+                auto it = std::find_if(rootPlaces.BeforeKey.begin(), rootPlaces.BeforeKey.end(),
+                                       [&](const auto &p) { return p.first == next; });
+                if (it == rootPlaces.BeforeKey.end())
+                    rootPlaces.BeforeKey.emplace_back(next, lines);
+                else
+                    it->second.insert(it->second.begin(), lines.begin(), lines.end());
+            }
+        }
+        Matches.reset();
+        Match.reset();
+        return;
+    }
     Matches = root->AddOrSetSequence("matches", std::string());
     for (const IYAMLValuePtr &m : items)
         Matches->AddValue(m);

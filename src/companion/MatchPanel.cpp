@@ -550,6 +550,7 @@ public:
         carry.insert(carry.end(), FPlaces->After.begin(), FPlaces->After.end());
         places->After = std::move(carry);
         places->BeforeItem = std::move(FPlaces->BeforeItem);
+        places->OnDash = std::move(FPlaces->OnDash);
         // the comment on a key's line stays on it while the key does
         for (auto &[key, source] : FPlaces->AfterAlias) {
             if (m->ContainsKey(key) || key == "<<")

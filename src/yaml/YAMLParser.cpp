@@ -359,6 +359,31 @@ struct TYAMLParser::TImpl {
         }
         return n == FPendingComments.size();
     }
+    // The comment on an item's dash line: a mapping's own place; a scalar's same-line comment
+    // (when it has none); else a comment line of the collection.
+    void GiveDashComment(const IYAMLValuePtr& self, TYAMLEntry& item, const std::string& text, const std::string& source)
+    {
+        if (text.empty() && source.empty())
+            return;
+        if (FAliasRead) {
+            // another place's node: a comment line of the list
+            if (const IYAMLCollectionPtr list = self->AsCollection())
+                list->AddComment(text);
+            return;
+        }
+        const IYAMLValuePtr node = item.MakeNode(self);
+        if (node->IsMapping()) {
+            node->AsMapping()->CommentPlaces().OnDash = source;
+        } else if (IsScalarType(node->GetValueType())) {
+            if (node->GetComment().empty()) {
+                node->SetComment(text);
+                if (source != " " + text)
+                    SetCommentSource(*node, source);
+            }
+        } else if (const IYAMLCollectionPtr c = node->AsCollection()) {
+            c->AddComment(text);
+        }
+    }
     // Comment lines between two keys of a mapping stand before the later key.
     void GiveKeyComments(const std::shared_ptr<TYAMLMapping>& map, const std::string& key)
     {
@@ -780,8 +805,16 @@ struct TYAMLParser::TImpl {
             ctx.MinIndent = level + 1;
             ctx.SeqMin = level + 1;
             Next();
+            // a comment on the dash's line, the item below it
+            std::optional<std::pair<std::string, std::string>> onDash; // text, source
+            if (!FJSONMode && SameLineCommentFollows()) {
+                onDash.emplace(FCur.Value, FCur.Prefix);
+                Next();
+            }
             FAliasRead = false;
             TYAMLEntry item = ParseEntry(self, std::string(), ctx);
+            if (onDash)
+                GiveDashComment(self, item, onDash->first, onDash->second);
             // a set's members are texts: a collection there is a complex key
             if (isSet && !IsScalarType(item.Type()))
                 Error("complex keys in non flow format are not currently supported");

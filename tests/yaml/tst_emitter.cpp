@@ -223,7 +223,8 @@ void TestEmitter::emptyCollectionValues()
     root->AddOrSetMapping("map", std::string());
     root->AddOrSetValue("none", std::string(), std::string());
     const auto doc = DocWith(root);
-    QCOMPARE(B(doc->ToYAMLString()), Crlf({"key:", "  []", "map:", "  {}", "none: "}));
+    // a root key that holds nothing ends at its colon
+    QCOMPARE(B(doc->ToYAMLString()), Crlf({"key:", "  []", "map:", "  {}", "none:"}));
     QCOMPARE(RoundTripDifference(doc), QByteArray());
 }
 
