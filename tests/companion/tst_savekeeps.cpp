@@ -178,7 +178,7 @@ QByteArray varMatchFile(const TKind &kind, const QString &state, bool two)
 
 // ---- booleans and nulls ------------------------------------------------------------------
 
-const char *const Spellings[] = {"true", "True", "TRUE", "yes", "on", "~", "null", "Null", "NULL", ""};
+const char *const Spellings[] = {"true", "True", "TRUE", "yes", "on", "~", "null", "Null", "NULL", "", "false", "FALSE", "No", "OFF"};
 
 QByteArray spellingFile(const QString &s)
 {
