@@ -1485,7 +1485,7 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                     // the item's comment lines stand before its dash, as those of an item
                     // without anchor or tag (the dash's own line parts them from its keys in
                     // the source: no blank line for that); the dash's comment stays on its line
-                    EmitCommentLines(item, col, tag.empty() && itemGap);
+                    EmitCommentLines(item, col, false);
                     BeginLine(col);
                     FLine += "- ";
                     FLine += tag;
