@@ -235,10 +235,8 @@ int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index, const TMat
     if (!Doc)
         throw std::runtime_error("No match file is loaded");
     IYAMLMappingPtr target;
-    // a new match is written whole: nothing of it was shown
-    if (index < 0)
-        shown = nullptr;
     if (index < 0) {
+        shown = nullptr; // a new match is written whole: nothing of it was shown
         // A new match is appended to `matches` in the model, wherever that key stands.
         if (!Matches) {
             const IYAMLValuePtr root = Doc->GetRoot();
