@@ -5,6 +5,7 @@
 #include "ReadableFile.h"
 #include "YAMLIO.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -229,12 +230,13 @@ void KeepAnchored(const IYAMLValuePtr &old, const IYAMLValuePtr &now)
 
 } // namespace
 
-int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index)
+int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index, const TMatchPanelValues *shown)
 {
     if (!Doc)
         throw std::runtime_error("No match file is loaded");
     IYAMLMappingPtr target;
     if (index < 0) {
+        shown = nullptr; // a new match is written whole: nothing of it was shown
         // A new match is appended to `matches` in the model, wherever that key stands.
         if (!Matches) {
             const IYAMLValuePtr root = Doc->GetRoot();
@@ -264,7 +266,7 @@ int TLoadedFile::PutMatch(const TMatchPanelValues &values, int index)
     }
     OwnCopies(target, places);
     Match = target;
-    RebuildMatch(values, target);
+    RebuildMatch(values, target, shown);
     // the old entries, which other places may still name, as they were read
     KeepAnchoredPairs(oldPairs, target);
     // An anchored value the edit replaced stands at the next place that names it: the comment
@@ -299,6 +301,37 @@ void TLoadedFile::RemoveMatch(int index)
     const TYAMLStrings comments = Matches->HasComments() ? Matches->GetComments() : TYAMLStrings();
     TYAMLCommentPlacesPtr places = Matches->TakeCommentPlaces();
     const std::string own = Matches->GetComment();
+    if (items.empty()) {
+        // The last match gone, `matches` holds nothing (no "[]"); the list's comment lines stand
+        // after it, before the next root key.
+        TYAMLStrings lines;
+        if (places) {
+            lines.insert(lines.end(), places->Before.begin(), places->Before.end());
+            lines.insert(lines.end(), places->After.begin(), places->After.end());
+        }
+        root->AddOrSetValue("matches", std::string(), std::string());
+        if (!lines.empty()) {
+            TYAMLCommentPlaces &rootPlaces = root->CommentPlaces();
+            std::string next;
+            for (int k = 0; k + 1 < root->GetCount(); ++k) {
+                if (root->GetKey(k) == "matches")
+                    next = root->GetKey(k + 1);
+            }
+            if (next.empty()) {
+                rootPlaces.After.insert(rootPlaces.After.begin(), lines.begin(), lines.end());
+            } else {
+                auto it = std::find_if(rootPlaces.BeforeKey.begin(), rootPlaces.BeforeKey.end(),
+                                       [&](const auto &p) { return p.first == next; });
+                if (it == rootPlaces.BeforeKey.end())
+                    rootPlaces.BeforeKey.emplace_back(next, lines);
+                else
+                    it->second.insert(it->second.begin(), lines.begin(), lines.end());
+            }
+        }
+        Matches.reset();
+        Match.reset();
+        return;
+    }
     Matches = root->AddOrSetSequence("matches", std::string());
     for (const IYAMLValuePtr &m : items)
         Matches->AddValue(m);

@@ -59,9 +59,10 @@ public:
 
     // Writes the panel's values into the model: into the match at index, or (index -1) into a new
     // match appended to `matches`, which is made when the file has none. Match becomes that
-    // match. Returns its index. Throws std::runtime_error when there is no such match or the
+    // match. Returns its index. shown: the values as the panel showed the match at index (see
+    // RebuildMatch). Throws std::runtime_error when there is no such match or the
     // root is no mapping; the model is unchanged then.
-    int PutMatch(const TMatchPanelValues &values, int index);
+    int PutMatch(const TMatchPanelValues &values, int index, const TMatchPanelValues *shown = nullptr);
     // Takes the match at index out of `matches`; the sequence keeps its own comment lines.
     void RemoveMatch(int index);
     // The bytes a save writes: the document emitted as Matchdash writes it, the header in front

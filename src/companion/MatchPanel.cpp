@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <set>
 #include <utility>
@@ -40,12 +41,6 @@ QStringList nonEmptyLines(const QString &text)
 QString EmptyEntry()
 {
     return QStringLiteral("\"\"");
-}
-
-void addTexts(const IYAMLSequencePtr &seq, const QStringList &items)
-{
-    for (const QString &item : items)
-        seq->AddValue(u8(item), std::string());
 }
 
 // The keys the panel shows; a save rebuilds exactly these.
@@ -555,6 +550,7 @@ public:
         carry.insert(carry.end(), FPlaces->After.begin(), FPlaces->After.end());
         places->After = std::move(carry);
         places->BeforeItem = std::move(FPlaces->BeforeItem);
+        places->OnDash = std::move(FPlaces->OnDash);
         // the comment on a key's line stays on it while the key does
         for (auto &[key, source] : FPlaces->AfterAlias) {
             if (m->ContainsKey(key) || key == "<<")
@@ -639,7 +635,7 @@ IYAMLMappingPtr paramsOf(const IYAMLMappingPtr &var)
 
 } // namespace
 
-void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
+void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m, const TMatchPanelValues *shown)
 {
     // What the panel does not show survives: other keys, and the variables it cannot hold
     // (other types, and all but the last variable of a type, which is the one it shows). A
@@ -662,22 +658,11 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
     }
     m->Clear();
 
-    const QString kind = v.TriggerKey;
-    if (kind == QLatin1String("triggers"))
-        setTexts(m, "triggers", commatext::Split(v.Trigger), oldValue(oldPairs, "triggers"), CommaForm);
-    else
-        m->AddOrSetValue(u8(kind), u8(v.Trigger), std::string());
-    const QString repl = v.ReplaceKey;
-    if (!repl.isEmpty())
-        setMemoText(m, u8(repl), v.Replace, oldValue(oldPairs, u8(repl)));
-    if (!v.Label.isEmpty())
-        m->AddOrSetValue("label", u8(v.Label), std::string());
-    if (!v.SearchTerms.isEmpty())
-        setTexts(m, "search_terms", commatext::Split(v.SearchTerms), oldValue(oldPairs, "search_terms"), CommaForm);
-    if (!v.Comment.isEmpty())
-        m->AddOrSetValue("comment", u8(v.Comment), std::string());
-    // A group the user did not change keeps the old keys as they were, a value the panel
-    // cannot show (`uppercase_style: uppercase`) included.
+    // Whether the user changed a field since the match was shown (always, for a new match).
+    const auto changed = [shown, &v](auto... fields) {
+        return !shown || ((v.*fields != shown->*fields) || ...);
+    };
+    // The old keys as they were read, node for node.
     auto keepOld = [&](std::initializer_list<const char *> keys) {
         for (const char *key : keys) {
             for (const auto &[k, value] : oldPairs) {
@@ -688,6 +673,41 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
             }
         }
     };
+
+    const QString kind = v.TriggerKey;
+    if (!changed(&TMatchPanelValues::TriggerKey, &TMatchPanelValues::Trigger))
+        keepOld({"trigger", "regex", "triggers"});
+    else if (kind == QLatin1String("triggers"))
+        setTexts(m, "triggers", commatext::Split(v.Trigger), oldValue(oldPairs, "triggers"), CommaForm);
+    else
+        m->AddOrSetValue(u8(kind), u8(v.Trigger), std::string());
+    const bool script = !trimmed(v.ScriptLanguage).isEmpty() && !trimmed(v.ScriptPath).isEmpty();
+    const bool shell = !trimmed(v.ShellCmd).isEmpty();
+    const bool scriptChanged = changed(&TMatchPanelValues::ScriptLanguage, &TMatchPanelValues::ScriptPath);
+    const bool shellChanged = changed(&TMatchPanelValues::ShellCmd, &TMatchPanelValues::Shell);
+    const QString repl = v.ReplaceKey;
+    if (!changed(&TMatchPanelValues::ReplaceKey, &TMatchPanelValues::Replace))
+        keepOld({"replace", "html", "image_path", "markdown"});
+    else if (!repl.isEmpty())
+        setMemoText(m, u8(repl), v.Replace, oldValue(oldPairs, u8(repl)));
+    // A script or shell match without a replacement takes the variable's output, in the
+    // replacement's place.
+    if (((script && scriptChanged) || (shell && shellChanged)) && repl.isEmpty() && !m->ContainsKey("replace"))
+        m->AddOrSetValue("replace", std::string("{{output}}"), std::string());
+    if (!changed(&TMatchPanelValues::Label))
+        keepOld({"label"});
+    else if (!v.Label.isEmpty())
+        m->AddOrSetValue("label", u8(v.Label), std::string());
+    if (!changed(&TMatchPanelValues::SearchTerms))
+        keepOld({"search_terms"});
+    else if (!v.SearchTerms.isEmpty())
+        setTexts(m, "search_terms", commatext::Split(v.SearchTerms), oldValue(oldPairs, "search_terms"), CommaForm);
+    if (!changed(&TMatchPanelValues::Comment))
+        keepOld({"comment"});
+    else if (!v.Comment.isEmpty())
+        m->AddOrSetValue("comment", u8(v.Comment), std::string());
+    // A group the user did not change keeps the old keys as they were, a value the panel
+    // cannot show (`uppercase_style: uppercase`) included.
     if (!v.WordChanged)
         keepOld({"word", "left_word", "right_word"});
     else if (v.WordOn && !v.WordKey.isEmpty())
@@ -704,88 +724,148 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
             m->AddOrSetValue("uppercase_style", std::string("capitalize_words"), std::string());
     }
 
-    // The variables the panel holds, by type: whether it holds one, and how to write it.
-    const bool script = !trimmed(v.ScriptLanguage).isEmpty() && !trimmed(v.ScriptPath).isEmpty();
-    const bool shell = !trimmed(v.ShellCmd).isEmpty();
+    // The variables the panel holds, by type: whether it holds one, whether the user changed
+    // it, and how to write it.
+    struct PanelParam
+    {
+        std::string key;
+        bool changed;
+        KeyWriter write;
+    };
     struct PanelVar
     {
         const char *type;
-        bool on;
-        QString name;     // empty: keep the old name ("output" for a new one)
-        std::vector<std::pair<std::string, KeyWriter>> params;
+        bool on;          // the panel holds such a variable
+        bool changed;     // the user changed one of its fields
+        bool cleared;     // the user emptied it (its name, its command, its switch)
+        QString name;     // null: keep the old name ("output" for a new one)
+        bool nameChanged;
+        std::vector<PanelParam> params;
     };
     std::vector<PanelVar> panelVars;
-    // A choice or random variable whose items the panel cannot show (mappings) stays while
-    // its switch is on.
     auto hasOld = [&](const char *type) {
         return std::any_of(oldVars.begin(), oldVars.end(), [&](const IYAMLValuePtr &var) { return typeOf(var) == type; });
     };
-    panelVars.push_back({"clipboard", !trimmed(v.ClipName).isEmpty(), v.ClipName, {}});
+    // A variable the panel showed goes when the user emptied what makes it one (its switch
+    // turned off, its name or command cleared); a variable that had none of it when shown
+    // stays while the user fills its other fields.
+    auto clearedBy = [shown](bool wasOn, bool isOn) { return shown && wasOn && !isOn; };
     {
-        PanelVar date{"date", !trimmed(v.DateName).isEmpty(), v.DateName, {}};
-        const std::pair<const char *, const QString *> keys[] = {
-            {"format", &v.DateFormat}, {"offset", &v.DateOffset}, {"locale", &v.DateLocale}, {"tz", &v.DateTz}};
-        for (const auto &[key, text] : keys) {
-            const QString value = trimmed(*text);
-            const bool isOffset = text == &v.DateOffset;
-            date.params.emplace_back(key, [key = std::string(key), value, isOffset](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
-                if (value.isEmpty())
-                    return;
-                bool whole = false;
-                const qint64 seconds = value.toLongLong(&whole);
-                // Espanso reads the offset as a number of seconds: a whole number stays one.
-                if (isOffset && whole && !(old && old->IsScalar() && scalarText(old) == value))
-                    p->AddOrSetValue(key, static_cast<std::int64_t>(seconds), std::string());
-                else
-                    setText(p, key, value, old);
-            });
+        const bool on = !trimmed(v.ClipName).isEmpty();
+        const bool wasOn = shown && !trimmed(shown->ClipName).isEmpty();
+        panelVars.push_back({"clipboard", on, changed(&TMatchPanelValues::ClipOn, &TMatchPanelValues::ClipName),
+                             clearedBy(wasOn, on) || clearedBy(shown && shown->ClipOn, v.ClipOn), v.ClipName,
+                             changed(&TMatchPanelValues::ClipName), {}});
+    }
+    {
+        const bool on = !trimmed(v.DateName).isEmpty();
+        const bool wasOn = shown && !trimmed(shown->DateName).isEmpty();
+        PanelVar date{"date", on,
+                      changed(&TMatchPanelValues::DateOn, &TMatchPanelValues::DateName, &TMatchPanelValues::DateFormat,
+                              &TMatchPanelValues::DateOffset, &TMatchPanelValues::DateLocale, &TMatchPanelValues::DateTz),
+                      clearedBy(wasOn, on) || clearedBy(shown && shown->DateOn, v.DateOn), v.DateName,
+                      changed(&TMatchPanelValues::DateName), {}};
+        const std::pair<const char *, QString TMatchPanelValues::*> keys[] = {{"format", &TMatchPanelValues::DateFormat},
+                                                                              {"offset", &TMatchPanelValues::DateOffset},
+                                                                              {"locale", &TMatchPanelValues::DateLocale},
+                                                                              {"tz", &TMatchPanelValues::DateTz}};
+        for (const auto &[key, field] : keys) {
+            const QString value = trimmed(v.*field);
+            const bool isOffset = field == &TMatchPanelValues::DateOffset;
+            date.params.push_back({key, changed(field), [key = std::string(key), value, isOffset](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+                                       if (value.isEmpty())
+                                           return;
+                                       bool whole = false;
+                                       const qint64 seconds = value.toLongLong(&whole);
+                                       // Espanso reads the offset as a number of seconds: a whole number stays one.
+                                       if (isOffset && whole && !(old && old->IsScalar() && scalarText(old) == value))
+                                           p->AddOrSetValue(key, static_cast<std::int64_t>(seconds), std::string());
+                                       else
+                                           setText(p, key, value, old);
+                                   }});
         }
         panelVars.push_back(std::move(date));
     }
     {
         // A list the panel cannot edit is written back as it was read.
-        const auto listVar = [&](const char *type, const char *key, const QString &lines, const IYAMLValuePtr &kept,
-                                 bool on, const QString &name) {
-            const QStringList texts = kept ? QStringList() : nonEmptyLines(lines);
-            panelVars.push_back({type, !texts.isEmpty() || (on && (hasOld(type) || kept)), name,
-                                 {{key, [texts, kept, key](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+        const auto listVar = [&](const char *type, const char *key, bool TMatchPanelValues::*onField,
+                                 QString TMatchPanelValues::*nameField, QString TMatchPanelValues::*linesField,
+                                 IYAMLValuePtr TMatchPanelValues::*keptField) {
+            const auto onOf = [&](const TMatchPanelValues &x) {
+                const QStringList texts = x.*keptField ? QStringList() : nonEmptyLines(x.*linesField);
+                return !texts.isEmpty() || (x.*onField && (hasOld(type) || x.*keptField));
+            };
+            const IYAMLValuePtr kept = v.*keptField;
+            const QStringList texts = kept ? QStringList() : nonEmptyLines(v.*linesField);
+            const bool on = onOf(v);
+            panelVars.push_back({type, on, changed(onField, nameField, linesField, keptField),
+                                 clearedBy(shown && onOf(*shown), on), v.*nameField, changed(nameField),
+                                 {{key, changed(linesField, keptField), [texts, kept, key](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
                                        if (kept)
                                            setKeptList(p, key, kept, old);
                                        else
                                            setTexts(p, key, texts, old, LineForm);
                                    }}}});
         };
-        listVar("choice", "values", v.ChoiceValues, v.ChoiceKept, v.ChoiceOn, v.ChoiceName);
-        listVar("random", "choices", v.RandomChoices, v.RandomKept, v.RandomOn, v.RandomName);
+        listVar("choice", "values", &TMatchPanelValues::ChoiceOn, &TMatchPanelValues::ChoiceName,
+                &TMatchPanelValues::ChoiceValues, &TMatchPanelValues::ChoiceKept);
+        listVar("random", "choices", &TMatchPanelValues::RandomOn, &TMatchPanelValues::RandomName,
+                &TMatchPanelValues::RandomChoices, &TMatchPanelValues::RandomKept);
         const QString echo = trimmed(v.EchoValue);
-        panelVars.push_back({"echo", !trimmed(v.EchoName).isEmpty(), v.EchoName,
-                             {{"echo", [echo](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+        const bool echoOn = !trimmed(v.EchoName).isEmpty();
+        const bool echoWasOn = shown && !trimmed(shown->EchoName).isEmpty();
+        panelVars.push_back({"echo", echoOn,
+                             changed(&TMatchPanelValues::EchoOn, &TMatchPanelValues::EchoName, &TMatchPanelValues::EchoValue),
+                             clearedBy(echoWasOn, echoOn) || clearedBy(shown && shown->EchoOn, v.EchoOn), v.EchoName,
+                             changed(&TMatchPanelValues::EchoName),
+                             {{"echo", changed(&TMatchPanelValues::EchoValue), [echo](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
                                    if (!echo.isEmpty())
                                        setText(p, "echo", echo, old);
                                }}}});
-        const QStringList args{trimmed(v.ScriptLanguage), trimmed(v.ScriptPath)};
-        panelVars.push_back({"script", script, QString(),
-                             {{"args", [args](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
-                                   // the panel shows the first two arguments; further ones stay
-                                   const QStringList oldArgs = itemTextsOf(old);
-                                   if (old && old->IsSequence() && oldArgs.mid(0, 2) == args) {
+        // The panel shows the first two arguments; further ones stay. An argument the user did
+        // not change keeps its node; a missing one is written only where a later one needs it.
+        const std::array<QString, 2> args{trimmed(v.ScriptLanguage), trimmed(v.ScriptPath)};
+        const std::array<bool, 2> argChanged{changed(&TMatchPanelValues::ScriptLanguage), changed(&TMatchPanelValues::ScriptPath)};
+        const bool scriptWasOn = shown && !trimmed(shown->ScriptLanguage).isEmpty() && !trimmed(shown->ScriptPath).isEmpty();
+        panelVars.push_back({"script", script, scriptChanged, clearedBy(scriptWasOn, script), QString(), false,
+                             {{"args", scriptChanged, [args, argChanged](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+                                   const IYAMLSequencePtr was = old && old->IsSequence() ? old->AsSequence() : nullptr;
+                                   const int oldCount = was ? was->GetCount() : 0;
+                                   if (was && itemTextsOf(old).mid(0, 2) == QStringList{args[0], args[1]}) {
                                        p->AddOrSetValue("args", old);
                                        return;
                                    }
-                                   const IYAMLSequencePtr seq = p->AddOrSetSequence("args", std::string());
-                                   addTexts(seq, args);
-                                   if (old && old->IsSequence()) {
-                                       const IYAMLSequencePtr o = old->AsSequence();
-                                       for (int i = 2; i < o->GetCount(); ++i)
-                                           seq->AddValue(o->GetItem(i));
+                                   // the arguments 0 and 1 as they go in: an old node, a text, or none
+                                   std::array<IYAMLValuePtr, 2> keptArg{};
+                                   std::array<bool, 2> present{};
+                                   for (int i = 0; i < 2; ++i) {
+                                       if (!argChanged[i] && i < oldCount) {
+                                           keptArg[i] = was->GetItem(i);
+                                           present[i] = true;
+                                       } else {
+                                           present[i] = !args[i].isEmpty() || i < oldCount;
+                                       }
                                    }
+                                   if (present[1] || oldCount > 2)
+                                       present[0] = true;
+                                   const IYAMLSequencePtr seq = p->AddOrSetSequence("args", std::string());
+                                   for (int i = 0; i < 2 && present[i]; ++i) {
+                                       if (keptArg[i])
+                                           seq->AddValue(keptArg[i]);
+                                       else
+                                           seq->AddValue(u8(args[i]), std::string());
+                                   }
+                                   for (int i = 2; i < oldCount; ++i)
+                                       seq->AddValue(was->GetItem(i));
                                }}}});
         const QString cmd = trimmed(v.ShellCmd);
         const QString shellName = v.Shell;
-        panelVars.push_back({"shell", shell, QString(),
-                             {{"cmd", [cmd](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setText(p, "cmd", cmd, old); }},
+        const bool shellWasOn = shown && !trimmed(shown->ShellCmd).isEmpty();
+        panelVars.push_back({"shell", shell, shellChanged, clearedBy(shellWasOn, shell), QString(), false,
+                             {{"cmd", changed(&TMatchPanelValues::ShellCmd),
+                               [cmd](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) { setText(p, "cmd", cmd, old); }},
                               // a shell named as the file names it keeps its node; none named writes none
-                              {"shell", [shellName](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
+                              {"shell", changed(&TMatchPanelValues::Shell), [shellName](const IYAMLMappingPtr &p, const IYAMLValuePtr &old) {
                                    if (shellName.isEmpty()) {
                                        if (old)
                                            p->AddOrSetValue("shell", old);
@@ -794,22 +874,33 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
                                    }
                                }}}});
     }
-    auto writeVar = [](const IYAMLMappingPtr &var, const PanelVar &pv) {
+    // Writes a variable: a new one whole; one that was read, only in the fields the user changed.
+    auto writeVar = [](const IYAMLMappingPtr &var, const PanelVar &pv, bool isNew) {
         const QString name = pv.name;
         const std::string type = pv.type;
-        rewrite(var, {{"name", [name](const IYAMLMappingPtr &v, const IYAMLValuePtr &old) {
-                           if (!name.isNull())
-                               setText(v, "name", name, old);
-                           else if (old)
-                               v->AddOrSetValue("name", old);
-                           else
-                               v->AddOrSetValue("name", std::string("output"), std::string());
-                       }},
-                      {"type", [type](const IYAMLMappingPtr &v, const IYAMLValuePtr &) {
-                           v->AddOrSetValue("type", type, std::string());
-                       }}});
-        if (!pv.params.empty())
-            rewrite(paramsOf(var), pv.params);
+        if (isNew || pv.nameChanged) {
+            rewrite(var, {{"name", [name](const IYAMLMappingPtr &v, const IYAMLValuePtr &old) {
+                               if (!name.isNull())
+                                   setText(v, "name", name, old);
+                               else if (old)
+                                   v->AddOrSetValue("name", old);
+                               else
+                                   v->AddOrSetValue("name", std::string("output"), std::string());
+                           }},
+                          {"type", [type](const IYAMLMappingPtr &v, const IYAMLValuePtr &old) {
+                               if (old)
+                                   v->AddOrSetValue("type", old);
+                               else
+                                   v->AddOrSetValue("type", type, std::string());
+                           }}});
+        }
+        std::vector<std::pair<std::string, KeyWriter>> params;
+        for (const PanelParam &param : pv.params) {
+            if (isNew || param.changed)
+                params.emplace_back(param.key, param.write);
+        }
+        if (!params.empty() || (isNew && !pv.params.empty()))
+            rewrite(paramsOf(var), params);
     };
 
     IYAMLSequencePtr vars;
@@ -829,35 +920,46 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
         }
         return vars;
     };
+    const IYAMLValuePtr oldVarsValue = oldValue(oldPairs, "vars");
+    const bool varsChanged = std::any_of(panelVars.begin(), panelVars.end(), [](const PanelVar &p) { return p.changed; });
     std::set<std::string> written;
-    for (size_t idx = 0; idx < oldVars.size(); ++idx) {
-        const IYAMLValuePtr var = oldVars[idx];
-        const std::string type = typeOf(var);
-        bool shown = panelVarTypes().count(type) > 0;
-        for (size_t later = idx + 1; shown && later < oldVars.size(); ++later) {
-            if (typeOf(oldVars[later]) == type)
-                shown = false;
-        }
-        if (!shown) {
+    if (!varsChanged && oldVarsValue) {
+        // nothing of the variables changed: `vars` stays as it was read, whatever it holds
+        m->AddOrSetValue("vars", oldVarsValue);
+    } else {
+        for (size_t idx = 0; idx < oldVars.size(); ++idx) {
+            const IYAMLValuePtr var = oldVars[idx];
+            const std::string type = typeOf(var);
+            bool isShown = panelVarTypes().count(type) > 0;
+            for (size_t later = idx + 1; isShown && later < oldVars.size(); ++later) {
+                if (typeOf(oldVars[later]) == type)
+                    isShown = false;
+            }
+            if (!isShown) {
+                varsSeq()->AddValue(var);
+                continue;
+            }
+            const auto pv = std::find_if(panelVars.begin(), panelVars.end(), [&](const PanelVar &p) { return type == p.type; });
+            written.insert(type);
+            if (shown ? pv->cleared : !pv->on)
+                continue; // turned off or emptied in the panel
+            if (pv->changed)
+                writeVar(var->AsMapping(), *pv, false);
             varsSeq()->AddValue(var);
-            continue;
         }
-        const auto pv = std::find_if(panelVars.begin(), panelVars.end(), [&](const PanelVar &p) { return type == p.type; });
-        if (!pv->on)
-            continue; // turned off in the panel
-        writeVar(var->AsMapping(), *pv);
-        varsSeq()->AddValue(var);
-        written.insert(type);
+        for (const PanelVar &pv : panelVars) {
+            if (!pv.on || !pv.changed || written.count(pv.type))
+                continue;
+            writeVar(varsSeq()->AddMapping(std::string()), pv, true);
+        }
+        // a `vars` that held something else than a list stays while nothing goes into it
+        if (!vars && oldVarsValue && !oldVarsValue->IsSequence())
+            m->AddOrSetValue("vars", oldVarsValue);
     }
-    for (const PanelVar &pv : panelVars) {
-        if (!pv.on || written.count(pv.type))
-            continue;
-        writeVar(varsSeq()->AddMapping(std::string()), pv);
-    }
-    if (!v.Form.trimmed().isEmpty())
+    if (!changed(&TMatchPanelValues::Form))
+        keepOld({"form"});
+    else if (!v.Form.trimmed().isEmpty())
         setMemoText(m, "form", v.Form, oldValue(oldPairs, "form"));
-    if ((script || shell) && repl.isEmpty())
-        m->AddOrSetValue("replace", std::string("{{output}}"), std::string());
     for (const auto &[key, value] : keptKeys)
         m->AddOrSetValue(key, value);
     // The keys the match had keep their order (so do the comment lines before them); keys the
@@ -883,4 +985,3 @@ void RebuildMatch(const TMatchPanelValues &v, const IYAMLMappingPtr &m)
     }
     comments.RestoreTo(m);
 }
-

@@ -28,6 +28,8 @@ struct TMatchPanelValues
     bool ForceChanged = false;
     bool CaseChanged = false;
 
+    // The switches of the clipboard, date and echo tabs (the other tabs' switches follow).
+    bool ClipOn = false, DateOn = false, EchoOn = false;
     QString ClipName;
     QString DateName, DateFormat, DateOffset, DateLocale, DateTz;
     bool ChoiceOn = false;
@@ -62,4 +64,9 @@ QString PanelProblem(const TMatchPanelValues &v);
 
 // Rewrites m from v. Keys, values, variables and comments the panel does not show are kept; a
 // shown key keeps its place, its comment lines and its node while its text is unchanged.
-void RebuildMatch(const TMatchPanelValues &v, const Orvane::YAML::IYAMLMappingPtr &m);
+// shown: the values as the panel showed m (null for a new match, which is written whole). A
+// field the user did not change then leaves what m holds for it as it was read, node for node
+// (a variable's other parameters, a `params` it lacks, a `label: ~`); a changed field is written,
+// and a field the user emptied goes (a variable whose name, command or switch the user cleared).
+void RebuildMatch(const TMatchPanelValues &v, const Orvane::YAML::IYAMLMappingPtr &m,
+                  const TMatchPanelValues *shown = nullptr);

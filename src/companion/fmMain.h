@@ -298,6 +298,8 @@ public:
     QString PanelProblem() const;
     // The panel's fields, for the save.
     struct TMatchPanelValues PanelValues() const;
+    // The panel's fields as they showed the match (the save writes only what differs from them).
+    TMatchPanelValues FShownValues;
     // Whether the user changed the word, force-mode or case group since the match was shown.
     bool FWordChanged = false, FForceChanged = false, FCaseChanged = false;
     // The shown match's replacement was empty when it was shown: an empty memo is then no

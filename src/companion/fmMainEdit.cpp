@@ -472,6 +472,9 @@ TMatchPanelValues TfMain::PanelValues() const
     v.WordChanged = FWordChanged;
     v.ForceChanged = FForceChanged;
     v.CaseChanged = FCaseChanged;
+    v.ClipOn = SldrClip->isChecked();
+    v.DateOn = SldrDate->isChecked();
+    v.EchoOn = SldrEcho->isChecked();
     v.ClipName = EditClip->text();
     v.DateName = EditDate->text();
     v.DateFormat = EditFmt->text();
@@ -624,7 +627,7 @@ bool TfMain::BBMtch3SaveClickToNode(QObject *Sender, int TgtNode, bool SkipReloa
             if (matchIndex < 0)
                 throw std::runtime_error("No match is selected");
         }
-        matchIndex = FLoaded.PutMatch(PanelValues(), newMode ? -1 : matchIndex);
+        matchIndex = FLoaded.PutMatch(PanelValues(), newMode ? -1 : matchIndex, newMode ? nullptr : &FShownValues);
         SaveYamlDocument(path);
         FSavedMatch = matchIndex;
     } catch (const std::exception &e) {

@@ -555,7 +555,8 @@ bool TfMain::KeepEditsOfLostFile(const QString &caption, const QString &text, co
     // The edits go into the document in memory once; each answer below only writes it.
     int matchIndex = -1;
     try {
-        matchIndex = FLoaded.PutMatch(PanelValues(), FMtchNewMode ? -1 : ShownMatchIndex());
+        matchIndex = FLoaded.PutMatch(PanelValues(), FMtchNewMode ? -1 : ShownMatchIndex(),
+                                      FMtchNewMode ? nullptr : &FShownValues);
     } catch (const std::exception &e) {
         Dialogs::messageBox(caption,
                             text + QStringLiteral("\r\nThe unsaved changes of the match %1 cannot be saved: %2")

@@ -847,6 +847,8 @@ void TfMain::TVTgrClick(QObject *Sender)
         const QSignalBlocker block(PgCtrlVar);
         PgCtrlVar->setCurrentWidget(tab ? tab : TabClip);
     }
+    // what a save compares the fields with
+    FShownValues = PanelValues();
     // 7.
     FMtchChg = false;
     FMtchNotSaved = false;

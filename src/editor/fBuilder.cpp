@@ -287,8 +287,8 @@ QString Scalar(const QString &text, bool inFlow)
             plain = false;
         else if (c == QLatin1Char('#') && (inFlow || text.at(i - 1).isSpace()))
             plain = false;
-        else if (inFlow && QStringLiteral(",[]{}").contains(c))
-            plain = false;
+        else if (QStringLiteral(",[]{}").contains(c))
+            plain = false; // in a flow a separator; Matchdash refuses them in any plain value
     }
     return plain ? text : Quoted(text);
 }

@@ -38,7 +38,8 @@ bool IsBlank(const QString &text);
 // double-quoted form with escapes instead, so that it loads back unchanged.
 QString Quoted(const QString &text);
 // The text as it stands when it loads back unchanged as a plain scalar (in a
-// flow sequence when inFlow), else Quoted(text).
+// flow sequence when inFlow) in Matchsmith and in Matchdash, which refuses a plain
+// value holding , [ ] { } anywhere; else Quoted(text).
 QString Scalar(const QString &text, bool inFlow = false);
 // The lines of a memo text (a final line break starts no further line).
 QStringList MemoLines(const QString &text);

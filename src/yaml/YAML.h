@@ -118,10 +118,14 @@ struct TYAMLCommentPlaces {
     // The comment on the line of a key whose value is an alias ("vars: *v # note"), by key, as
     // it stood after its "#": the alias has no node of its own to carry it.
     std::vector<std::pair<std::string, std::string>> AfterAlias;
+    // The comment on the dash's line of a mapping that is an item of a block list ("- # note",
+    // its keys below), as it stood after its "#".
+    std::string OnDash;
 
     bool Empty() const
     {
-        return Before.empty() && BeforeKey.empty() && BeforeItem.empty() && After.empty() && AfterAlias.empty();
+        return Before.empty() && BeforeKey.empty() && BeforeItem.empty() && After.empty() && AfterAlias.empty()
+            && OnDash.empty();
     }
     const std::string* CommentAfterAlias(const std::string& key) const
     {

@@ -149,13 +149,15 @@ TYAMLValueType DetectScalarType(const std::string& text, bool jsonMode)
             return vtNull;
         return vtString;
     }
-    if (s == "~" || s == "null" || s == "Null")
+    // Booleans and nulls in each of their three spellings (lower case, capitalised, all capitals),
+    // as the common loaders and Espanso read them: a file's `TRUE` keeps its kind and its text.
+    if (s == "~" || s == "null" || s == "Null" || s == "NULL")
         return vtNull;
-    if (s == "true" || s == "True" || s == "false" || s == "False")
+    if (s == "true" || s == "True" || s == "TRUE" || s == "false" || s == "False" || s == "FALSE")
         return vtBoolean;
     if (s.size() == 3 && (s == "yes" || (s[0] == 'Y' && (s[1] == 'e' || s[1] == 'E') && (s[2] == 's' || s[2] == 'S'))))
         return vtBoolean;
-    if (s == "no" || s == "nO" || s == "NO")
+    if (s == "no" || s == "No" || s == "nO" || s == "NO")
         return vtBoolean;
     if (s.size() == 2 && (s == "on" || (s[0] == 'O' && (s[1] == 'n' || s[1] == 'N'))))
         return vtBoolean;
@@ -356,6 +358,31 @@ struct TYAMLParser::TImpl {
             ++n;
         }
         return n == FPendingComments.size();
+    }
+    // The comment on an item's dash line: a mapping's own place; a scalar's same-line comment
+    // (when it has none); else a comment line of the collection.
+    void GiveDashComment(const IYAMLValuePtr& self, TYAMLEntry& item, const std::string& text, const std::string& source)
+    {
+        if (text.empty() && source.empty())
+            return;
+        if (FAliasRead) {
+            // another place's node: a comment line of the list
+            if (const IYAMLCollectionPtr list = self->AsCollection())
+                list->AddComment(text);
+            return;
+        }
+        const IYAMLValuePtr node = item.MakeNode(self);
+        if (node->IsMapping()) {
+            node->AsMapping()->CommentPlaces().OnDash = source;
+        } else if (IsScalarType(node->GetValueType())) {
+            if (node->GetComment().empty()) {
+                node->SetComment(text);
+                if (source != " " + text)
+                    SetCommentSource(*node, source);
+            }
+        } else if (const IYAMLCollectionPtr c = node->AsCollection()) {
+            c->AddComment(text);
+        }
     }
     // Comment lines between two keys of a mapping stand before the later key.
     void GiveKeyComments(const std::shared_ptr<TYAMLMapping>& map, const std::string& key)
@@ -778,8 +805,16 @@ struct TYAMLParser::TImpl {
             ctx.MinIndent = level + 1;
             ctx.SeqMin = level + 1;
             Next();
+            // a comment on the dash's line, the item below it
+            std::optional<std::pair<std::string, std::string>> onDash; // text, source
+            if (!FJSONMode && SameLineCommentFollows()) {
+                onDash.emplace(FCur.Value, FCur.Prefix);
+                Next();
+            }
             FAliasRead = false;
             TYAMLEntry item = ParseEntry(self, std::string(), ctx);
+            if (onDash)
+                GiveDashComment(self, item, onDash->first, onDash->second);
             // a set's members are texts: a collection there is a complex key
             if (isSet && !IsScalarType(item.Type()))
                 Error("complex keys in non flow format are not currently supported");

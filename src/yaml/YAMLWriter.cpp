@@ -1396,6 +1396,9 @@ void TYAMLWriterImpl::EmitPair(const std::string& key, const IYAMLValuePtr& valu
     AppendScalar(*value, FLine, false);
     AppendComment(*value, FLine);
     keyLineComment();
+    // a key of the document's root that holds nothing ends at its colon ("matches:")
+    if (layout.LineCol == 0 && !inItem && t == vtNull && FLine.size() > 2 && FLine.compare(FLine.size() - 2, 2, ": ") == 0)
+        FLine.pop_back();
     EndLine();
 }
 
@@ -1476,14 +1479,22 @@ void TYAMLWriterImpl::EmitSequence(const IYAMLValuePtr& sequence, int col)
                 return;
             }
             if (t == vtMapping) {
-                if (!tag.empty()) {
+                const TYAMLCommentPlaces* own = StoredPlaces(item.get());
+                const bool onDash = own && !own->OnDash.empty();
+                if (!tag.empty() || onDash) {
                     // the item's comment lines stand before its dash, as those of an item
                     // without anchor or tag (the dash's own line parts them from its keys in
-                    // the source: no blank line for that)
+                    // the source: no blank line for that); the dash's comment stays on its line
                     EmitCommentLines(item, col, false);
                     BeginLine(col);
                     FLine += "- ";
                     FLine += tag;
+                    if (onDash) {
+                        if (!tag.empty())
+                            FLine.push_back(' ');
+                        FLine.push_back('#');
+                        AppendSanitizedComment(own->OnDash, FLine);
+                    }
                     EndLine();
                     EmitMapping(item, next, false);
                 } else if (item->GetCount() == 0) {

@@ -168,6 +168,45 @@ private slots:
         QCOMPARE(emitted(doc), expected);
     }
 
+    // The comment on the line of a match's dash (a lone "- ") stays on that line when the match
+    // is saved, unchanged or edited, wherever the match stands and whatever stands before it.
+    void loneDashCommentKept_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("node");
+        QTest::addColumn<bool>("edit"); // its replacement edited
+        const QByteArray first = "matches:\n  - # the first\n    trigger: a\n    replace: b\n  - trigger: c\n    replace: d\n";
+        const QByteArray second = "matches:\n  - trigger: a\n    replace: b\n  - # the second\n    trigger: c\n    replace: d\n";
+        const QByteArray afterVars = "matches:\n  - trigger: a\n    replace: '{{x}}'\n    vars:\n      - name: x\n"
+                                     "        type: echo\n        params:\n          echo: z\n"
+                                     "  - # after a match with vars\n    trigger: c\n    replace: d\n";
+        for (const bool edit : {false, true}) {
+            const char *how = edit ? ", edited" : ", unchanged";
+            QTest::newRow(qPrintable(QStringLiteral("first match") + how)) << first << 0 << edit;
+            QTest::newRow(qPrintable(QStringLiteral("second match") + how)) << second << 1 << edit;
+            QTest::newRow(qPrintable(QStringLiteral("after a match with vars") + how)) << afterVars << 1 << edit;
+        }
+    }
+    void loneDashCommentKept()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, node);
+        QFETCH(bool, edit);
+        Clock::FixedTime fixed(FixedNow);
+        mdtest::WindowOnFile f(QStringLiteral("comments/comments.yml"));
+        QVERIFY(mdtest::writeAll(f.path, text));
+        f.w->LVFileDblClick();
+        f.select(node);
+        QByteArrayList expected = header() + lines(text);
+        if (edit) {
+            const QByteArray was = node == 0 ? "    replace: b" : "    replace: d";
+            f.w->MemoRepl->setPlainText(QStringLiteral("changed"));
+            expected[expected.indexOf(was)] = "    replace: changed";
+        }
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QCOMPARE(mdtest::readAll(f.path), joined(expected));
+    }
+
     // Edit the second match, delete the third, add a new one: every other comment line is
     // where it was, byte for byte, the schema line stays the first line, and the file reloads
     // with the same matches.

@@ -1,9 +1,11 @@
 // Editing a match in the panel: the modified state, the unsaved-changes question of each
 // caller with each answer, new and clone, and the field dialogs.
+#include "Clock.h"
 #include "CommaText.h"
 #include "MdTestUtil.h"
 #include "fmYmlExt.h"
 #include "Metadata.h"
+#include "VersionInfo.h"
 #include "fmChgOpts.h"
 #include "fDate.h"
 #include "fmFields.h"
@@ -557,6 +559,39 @@ private slots:
         QCOMPARE(matchCount(f.path), 0);
         QCOMPARE(mdtest::currentMatchCaption(*f.w), QStringLiteral("Empty match file"));
         QCOMPARE(f.w->StatusText(2), QStringLiteral("Matches in filter: 0"));
+        // the header, then "matches:" and nothing else
+        QByteArrayList written = mdtest::lines(mdtest::readAll(f.path));
+        QCOMPARE(written.size(), 4);
+        QCOMPARE(written.last(), QByteArray("matches:"));
+    }
+
+    // Deleting the last match of a file with other root keys and comment lines: `matches:` holds
+    // nothing, the rest stays, and a new match goes back under it.
+    void deleteLastMatchKeepsRest()
+    {
+        Clock::FixedTime fixed(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        Fixture f(QStringLiteral("save/five.yml"));
+        const QByteArray text = "# top\nglobal_vars:\n  - name: g\n    type: echo\n    params:\n      echo: x\n"
+                                "matches:\n  # the only one\n  - trigger: ':a'\n    replace: A\n  # end of list\n"
+                                "imports:\n  - other.yml\n";
+        QVERIFY(mdtest::writeAll(f.path, text));
+        f.w->LVFileDblClick();
+        f.select(0);
+        Dialogs::DialogScript script;
+        script.answer(Dialogs::Answer::Yes);
+        f.w->BBMtch1Del->trigger();
+        QCOMPARE(mdtest::currentMatchCaption(*f.w), QStringLiteral("Empty match file"));
+        const QByteArray header = "# Saved with Matchdash version " + VersionInfo::self().productVersion().toUtf8()
+                                  + "\n# Saved at 2026-03-04 05:06:07\n---\n";
+        QCOMPARE(mdtest::readAll(f.path), "# top\n" + header + "global_vars:\n  - name: g\n    type: echo\n    params:\n"
+                                          "      echo: x\nmatches:\n  # the only one\n  # end of list\nimports:\n  - other.yml\n");
+        f.w->CreateNewMatch(1);
+        f.w->EditTgr->setText(QStringLiteral(":new"));
+        f.w->MemoRepl->setPlainText(QStringLiteral("New"));
+        QVERIFY(f.w->BBMtch3SaveClickToNode(nullptr, 0, false));
+        QCOMPARE(matchCount(f.path), 1);
+        QCOMPARE(triggerInFile(f.path, 0), QStringLiteral(":new"));
+        QVERIFY(mdtest::readAll(f.path).endsWith("imports:\n  - other.yml\n"));
     }
 
     void deleteAnsweredNo()

@@ -175,6 +175,40 @@ private slots:
         QCOMPARE(shells->count(), 3);
     }
 
+    // A new shell or script match is written trigger, replace, vars, and ends the file's matches.
+    void newOutputMatchOrder_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QByteArray>("written"); // the new match's lines
+        QTest::newRow("shell") << 13
+                               << QByteArray("  - trigger: ':new'\n    replace: '{{output}}'\n    vars:\n      - name: output\n"
+                                             "        type: shell\n        params:\n          cmd: 'date +%F'\n");
+        QTest::newRow("script") << 14
+                                << QByteArray("  - trigger: ':new'\n    replace: '{{output}}'\n    vars:\n      - name: output\n"
+                                              "        type: script\n        params:\n          args:\n            - python3\n"
+                                              "            - /home/u/s.py\n");
+    }
+    void newOutputMatchOrder()
+    {
+        QFETCH(int, tag);
+        QFETCH(QByteArray, written);
+        Fixture f(QStringLiteral("save/five.yml"));
+        const QByteArray before = mdtest::readAll(f.path);
+        f.w->CreateNewMatch(tag);
+        f.w->EditTgr->setText(QStringLiteral(":new"));
+        if (tag == 13) {
+            f.w->EditCmd->setText(QStringLiteral("date +%F"));
+        } else {
+            f.w->EditLang->setText(QStringLiteral("python3"));
+            f.w->EditPath->setText(QStringLiteral("/home/u/s.py"));
+        }
+        QVERIFY(f.w->BBMtch3Save->isEnabled());
+        f.w->BBMtch3Save->trigger();
+        const QByteArray after = mdtest::readAll(f.path);
+        QVERIFY2(after.endsWith(before.mid(before.indexOf("  - trigger: \":e\"")).replace("\":e\"", "':e'") + written),
+                 after.constData());
+    }
+
     // A file with keys before and after `matches`, saved twice: nothing is lost, `matches` once.
     void foreignFileSavedTwice()
     {

@@ -183,7 +183,7 @@ private slots:
 
         QTest::newRow("form line")
             << QStringList{"EditTrig=x", "PgCtrlRepl=Form", "RadLnFrm", "EditFrm=  Hi [[name]] ", "BtnAddFrm"}
-            << "  - trigger: 'x'\n    form: Hi [[name]]\n    form_fields:\n      text:\n        multiline: false\n";
+            << "  - trigger: 'x'\n    form: 'Hi [[name]]'\n    form_fields:\n      text:\n        multiline: false\n";
         QTest::newRow("form folded")
             << QStringList{"EditTrig=x", "PgCtrlRepl=Form", "RadFldFrm", "MemoFrm= Dear [[name]],\n bye ", "BtnAddFrm"}
             << "  - trigger: 'x'\n    form: >\n      Dear [[name]],\n      bye\n    form_fields:\n      text:\n"
@@ -279,6 +279,63 @@ private slots:
         QCOMPARE(b->BtnNew->isEnabled(), true);
         // Every build of the table is a match YAML loads.
         QVERIFY(TYamlDocument::LoadFromText(QStringLiteral("matches:\r\n") + b->Build()));
+    }
+
+    // A match of each kind the builder makes is kept as a fixture that Matchdash's suites open
+    // and save: each fixture is "matches:" and a line break, then exactly the build.
+    void builtFixtures_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("fixture");
+        const auto row = [](const char *name, const QStringList &steps) {
+            QTest::newRow(name) << steps << QStringLiteral("builder_%1.yml").arg(QLatin1String(name));
+        };
+        row("replace_line", {"EditTrig=:bl", "EditRepl=Hello there"});
+        row("replace_folded", {"EditTrig=:bf", "RadFldRepl", "MemoRepl=first\nsecond"});
+        row("replace_literal", {"EditTrig=:bt", "RadLitRepl", "MemoRepl=a\nb\n"});
+        row("markdown", {"EditTrig=:bm", "RadMkdRepl", "MemoRepl=**bold**"});
+        row("html", {"EditTrig=:bh", "RadHtmRepl", "MemoRepl=<b>x</b>"});
+        row("image", {"EditTrig=:bi", "RadImgRepl", "EditImg=$CONFIG/it's.png"});
+        row("multi_trigger", {"RadMulti", "EditTrig=ab, cd", "EditRepl=x"});
+        row("regex", {"RadRegx", "EditTrig=:d(?P<n>\\d+)", "EditRepl={{n}}"});
+        row("options", {"EditTrig=:bo", "EditRepl=x", "EditTrm=one, two", "EditLbl=The label", "EditCmt=a note",
+                        "ChkWd", "RadLt", "ChkCap", "ChkCase", "ChkForce", "RadKeys"});
+        row("form_line", {"EditTrig=:fl", "PgCtrlRepl=Form", "RadLnFrm", "EditFrm=Hi [[name]]", "BtnAddFrm"});
+        row("form_folded", {"EditTrig=:ff", "PgCtrlRepl=Form", "RadFldFrm", "MemoFrm=Dear [[name]],\nbye", "BtnAddFrm"});
+        row("form_literal", {"EditTrig=:ft", "PgCtrlRepl=Form", "RadLitFrm", "MemoFrm=[[a]]\n[[b]]", "BtnAddFrm"});
+        row("form_choice", {"EditTrig=:fc", "PgCtrlRepl=Form", "RadCbFrm", "EditFrmVal1=a", "EditFrmVal2=b", "BtnAddFrm"});
+        row("form_list", {"EditTrig=:fb", "PgCtrlRepl=Form", "RadLbFrm", "EditFrmVal2=two", "EditFrmVal5=five", "BtnAddFrm"});
+        row("choice", {"EditTrig=:vc", "PgCtrlRepl=Variable", "PgCtrlVar=Choice", "EditChoVal1=one", "EditChoVal3=three",
+                       "BtnAddCho"});
+        row("clipboard", {"EditTrig=:vl", "EditRepl=x {{clip}}", "PgCtrlRepl=Variable", "PgCtrlVar=Clipboard",
+                          "EditClp=clip", "BtnAddClp"});
+        row("date", {"EditTrig=:vd", "EditRepl={{now}}", "PgCtrlRepl=Variable", "PgCtrlVar=Date", "EditDat=now",
+                     "EditFmt=%H:%M", "EditLoc=de-DE", "BtnAddDat"});
+        row("echo", {"EditTrig=:ve", "EditRepl={{greet}}", "PgCtrlRepl=Variable", "PgCtrlVar=Echo", "EditNameEco=greet",
+                     "EditEco=it's me", "BtnAddEco"});
+        row("echo_folded", {"EditTrig=:vf", "EditRepl={{e}}", "PgCtrlRepl=Variable", "PgCtrlVar=Echo", "RadFldEco",
+                            "EditNameEco=e", "MemoEco=a\nb", "BtnAddEco"});
+        row("random", {"EditTrig=:vr", "PgCtrlRepl=Variable", "PgCtrlVar=Random", "EditRan2=b", "EditRan5=e", "BtnAddRan"});
+        row("script", {"EditTrig=:vs", "PgCtrlRepl=Variable", "PgCtrlVar=Script", "EditArg1=python",
+                       "EditArg2=%CONFIG%/s.py", "BtnAddScr"});
+        row("shell", {"EditTrig=:vh", "PgCtrlRepl=Variable", "PgCtrlVar=Shell", "ComboShl=bash", "EditCmd=date +%F",
+                      "ChkTrim", "BtnAddShl"});
+    }
+    void builtFixtures()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, fixture);
+        TfBuilder *b = open();
+        QVERIFY(b);
+        run(b, steps);
+        if (QTest::currentTestFailed())
+            return;
+        QByteArray text = "matches:\n" + b->Build().toUtf8().replace("\r\n", "\n");
+        if (!text.endsWith('\n'))
+            text += '\n';
+        QFile file(QStringLiteral(MS_FIXTURES_DIR "/inserted/") + fixture);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(fixture));
+        QCOMPARE(text, file.readAll());
     }
 
     // Input that YAML would read otherwise must come back as typed (or as trimmed

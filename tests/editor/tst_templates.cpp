@@ -686,6 +686,52 @@ private slots:
         QCOMPARE(firstMatchKey(f->Memo1->text()), key);
     }
 
+    // What the skeletons (inserted at the caret and added at the end) and the templates put into
+    // a match file is kept as fixtures that Matchdash's suites open and save: each fixture is
+    // exactly what the editor inserts into "matches:" and a line break.
+    void insertedFixtures_data()
+    {
+        QTest::addColumn<QString>("how"); // "insert", "add" or "template"
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name"); // of the template
+        QTest::addColumn<QString>("fixture");
+        for (int i = 0; i < 10; ++i) {
+            QTest::newRow(qPrintable(QStringLiteral("insert ") + Captions[i]))
+                << "insert" << i << QString() << QStringLiteral("skeleton_insert_%1.yml").arg(QLatin1String(ItemNames[i]));
+            QTest::newRow(qPrintable(QStringLiteral("add ") + Captions[i]))
+                << "add" << i << QString() << QStringLiteral("skeleton_add_%1.yml").arg(QLatin1String(ItemNames[i]));
+        }
+        for (const Templates::TCodeTemplate &t : Templates::CodeTemplates())
+            QTest::newRow(qPrintable(QStringLiteral("template ") + t.Name))
+                << "template" << -1 << t.Name << QStringLiteral("template_%1.yml").arg(t.Name);
+    }
+    void insertedFixtures()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, fixture);
+        TfEdit *f = openFile(QStringLiteral("matches:\n"));
+        QVERIFY(f);
+        f->Memo1->setCaret(1, 0);
+        if (how == QLatin1String("insert")) {
+            win->iIns[kind]->trigger();
+        } else if (how == QLatin1String("add")) {
+            win->iAdd[kind]->trigger();
+        } else {
+            QTest::keyClick(win.get(), Qt::Key_J, Qt::ControlModifier);
+            QVERIFY(win->ecTempl->isVisible());
+            QTest::keyClicks(win->ecTempl, name);
+            QTest::keyClick(win->ecTempl, Qt::Key_Return);
+        }
+        QByteArray text = f->Memo1->text().toUtf8();
+        if (!text.endsWith('\n'))
+            text += '\n';
+        QFile file(QStringLiteral(MS_FIXTURES_DIR "/inserted/") + fixture);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(fixture));
+        QCOMPARE(text, file.readAll());
+    }
+
     // A double click on a row inserts its template once and closes the list; so does a double
     // click on a row the filter left.
     void templateDoubleClick_data()

@@ -223,7 +223,8 @@ void TestEmitter::emptyCollectionValues()
     root->AddOrSetMapping("map", std::string());
     root->AddOrSetValue("none", std::string(), std::string());
     const auto doc = DocWith(root);
-    QCOMPARE(B(doc->ToYAMLString()), Crlf({"key:", "  []", "map:", "  {}", "none: "}));
+    // a root key that holds nothing ends at its colon
+    QCOMPARE(B(doc->ToYAMLString()), Crlf({"key:", "  []", "map:", "  {}", "none:"}));
     QCOMPARE(RoundTripDifference(doc), QByteArray());
 }
 
@@ -633,6 +634,13 @@ void TestEmitter::commentLinesStayWhereTheyStood_data()
         << QByteArray();
     QTest::newRow("block scalar header comment")
         << QByteArray("matches:\n  - trigger: a\n    replace: |- # two lines\n      one\n      two\n") << QByteArray();
+    QTest::newRow("on the dash's line of a mapping item")
+        << QByteArray("matches:\n  - # the first\n    trigger: a\n    replace: b\n  -   #tight\n    trigger: c\n")
+        << QByteArray("matches:\n  - # the first\n    trigger: a\n    replace: b\n  - #tight\n    trigger: c\n");
+    QTest::newRow("on the dash's line, lines above it")
+        << QByteArray("matches:\n  - trigger: a\n  # above\n  - # on the dash\n    trigger: c\n    vars:\n"
+                      "      - # a var\n        name: v\n")
+        << QByteArray();
     QTest::newRow("deep line after a block scalar")
         << QByteArray("matches:\n  - trigger: a\n    replace: |-\n          one\n          two\n        # deep\n    label: l\n")
         << QByteArray("matches:\n  - trigger: a\n    replace: |-\n      one\n      two\n    # deep\n    label: l\n");

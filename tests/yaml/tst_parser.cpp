@@ -155,13 +155,14 @@ private slots:
         QTest::newRow("tilde") << "~" << false << n;
         QTest::newRow("null") << "null" << false << n;
         QTest::newRow("Null") << "Null" << false << n;
-        QTest::newRow("NULL is text") << "NULL" << false << s;
+        QTest::newRow("NULL") << "NULL" << false << n;
         QTest::newRow("true") << "true" << false << b;
         QTest::newRow("False") << "False" << false << b;
-        QTest::newRow("TRUE is text") << "TRUE" << false << s;
+        QTest::newRow("TRUE") << "TRUE" << false << b;
+        QTest::newRow("FALSE") << "FALSE" << false << b;
         QTest::newRow("yes") << "yes" << false << b;
         QTest::newRow("YES") << "YES" << false << b;
-        QTest::newRow("No is text") << "No" << false << s;
+        QTest::newRow("No") << "No" << false << b;
         QTest::newRow("NO") << "NO" << false << b;
         QTest::newRow("On") << "On" << false << b;
         QTest::newRow("OFF") << "OFF" << false << b;
