@@ -57,6 +57,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Orvane::YAML;
 
 QStringList RecentFolders;
@@ -985,6 +987,18 @@ void TfMain::FormShow()
         const QString note = FStartSettingsNote;
         FStartSettingsNote.clear();
         Dialogs::messageBox(QStringLiteral("Matchdash"), note, Dialogs::Kind::Warning, Dialogs::Buttons::OK);
+    }
+    // A metadata file the start found invalid is named over the window, once it is on screen
+    // (not when the version dialog is on its way: it shows alone and ends the program).
+    if (!FMetadataToReport.isEmpty() && !FVersionFailed) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QString path = std::exchange(FMetadataToReport, QString());
+                if (!path.isEmpty() && !FDestroyed)
+                    ReportInvalidMetadata(path);
+            },
+            Qt::QueuedConnection);
     }
     // The advice waits for a passed version check: the version dialog shows alone.
     if (!FVersionFailed && IniFile(SettingsPath()).readBool(SecProps, QStringLiteral("ShowStartAdvice"), true))

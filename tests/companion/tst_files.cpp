@@ -385,7 +385,12 @@ private slots:
         // the start goes on, every file listed, none with the Matchdash image
         QCOMPARE(captions(w), (QStringList{"a.yml", "b.yml"}));
         QCOMPARE(image(w, QStringLiteral("a.yml")), 0);
-        QCOMPARE(int(script.questions().size()), 1);
+        // the box waits for the window: it shows over it, not alone before it
+        QVERIFY(script.questions().isEmpty());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE_WITH_TIMEOUT(int(script.questions().size()), 1, 5000);
+        QVERIFY(w.isVisible());
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Metadata file error"));
         QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Warning);
         // a refill reports nothing again
@@ -440,20 +445,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(captions(w), QStringList{"a.yml"});
         QCOMPARE(image(w, QStringLiteral("a.yml")), 0);
-        QCOMPARE(int(script.questions().size()), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(int(script.questions().size()), 1, 5000);
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Metadata file error"));
         QVERIFY2(script.questions().at(0).text.contains(QDir::toNativeSeparators(meta)), qPrintable(script.questions().at(0).text));
         QVERIFY2(script.questions().at(0).text.endsWith(reason), qPrintable(script.questions().at(0).text));
         // a new file is made and listed; its name goes into no metadata file
         script.input(QStringLiteral("new"));
         {
-            // the new file is not listed, so its opening asks first
-            mdtest::ModalAnswer<TfYmlExt> prompt([](TfYmlExt *d) { d->BtnOK->click(); });
+            // Matchdash has just made it: it opens without the question for files of another source
+            mdtest::ModalAnswer<TfYmlExt> prompt([](TfYmlExt *d) { d->BtnCancel->click(); });
             w.BBFile0NewClick();
-            QVERIFY(prompt.seen());
+            QVERIFY(!prompt.seen());
         }
         QVERIFY(QFileInfo::exists(env.match(QStringLiteral("new.yml"))));
         QVERIFY(!w.IsListedInMetadata(env.match(QStringLiteral("new.yml"))));
+        QCOMPARE(w.SelectedCaption(), QStringLiteral("new.yml"));
+        QCOMPARE(w.PgCtrlFile->currentWidget(), w.TabTV);
+        QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("Empty match file"));
+        QCOMPARE(w.FLoadedFile, QStringLiteral("new.yml"));
         if (kind == QLatin1String("link")) {
             QVERIFY(QFileInfo(meta).isSymLink());
             QCOMPARE(mdtest::readAll(outside), outsideText);
