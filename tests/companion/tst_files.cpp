@@ -9,10 +9,13 @@
 #include "../common/RawNames.h"
 #include "../common/SpecialFiles.h"
 #include "Metadata.h"
+#include "fmUsrAdv.h"
 #include "fmYmlExt.h"
 #include "splash.h"
 
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -397,6 +400,44 @@ private slots:
         w.RefillFileList();
         QCOMPARE(int(script.questions().size()), 1);
         QCOMPARE(captions(w), (QStringList{"a.yml", "b.yml"}));
+    }
+
+    // With the start-up advice on, an invalid metadata file is named first, over the window; the
+    // advice follows once that box is closed, never on top of it.
+    void metadataBoxBeforeAdvice()
+    {
+        mdtest::Env env;
+        mdtest::writeAll(env.match(QStringLiteral("a.yml")), "matches:\n");
+        mdtest::writeAll(env.match(QStringLiteral("mt_metadata.json")), "{\"files\": [\"a.yml\",");
+        QStringList seen;
+        bool adviceOverBox = false, windowShown = false;
+        TfMain *main = nullptr;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                seen << box->windowTitle();
+                windowShown = main && main->isVisible();
+                if (QPushButton *b = box->findChild<QPushButton *>())
+                    b->click();
+                else
+                    box->reject();
+            } else if (auto *advice = qobject_cast<TfUsrAdv *>(modal)) {
+                seen << QStringLiteral("advice");
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    adviceOverBox = adviceOverBox || (qobject_cast<QMessageBox *>(top) && top->isVisible());
+                advice->BtnOK->click();
+            }
+        });
+        poll.start();
+        TfMain w;
+        main = &w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 10000);
+        QCOMPARE(seen, (QStringList{QStringLiteral("Metadata file error"), QStringLiteral("advice")}));
+        QVERIFY(windowShown);
+        QVERIFY(!adviceOverBox);
     }
 
     // A metadata file that is no plain file of the folder (a link to a file outside it, a link to
