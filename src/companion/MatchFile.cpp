@@ -297,9 +297,8 @@ TLoadCheck CheckLoadable(const QString &path)
     // A file that is no text shows so in its first bytes: the rest is not read.
     const QByteArray head = f.read(ReadableFile::HeadBytes);
     if (ReadableFile::headIsBinary(head)) {
-        check.problem = QStringLiteral("\"%1\" is not a text file: it holds a NUL byte at offset %2")
-                            .arg(FilePaths::displayPath(path))
-                            .arg(head.indexOf('\0'));
+        check.readable = false;
+        check.problem = QStringLiteral("Cannot read \"%1\": %2").arg(FilePaths::displayPath(path), ReadableFile::notTextReason());
         return check;
     }
     const QByteArray bytes = f.error() == QFileDevice::NoError ? head + f.readAll() : QByteArray();
@@ -319,11 +318,9 @@ TLoadCheck CheckLoadable(const QString &path)
                                 .arg(at + 2);
         return check;
     }
-    const qsizetype nul = bytes.indexOf('\0');
-    if (nul >= 0) {
-        check.problem = QStringLiteral("\"%1\" is not a text file: it holds a NUL byte at offset %2")
-                            .arg(FilePaths::displayPath(path))
-                            .arg(nul);
+    if (bytes.contains('\0')) {
+        check.readable = false;
+        check.problem = QStringLiteral("Cannot read \"%1\": %2").arg(FilePaths::displayPath(path), ReadableFile::notTextReason());
         return check;
     }
     const qsizetype at = FirstInvalidUtf8(bytes);

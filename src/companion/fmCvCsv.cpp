@@ -7,6 +7,7 @@
 #include "MdMatchRecords.h"
 #include "TextCodec.h"
 #include "YAML.h"
+#include "YAMLIO.h"
 #include "fError.h"
 
 #include <QDir>
@@ -47,17 +48,34 @@ QString CsvRefusal(const QString &path, QString *caption)
         *caption = QStringLiteral("File not read");
         return QStringLiteral("This file could not be read:\r\n") + FilePaths::displayPath(path) + QStringLiteral("\r\n") + why;
     }
-    // The lines from the start, as many as the header needs (the text as UTF-8, as a load reads it).
-    qsizetype from = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    auto nextLine = [&bytes, &from](QString *line) {
-        if (from >= bytes.size())
+    // A file that is no text is refused as every reading path refuses it, not looked into.
+    if (ReadableFile::headIsBinary(bytes)) {
+        *caption = QStringLiteral("File not read");
+        return QStringLiteral("This file could not be read:\r\n") + FilePaths::displayPath(path) + QStringLiteral("\r\n")
+               + ReadableFile::notTextReason();
+    }
+    // The lines from the start, as many as the header needs, decoded as the load decodes the
+    // file (UTF-8, or UTF-16 by its byte-order mark).
+    std::istringstream in(bytes.toStdString());
+    const IInputReaderPtr reader = CreateStreamInputReader(in);
+    bool sawMatches = false;
+    auto nextLine = [&reader, &sawMatches](QString *line) {
+        if (reader->GetIsAtEnd())
             return false;
-        qsizetype end = from;
-        while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r')
-            ++end;
-        *line = QString::fromUtf8(QByteArrayView(bytes).sliced(from, end - from));
-        from = end < bytes.size() && bytes.at(end) == '\r' && end + 1 < bytes.size() && bytes.at(end + 1) == '\n' ? end + 2
-                                                                                                            : end + 1;
+        std::string bytesOfLine;
+        while (!reader->GetIsAtEnd()) {
+            const char c = reader->Read();
+            if (c == '\n')
+                break;
+            if (c == '\r') {
+                if (!reader->GetIsAtEnd() && reader->GetCurrent() == '\n')
+                    reader->Read();
+                break;
+            }
+            bytesOfLine += c;
+        }
+        sawMatches = sawMatches || bytesOfLine.find("matches:") != std::string::npos;
+        *line = QString::fromStdString(bytesOfLine);
         return true;
     };
     // A save keeps the file's own leading comment lines (a schema line first) above the header.
@@ -75,7 +93,10 @@ QString CsvRefusal(const QString &path, QString *caption)
         *caption = QStringLiteral("File not valid for conversion");
         return QStringLiteral("File must be created or modified with Matchdash\r\nSelected file does not have a Matchdash header");
     }
-    if (bytes.contains("matches:"))
+    QString rest;
+    while (!sawMatches && nextLine(&rest)) {
+    }
+    if (sawMatches)
         return QString();
     *caption = QStringLiteral("No matches section");
     return QStringLiteral("No matches section found in current file");

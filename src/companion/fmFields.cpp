@@ -43,6 +43,8 @@ TfLineList::TfLineList(QWidget *parent, const char *name, const QString &caption
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QLatin1String(memoName));
     Memo->setMinimumSize(360, 180);
+    // Tab moves on to the buttons: an entry holds no tab that nobody could type as a trigger.
+    Memo->setTabChangesFocus(true);
     BtnOK = new QPushButton(QStringLiteral("&OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     BtnOK->setDefault(true);
@@ -69,16 +71,23 @@ void TfLineList::reject()
 
 void TfLineList::SetCommaList(const QString &text)
 {
-    Memo->setPlainText(commatext::Split(text).join(QLatin1Char('\n')));
+    QStringList lines;
+    for (const QString &entry : commatext::Split(text)) {
+        const QString t = entry.trimmed();
+        if (!t.isEmpty())
+            lines << t;
+    }
+    Memo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 QString TfLineList::GetCommaList() const
 {
-    // A line keeps its blanks (a trigger may end in one); lines of blanks only are dropped.
+    // Every entry trimmed, as the comma list trims them; empty lines are dropped.
     QStringList items;
     for (const QString &line : memoLines(Memo)) {
-        if (!line.trimmed().isEmpty())
-            items << line;
+        const QString t = line.trimmed();
+        if (!t.isEmpty())
+            items << t;
     }
     return items.isEmpty() ? QString() : commatext::Join(items);
 }
@@ -142,6 +151,7 @@ TfForm::TfForm(QWidget *parent) : QDialog(parent, DialogFrame::KeptFlags())
     MemoForm = new QPlainTextEdit(group);
     MemoForm->setObjectName(QStringLiteral("MemoForm"));
     MemoForm->setMinimumSize(420, 200);
+    MemoForm->setTabChangesFocus(true);
     MemoTipForm = new QPlainTextEdit(group);
     MemoTipForm->setObjectName(QStringLiteral("MemoTipForm"));
     MemoTipForm->setReadOnly(true);

@@ -57,6 +57,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Orvane::YAML;
 
 QStringList RecentFolders;
@@ -988,8 +990,26 @@ void TfMain::FormShow()
         Dialogs::messageBox(QStringLiteral("Matchdash"), note, Dialogs::Kind::Warning, Dialogs::Buttons::OK);
     }
     // The advice waits for a passed version check: the version dialog shows alone.
-    if (!FVersionFailed && IniFile(SettingsPath()).readBool(SecProps, QStringLiteral("ShowStartAdvice"), true))
+    const bool advice = !FVersionFailed && IniFile(SettingsPath()).readBool(SecProps, QStringLiteral("ShowStartAdvice"), true);
+    // A metadata file the start found invalid is named over the window, once it is on screen
+    // (not when the version dialog is on its way: it shows alone and ends the program); the
+    // advice follows when that box is closed, never two boxes at once.
+    if (!FMetadataToReport.isEmpty() && !FVersionFailed) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, advice] {
+                const QString path = std::exchange(FMetadataToReport, QString());
+                if (FDestroyed)
+                    return;
+                if (!path.isEmpty())
+                    ReportInvalidMetadata(path);
+                if (advice)
+                    UsrAdv();
+            },
+            Qt::QueuedConnection);
+    } else if (advice) {
         QMetaObject::invokeMethod(this, &TfMain::UsrAdv, Qt::QueuedConnection);
+    }
     PnlUp->hide();
     TBError->hide();
     EnableAllExceptTabs(PnlMain, PgCtrlVar, TabForm, TabScript, TabShl);

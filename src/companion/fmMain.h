@@ -98,11 +98,15 @@ public:
     matchfile::SleepFn WriteSleep;
     // Writes a file's bytes (one attempt); tests replace it to make a write fail.
     std::function<void(const QString &path, const QByteArray &bytes)> WriteBytes;
-    // When the folder watch (or the list) first saw each file, by full path: a file moved over
-    // the shown one keeps the time its name was first seen, not the new file's birth time.
-    QHash<QString, QDateTime> FFirstSeen;
+    // When each file came into being as the list first saw it, by full path, on the steady clock
+    // (outsidechange::CreatedStamp): a file moved over the shown one keeps the time of its name,
+    // not the new file's birth time, and no change of the wall clock moves it.
+    QHash<QString, qint64> FFirstSeen;
     // Metadata files already reported as invalid in this run.
     QSet<QString> FReportedMetadata;
+    // A metadata file found invalid before the window first showed: named over the window once
+    // it is on screen, not alone before it.
+    QString FMetadataToReport;
 
     // ---- main button bar ----------------------------------------------------------------------
     QToolBar *BBMain = nullptr;
@@ -235,7 +239,8 @@ public:
         int Action = 0;
         QString cPath, fName, fPath;
         int lvIdx = -1;
-        QDateTime fCreateTime;
+        // when the file came into being, on the steady clock (outsidechange::CreatedStamp)
+        qint64 fCreateTime = 0;
     };
     void HandleFolderChange(const ChangeReport &report);
     // The trigger of the match whose edits the panel holds, for questions about them.

@@ -9,6 +9,7 @@
 #include "FilePaths.h"
 #include "Glyphs.h"
 #include "Metadata.h"
+#include "OutsideChange.h"
 #include "SysRoutines.h"
 #include "VersionInfo.h"
 #include "splash.h"
@@ -84,9 +85,9 @@ void TfMain::LVInsFiles(const QString &strPath, QListWidget *LV)
         // Only names ending in ".yml" exactly as the mask says (the mask ignores case on Linux too).
         if (!fi.fileName().endsWith(QLatin1String(".yml"), Qt::CaseInsensitive))
             continue;
-        // when the watch first saw the file: a file moved over it later is no new file
+        // when the file came into being, as first seen: a file moved over it later is no new file
         if (!FFirstSeen.contains(fi.absoluteFilePath()))
-            FFirstSeen.insert(fi.absoluteFilePath(), Clock::now());
+            FFirstSeen.insert(fi.absoluteFilePath(), outsidechange::CreatedStamp(fi.absoluteFilePath()));
         auto *item = new FileItem(fi.fileName());
         const bool isListed = listedKeys.contains(metadata::ListedKey(fi.fileName()));
         const int image = isListed ? 3 : 0;
@@ -107,6 +108,10 @@ void TfMain::ReportInvalidMetadata(const QString &metaPath)
     // Reported once per file and run; the list is filled as if the file listed nothing.
     if (FReportedMetadata.contains(metaPath))
         return;
+    if (!FShown) {
+        FMetadataToReport = metaPath;
+        return;
+    }
     FReportedMetadata.insert(metaPath);
     QString reason;
     try {
@@ -334,7 +339,9 @@ void TfMain::BBFile0NewClick()
         const QSignalBlocker block(CboBoxFltr);
         CboBoxFltr->setCurrentIndex(0);
     }
-    LVFileDblClickToNode(nullptr, 0, false);
+    // Matchdash has just made it: whatever the metadata file could record, it is not asked
+    // about as a file from another source.
+    LVFileDblClickToNode(nullptr, 0, true);
 
     // 13.
     ShowPageAlone(TabNil, QStringLiteral("Empty match file"));

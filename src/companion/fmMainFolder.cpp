@@ -2,7 +2,6 @@
 // reaction to changes that other programs make in the active folder.
 #include "fmMain.h"
 
-#include "Clock.h"
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
@@ -10,6 +9,7 @@
 #include "FilePaths.h"
 #include "IniFile.h"
 #include "Metadata.h"
+#include "OutsideChange.h"
 #include "SysRoutines.h"
 #include "WidgetText.h"
 
@@ -480,14 +480,12 @@ void TfMain::HandleFolderChange(const ChangeReport &report)
             if (!current || !QFileInfo::exists(report.fPath))
                 break;
             ChangeReport r = report;
-            // A file moved over the shown one is born now, but its name is not new: the time
-            // the watch first saw the name counts when it is earlier.
-            r.fCreateTime = QFileInfo(report.fPath).birthTime();
+            // A file moved over the shown one is born now, but its name is not new: the name's
+            // time as the list first saw it counts. Both are on the steady clock, so that a wall
+            // clock set back does not make the file look new.
             const auto seen = FFirstSeen.constFind(report.fPath);
-            if (seen != FFirstSeen.constEnd() && (!r.fCreateTime.isValid() || *seen < r.fCreateTime))
-                r.fCreateTime = *seen;
-            // A file system that keeps no creation time counts as an old file.
-            if (r.fCreateTime.isValid() && r.fCreateTime.secsTo(Clock::now()) <= 9)
+            r.fCreateTime = seen != FFirstSeen.constEnd() ? *seen : outsidechange::CreatedStamp(report.fPath);
+            if (outsidechange::CreatedJustNow(r.fCreateTime))
                 break;
             if (FMtchNotSaved) {
                 // The panel holds edits: the user chooses which of the two is kept.
@@ -525,7 +523,18 @@ void TfMain::HandleFolderChange(const ChangeReport &report)
                         LVFile->setCurrentItem(item);
                         item->setSelected(true);
                     }
-                    LVFileDblClick();
+                    // The file shown is reloaded without asking again whether to open a file
+                    // Matchdash did not write: the user chose so when it was opened, and has
+                    // just been told of the reload.
+                    if (FLoadedFile == r.fName) {
+                        {
+                            const QSignalBlocker block(CboBoxFltr);
+                            CboBoxFltr->setCurrentIndex(0);
+                        }
+                        LVFileDblClickToNode(LVFile, 0, true);
+                    } else {
+                        LVFileDblClick();
+                    }
                     break;
                 }
             }

@@ -7,11 +7,32 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace EspansoTool {
 
 QString installPath()
 {
     return GetShellFolderPath(CSIDL_LOCAL_APPDATA) + QStringLiteral("/Programs/espanso/espanso");
+}
+
+void start(QProcess &p, const QString &exe, const QStringList &args)
+{
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+    p.start(exe, args, QIODevice::ReadOnly);
+}
+
+void stop(QProcess &p)
+{
+    const qint64 pid = p.processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    p.kill();
+    p.waitForFinished(1000);
 }
 
 namespace {
@@ -37,9 +58,7 @@ RunResult run(const QString &exe, const QStringList &args, int timeoutMs)
 {
     RunResult r;
     QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(exe, args, QIODevice::ReadOnly);
+    start(p, exe, args);
     if (!p.waitForStarted(timeoutMs)) {
         r.status = RunResult::Status::NotStarted;
         r.errorString = p.errorString();
@@ -48,8 +67,7 @@ RunResult run(const QString &exe, const QStringList &args, int timeoutMs)
     if (!p.waitForFinished(timeoutMs)) {
         r.status = RunResult::Status::TimedOut;
         r.errorString = p.errorString();
-        p.kill();
-        p.waitForFinished(1000);
+        stop(p);
         return r;
     }
     return Ended(p, r);
@@ -61,10 +79,8 @@ RunResult run(const QString &exe, const QStringList &args, int timeoutMs, const 
         return run(exe, args, timeoutMs);
     RunResult r;
     QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setStandardInputFile(QProcess::nullDevice());
     const QDeadlineTimer deadline(timeoutMs);
-    p.start(exe, args, QIODevice::ReadOnly);
+    start(p, exe, args);
     if (!p.waitForStarted(timeoutMs)) {
         r.status = RunResult::Status::NotStarted;
         r.errorString = p.errorString();
@@ -78,8 +94,7 @@ RunResult run(const QString &exe, const QStringList &args, int timeoutMs, const 
         if (cancelled || deadline.hasExpired()) {
             r.status = cancelled ? RunResult::Status::Cancelled : RunResult::Status::TimedOut;
             r.errorString = cancelled ? QStringLiteral("Cancelled") : p.errorString();
-            p.kill();
-            p.waitForFinished(1000);
+            stop(p);
             return r;
         }
     }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QProcess;
+
 namespace EspansoTool {
 
 // The bound of a run of the tool that the user asked for.
@@ -27,6 +29,14 @@ struct RunResult
     QString errorString; // why it did not start or did not end
     bool ok() const { return status == Status::Finished && exitCode == 0; }
 };
+
+// Starts exe with args as every run of the tool starts: standard input from the null device, its
+// two outputs apart, in a process group of its own, so that stop() ends every process the run
+// started, not only the tool (a child left behind would go on working, and hold the tool's
+// output open, for a command nobody waits for any more).
+void start(QProcess &p, const QString &exe, const QStringList &args);
+// Ends a run that start() began: its whole process group, then a moment's wait for the tool.
+void stop(QProcess &p);
 
 // Runs exe with args and waits at most timeoutMs for it to start and again
 // for it to end; a run that does not end in time is killed.

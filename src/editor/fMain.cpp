@@ -634,8 +634,7 @@ void TfMain::FormDestroy()
     if (QProcess *p = FPathRun) {
         FPathRun = nullptr;
         p->disconnect(this);
-        p->kill();
-        p->waitForFinished(1000);
+        EspansoTool::stop(*p);
         delete p;
     }
     if (DirectoryWatch *w = FDirectoryWatch) {

@@ -369,8 +369,6 @@ void TfMain::StartPackagesSearch()
     const int generation = FPkgGeneration;
     FPathRun = new QProcess(this);
     FPathRun->setObjectName(QStringLiteral("FPathRun"));
-    FPathRun->setProcessChannelMode(QProcess::SeparateChannels);
-    FPathRun->setStandardInputFile(QProcess::nullDevice());
     FPathTimer = new QTimer(this);
     FPathTimer->setSingleShot(true);
     auto end = [this, generation](bool answered) {
@@ -393,8 +391,7 @@ void TfMain::StartPackagesSearch()
                 }
             }
         } else {
-            p->kill();
-            p->waitForFinished(1000);
+            EspansoTool::stop(*p);
         }
         p->deleteLater();
         // A packages folder the user chose meanwhile stays.
@@ -408,7 +405,7 @@ void TfMain::StartPackagesSearch()
     });
     connect(FPathTimer, &QTimer::timeout, this, [end] { end(false); });
     FPathTimer->start(EspansoPathTimeoutMs);
-    FPathRun->start(tool, {QStringLiteral("path")}, QIODevice::ReadOnly);
+    EspansoTool::start(*FPathRun, tool, {QStringLiteral("path")});
 }
 
 void TfMain::PackagesSearchDone(const QString &found)

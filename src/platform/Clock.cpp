@@ -3,10 +3,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
+#include <chrono>
+
 namespace {
 QMutex g_mutex;
 bool g_fixed = false;
 QDateTime g_time;
+std::atomic<qint64> g_steadyAhead{0};
 } // namespace
 
 namespace Clock {
@@ -42,6 +46,22 @@ bool isFixed()
 {
     QMutexLocker lock(&g_mutex);
     return g_fixed;
+}
+
+qint64 steadyMs()
+{
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) + g_steadyAhead.load();
+}
+
+SteadyAhead::SteadyAhead(qint64 ms) : m_ms(ms)
+{
+    g_steadyAhead += ms;
+}
+
+SteadyAhead::~SteadyAhead()
+{
+    g_steadyAhead -= m_ms;
 }
 
 FixedTime::FixedTime(const QDateTime &t)

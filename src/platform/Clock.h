@@ -16,6 +16,24 @@ void setFixed(const QDateTime &t);
 void clearFixed();
 bool isFixed();
 
+// Milliseconds on a clock that only goes forward, whatever is done to the wall clock (set back,
+// put forward, a new time zone): for ages and intervals that must hold across such a change.
+// Its zero is arbitrary; only differences mean anything. Not changed by setFixed().
+qint64 steadyMs();
+
+// RAII: moves steadyMs() on by ms for a scope, as if that much time had passed. Tests only.
+class SteadyAhead
+{
+public:
+    explicit SteadyAhead(qint64 ms);
+    ~SteadyAhead();
+    SteadyAhead(const SteadyAhead &) = delete;
+    SteadyAhead &operator=(const SteadyAhead &) = delete;
+
+private:
+    qint64 m_ms;
+};
+
 // RAII: fixes the time for a scope, then restores what was there before.
 class FixedTime
 {

@@ -1,5 +1,6 @@
 #include "WebUpdate.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -190,47 +191,9 @@ void WebUpdate::start()
         m_net = new QNetworkAccessManager(this);
         m_net->setStrictTransportSecurityEnabled(true);
     }
-    m_net->setProxy(isLoopbackHost(url.host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
-                                               : QNetworkProxy(QNetworkProxy::DefaultProxy));
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    // One more than the check follows: the check counts them itself, since a page that redirects
-    // in a loop can end Qt's reply with no error and no page.
-    req.setMaximumRedirectsAllowed(MaxRedirects + 1);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("update-check"));
-    m_reply = m_net->get(req);
-    QNetworkReply *reply = m_reply;
-    m_sslErrors.clear();
     m_redirects = 0;
-    connect(reply, &QNetworkReply::sslErrors, this, [this, reply](const QList<QSslError> &errors) {
-        if (reply != m_reply)
-            return;
-        // Not ignored: the check goes on only with a certificate the system trusts.
-        for (const QSslError &e : errors)
-            m_sslErrors << e.errorString();
-    });
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &to) {
-        if (reply != m_reply)
-            return;
-        if (++m_redirects > MaxRedirects) {
-            m_error = QStringLiteral("The update page redirects too often");
-            reply->abort();
-        } else if (addressAllowed(to, nullptr))
-            emit reply->redirectAllowed();
-        else {
-            m_error = QStringLiteral("The update page redirects to an address that is not allowed: %1")
-                          .arg(to.toDisplayString());
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (reply == m_reply && received > MaxPageBytes) {
-            m_error = QStringLiteral("The update page is too large");
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, &WebUpdate::onFinished);
+    m_deadline = QDeadlineTimer(m_timeoutMs);
+    request(url);
     if (!m_timer) {
         m_timer = new QTimer(this);
         m_timer->setSingleShot(true);
@@ -242,6 +205,36 @@ void WebUpdate::start()
         });
     }
     m_timer->start(m_timeoutMs);
+}
+
+void WebUpdate::request(const QUrl &url)
+{
+    m_net->setProxy(isLoopbackHost(url.host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                               : QNetworkProxy(QNetworkProxy::DefaultProxy));
+    QNetworkRequest req(url);
+    // Redirects are followed here, one request each, each to its end: the check counts them and
+    // checks every target. (A reply stopped while the network layer follows a redirect itself
+    // left that layer's request behind, never freed.)
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("update-check"));
+    m_reply = m_net->get(req);
+    QNetworkReply *reply = m_reply;
+    m_sslErrors.clear();
+    connect(reply, &QNetworkReply::sslErrors, this, [this, reply](const QList<QSslError> &errors) {
+        if (reply != m_reply)
+            return;
+        // Not ignored: the check goes on only with a certificate the system trusts.
+        for (const QSslError &e : errors)
+            m_sslErrors << e.errorString();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+        if (reply == m_reply && received > MaxPageBytes) {
+            m_error = QStringLiteral("The update page is too large");
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, &WebUpdate::onFinished);
 }
 
 void WebUpdate::checkForAnUpdate()
@@ -288,8 +281,22 @@ void WebUpdate::onFinished()
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.toInt();
-    // A reply that followed redirects and still ends on a redirect's answer (or on none at all, as
-    // Qt leaves a page that redirects in a loop) never reached the page.
+    // A redirect: its target is asked next, when it is allowed and the count is not used up.
+    const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (status >= 300 && status < 400 && location.isValid() && !location.toUrl().isEmpty()) {
+        const QUrl to = reply->url().resolved(location.toUrl());
+        if (++m_redirects > MaxRedirects) {
+            fail(QStringLiteral("The update page redirects too often"));
+        } else if (!addressAllowed(to, nullptr)) {
+            fail(QStringLiteral("The update page redirects to an address that is not allowed: %1").arg(to.toDisplayString()));
+        } else {
+            if (m_timer)
+                m_timer->start(qMax(1, int(m_deadline.remainingTime())));
+            request(to);
+        }
+        return;
+    }
+    // A reply that followed redirects and still ends on a redirect's answer never reached the page.
     if (m_redirects > 0 && statusAttribute.isValid() && (status < 200 || (status > 299 && status < 400))) {
         fail(QStringLiteral("The update page redirects too often"));
         return;

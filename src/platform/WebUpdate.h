@@ -23,6 +23,7 @@
 // arrive during the call).
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QNetworkReply>
@@ -105,6 +106,8 @@ signals:
     void finished();
 
 private:
+    // Asks for the page at url (the first address, or a redirect's target).
+    void request(const QUrl &url);
     void onFinished();
     void fail(const QString &message);
     void abandon();
@@ -122,5 +125,6 @@ private:
     QString m_error;
     QStringList m_sslErrors;
     int m_redirects = 0;
+    QDeadlineTimer m_deadline; // the bound of the whole check, redirects included
     bool m_timedOut = false;
 };

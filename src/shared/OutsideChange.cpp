@@ -1,6 +1,7 @@
 #include "OutsideChange.h"
 #include "FilePaths.h"
 
+#include "Clock.h"
 #include "Dialogs.h"
 
 #include <QDir>
@@ -43,6 +44,21 @@ bool ConfirmWrite(const QString &path, const FileWriter::TDiskState *known)
     // Enter keeps the other program's version.
     return Dialogs::messageBox(caption, text, Dialogs::Kind::Warning, Dialogs::Buttons::YesNo, Dialogs::Answer::No)
            == Dialogs::Answer::Yes;
+}
+
+qint64 CreatedStamp(const QString &path)
+{
+    const qint64 seen = Clock::steadyMs();
+    const QDateTime birth = QFileInfo(path).birthTime();
+    if (!birth.isValid())
+        return seen;
+    const qint64 age = birth.msecsTo(Clock::now());
+    return age > 0 ? seen - age : seen;
+}
+
+bool CreatedJustNow(qint64 stamp)
+{
+    return (Clock::steadyMs() - stamp) / 1000 <= 9;
 }
 
 } // namespace outsidechange

@@ -566,13 +566,14 @@ private slots:
             QSKIP(qPrintable(made.skip));
         QTemporaryDir out;
         DialogScript script;
-        // A metadata file that is a link is not followed: the window names it once, at its start.
+        // A metadata file that is a link is not followed: the window names it once, when it shows.
         const bool metadataLink = kind == QLatin1String("metadata link");
         if (metadataLink)
             script.answer(Answer::OK);
         TfMain w;
+        w.show();
         const int before = metadataLink ? 1 : 0;
-        QCOMPARE(script.questions().size(), before);
+        QTRY_COMPARE_WITH_TIMEOUT(script.questions().size(), before, 5000);
         if (metadataLink) {
             QCOMPARE(script.questions().at(0).caption, QStringLiteral("Metadata file error"));
             QVERIFY2(script.questions().at(0).text.contains(QStringLiteral("link")), qPrintable(script.questions().at(0).text));

@@ -175,6 +175,52 @@ private slots:
                                 "\":four\",\"Four\",,,\"true\"\r\n");
     }
 
+    // A UTF-16 file (either byte order) that Matchdash has just saved, its header in front, is
+    // exported: the header is read as the load reads the file.
+    void exportUtf16Saved_data()
+    {
+        QTest::addColumn<bool>("littleEndian");
+        QTest::newRow("UTF-16 LE") << true;
+        QTest::newRow("UTF-16 BE") << false;
+    }
+    void exportUtf16Saved()
+    {
+        QFETCH(bool, littleEndian);
+        const QString text = QStringLiteral("matches:\r\n  - trigger: \":caf\u00e9\"\r\n    replace: One\r\n"
+                                            "  - trigger: \":two\"\r\n    replace: Two\r\n");
+        QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            bytes.append(littleEndian ? lo : hi);
+            bytes.append(littleEndian ? hi : lo);
+        }
+        mdtest::Env env;
+        env.noAdvice();
+        const QString file = env.match(QStringLiteral("wide.yml"));
+        QVERIFY(mdtest::writeAll(file, bytes));
+        metadata::WriteFiles({QStringLiteral("wide.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.WriteSleep = [](int) {};
+        w.show();
+        QVERIFY(mdtest::openFile(w, QStringLiteral("wide.yml")));
+        QVERIFY2(w.TVTgr->topLevelItemCount() == 2, qPrintable(mdtest::currentMatchCaption(w) + " " + w.PnlTip->text()));
+        w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(1));
+        w.MemoRepl->setPlainText(QStringLiteral("Zwei"));
+        QVERIFY(w.BBMtch3SaveClickToNode(nullptr, 0, false));
+        // saved in its own encoding, the header in front
+        const QByteArray saved = mdtest::readAll(file);
+        QVERIFY(saved.startsWith(littleEndian ? QByteArray("\xFF\xFE#\0", 4) : QByteArray("\xFE\xFF\0#", 4)));
+        QTemporaryDir out;
+        DialogScript script;
+        script.path(file).path(out.path()).answer(Answer::No);
+        QVERIFY(runExport(w, [](TfCvCsv *d) { d->BtnCvCsv->click(); }));
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(script.questions().size(), 3);
+        QCOMPARE(script.questions().at(2).caption, QStringLiteral("CSV file created"));
+        QCOMPARE(mdtest::readAll(out.filePath(QStringLiteral("wide.csv"))),
+                 Bom + Header + "\":caf\xC3\xA9\",\"One\",,,\r\n\":two\",\"Zwei\",,,\r\n");
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -223,6 +269,9 @@ private slots:
         QTest::newRow("above the limit") << "large" << "It is 2 KB, above the limit of 1 KB";
         QTest::newRow("named pipe") << "fifo" << "It is a named pipe (FIFO), not a regular file";
         QTest::newRow("device") << "/dev/zero" << "It is a device, not a regular file";
+        // a header does not make a file with a NUL byte a text: refused in the rule's words
+        QTest::newRow("NUL byte after the header") << "nul" << "It holds a NUL byte, so it is not a text file";
+        QTest::newRow("NUL byte before the header") << "nul first" << "It holds a NUL byte, so it is not a text file";
     }
     void refusedUnreadable()
     {
@@ -240,6 +289,10 @@ private slots:
         } else if (kind == QLatin1String("fifo")) {
             QVERIFY(specialfiles::makeFifo(file));
             watch = std::make_unique<specialfiles::FifoWatch>(file);
+        } else if (kind == QLatin1String("nul")) {
+            QVERIFY(mdtest::writeAll(file, MdHeader + QByteArray("matches:\r\n  - trigger: \"a\0b\"\r\n", 30)));
+        } else if (kind == QLatin1String("nul first")) {
+            QVERIFY(mdtest::writeAll(file, QByteArray("\0\r\n", 3) + MdHeader + "matches:\r\n"));
         } else {
             file = kind;
         }

@@ -10,10 +10,13 @@
 #include "ReadableFile.h"
 #include "../common/SpecialFiles.h"
 #include "Metadata.h"
+#include "fmUsrAdv.h"
 #include "fmYmlExt.h"
 #include "splash.h"
 
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -386,13 +389,56 @@ private slots:
         // the start goes on, every file listed, none with the Matchdash image
         QCOMPARE(captions(w), (QStringList{"a.yml", "b.yml"}));
         QCOMPARE(image(w, QStringLiteral("a.yml")), 0);
-        QCOMPARE(int(script.questions().size()), 1);
+        // the box waits for the window: it shows over it, not alone before it
+        QVERIFY(script.questions().isEmpty());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE_WITH_TIMEOUT(int(script.questions().size()), 1, 5000);
+        QVERIFY(w.isVisible());
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Metadata file error"));
         QCOMPARE(script.questions().at(0).kind, Dialogs::Kind::Warning);
         // a refill reports nothing again
         w.RefillFileList();
         QCOMPARE(int(script.questions().size()), 1);
         QCOMPARE(captions(w), (QStringList{"a.yml", "b.yml"}));
+    }
+
+    // With the start-up advice on, an invalid metadata file is named first, over the window; the
+    // advice follows once that box is closed, never on top of it.
+    void metadataBoxBeforeAdvice()
+    {
+        mdtest::Env env;
+        mdtest::writeAll(env.match(QStringLiteral("a.yml")), "matches:\n");
+        mdtest::writeAll(env.match(QStringLiteral("mt_metadata.json")), "{\"files\": [\"a.yml\",");
+        QStringList seen;
+        bool adviceOverBox = false, windowShown = false;
+        TfMain *main = nullptr;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                seen << box->windowTitle();
+                windowShown = main && main->isVisible();
+                if (QPushButton *b = box->findChild<QPushButton *>())
+                    b->click();
+                else
+                    box->reject();
+            } else if (auto *advice = qobject_cast<TfUsrAdv *>(modal)) {
+                seen << QStringLiteral("advice");
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    adviceOverBox = adviceOverBox || (qobject_cast<QMessageBox *>(top) && top->isVisible());
+                advice->BtnOK->click();
+            }
+        });
+        poll.start();
+        TfMain w;
+        main = &w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 10000);
+        QCOMPARE(seen, (QStringList{QStringLiteral("Metadata file error"), QStringLiteral("advice")}));
+        QVERIFY(windowShown);
+        QVERIFY(!adviceOverBox);
     }
 
     // A metadata file that is no plain file of the folder (a link to a file outside it, a link to
@@ -441,20 +487,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(captions(w), QStringList{"a.yml"});
         QCOMPARE(image(w, QStringLiteral("a.yml")), 0);
-        QCOMPARE(int(script.questions().size()), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(int(script.questions().size()), 1, 5000);
         QCOMPARE(script.questions().at(0).caption, QStringLiteral("Metadata file error"));
         QVERIFY2(script.questions().at(0).text.contains(QDir::toNativeSeparators(meta)), qPrintable(script.questions().at(0).text));
         QVERIFY2(script.questions().at(0).text.endsWith(reason), qPrintable(script.questions().at(0).text));
         // a new file is made and listed; its name goes into no metadata file
         script.input(QStringLiteral("new"));
         {
-            // the new file is not listed, so its opening asks first
-            mdtest::ModalAnswer<TfYmlExt> prompt([](TfYmlExt *d) { d->BtnOK->click(); });
+            // Matchdash has just made it: it opens without the question for files of another source
+            mdtest::ModalAnswer<TfYmlExt> prompt([](TfYmlExt *d) { d->BtnCancel->click(); });
             w.BBFile0NewClick();
-            QVERIFY(prompt.seen());
+            QVERIFY(!prompt.seen());
         }
         QVERIFY(QFileInfo::exists(env.match(QStringLiteral("new.yml"))));
         QVERIFY(!w.IsListedInMetadata(env.match(QStringLiteral("new.yml"))));
+        QCOMPARE(w.SelectedCaption(), QStringLiteral("new.yml"));
+        QCOMPARE(w.PgCtrlFile->currentWidget(), w.TabTV);
+        QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("Empty match file"));
+        QCOMPARE(w.FLoadedFile, QStringLiteral("new.yml"));
         if (kind == QLatin1String("link")) {
             QVERIFY(QFileInfo(meta).isSymLink());
             QCOMPARE(mdtest::readAll(outside), outsideText);

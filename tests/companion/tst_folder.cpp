@@ -8,6 +8,7 @@
 #include "MdTestUtil.h"
 #include "Metadata.h"
 #include "fmChgOpts.h"
+#include "fmYmlExt.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -495,7 +496,7 @@ private slots:
     {
         Loaded f;
         QCOMPARE(f.nodes(), 2);
-        Clock::FixedTime later(QDateTime::currentDateTime().addSecs(60));
+        Clock::SteadyAhead later(60000);
         Dialogs::DialogScript script;
         script.answer(Answer::OK);
         mdtest::writeAll(f.a, kThree);
@@ -522,6 +523,98 @@ private slots:
         QCOMPARE(f.w->SelectedCaption(), QStringLiteral("a.yml"));
     }
 
+    // A wall clock set back or put forward changes nothing of the rule: the shown file, old
+    // enough, is reloaded after another program's change; a file just made is not.
+    void clockStepLeavesTheRule_data()
+    {
+        QTest::addColumn<int>("stepSecs");
+        QTest::addColumn<bool>("stepBeforeStart");
+        QTest::addColumn<int>("passedSecs");
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("set back an hour after the load, a minute later") << -3600 << false << 60 << true;
+        QTest::newRow("set back an hour before the start, a minute later") << -3600 << true << 60 << true;
+        QTest::newRow("set back a day after the load, a minute later") << -86400 << false << 60 << true;
+        QTest::newRow("put forward an hour after the load, at once") << 3600 << false << 0 << false;
+    }
+    void clockStepLeavesTheRule()
+    {
+        QFETCH(int, stepSecs);
+        QFETCH(bool, stepBeforeStart);
+        QFETCH(int, passedSecs);
+        QFETCH(bool, reloaded);
+        std::unique_ptr<Clock::FixedTime> step;
+        if (stepBeforeStart)
+            step = std::make_unique<Clock::FixedTime>(QDateTime::currentDateTime().addSecs(stepSecs));
+        Loaded f;
+        QCOMPARE(f.nodes(), 2);
+        if (!stepBeforeStart)
+            step = std::make_unique<Clock::FixedTime>(QDateTime::currentDateTime().addSecs(stepSecs));
+        Clock::SteadyAhead later(qint64(passedSecs) * 1000);
+        Dialogs::DialogScript script;
+        if (reloaded)
+            script.answer(Answer::OK);
+        mdtest::writeAll(f.a, kThree);
+        QVERIFY(f.settle(QStringLiteral("zz.yml")));
+        if (reloaded) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.nodes(), 3, 10000);
+            QCOMPARE(script.questions().size(), 1);
+            QCOMPARE(script.questions().at(0).caption, QStringLiteral("File modified"));
+        } else {
+            QVERIFY(script.questions().isEmpty());
+            QCOMPARE(f.nodes(), 2);
+        }
+        QCOMPARE(f.w->SelectedCaption(), QStringLiteral("a.yml"));
+    }
+
+    // A file Matchdash did not write, opened after its question, then changed by another
+    // program: the reload is told once, and the question about its source is not asked again.
+    void unlistedFileReloadAsksOnce_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("no edits in the panel") << false;
+        QTest::newRow("edits in the panel, reload chosen") << true;
+    }
+    void unlistedFileReloadAsksOnce()
+    {
+        QFETCH(bool, edited);
+        mdtest::Env env;
+        env.noAdvice();
+        const QString a = env.match(QStringLiteral("a.yml"));
+        mdtest::writeAll(a, kTwo);
+        TfMain w;
+        w.WriteSleep = [](int) {};
+        w.show();
+        {
+            mdtest::ModalAnswer<TfYmlExt> open([](TfYmlExt *d) { d->BtnOK->click(); });
+            QVERIFY(mdtest::openFile(w, QStringLiteral("a.yml")));
+            QVERIFY(open.seen());
+        }
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 2);
+        if (edited) {
+            w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(1));
+            w.MemoRepl->setPlainText(QStringLiteral("Edited"));
+            QVERIFY(w.FMtchNotSaved);
+        }
+        Clock::SteadyAhead later(60000);
+        Dialogs::DialogScript script;
+        script.answer(edited ? Answer::Yes : Answer::OK);
+        int asked = 0;
+        mdtest::ModalAnswer<TfYmlExt> again([&](TfYmlExt *d) {
+            ++asked;
+            d->BtnCancel->click();
+        });
+        mdtest::writeAll(a, kThree);
+        QTRY_COMPARE_WITH_TIMEOUT(script.questions().size(), 1, 10000);
+        mdtest::writeAll(env.match(QStringLiteral("zz.yml")), "matches:\n");
+        QTRY_VERIFY_WITH_TIMEOUT(captions(w).contains(QStringLiteral("zz.yml")), 10000);
+        QCOMPARE(asked, 0);
+        QCOMPARE(script.questions().size(), 1);
+        QCOMPARE(script.questions().at(0).caption, QStringLiteral("File modified"));
+        QCOMPARE(w.TVTgr->topLevelItemCount(), 3);
+        QCOMPARE(w.FLoadedFile, QStringLiteral("a.yml"));
+        QVERIFY(!w.FMtchNotSaved);
+    }
+
     void otherFileChangesOnlyRefresh_data()
     {
         QTest::addColumn<bool>("remove");
@@ -533,7 +626,7 @@ private slots:
     {
         QFETCH(bool, remove);
         Loaded f;
-        Clock::FixedTime later(QDateTime::currentDateTime().addSecs(60));
+        Clock::SteadyAhead later(60000);
         Dialogs::DialogScript script;
         if (remove)
             QVERIFY(QFile::remove(f.b));
@@ -587,7 +680,7 @@ private slots:
     {
         QFETCH(bool, remove);
         Loaded f;
-        Clock::FixedTime later(QDateTime::currentDateTime().addSecs(60));
+        Clock::SteadyAhead later(60000);
         f.w->FModifiedFiles << f.a;
         Dialogs::DialogScript script;
         if (remove) {
@@ -620,7 +713,7 @@ private slots:
         QVERIFY(mdtest::readAll(f.a).contains(":uno"));
         QVERIFY(f.w->FModifiedFiles.isEmpty());
         QVERIFY(f.w->FDirectoryWatch->isRunning());
-        Clock::FixedTime later(QDateTime::currentDateTime().addSecs(60));
+        Clock::SteadyAhead later(60000);
         script.answer(Answer::OK);
         mdtest::writeAll(f.a, kThree);
         QTRY_COMPARE_WITH_TIMEOUT(f.nodes(), 3, 10000);

@@ -611,7 +611,7 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("comma and blanks") << QStringList{QStringLiteral("a,b"), QStringLiteral("  c  ")}
-                                          << QStringList{QStringLiteral("a,b"), QStringLiteral("  c  ")};
+                                          << QStringList{QStringLiteral("a,b"), QStringLiteral("c")};
         QTest::newRow("quotes") << QStringList{QStringLiteral("say \"hi\""), QStringLiteral("\"")}
                                 << QStringList{QStringLiteral("say \"hi\""), QStringLiteral("\"")};
         QTest::newRow("empty lines dropped") << QStringList{QString(), QStringLiteral("x"), QStringLiteral("   ")}

@@ -67,8 +67,15 @@ private slots:
             << " is not valid UTF-8 (byte 0xe9 at offset 46): Matchdash reads and writes "
                "UTF-8, and UTF-16 with a byte-order mark, so it does not load the file; "
                "open it in Matchsmith, which keeps its encoding";
-        QTest::newRow("NUL byte") << "file" << QByteArray("matches:\n  - trigger: a\0b\n", 26) << "File not loaded"
-                                  << " is not a text file: it holds a NUL byte at offset 23";
+        // a NUL byte is refused in the rule's words, wherever it stands
+        QTest::newRow("NUL byte") << "file" << QByteArray("matches:\n  - trigger: a\0b\n", 26) << "Cannot read file"
+                                  << ": It holds a NUL byte, so it is not a text file";
+        QTest::newRow("NUL byte after the first 64 KB")
+            << "file" << QByteArray("matches:\n") + QByteArray(70000, '#') + QByteArray("\n  - trigger: a\0b\n", 18)
+            << "Cannot read file" << ": It holds a NUL byte, so it is not a text file";
+        QTest::newRow("signature and a NUL byte")
+            << "file" << QByteArray("\xEF\xBB\xBFmatches:\n  - trigger: a\0b\n", 29) << "Cannot read file"
+            << ": It holds a NUL byte, so it is not a text file";
         QTest::newRow("replaced by a folder") << "folder" << QByteArray() << "Cannot read file" << ": it is a folder";
         QTest::newRow("replaced by a dangling link") << "link" << QByteArray() << "Cannot read file"
                                                      << ": No such file or directory";
@@ -77,8 +84,8 @@ private slots:
                                             << ": It is a named pipe (FIFO), not a regular file";
         QTest::newRow("replaced by a 2 GB file") << "2147483648" << QByteArray() << "Cannot read file"
                                                  << ": It is 2 GB, above the limit of 256 MB";
-        QTest::newRow("replaced by 200 MB of zeros") << "209715200" << QByteArray() << "File not loaded"
-                                                     << " is not a text file: it holds a NUL byte at offset 0";
+        QTest::newRow("replaced by 200 MB of zeros") << "209715200" << QByteArray() << "Cannot read file"
+                                                     << ": It holds a NUL byte, so it is not a text file";
     }
     void load()
     {

@@ -277,7 +277,7 @@ private slots:
         Edited f;
         QVERIFY(f.w->FMtchNotSaved);
         // the 9 seconds after the file's creation have passed
-        Clock::FixedTime later(QDateTime::currentDateTime().addSecs(60));
+        Clock::SteadyAhead later(60000);
         Dialogs::DialogScript script;
         script.answer(reload ? Answer::Yes : Answer::No);
         if (renameOver)
@@ -323,7 +323,7 @@ private slots:
         TfMain w;
         w.show();
         mdtest::openFile(w, QStringLiteral("a.yml"));
-        Clock::FixedTime later(QDateTime::currentDateTime().addSecs(60));
+        Clock::SteadyAhead later(60000);
         Dialogs::DialogScript script;
         script.answer(Answer::OK);
         const QString tmp = env.match(QStringLiteral("a.tmp"));

@@ -4,6 +4,7 @@
 // the import links of the active folder; favourites and the recent submenus.
 #include "EditorTestEnv.h"
 #include "../common/RawNames.h"
+#include "../common/ToolProcesses.h"
 #include "FilePaths.h"
 
 #include "Dialogs.h"
@@ -174,6 +175,35 @@ private slots:
         QCOMPARE(hasKey(QStringLiteral("PkgFolder")), found);
         QCOMPARE(w->miPkgReload->isVisible(), found);
         QCOMPARE(w->findChildren<QProcess *>().size(), 0); // nothing left running
+    }
+
+    // The start's "path" run that is given up (at its bound, or with the window) ends with every
+    // process the tool started.
+    void packagesSearchEndsItsChildren_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("given up after the bound") << false;
+        QTest::newRow("window closed meanwhile") << true;
+    }
+    void packagesSearchEndsItsChildren()
+    {
+        QFETCH(bool, closeWindow);
+        installTool(QStringLiteral("children"));
+        const QString pidFile = env->path(QStringLiteral("tool.pid"));
+        qputenv("MS_FAKE_ESPANSO_PIDFILE", QFile::encodeName(pidFile));
+        env->writeIni();
+        auto w = env->window();
+        w->EspansoPathTimeoutMs = closeWindow ? 60000 : 1500;
+        showWindow(w.get());
+        QTRY_VERIFY_WITH_TIMEOUT(toolprocesses::idsIn(pidFile).size() == 3, 10000);
+        QVERIFY(w->PackagesSearchRunning());
+        if (closeWindow)
+            w.reset();
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!w->PackagesSearchRunning(), 10000);
+        for (const QByteArray &id : toolprocesses::idsIn(pidFile))
+            QTRY_VERIFY2_WITH_TIMEOUT(toolprocesses::ended(id), id.constData(), 10000);
+        qunsetenv("MS_FAKE_ESPANSO_PIDFILE");
     }
 
     void packagesChosenMeanwhileStay()

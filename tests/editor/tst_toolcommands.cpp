@@ -14,6 +14,7 @@
 #include "../common/RawNames.h"
 #include "../common/SpecialFiles.h"
 #include "../common/TmpfsMount.h"
+#include "../common/ToolProcesses.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -861,6 +862,8 @@ private slots:
             << QStringList{"'espanso match list' failed with exit code 3", "unable to connect to the worker process"};
         QTest::newRow("does not end") << QStringLiteral("hang") << QStringLiteral("Command failed")
                                       << QStringList{"'espanso match list' did not end within"};
+        QTest::newRow("does not end, with children") << QStringLiteral("children") << QStringLiteral("Command failed")
+                                                     << QStringList{"'espanso match list' did not end within"};
         QTest::newRow("cannot start") << QStringLiteral("broken") << QStringLiteral("Command not run")
                                       << QStringList{"'espanso match list' could not be started"};
     }
@@ -874,8 +877,11 @@ private slots:
         else
             installTool();
         qputenv("MS_FAKE_ESPANSO_MODE", mode.toUtf8());
+        const QString pidBase = env->path(QStringLiteral("tool.pid"));
+        const QString pidFile = pidBase + QStringLiteral(".match");
+        qputenv("MS_FAKE_ESPANSO_PIDFILE", QFile::encodeName(pidBase));
         auto w = env->window();
-        w->EspansoCmdTimeoutMs = 500;
+        w->EspansoCmdTimeoutMs = mode == QLatin1String("children") ? 3000 : 500;
         DialogScript s;
         s.answer(Answer::OK);
         w->miListMatchClick();
@@ -885,6 +891,13 @@ private slots:
         for (const QString &part : textParts)
             QVERIFY2(s.questions().at(0).text.contains(part), qPrintable(s.questions().at(0).text));
         QCOMPARE(w->FrameCount(), 0);
+        // a run stopped at its bound ends with every process it started
+        if (mode == QLatin1String("children")) {
+            const QByteArrayList ids = toolprocesses::idsIn(pidFile);
+            QCOMPARE(ids.size(), 3);
+            for (const QByteArray &id : ids)
+                QTRY_VERIFY2_WITH_TIMEOUT(toolprocesses::ended(id), id.constData(), 10000);
+        }
     }
 
     // While the tool runs the window answers: it shows a busy bar with Cancel, typing meanwhile
@@ -894,18 +907,27 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("label");
-        QTest::newRow("match list") << QStringLiteral("miListMatch") << QStringLiteral("espanso match list");
-        QTest::newRow("package list") << QStringLiteral("miListPkg") << QStringLiteral("espanso package list");
-        QTest::newRow("path") << QStringLiteral("miListPath") << QStringLiteral("espanso path");
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("match list") << QStringLiteral("miListMatch") << QStringLiteral("espanso match list") << QByteArray("sleep");
+        QTest::newRow("package list") << QStringLiteral("miListPkg") << QStringLiteral("espanso package list") << QByteArray("sleep");
+        QTest::newRow("path") << QStringLiteral("miListPath") << QStringLiteral("espanso path") << QByteArray("sleep");
+        // the processes the tool started end with it
+        QTest::newRow("match list, tool with children") << QStringLiteral("miListMatch") << QStringLiteral("espanso match list")
+                                                        << QByteArray("children");
+        QTest::newRow("package list, tool with children") << QStringLiteral("miListPkg") << QStringLiteral("espanso package list")
+                                                          << QByteArray("children");
     }
     void commandCancelled()
     {
         QFETCH(QString, action);
         QFETCH(QString, label);
+        QFETCH(QByteArray, mode);
         installTool();
-        const QString pidFile = env->path(QStringLiteral("tool.pid"));
-        qputenv("MS_FAKE_ESPANSO_MODE", "sleep");
-        qputenv("MS_FAKE_ESPANSO_PIDFILE", QFile::encodeName(pidFile));
+        const QString pidBase = env->path(QStringLiteral("tool.pid"));
+        // a tool with children names its file by the command (the start's own "path" run writes another)
+        const QString pidFile = mode == "children" ? pidBase + QLatin1Char('.') + label.section(QLatin1Char(' '), 1, 1) : pidBase;
+        qputenv("MS_FAKE_ESPANSO_MODE", mode);
+        qputenv("MS_FAKE_ESPANSO_PIDFILE", QFile::encodeName(pidBase));
         auto w = env->window();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -944,12 +966,13 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(w->FrameCount(), 1);
         QCOMPARE(tab->Memo1->text(), before);
-        // The tool is gone.
-        QFile pid(pidFile);
-        QVERIFY(pid.open(QIODevice::ReadOnly));
-        const QByteArray id = pid.readAll().trimmed();
-        QVERIFY(!id.isEmpty());
-        QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(id)), id.constData());
+        // The tool is gone, and so is every process it started (one left without its parent may
+        // stay a zombie until the system reaps it: it runs no more).
+        const QByteArrayList ids = toolprocesses::idsIn(pidFile);
+        QCOMPARE(ids.size(), mode == "children" ? 3 : 1);
+        QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(ids.at(0))), ids.at(0).constData());
+        for (const QByteArray &id : ids)
+            QTRY_VERIFY2_WITH_TIMEOUT(toolprocesses::ended(id), id.constData(), 10000);
 
         qunsetenv("MS_FAKE_ESPANSO_MODE");
         w->findChild<QAction *>(action)->trigger();

@@ -32,6 +32,25 @@ private slots:
         QVERIFY(before <= n && n <= after);
         QCOMPARE(n.timeSpec(), Qt::LocalTime);
     }
+
+    // The steady clock goes on whatever wall time is fixed, and is moved on only as told.
+    void steadyIgnoresTheWallClock()
+    {
+        constexpr qint64 TenYears = 10LL * 365 * 24 * 3600 * 1000;
+        const qint64 start = Clock::steadyMs();
+        qint64 back = 0, ahead = 0;
+        {
+            Clock::FixedTime wallBack(QDateTime::currentDateTime().addSecs(-3600));
+            back = Clock::steadyMs();
+            Clock::SteadyAhead moved(TenYears);
+            ahead = Clock::steadyMs();
+        }
+        const qint64 after = Clock::steadyMs();
+        QVERIFY(back >= start);
+        QVERIFY(ahead - back >= TenYears);
+        QVERIFY(after >= back);
+        QVERIFY(after < ahead);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestClock)

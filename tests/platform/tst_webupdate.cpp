@@ -454,6 +454,8 @@ private slots:
         QCOMPARE(o.kind, QStringLiteral("error"));
         QCOMPARE(o.finished, 1);
         QCOMPARE(o.message, QStringLiteral("The update page redirects too often"));
+        // each redirect followed is one request of its own, up to the bound
+        QCOMPARE(server.requests.size() + other.requests.size(), WebUpdate::MaxRedirects + 1);
     }
 
     void pageTooLarge()
