@@ -3,6 +3,7 @@
 // recent-files and recent-folders lists.
 #include "fMain.h"
 
+#include "CaseFold.h"
 #include "CopyDataChannel.h"
 #include "Dialogs.h"
 #include "ReadableFile.h"
@@ -205,7 +206,7 @@ void TfMain::FindInActiveMemo(const QString &term)
     SyntaxMemo *m = frame->Memo1;
     const QString text = m->text();
     // The first occurrence without regard to case (each letter folded by Unicode's rules).
-    const qsizetype at = text.indexOf(term, 0, Qt::CaseInsensitive);
+    const qsizetype at = CaseFold::indexOf(text, term);
     if (at < 0)
         return;
     // The memo counts in bytes of UTF-8.
