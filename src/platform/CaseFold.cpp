@@ -99,7 +99,14 @@ qsizetype indexOfBytes(QByteArrayView bytes, QByteArrayView needle, qsizetype fr
     const char *ndl = needle.data();
     const qsizetype last = bytes.size() - n; // the last place a match may start
     qsizetype i = from;
-    if (caseSensitive || !std::any_of(ndl, ndl + n, isAsciiLetter)) {
+    if (!std::any_of(ndl, ndl + n, isAsciiLetter))
+        caseSensitive = true; // nothing to fold
+    if (n == 1 && caseSensitive) {
+        const void *p = std::memchr(hay + i, ndl[0], size_t(last - i + 1));
+        return p ? static_cast<const char *>(p) - hay : -1;
+    }
+#if !defined(__SSE2__)
+    if (caseSensitive) {
         // memchr for the first byte, then the rest compared
         while (i <= last) {
             const void *p = std::memchr(hay + i, ndl[0], size_t(last - i + 1));
@@ -112,11 +119,12 @@ qsizetype indexOfBytes(QByteArrayView bytes, QByteArrayView needle, qsizetype fr
         }
         return -1;
     }
-#if defined(__SSE2__)
+#else
     // Sixteen places at a time: those where the needle's first and last bytes stand (letters
-    // in either case) are the candidates, each then compared whole.
+    // in either case unless caseSensitive) are the candidates, each then compared whole.
     const char first = ndl[0], lastByte = ndl[n - 1];
-    const bool firstLetter = isAsciiLetter(first), lastLetter = isAsciiLetter(lastByte);
+    const bool firstLetter = !caseSensitive && isAsciiLetter(first);
+    const bool lastLetter = !caseSensitive && isAsciiLetter(lastByte);
     const __m128i firstWanted = _mm_set1_epi8(firstLetter ? char(foldedAscii(first) & ~0x20) : first);
     const __m128i lastWanted = _mm_set1_epi8(lastLetter ? char(foldedAscii(lastByte) & ~0x20) : lastByte);
     const __m128i firstMask = _mm_set1_epi8(firstLetter ? char(~0x20) : char(~0));
@@ -129,14 +137,14 @@ qsizetype indexOfBytes(QByteArrayView bytes, QByteArrayView needle, qsizetype fr
         unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(hitA, hitB)));
         while (bits) {
             const int k = __builtin_ctz(bits);
-            if (sameAt(hay + i + k, ndl, n, false))
+            if (sameAt(hay + i + k, ndl, n, caseSensitive))
                 return i + k;
             bits &= bits - 1;
         }
     }
 #endif
     for (; i <= last; ++i) {
-        if (sameAt(hay + i, ndl, n, false))
+        if (sameAt(hay + i, ndl, n, caseSensitive))
             return i;
     }
     return -1;
@@ -149,7 +157,17 @@ bool holdsFoldingToAscii(QStringView text)
 
 bool holdsFoldingToAscii(QByteArrayView utf8)
 {
-    return utf8.contains("\xE2\x84\xAA") || utf8.contains("\xC5\xBF");
+    return indexOfBytes(utf8, "\xE2\x84\xAA", 0, true) >= 0 || indexOfBytes(utf8, "\xC5\xBF", 0, true) >= 0;
+}
+
+bool mayMatchFoldingToAscii(QStringView phrase)
+{
+    for (QChar c : phrase) {
+        const char16_t u = c.unicode();
+        if (u == 'k' || u == 'K' || u == 's' || u == 'S')
+            return true;
+    }
+    return false;
 }
 
 } // namespace CaseFold

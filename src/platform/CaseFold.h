@@ -48,5 +48,7 @@ qsizetype indexOfBytes(QByteArrayView bytes, QByteArrayView needle, qsizetype fr
 // its bytes do not hold the phrase.
 bool holdsFoldingToAscii(QStringView text);
 bool holdsFoldingToAscii(QByteArrayView utf8);
+// Whether an ASCII phrase holds a letter that such a character folds to ("k" or "s").
+bool mayMatchFoldingToAscii(QStringView phrase);
 
 } // namespace CaseFold
