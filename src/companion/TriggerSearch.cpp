@@ -858,7 +858,8 @@ QString FileText(const QByteArray &bytes)
 }
 
 QStringList SearchFolder(const QString &folder, const QString &phrase, const TSearchOptions &options,
-                         const std::function<void(const QString &fileName)> &onHit, QString *skipped)
+                         const std::function<void(const QString &fileName)> &onHit, QString *skipped,
+                         const std::function<bool()> &goOn)
 {
     QStringList hits;
     if (skipped)
@@ -873,6 +874,10 @@ QStringList SearchFolder(const QString &folder, const QString &phrase, const TSe
     // Every file of the mask is reported; the trigger test below decides (a file's encoding
     // is its own, which a search of the raw text would not honour).
     QObject::connect(&finder, &FindFile::fileMatch, &finder, [&](const QString &dir, const QString &name) {
+        if (goOn && !goOn()) {
+            finder.abort();
+            return;
+        }
         QFile f;
         if (!ReadableFile::open(f, dir + name))
             return;

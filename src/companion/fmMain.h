@@ -92,6 +92,11 @@ public:
     QString FLoadedFile;
     TLoadedFile FLoaded;
     // The document a save has just written, for the reload that follows it.
+    // While a file is read off the GUI thread, a load that the window's events ask for
+    // meanwhile (a folder-watch report, a click) waits until that read has ended.
+    bool FLoadRunning = false;
+    std::function<void()> FLoadAfter;
+    QList<QPair<int, QString>> FReportsAfterLoad; // folder-watch reports (action, name)
     Orvane::YAML::IYAMLDocumentPtr FJustWritten;
     QString FJustWrittenPath;
     // Pause between write attempts; tests replace it.
@@ -464,6 +469,9 @@ private:
     void ClearSearchHitsOfOtherFolder();
     void ForgetLoadedFile();
     void ShowSelectFilePage();
+    // Shows again the file that was shown before a load that the user cancelled: its document as
+    // it is in memory, with node selected (nothing shown when there was none).
+    void ShowAgain(const TLoadedFile &file, const QString &caption, int node);
 
     void BuildUi();
     QWidget *BuildLeft();

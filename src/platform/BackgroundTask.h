@@ -38,4 +38,14 @@ struct TOptions {
 // widget. An exception that the work throws is thrown again here.
 bool Run(QWidget *window, const TOptions &options, const std::function<void(const TProgress &progress)> &work);
 
+// While one lives (tests only), the work's first look at its progress function waits until the
+// user cancels: a test sees the progress dialog and its Cancel whatever the size of the work.
+class HoldForTests {
+public:
+  HoldForTests();
+  ~HoldForTests();
+  HoldForTests(const HoldForTests &) = delete;
+  HoldForTests &operator=(const HoldForTests &) = delete;
+};
+
 }  // namespace BackgroundTask

@@ -917,6 +917,29 @@ private slots:
         QVERIFY(!w.FMtchNotSaved);
     }
 
+    // The files are searched off the GUI thread behind a progress dialog: its Cancel ends the
+    // search with no hits listed and nothing asked; the next search lists them.
+    void searchCancelled()
+    {
+        mdtest::Env env;
+        searchFolder(env);
+        TfMain w;
+        w.show();
+        w.EditSrch->setText(QStringLiteral(":b"));
+        Dialogs::DialogScript script;
+        {
+            mdtest::CancelProgress cancel(QStringLiteral("SearchProgress"));
+            w.BtnSrchClick();
+            QVERIFY(cancel.cancelled());
+        }
+        QVERIFY(script.questions().isEmpty());
+        QCOMPARE(w.LVSrch->count(), 0);
+        QVERIFY(w.BtnSrch->isEnabled());
+        QVERIFY(!w.findChild<QProgressDialog *>(QStringLiteral("SearchProgress")));
+        w.BtnSrchClick();
+        QCOMPARE(hitRows(w), (QStringList{"flow.yml", "multi.yml"}));
+    }
+
     // The search asks about unsaved edits before it runs; Cancel means no search.
     void searchWithUnsavedEdits()
     {
