@@ -507,6 +507,8 @@ private:
     int FSavedMatch = -1;
     // The nodes of a list in the tree, for the filter category they were made for.
     void FillTree(const QList<TriggerNode> &nodes, const QString &category);
+    // the same with the nodes' items made already (the tree takes them)
+    void FillTree(const QList<QTreeWidgetItem *> &items, const QString &category);
     // Drops the panel's edits and shows the stored match again; a new or cloned match goes, and
     // the match shown before it comes back.
     void DiscardPanelEdits();
@@ -570,6 +572,8 @@ struct TriggerNode
 QString BackupArchiveName(const QString &folder, const QDateTime &now);
 QString BackupComment(const QString &activeFolder, const QDateTime &now);
 
+// The tree's items of the nodes (no widget touched: made on any thread).
+QList<QTreeWidgetItem *> TreeItems(const QList<TriggerNode> &nodes);
 QList<TriggerNode> BuildTriggerNodes(const Orvane::YAML::IYAMLSequencePtr &matches,
                                      const QString &category);
 // The nodes of the matches first to last - 1 alone.

@@ -358,9 +358,11 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
         matchfile::TLoadCheck Check;
         TLoadedFile File;
         std::exception_ptr Error;
-        // the tree's nodes under the filter shown, made there too
+        // the tree's nodes under the filter shown, and their items, made there too
         QList<TriggerNode> Nodes;
+        QList<QTreeWidgetItem *> Items;
         bool HasNodes = false;
+        ~TLoadWork() { qDeleteAll(Items); }
     };
     auto work = std::make_shared<TLoadWork>();
     bool done = true;
@@ -407,6 +409,7 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
                 return;
             try {
                 work->Nodes = BuildTriggerNodes(work->File.Matches, category);
+                work->Items = TreeItems(work->Nodes);
                 work->HasNodes = true;
             } catch (...) {
                 // made again below, where the failure is shown
@@ -471,10 +474,13 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
         QList<TriggerNode> nodes;
         try {
             FLoaded.Matches = matches->AsSequence();
-            nodes = work->HasNodes && FLoaded.Matches == work->File.Matches
-                        ? std::move(work->Nodes)
-                        : BuildTriggerNodes(FLoaded.Matches, CboBoxFltr->currentText());
-            FillTree(nodes, CboBoxFltr->currentText());
+            if (work->HasNodes && FLoaded.Matches == work->File.Matches) {
+                nodes = std::move(work->Nodes);
+                FillTree(std::exchange(work->Items, {}), CboBoxFltr->currentText());
+            } else {
+                nodes = BuildTriggerNodes(FLoaded.Matches, CboBoxFltr->currentText());
+                FillTree(nodes, CboBoxFltr->currentText());
+            }
         } catch (...) {
             FTreeHandlerAttached = true;
             throw;
@@ -548,10 +554,8 @@ void TfMain::ShowAgain(const TLoadedFile &file, const QString &caption, int node
     LVFileDblClickToNode(nullptr, node, true);
 }
 
-void TfMain::FillTree(const QList<TriggerNode> &nodes, const QString &category)
+QList<QTreeWidgetItem *> TreeItems(const QList<TriggerNode> &nodes)
 {
-    const QSignalBlocker block(TVTgr);
-    TVTgr->setUpdatesEnabled(false);
     QList<QTreeWidgetItem *> items;
     items.reserve(nodes.size());
     for (const TriggerNode &node : nodes) {
@@ -559,6 +563,18 @@ void TfMain::FillTree(const QList<TriggerNode> &nodes, const QString &category)
         item->setData(0, Qt::UserRole, node.index);
         items << item;
     }
+    return items;
+}
+
+void TfMain::FillTree(const QList<TriggerNode> &nodes, const QString &category)
+{
+    FillTree(TreeItems(nodes), category);
+}
+
+void TfMain::FillTree(const QList<QTreeWidgetItem *> &items, const QString &category)
+{
+    const QSignalBlocker block(TVTgr);
+    TVTgr->setUpdatesEnabled(false);
     TVTgr->addTopLevelItems(items);
     FTreeCategory = category;
     TVTgr->setUpdatesEnabled(true);
