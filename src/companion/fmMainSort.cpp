@@ -174,13 +174,9 @@ void TfMain::BtnSrchClick()
     };
     auto work = std::make_shared<TSearchWork>();
     const QString folder = ActiveFlr;
-    BackgroundTask::TOptions run;
-    run.Title = QStringLiteral("Search");
-    run.Label = QStringLiteral("Searching the triggers of the YML files...");
-    run.ObjectName = QStringLiteral("SearchProgress");
-    run.Cancellable = true;
-    run.LeaveOnCancel = true;
-    run.Busy = true;
+    const BackgroundTask::TOptions run =
+        BackgroundTask::CancellableWork(QStringLiteral("Search"), QStringLiteral("Searching the triggers of the YML files..."),
+                                        QStringLiteral("SearchProgress"), true);
     bool done = false;
     try {
         done = BackgroundTask::Run(this, run, [work, folder, phrase, options](const BackgroundTask::TProgress &progress) {

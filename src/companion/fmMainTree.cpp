@@ -367,13 +367,9 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     auto work = std::make_shared<TLoadWork>();
     bool done = true;
     if (!reuse) {
-        BackgroundTask::TOptions run;
-        run.Title = QStringLiteral("Open file");
-        run.Label = QStringLiteral("Loading %1...").arg(FilePaths::displayName(caption));
-        run.ObjectName = QStringLiteral("LoadProgress");
-        run.Cancellable = true;
-        run.LeaveOnCancel = true;
-        run.Busy = true;
+        const BackgroundTask::TOptions run = BackgroundTask::CancellableWork(
+            QStringLiteral("Open file"), QStringLiteral("Loading %1...").arg(FilePaths::displayName(caption)),
+            QStringLiteral("LoadProgress"), true);
         FLoadRunning = true;
         struct TLoadEnds {
             TfMain *W;

@@ -32,6 +32,20 @@ struct TOptions {
   bool Busy = false;
 };
 
+// The options of work that the user may cancel and that is left to end on its own thread
+// (LeaveOnCancel); busy when it cannot tell how far it has come.
+inline TOptions CancellableWork(const QString &title, const QString &label, const QString &objectName, bool busy)
+{
+  TOptions o;
+  o.Title = title;
+  o.Label = label;
+  o.ObjectName = objectName;
+  o.Cancellable = true;
+  o.LeaveOnCancel = true;
+  o.Busy = busy;
+  return o;
+}
+
 // Runs work on its own thread and waits for it, handling the window's events meanwhile. Returns
 // true when the work ran to its end, false when the user cancelled (the work was told through
 // its progress function and has ended; what it made is not to be used). The work must touch no

@@ -201,12 +201,10 @@ void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, co
     std::exception_ptr Error;
   };
   auto work = std::make_shared<TInfoWork>();
-  BackgroundTask::TOptions run;
-  run.Title = QStringLiteral("File information");
-  run.Label = QStringLiteral("Reading %1...").arg(FilePaths::displayName(name));
-  run.ObjectName = QStringLiteral("FileInfoProgress");
-  run.Cancellable = true;
-  run.LeaveOnCancel = true;
+  const BackgroundTask::TOptions run =
+      BackgroundTask::CancellableWork(QStringLiteral("File information"),
+                                      QStringLiteral("Reading %1...").arg(FilePaths::displayName(name)),
+                                      QStringLiteral("FileInfoProgress"), false);
   const auto gather = [work, path, read, flow](const BackgroundTask::TProgress &progress) {
     QByteArray bytes;
     if (!progress(0))
