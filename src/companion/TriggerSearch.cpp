@@ -27,6 +27,9 @@ bool isBlank(QChar c)
 struct Sink
 {
     std::function<bool(const QString &)> take;
+    // When given: whether a trigger written as the text of one line stands may hold what is
+    // looked for; a line that may not is passed over without its triggers being read.
+    std::function<bool(QStringView)> mayHold;
     bool stopped = false;
     void add(const QString &text)
     {
@@ -436,6 +439,21 @@ private:
 // is a blank, each empty line a line break; in double quotes a line ending in an escaping "\"
 // joins the next without a blank), starting at pos of line, whose continuation lines are
 // indented deeper than col. The lines taken are skipped in reader. Returns the scalar's text.
+// Whether the scalar at pos of line ends on that line (no continuation lines below).
+bool endsOnItsLine(QStringView line, qsizetype pos, int col, LineReader &reader)
+{
+    const bool quoted = line.at(pos) == QLatin1Char('"') || line.at(pos) == QLatin1Char('\'');
+    if (quoted)
+        return quotedCloses(line, pos);
+    qsizetype p = pos;
+    parsePlain(line, p, false);
+    if (p < line.size())
+        return true;
+    qsizetype after = 0;
+    const QStringView next = reader.atEnd() ? QStringView() : reader.peek(&after);
+    return int(skipBlanks(next, 0)) <= col;
+}
+
 QString foldedScalar(QStringView line, qsizetype pos, int col, LineReader &reader)
 {
     const bool quoted = line.at(pos) == QLatin1Char('"') || line.at(pos) == QLatin1Char('\'');
@@ -526,7 +544,8 @@ void scanTriggers(LineReader &reader, Sink &out)
                 qsizetype pos = skipBlanks(rest, 1);
                 if (pos < rest.size() && rest.at(pos) != QLatin1Char('[') && rest.at(pos) != QLatin1Char('{')
                     && rest.at(pos) != QLatin1Char('#'))
-                    out.add(foldedScalar(rest, pos, indent, reader));
+                    if (!out.mayHold || out.mayHold(rest.mid(pos)) || !endsOnItsLine(rest, pos, indent, reader))
+                        out.add(foldedScalar(rest, pos, indent, reader));
                 continue;
             }
             listKeyCol = -1;
@@ -597,6 +616,8 @@ void scanTriggers(LineReader &reader, Sink &out)
             continue;
         }
         if (value.front() == QLatin1Char('[')) {
+            if (out.mayHold && !out.mayHold(value))
+                continue;
             QStringList items;
             parseFlowSequence(rest, pos, items);
             for (const QString &item : std::as_const(items))
@@ -604,6 +625,8 @@ void scanTriggers(LineReader &reader, Sink &out)
             continue;
         }
         if (value.front() == QLatin1Char('{'))
+            continue;
+        if (out.mayHold && !out.mayHold(value) && endsOnItsLine(rest, pos, col, reader))
             continue;
         out.add(foldedScalar(rest, pos, col, reader));
     }
@@ -834,7 +857,9 @@ bool FileHasTrigger(const QByteArray &bytes, const QString &phrase, const TSearc
         LineReader reader{utf8};
         if (!asTyped || options.WholeWord)
             return anyTriggerMatches(reader, phrase, options);
-        Sink sink{[&](const QString &t) { return holdsAscii(t, needle, options.CaseSensitive); }};
+        // The phrase stands in a trigger only as it is typed: a line without it holds none.
+        Sink sink{[&](const QString &t) { return holdsAscii(t, needle, options.CaseSensitive); },
+                  [&](QStringView line) { return holdsAscii(line, needle, options.CaseSensitive); }};
         scanTriggers(reader, sink);
         return sink.stopped;
     }
