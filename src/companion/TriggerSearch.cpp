@@ -1,5 +1,6 @@
 #include "TriggerSearch.h"
 
+#include "CaseFold.h"
 #include "FindFile.h"
 #include "ReadableFile.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 using namespace Orvane::YAML;
@@ -24,6 +27,9 @@ bool isBlank(QChar c)
 struct Sink
 {
     std::function<bool(const QString &)> take;
+    // When given: whether a trigger written as the text of one line stands may hold what is
+    // looked for; a line that may not is passed over without its triggers being read.
+    std::function<bool(QStringView)> mayHold;
     bool stopped = false;
     void add(const QString &text)
     {
@@ -333,29 +339,121 @@ bool quotedCloses(QStringView s, qsizetype pos)
     return false;
 }
 
-// The lines of a text, one at a time, without their line ends.
-struct LineReader
+// The lines of a text, one at a time, without their line ends (LF, CR LF or CR alone). The text
+// is either whole or decoded from a file's UTF-8 bytes as the lines are reached, so that a scan
+// that stops at a file's first hit decodes no more of it than it read.
+class LineReader
 {
-    QStringView text;
-    qsizetype next = 0;
-    bool atEnd() const { return next > text.size(); }
-    QStringView peek(qsizetype *after) const
+public:
+    explicit LineReader(QStringView text) : FText(text) {}
+    explicit LineReader(QByteArrayView utf8) : FPending(utf8)
     {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), next);
-        if (end < 0)
-            end = text.size();
-        QStringView line = text.mid(next, end - next);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        *after = end + 1;
-        return line;
+        // every byte gives one UTF-16 unit at most: the views handed out stay valid
+        FStore.reserve(utf8.size());
     }
+
+    qsizetype next = 0;
+
+    bool atEnd()
+    {
+        while (next >= FText.size() && !FPending.isEmpty())
+            decodeMore();
+        return next > FText.size();
+    }
+
+    // The line at next; *after is where the line after it starts.
+    QStringView peek(qsizetype *after)
+    {
+        while (true) {
+            const qsizetype lf = find(FLf, QLatin1Char('\n'));
+            const qsizetype cr = find(FCr, QLatin1Char('\r'));
+            qsizetype end = lf < 0 ? cr : cr < 0 ? lf : std::min(lf, cr);
+            // a line end at the end of the decoded text may be a CR whose LF is still to come
+            if ((end < 0 || end + 1 >= FText.size()) && !FPending.isEmpty()) {
+                decodeMore();
+                continue;
+            }
+            if (end < 0)
+                end = FText.size();
+            *after = end + 1;
+            if (end < FText.size() && FText.at(end) == QLatin1Char('\r') && end + 1 < FText.size()
+                && FText.at(end + 1) == QLatin1Char('\n'))
+                *after = end + 2;
+            return FText.mid(next, end - next);
+        }
+    }
+
+private:
+    // The next place at or after next of c, -1 when none; remembered, so that a file without
+    // a CR is searched for one once.
+    struct TFound
+    {
+        qsizetype At = -1;   // the first place of c at or after From, -1: none before To
+        qsizetype From = 0;
+        qsizetype To = -1;   // the end of the text searched (-1: not searched yet)
+    };
+    qsizetype find(TFound &f, QChar c)
+    {
+        if (f.To >= 0 && next >= f.From) {
+            if (f.At >= next)
+                return f.At;
+            if (f.At < 0) {
+                if (f.To == FText.size())
+                    return -1;
+                // only the text decoded since
+                f.At = FText.indexOf(c, std::max(next, f.To));
+                f.To = FText.size();
+                return f.At;
+            }
+        }
+        f.From = next;
+        f.At = FText.indexOf(c, next);
+        f.To = FText.size();
+        return f.At;
+    }
+
+    void decodeMore()
+    {
+        // about 64 KB at a time, cut after a line end so that no character is split
+        qsizetype cut = std::min<qsizetype>(FPending.size(), 64 * 1024);
+        if (cut < FPending.size()) {
+            qsizetype at = cut;
+            while (at < FPending.size() && FPending.at(at) != '\n' && FPending.at(at) != '\r')
+                ++at;
+            if (at < FPending.size() && FPending.at(at) == '\r' && at + 1 < FPending.size() && FPending.at(at + 1) == '\n')
+                ++at;
+            cut = std::min(FPending.size(), at + 1);
+        }
+        FStore.append(QString::fromUtf8(FPending.first(cut)));
+        FPending = FPending.sliced(cut);
+        FText = FStore;
+    }
+
+    QStringView FText;
+    QByteArrayView FPending;
+    QString FStore;
+    TFound FLf, FCr;
 };
 
 // A scalar written over several lines (folded as YAML folds it: a line break between two lines
 // is a blank, each empty line a line break; in double quotes a line ending in an escaping "\"
 // joins the next without a blank), starting at pos of line, whose continuation lines are
 // indented deeper than col. The lines taken are skipped in reader. Returns the scalar's text.
+// Whether the scalar at pos of line ends on that line (no continuation lines below).
+bool endsOnItsLine(QStringView line, qsizetype pos, int col, LineReader &reader)
+{
+    const bool quoted = line.at(pos) == QLatin1Char('"') || line.at(pos) == QLatin1Char('\'');
+    if (quoted)
+        return quotedCloses(line, pos);
+    qsizetype p = pos;
+    parsePlain(line, p, false);
+    if (p < line.size())
+        return true;
+    qsizetype after = 0;
+    const QStringView next = reader.atEnd() ? QStringView() : reader.peek(&after);
+    return int(skipBlanks(next, 0)) <= col;
+}
+
 QString foldedScalar(QStringView line, qsizetype pos, int col, LineReader &reader)
 {
     const bool quoted = line.at(pos) == QLatin1Char('"') || line.at(pos) == QLatin1Char('\'');
@@ -420,13 +518,11 @@ QString foldedScalar(QStringView line, qsizetype pos, int col, LineReader &reade
     return parseQuoted(joined, p);
 }
 
-void scanTriggers(const QString &fileText, Sink &out)
+void scanTriggers(LineReader &reader, Sink &out)
 {
-    const QStringView text(fileText);
     std::vector<int> itemKeyCols; // the key columns of the open sequence items, outermost first
     int blockScalarCol = -1;      // lines deeper than this belong to a block scalar
     int listKeyCol = -1;          // "triggers:" with its items on the lines below
-    LineReader reader{text, 0};
     while (!reader.atEnd() && !out.stopped) {
         qsizetype after = 0;
         const QStringView line = reader.peek(&after);
@@ -448,7 +544,8 @@ void scanTriggers(const QString &fileText, Sink &out)
                 qsizetype pos = skipBlanks(rest, 1);
                 if (pos < rest.size() && rest.at(pos) != QLatin1Char('[') && rest.at(pos) != QLatin1Char('{')
                     && rest.at(pos) != QLatin1Char('#'))
-                    out.add(foldedScalar(rest, pos, indent, reader));
+                    if (!out.mayHold || out.mayHold(rest.mid(pos)) || !endsOnItsLine(rest, pos, indent, reader))
+                        out.add(foldedScalar(rest, pos, indent, reader));
                 continue;
             }
             listKeyCol = -1;
@@ -519,6 +616,8 @@ void scanTriggers(const QString &fileText, Sink &out)
             continue;
         }
         if (value.front() == QLatin1Char('[')) {
+            if (out.mayHold && !out.mayHold(value))
+                continue;
             QStringList items;
             parseFlowSequence(rest, pos, items);
             for (const QString &item : std::as_const(items))
@@ -526,6 +625,8 @@ void scanTriggers(const QString &fileText, Sink &out)
             continue;
         }
         if (value.front() == QLatin1Char('{'))
+            continue;
+        if (out.mayHold && !out.mayHold(value) && endsOnItsLine(rest, pos, col, reader))
             continue;
         out.add(foldedScalar(rest, pos, col, reader));
     }
@@ -540,17 +641,39 @@ QStringList TriggerTexts(const QString &fileText)
         texts << t;
         return false;
     }};
-    scanTriggers(fileText, sink);
+    LineReader reader{QStringView(fileText)};
+    scanTriggers(reader, sink);
     return texts;
 }
 
 namespace {
 
-bool anyTriggerMatches(const QString &fileText, const QString &phrase, const TSearchOptions &options)
+bool anyTriggerMatches(LineReader &reader, const QString &phrase, const TSearchOptions &options)
 {
     Sink sink{[&](const QString &t) { return TextMatches(t, phrase, options); }};
-    scanTriggers(fileText, sink);
+    scanTriggers(reader, sink);
     return sink.stopped;
+}
+
+// Whether text holds the ASCII phrase, ASCII letters folded unless caseSensitive: the rule of
+// TextMatches for a text that holds no other character folding to an ASCII letter.
+bool holdsAscii(QStringView text, const QByteArray &phrase, bool caseSensitive)
+{
+    const qsizetype n = phrase.size();
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n) {
+            const char16_t c = text.at(i + k).unicode();
+            if (c >= 0x80)
+                break;
+            if (caseSensitive ? char(c) != phrase[k] : CaseFold::foldedAscii(char(c)) != CaseFold::foldedAscii(phrase[k]))
+                break;
+            ++k;
+        }
+        if (k == n)
+            return true;
+    }
+    return false;
 }
 
 // A phrase that quoting and escapes never write otherwise: printable ASCII without quotes and
@@ -578,9 +701,10 @@ bool mayBeWrittenOtherwise(const QString &phrase)
 }
 
 // Whether a text holds an escape that writes one of the phrase's characters ("\x41",
-// "\u0041", "\U00000041" or "\/" for "/"; letters in either case unless caseSensitive): only
-// through one can a phrase of printable ASCII without quotes, backslashes and blanks stand in a
-// trigger without standing in the file. Escapes of other characters (emoji) do not count.
+// "\u0041", "\U00000041" or "\/" for "/"; letters in either case unless caseSensitive) or
+// a line end escaped inside double quotes ("ab\" at a line's end and "cd" on the next read
+// "abcd"): only so can a phrase of printable ASCII without quotes, backslashes and blanks stand
+// in a trigger without standing in the file. Escapes of other characters (emoji) do not count.
 template <class View>
 bool hasEscapeOf(View text, const QString &phrase, bool caseSensitive)
 {
@@ -588,7 +712,7 @@ bool hasEscapeOf(View text, const QString &phrase, bool caseSensitive)
         if (code >= 0x80)
             return false;
         const QChar c = QChar(char16_t(code));
-        return phrase.contains(c, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        return CaseFold::indexOf(phrase, QStringView(&c, 1), 0, caseSensitive) >= 0;
     };
     auto hexAt = [&](qsizetype from, int length, char32_t *code) {
         if (from + length > text.size())
@@ -606,6 +730,9 @@ bool hasEscapeOf(View text, const QString &phrase, bool caseSensitive)
     };
     for (qsizetype i = text.indexOf('\\'); i >= 0 && i + 1 < text.size(); i = text.indexOf('\\', i + 2)) {
         const char16_t e = char16_t(QChar(text.at(i + 1)).unicode());
+        // a line end escaped inside double quotes joins two lines without a blank
+        if (e == '\n' || e == '\r')
+            return true;
         const int length = e == 'x' ? 2 : e == 'u' ? 4 : e == 'U' ? 8 : 0;
         char32_t code = 0;
         if (e == '/' ? inPhrase('/') : (length > 0 && hexAt(i + 2, length, &code) && inPhrase(code)))
@@ -614,24 +741,80 @@ bool hasEscapeOf(View text, const QString &phrase, bool caseSensitive)
     return false;
 }
 
-char asciiLower(char c)
+bool isLineEnd(char c)
 {
-    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+    return c == '\n' || c == '\r';
 }
 
-// Whether the bytes hold the ASCII needle, ASCII letters compared without case when asked.
-bool bytesContain(QByteArrayView bytes, const QByteArray &needle, bool caseSensitive)
+// Whether a line of a file's bytes that holds the needle may hold a trigger's text: a line that
+// names a trigger key itself (or a flow mapping on it may), or one below such a line with every
+// line between indented deeper than that line's key (a trigger folded over lines) or standing as
+// an item at the key's column (the items of "triggers:"). The scan of the file decides for such
+// a line; for every other line it would find no trigger there: the lines of a `replace` block,
+// another key of the match, a comment, the values of a variable.
+bool mayHoldTrigger(QByteArrayView bytes, const QByteArray &needle, bool caseSensitive)
 {
-    if (caseSensitive)
-        return bytes.indexOf(needle) >= 0;
-    QByteArray lower(bytes.size(), Qt::Uninitialized);
-    char *out = lower.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = asciiLower(bytes[i]);
-    QByteArray lowerNeedle = needle;
-    for (char &c : lowerNeedle)
-        c = asciiLower(c);
-    return QByteArrayView(lower).indexOf(lowerNeedle) >= 0;
+    qsizetype hit = CaseFold::indexOfBytes(bytes, needle, 0, caseSensitive);
+    if (hit < 0)
+        return false;
+    // the places of the key names, in order, as the lines are passed
+    qsizetype trigger = CaseFold::indexOfBytes(bytes, "trigger", 0, true);
+    qsizetype regex = CaseFold::indexOfBytes(bytes, "regex", 0, true);
+    const bool crs = CaseFold::indexOfBytes(bytes, "\r", 0, true) >= 0;
+    int keyCol = -1; // the key column of the trigger line above whose text may go on; -1: none
+    qsizetype start = 0;
+    while (start < bytes.size() && hit >= 0) {
+        qsizetype end = start;
+        if (crs) {
+            while (end < bytes.size() && !isLineEnd(bytes[end]))
+                ++end;
+        } else {
+            const void *p = std::memchr(bytes.data() + start, '\n', size_t(bytes.size() - start));
+            end = p ? static_cast<const char *>(p) - bytes.data() : bytes.size();
+        }
+        while (trigger >= 0 && trigger < start)
+            trigger = CaseFold::indexOfBytes(bytes, "trigger", start, true);
+        while (regex >= 0 && regex < start)
+            regex = CaseFold::indexOfBytes(bytes, "regex", start, true);
+        const bool holdsHit = hit < end;
+        if ((trigger >= 0 && trigger < end) || (regex >= 0 && regex < end)) {
+            if (holdsHit)
+                return true;
+            // the column of the key: after the item's dashes
+            qsizetype col = start;
+            while (col < end && (bytes[col] == ' ' || bytes[col] == '\t'))
+                ++col;
+            const int indent = int(col - start);
+            const bool item = col < end && bytes[col] == '-';
+            while (col < end && bytes[col] == '-' && (col + 1 == end || bytes[col + 1] == ' ' || bytes[col + 1] == '\t')) {
+                ++col;
+                while (col < end && (bytes[col] == ' ' || bytes[col] == '\t'))
+                    ++col;
+            }
+            // a line that goes on with the text of the trigger above keeps that trigger's column
+            const bool goesOn = keyCol >= 0 && (item ? indent >= keyCol : indent > keyCol);
+            keyCol = goesOn ? std::min(keyCol, int(col - start)) : int(col - start);
+        } else {
+            qsizetype indent = start;
+            while (indent < end && (bytes[indent] == ' ' || bytes[indent] == '\t'))
+                ++indent;
+            const bool blank = indent == end || bytes[indent] == '#';
+            if (!blank && keyCol >= 0) {
+                const int n = int(indent - start);
+                if (bytes[indent] == '-' ? n < keyCol : n <= keyCol)
+                    keyCol = -1; // the trigger's text ended above
+            }
+            if (holdsHit && !blank && keyCol >= 0)
+                return true;
+        }
+        if (holdsHit)
+            hit = CaseFold::indexOfBytes(bytes, needle, end, caseSensitive);
+        // the next line: past this one's line end (CR LF counts once)
+        start = end + 1;
+        if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n')
+            ++start;
+    }
+    return false;
 }
 
 } // namespace
@@ -647,7 +830,8 @@ bool TextHasTrigger(const QString &fileText, const QString &phrase, const TSearc
         && !(isPlainAscii(phrase) ? hasEscapeOf(QStringView(fileText), phrase, options.CaseSensitive)
                                   : fileText.contains(QLatin1Char('\\'))))
         return false;
-    return anyTriggerMatches(fileText, phrase, options);
+    LineReader reader{QStringView(fileText)};
+    return anyTriggerMatches(reader, phrase, options);
 }
 
 bool FileHasTrigger(const QByteArray &bytes, const QString &phrase, const TSearchOptions &options)
@@ -659,11 +843,25 @@ bool FileHasTrigger(const QByteArray &bytes, const QString &phrase, const TSearc
         return TextHasTrigger(FileText(bytes), phrase, options);
     const QByteArrayView utf8 = v.startsWith("\xEF\xBB\xBF") ? v.sliced(3) : v;
     if (isPlainAscii(phrase) && !mayBeWrittenOtherwise(phrase)) {
-        // Most files do not hold the phrase at all: tell them by their bytes alone, unless an
-        // escape may write it otherwise (the text is read then, and its escapes decoded).
-        if (!bytesContain(utf8, phrase.toLatin1(), options.CaseSensitive) && !hasEscapeOf(utf8, phrase, options.CaseSensitive))
+        // Most files do not hold the phrase at all, or only where no trigger stands: tell them
+        // by their bytes alone, unless the phrase may stand in a trigger otherwise than as it
+        // is typed (an escape, a line end escaped inside double quotes, a letter outside ASCII
+        // that folds to one of the phrase's): the text is scanned then.
+        const QByteArray needle = phrase.toLatin1();
+        const bool asTyped = !hasEscapeOf(utf8, phrase, options.CaseSensitive)
+                             && (options.CaseSensitive || !CaseFold::mayMatchFoldingToAscii(phrase)
+                                 || !CaseFold::holdsFoldingToAscii(utf8));
+        if (asTyped && !mayHoldTrigger(utf8, needle, options.CaseSensitive))
             return false;
-        return anyTriggerMatches(QString::fromUtf8(utf8), phrase, options);
+        // the file's lines decoded as the scan reaches them: a hit ends it
+        LineReader reader{utf8};
+        if (!asTyped || options.WholeWord)
+            return anyTriggerMatches(reader, phrase, options);
+        // The phrase stands in a trigger only as it is typed: a line without it holds none.
+        Sink sink{[&](const QString &t) { return holdsAscii(t, needle, options.CaseSensitive); },
+                  [&](QStringView line) { return holdsAscii(line, needle, options.CaseSensitive); }};
+        scanTriggers(reader, sink);
+        return sink.stopped;
     }
     return TextHasTrigger(QString::fromUtf8(utf8), phrase, options);
 }
@@ -685,7 +883,8 @@ QString FileText(const QByteArray &bytes)
 }
 
 QStringList SearchFolder(const QString &folder, const QString &phrase, const TSearchOptions &options,
-                         const std::function<void(const QString &fileName)> &onHit, QString *skipped)
+                         const std::function<void(const QString &fileName)> &onHit, QString *skipped,
+                         const std::function<bool()> &goOn)
 {
     QStringList hits;
     if (skipped)
@@ -700,6 +899,10 @@ QStringList SearchFolder(const QString &folder, const QString &phrase, const TSe
     // Every file of the mask is reported; the trigger test below decides (a file's encoding
     // is its own, which a search of the raw text would not honour).
     QObject::connect(&finder, &FindFile::fileMatch, &finder, [&](const QString &dir, const QString &name) {
+        if (goOn && !goOn()) {
+            finder.abort();
+            return;
+        }
         QFile f;
         if (!ReadableFile::open(f, dir + name))
             return;

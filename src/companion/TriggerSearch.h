@@ -42,10 +42,11 @@ QString FileText(const QByteArray &bytes);
 // Searches the "*.yml" files of a folder (no subfolders; backup copies "*.*~*" skipped), in
 // name order; calls onHit with each hit's file name as it is found and returns them all. Files
 // that are not read (a named pipe, a file above the size limit) are passed over unopened and
-// named in *skipped (FindFile::skippedNote(); "" when none).
+// named in *skipped (FindFile::skippedNote(); "" when none). goOn, when given, is asked before
+// each file; false ends the search there. Touches no widget: it may run on any thread.
 QStringList SearchFolder(const QString &folder, const QString &phrase, const TSearchOptions &options,
                          const std::function<void(const QString &fileName)> &onHit = {},
-                         QString *skipped = nullptr);
+                         QString *skipped = nullptr, const std::function<bool()> &goOn = {});
 
 // The trigger texts of a loaded match: `trigger`, `regex` and the items of `triggers`.
 QStringList MatchTriggers(const Orvane::YAML::IYAMLMappingPtr &match);

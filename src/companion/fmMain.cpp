@@ -1,4 +1,5 @@
 #include "fmMain.h"
+#include "CaseFold.h"
 #include "DesktopOpen.h"
 #include "EspansoShells.h"
 #include "FileNameDelegate.h"
@@ -1235,7 +1236,7 @@ void TfMain::EditTVFindChange()
     const int selLength = EditTVFind->selectionLength();
     const int cursor = EditTVFind->cursorPosition();
 
-    const QString find = QLocale().toLower(EditTVFind->text().trimmed());
+    const QString find = EditTVFind->text().trimmed();
     {
         // Clearing the selection is no change of the shown match: nothing is asked or shown.
         const QSignalBlocker block(TVTgr);
@@ -1245,11 +1246,12 @@ void TfMain::EditTVFindChange()
     if (!find.isEmpty()) {
         const QList<QTreeWidgetItem *> all = TVTgr->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
         for (QTreeWidgetItem *item : all) {
-            const QString text = QLocale().toLower(item->text(0));
+            const QString text = item->text(0);
             // The kind prefix ("[plain] " ...) is not searched.
             const int prefix = text.indexOf(QLatin1String("] "));
-            const QString trigger = (text.startsWith(QLatin1Char('[')) && prefix >= 0) ? text.mid(prefix + 2) : text;
-            if (trigger.contains(find)) {
+            const QStringView trigger =
+                (text.startsWith(QLatin1Char('[')) && prefix >= 0) ? QStringView(text).mid(prefix + 2) : QStringView(text);
+            if (CaseFold::contains(trigger, find)) {
                 TVTgr->setCurrentItem(item);
                 TVTgr->scrollToItem(item);
                 break;

@@ -92,6 +92,11 @@ public:
     QString FLoadedFile;
     TLoadedFile FLoaded;
     // The document a save has just written, for the reload that follows it.
+    // While a file is read off the GUI thread, a load that the window's events ask for
+    // meanwhile (a folder-watch report, a click) waits until that read has ended.
+    bool FLoadRunning = false;
+    std::function<void()> FLoadAfter;
+    QList<QPair<int, QString>> FReportsAfterLoad; // folder-watch reports (action, name)
     Orvane::YAML::IYAMLDocumentPtr FJustWritten;
     QString FJustWrittenPath;
     // Pause between write attempts; tests replace it.
@@ -471,6 +476,9 @@ private:
     void ClearSearchHitsOfOtherFolder();
     void ForgetLoadedFile();
     void ShowSelectFilePage();
+    // Shows again the file that was shown before a load that the user cancelled: its document as
+    // it is in memory, with node selected (nothing shown when there was none).
+    void ShowAgain(const TLoadedFile &file, const QString &caption, int node);
 
     void BuildUi();
     QWidget *BuildLeft();
@@ -506,6 +514,8 @@ private:
     int FSavedMatch = -1;
     // The nodes of a list in the tree, for the filter category they were made for.
     void FillTree(const QList<TriggerNode> &nodes, const QString &category);
+    // the same with the nodes' items made already (the tree takes them)
+    void FillTree(const QList<QTreeWidgetItem *> &items, const QString &category);
     // Drops the panel's edits and shows the stored match again; a new or cloned match goes, and
     // the match shown before it comes back.
     void DiscardPanelEdits();
@@ -569,6 +579,8 @@ struct TriggerNode
 QString BackupArchiveName(const QString &folder, const QDateTime &now);
 QString BackupComment(const QString &activeFolder, const QDateTime &now);
 
+// The tree's items of the nodes (no widget touched: made on any thread).
+QList<QTreeWidgetItem *> TreeItems(const QList<TriggerNode> &nodes);
 QList<TriggerNode> BuildTriggerNodes(const Orvane::YAML::IYAMLSequencePtr &matches,
                                      const QString &category);
 // The nodes of the matches first to last - 1 alone.

@@ -372,6 +372,11 @@ void TfMain::OnNotify(int action, const QString &fileName)
     // 1.
     if (FIntMod)
         return;
+    // a report that comes while a file is read is handled once the read has ended
+    if (FLoadRunning) {
+        FReportsAfterLoad.append({action, fileName});
+        return;
+    }
     // 2.
     ChangeReport report;
     report.Action = action;

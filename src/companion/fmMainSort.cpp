@@ -2,6 +2,7 @@
 #include "fmMain.h"
 
 #include "Application.h"
+#include "BackgroundTask.h"
 #include "Dialogs.h"
 #include "Glyphs.h"
 #include "MatchSort.h"
@@ -165,18 +166,37 @@ void TfMain::BtnSrchClick()
         LVSrch->clear();
     }
     BtnSrch->setEnabled(false);
-    const QIcon icon = Glyphs::ILSml()->icon(0);
-    QString skipped;
+    // The files are read on a thread of their own, the window answering meanwhile; after a
+    // moment a dialog shows that the search goes on, and its Cancel ends it with no hits listed.
+    struct TSearchWork {
+        QStringList Hits;
+        QString Skipped;
+    };
+    auto work = std::make_shared<TSearchWork>();
+    const QString folder = ActiveFlr;
+    const BackgroundTask::TOptions run =
+        BackgroundTask::CancellableWork(QStringLiteral("Search"), QStringLiteral("Searching the triggers of the YML files..."),
+                                        QStringLiteral("SearchProgress"), true);
+    bool done = false;
     try {
-        triggersearch::SearchFolder(
-            ActiveFlr, phrase, options,
-            [this, &icon](const QString &name) { LVSrch->addItem(new QListWidgetItem(icon, name)); }, &skipped);
+        done = BackgroundTask::Run(this, run, [work, folder, phrase, options](const BackgroundTask::TProgress &progress) {
+            if (!progress(0))
+                return;
+            work->Hits = triggersearch::SearchFolder(folder, phrase, options, {}, &work->Skipped,
+                                                     [&progress] { return progress(0); });
+        });
     } catch (...) {
         BtnSrch->setEnabled(true);
         throw;
     }
     // finish
     BtnSrch->setEnabled(true);
+    if (!done)
+        return;
+    const QIcon icon = Glyphs::ILSml()->icon(0);
+    for (const QString &name : std::as_const(work->Hits))
+        LVSrch->addItem(new QListWidgetItem(icon, name));
+    const QString skipped = work->Skipped;
     // Files left unread (a named pipe, a file above the size limit) are named, not passed over.
     if (!skipped.isEmpty())
         Dialogs::messageBox(QStringLiteral("Files not searched"), skipped, Dialogs::Kind::Warning, Dialogs::Buttons::OK);

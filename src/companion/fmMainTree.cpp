@@ -1,6 +1,7 @@
 // Loading a match file, the trigger tree and the match panel's fill.
 #include "fmMain.h"
 
+#include "BackgroundTask.h"
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "EditorHandOver.h"
@@ -288,6 +289,10 @@ void TfMain::LVFileDblClick()
 void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMetaData)
 {
     Q_UNUSED(Sender)
+    if (FLoadRunning) {
+        FLoadAfter = [this, TgtNode, SkipChkMetaData] { LVFileDblClickToNode(nullptr, TgtNode, SkipChkMetaData); };
+        return;
+    }
     // 1. Every load starts from nothing, so that a failed or empty load shows nothing of the
     // previous file. Right after a save the model holds what was written: it is not read again.
     const IYAMLDocumentPtr written = std::exchange(FJustWritten, nullptr);
@@ -296,6 +301,10 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     const TLoadedFile::TEncoding writtenEncoding = FLoaded.Encoding;
     const QString writtenDiskPath = FLoaded.DiskPath;
     const FileWriter::TDiskState writtenDisk = FLoaded.Disk;
+    // what Cancel of a long read puts back
+    const TLoadedFile shownBefore = FLoaded;
+    const QString captionBefore = FLoadedFile;
+    const int nodeBefore = TVTgr->currentItem() ? TVTgr->indexOfTopLevelItem(TVTgr->currentItem()) : 0;
     ClearTree();
     FLoaded.Clear();
     FLoadedFile.clear();
@@ -342,20 +351,87 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     // Right after a save the file holds the bytes the model gave, in the line ends it had: it
     // is neither checked nor read again.
     const bool reuse = written && writtenPath == path;
+    // The file is checked, read and parsed on a thread of its own, the window answering
+    // meanwhile; after a moment a dialog shows that the reading goes on, and its Cancel puts
+    // back the file shown before, nothing of the new one loaded.
+    struct TLoadWork {
+        matchfile::TLoadCheck Check;
+        TLoadedFile File;
+        std::exception_ptr Error;
+        // the tree's nodes under the filter shown, and their items, made there too
+        QList<TriggerNode> Nodes;
+        QList<QTreeWidgetItem *> Items;
+        bool HasNodes = false;
+        ~TLoadWork() { qDeleteAll(Items); }
+    };
+    auto work = std::make_shared<TLoadWork>();
+    bool done = true;
+    if (!reuse) {
+        const BackgroundTask::TOptions run = BackgroundTask::CancellableWork(
+            QStringLiteral("Open file"), QStringLiteral("Loading %1...").arg(FilePaths::displayName(caption)),
+            QStringLiteral("LoadProgress"), true);
+        FLoadRunning = true;
+        struct TLoadEnds {
+            TfMain *W;
+            ~TLoadEnds()
+            {
+                W->FLoadRunning = false;
+                // after this load has shown its file: the reports that came meanwhile, then a
+                // load asked for meanwhile
+                const auto reports = std::exchange(W->FReportsAfterLoad, {});
+                TfMain *w = W;
+                QTimer::singleShot(0, w, [w, reports] {
+                    for (const auto &[action, name] : reports)
+                        w->OnNotify(action, name);
+                });
+                if (auto after = std::exchange(W->FLoadAfter, nullptr))
+                    QTimer::singleShot(0, W, after);
+            }
+        } ends{this};
+        const QString category = CboBoxFltr->currentText();
+        done = BackgroundTask::Run(this, run, [work, path, category](const BackgroundTask::TProgress &progress) {
+            if (!progress(0))
+                return;
+            work->Check = matchfile::CheckLoadable(path);
+            if (!work->Check.problem.isEmpty() || !progress(0))
+                return;
+            try {
+                work->File.Load(path);
+            } catch (...) {
+                work->Error = std::current_exception();
+                return;
+            }
+            if (!work->File.Matches || !progress(0))
+                return;
+            try {
+                work->Nodes = BuildTriggerNodes(work->File.Matches, category);
+                work->Items = TreeItems(work->Nodes);
+                work->HasNodes = true;
+            } catch (...) {
+                // made again below, where the failure is shown
+            }
+        });
+    }
+    if (!done) {
+        ShowAgain(shownBefore, captionBefore, nodeBefore);
+        return;
+    }
     // A file that cannot be read, or not without loss, is said to be so, not
     // taken for a parser error or loaded with its bytes replaced.
-    if (const matchfile::TLoadCheck check = reuse ? matchfile::TLoadCheck{} : matchfile::CheckLoadable(path);
-        !check.problem.isEmpty()) {
+    if (const matchfile::TLoadCheck &check = work->Check; !check.problem.isEmpty()) {
         ShowLoadProblem(check.readable ? QStringLiteral("File not loaded") : QStringLiteral("Cannot read file"),
                         check.problem);
         return;
     }
     try {
         // 5. (a save writes the file's own line ends)
-        if (reuse)
+        if (reuse) {
             FLoaded.Adopt(written, writtenLineEnd, writtenEncoding, writtenDiskPath, writtenDisk);
-        else
-            FLoaded.Load(path);
+        } else {
+            if (work->Error)
+                std::rethrow_exception(work->Error);
+            FLoaded = work->File;
+        }
         // 6. no `matches` key
         const IYAMLValuePtr root = FLoaded.Doc ? FLoaded.Doc->GetRoot() : nullptr;
         if (!root || !root->IsMapping() || !root->AsMapping()->ContainsKey("matches")) {
@@ -394,8 +470,13 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
         QList<TriggerNode> nodes;
         try {
             FLoaded.Matches = matches->AsSequence();
-            nodes = BuildTriggerNodes(FLoaded.Matches, CboBoxFltr->currentText());
-            FillTree(nodes, CboBoxFltr->currentText());
+            if (work->HasNodes && FLoaded.Matches == work->File.Matches) {
+                nodes = std::move(work->Nodes);
+                FillTree(std::exchange(work->Items, {}), CboBoxFltr->currentText());
+            } else {
+                nodes = BuildTriggerNodes(FLoaded.Matches, CboBoxFltr->currentText());
+                FillTree(nodes, CboBoxFltr->currentText());
+            }
         } catch (...) {
             FTreeHandlerAttached = true;
             throw;
@@ -444,10 +525,33 @@ void TfMain::LVFileDblClickToNode(QObject *Sender, int TgtNode, bool SkipChkMeta
     }
 }
 
-void TfMain::FillTree(const QList<TriggerNode> &nodes, const QString &category)
+void TfMain::ShowAgain(const TLoadedFile &file, const QString &caption, int node)
 {
-    const QSignalBlocker block(TVTgr);
-    TVTgr->setUpdatesEnabled(false);
+    QListWidgetItem *item = nullptr;
+    for (int i = 0; i < LVFile->count() && !caption.isEmpty(); ++i) {
+        if (LVFile->item(i)->text() == caption)
+            item = LVFile->item(i);
+    }
+    if (!file.Doc || !item) {
+        FLoadedFile.clear();
+        ShowSelectFilePage();
+        setWindowTitle(QStringLiteral("Matchdash"));
+        return;
+    }
+    {
+        const QSignalBlocker block(LVFile);
+        LVFile->setCurrentItem(item);
+        item->setSelected(true);
+    }
+    // the document in memory is shown again as it was, not read anew
+    FLoaded = file;
+    FJustWritten = file.Doc;
+    FJustWrittenPath = QDir(ActiveFlr).filePath(caption);
+    LVFileDblClickToNode(nullptr, node, true);
+}
+
+QList<QTreeWidgetItem *> TreeItems(const QList<TriggerNode> &nodes)
+{
     QList<QTreeWidgetItem *> items;
     items.reserve(nodes.size());
     for (const TriggerNode &node : nodes) {
@@ -455,6 +559,18 @@ void TfMain::FillTree(const QList<TriggerNode> &nodes, const QString &category)
         item->setData(0, Qt::UserRole, node.index);
         items << item;
     }
+    return items;
+}
+
+void TfMain::FillTree(const QList<TriggerNode> &nodes, const QString &category)
+{
+    FillTree(TreeItems(nodes), category);
+}
+
+void TfMain::FillTree(const QList<QTreeWidgetItem *> &items, const QString &category)
+{
+    const QSignalBlocker block(TVTgr);
+    TVTgr->setUpdatesEnabled(false);
     TVTgr->addTopLevelItems(items);
     FTreeCategory = category;
     TVTgr->setUpdatesEnabled(true);

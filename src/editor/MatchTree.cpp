@@ -1,6 +1,7 @@
 // The trees of the match-list dialogs; see the header.
 #include "MatchTree.h"
 
+#include "CaseFold.h"
 #include "FilePaths.h"
 #include "MatchList.h"
 #include "YamlNode.h"
@@ -66,7 +67,7 @@ void Finish(TMatchTree &tree)
         break;
       }
     if (!plain) {
-      foldedStore.push_back(text.toString().toCaseFolded());
+      foldedStore.push_back(CaseFold::folded(text));
       folded[size_t(i)] = foldedStore.back();
     } else {
       folded[size_t(i)] = text;
@@ -177,7 +178,7 @@ QStringList SortedFiles(const QString &folder, const QString &mask, bool subfold
   files = FilePaths::filesIn(
       folder,
       [&](const QString &n) {
-        return any ? n.endsWith(end, Qt::CaseInsensitive) : n.compare(end, Qt::CaseInsensitive) == 0;
+        return any ? CaseFold::endsWith(n, end) : CaseFold::equal(n, end);
       },
       subfolders, true);
   files.sort();

@@ -1,6 +1,7 @@
 // New-match skeletons and code templates.
 #include "Templates.h"
 
+#include "CaseFold.h"
 #include "SyntaxMemo.h"
 #include "ReOrder.h"
 #include "YamlNode.h"
@@ -421,7 +422,7 @@ void TTemplatePopup::Fill()
 {
     FList->clear();
     for (const Templates::TCodeTemplate &t : Templates::CodeTemplates()) {
-        if (!t.Name.startsWith(FFilter, Qt::CaseInsensitive))
+        if (!CaseFold::startsWith(t.Name, FFilter))
             continue;
         // Shortcut and description side by side.
         auto *item = new QListWidgetItem(t.Name + QLatin1Char('\t') + t.Description, FList);

@@ -1,6 +1,7 @@
 // The tab pop-up, the file list's pop-up and the find panel of the main window.
 #include "fMain.h"
 
+#include "CaseFold.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
 #include "FilePaths.h"
@@ -46,8 +47,8 @@ int firstOccurrence(const QString &text, const QString &phrase, bool caseSensiti
 {
     if (phrase.isEmpty())
         return -1;
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (int at = text.indexOf(phrase, 0, cs); at >= 0; at = text.indexOf(phrase, at + 1, cs)) {
+    for (int at = int(CaseFold::indexOf(text, phrase, 0, caseSensitive)); at >= 0;
+         at = int(CaseFold::indexOf(text, phrase, at + 1, caseSensitive))) {
         if (!wholeWord)
             return at;
         const int end = at + int(phrase.size());

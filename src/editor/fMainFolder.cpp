@@ -3,6 +3,7 @@
 // folder's files, and the list of the matches of every installed package.
 #include "fMain.h"
 
+#include "CaseFold.h"
 #include "DesktopOpen.h"
 #include "Dialogs.h"
 #include "DirectoryWatch.h"
@@ -435,7 +436,7 @@ void TfMain::miFlrPkgSelClick()
     }
     const QString folder = cleanFolder(chosen);
     IniFile ini(FIniPath);
-    if (folder.right(8).toLower() != QLatin1String("packages")) {
+    if (!CaseFold::equal(QStringView(folder).right(8), u"packages")) {
         fail(QStringLiteral("Folder selection error"),
              QStringLiteral("Selected folder is not named packages\r\nEspanso expects package folders to be\r\n"
                             "located in root folder named packages"));

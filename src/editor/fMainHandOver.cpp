@@ -4,6 +4,7 @@
 #include "fMain.h"
 
 #include "BackgroundTask.h"
+#include "CaseFold.h"
 #include "CopyDataChannel.h"
 #include "Dialogs.h"
 #include "ReadableFile.h"
@@ -226,7 +227,7 @@ void TfMain::FindInActiveMemo(const QString &term)
     SyntaxMemo *m = frame->Memo1;
     const QString text = m->text();
     // The first occurrence without regard to case (each letter folded by Unicode's rules).
-    const qsizetype at = text.indexOf(term, 0, Qt::CaseInsensitive);
+    const qsizetype at = CaseFold::indexOf(text, term);
     if (at < 0)
         return;
     // The memo counts in bytes of UTF-8.

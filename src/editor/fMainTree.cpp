@@ -2,6 +2,7 @@
 // search box and sorting, the cookbook groups, and the error pane above the editor tabs.
 #include "fMain.h"
 
+#include "CaseFold.h"
 #include "FilePaths.h"
 #include "SyntaxMemo.h"
 #include "SyntaxTreeView.h"
@@ -75,8 +76,7 @@ void TfMain::EditTVFindChange()
     const int selLength = EditTVFind->selectionLength();
     const int cursor = EditTVFind->cursorPosition();
 
-    const QLocale locale;
-    const QString search = locale.toLower(EditTVFind->text().trimmed());
+    const QString search = EditTVFind->text().trimmed();
     TVFile->ensureFilled();
     TVFile->clearSelection();
     if (!search.isEmpty()) {
@@ -85,8 +85,8 @@ void TfMain::EditTVFindChange()
             QTreeWidgetItem *item = *it;
             if (TVFile->isPlaceholder(item))
                 continue;
-            const QString text = locale.toLower(item->text(0));
-            if (text.size() > 8 && text.indexOf(search, 8) >= 0) {
+            const QString text = item->text(0);
+            if (text.size() > 8 && CaseFold::indexOf(text, search, 8) >= 0) {
                 TVFile->setCurrentItem(item);
                 item->setSelected(true);
                 TVFile->scrollToItem(item);

@@ -1,5 +1,6 @@
 #include "fMatches.h"
 
+#include "CaseFold.h"
 #include "DesktopOpen.h"
 #include "Checks.h"
 #include "Dialogs.h"
@@ -73,7 +74,7 @@ qsizetype FindQuotedScalar(const QString &body, qsizetype from, const QString &v
         decoded.clear();
       }
     }
-    if (!decoded.isEmpty() && decoded.compare(value, Qt::CaseInsensitive) == 0) {
+    if (!decoded.isEmpty() && CaseFold::equal(decoded, value)) {
       length = spelled.size();
       return i + 1;
     }
@@ -294,7 +295,7 @@ void TMatchListDialog::EditFindChange() {
       stack.push_back(tree.Kids[size_t(node.FirstChild + c)]);
     if (FKind == TMatchDialogKind::Imports && node.ChildCount > 0)
       continue;
-    if (tree.TextOf(node).contains(text, Qt::CaseInsensitive)) {
+    if (CaseFold::contains(tree.TextOf(node), text)) {
       const QModelIndex index = FModel->IndexOf(n);
       Tree->setCurrentIndex(index);
       Tree->scrollTo(index);
@@ -338,12 +339,12 @@ void TMatchListDialog::TreeDblClick(const QModelIndex &index) {
     const long lineStart = m->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, (unsigned long)(line - 1));
     from = QString::fromUtf8(body.toUtf8().left(lineStart)).size() + qMax(0, column - 1);
   }
-  qsizetype at = body.indexOf(phrase, from, Qt::CaseInsensitive);
+  qsizetype at = CaseFold::indexOf(body, phrase, from);
   qsizetype length = phrase.size();
   if (at < 0 && phrase.contains(QLatin1Char('\''))) {
     QString written = phrase;
     written.replace(QStringLiteral("'"), QStringLiteral("''"));
-    at = body.indexOf(written, from, Qt::CaseInsensitive);
+    at = CaseFold::indexOf(body, written, from);
     length = written.size();
   }
   // A quoted scalar may spell the text with escapes (":\"<", "\\d", "\u00e9"): the scalar whose

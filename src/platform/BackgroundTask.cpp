@@ -95,6 +95,8 @@ struct TLeftWork {
     }
 };
 
+std::atomic<int> Held{0};
+
 // What the work's thread and the window share; the work's thread holds it too, so that work left
 // running after Cancel has it until its end.
 struct TShared {
@@ -121,6 +123,8 @@ bool Run(QWidget *window, const TOptions &options, const std::function<void(cons
         try {
             work([&shared](int p) {
                 shared->Percent = std::clamp(p, 0, 100);
+                while (Held > 0 && !shared->Cancel)
+                    QThread::msleep(5);
                 return !shared->Cancel;
             });
         } catch (...) {
@@ -181,5 +185,8 @@ bool Run(QWidget *window, const TOptions &options, const std::function<void(cons
         std::rethrow_exception(shared->Error);
     return true;
 }
+
+HoldForTests::HoldForTests() { ++Held; }
+HoldForTests::~HoldForTests() { --Held; }
 
 } // namespace BackgroundTask

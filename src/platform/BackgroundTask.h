@@ -32,6 +32,20 @@ struct TOptions {
   bool Busy = false;
 };
 
+// The options of work that the user may cancel and that is left to end on its own thread
+// (LeaveOnCancel); busy when it cannot tell how far it has come.
+inline TOptions CancellableWork(const QString &title, const QString &label, const QString &objectName, bool busy)
+{
+  TOptions o;
+  o.Title = title;
+  o.Label = label;
+  o.ObjectName = objectName;
+  o.Cancellable = true;
+  o.LeaveOnCancel = true;
+  o.Busy = busy;
+  return o;
+}
+
 // Runs work on its own thread and waits for it, handling the window's events meanwhile. Returns
 // true when the work ran to its end, false when the user cancelled (the work was told through
 // its progress function and has ended; what it made is not to be used). The work must touch no
@@ -41,5 +55,14 @@ bool Run(QWidget *window, const TOptions &options, const std::function<void(cons
 // True while a Run waits for its work (on the GUI thread): requests from outside (a second
 // start, a hand-over) wait until the window is free again.
 bool IsRunning();
+// While one lives (tests only), the work's first look at its progress function waits until the
+// user cancels: a test sees the progress dialog and its Cancel whatever the size of the work.
+class HoldForTests {
+public:
+  HoldForTests();
+  ~HoldForTests();
+  HoldForTests(const HoldForTests &) = delete;
+  HoldForTests &operator=(const HoldForTests &) = delete;
+};
 
 }  // namespace BackgroundTask

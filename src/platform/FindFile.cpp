@@ -1,6 +1,7 @@
 #include "FindFile.h"
 
 #include "BackgroundTask.h"
+#include "CaseFold.h"
 #include "FilePaths.h"
 #include "ReadableFile.h"
 #include "TextCodec.h"
@@ -44,7 +45,7 @@ bool globMatch(const QString &name, qsizetype ni, const QString &mask, qsizetype
         }
         if (ni >= name.size())
             return false;
-        if (m != QLatin1Char('?') && m.toCaseFolded() != name.at(ni).toCaseFolded())
+        if (m != QLatin1Char('?') && !CaseFold::equal(QStringView(&m, 1), QStringView(name).mid(ni, 1)))
             return false;
         ++ni;
         ++mi;
@@ -80,10 +81,9 @@ bool FindFile::containsPhrase(const QString &text, const QString &phrase, bool c
 {
     if (phrase.isEmpty())
         return true;
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     qsizetype from = 0;
     while (true) {
-        const qsizetype at = text.indexOf(phrase, from, cs);
+        const qsizetype at = CaseFold::indexOf(text, phrase, from, caseSensitive);
         if (at < 0)
             return false;
         if (!wholeWord)

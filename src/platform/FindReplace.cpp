@@ -1,5 +1,6 @@
 #include "FindReplace.h"
 
+#include "CaseFold.h"
 #include "Dialogs.h"
 #include "SyntaxMemo.h"
 
@@ -40,17 +41,16 @@ bool isWholeWordAt(SyntaxMemo *memo, const QString &text, int start, int length)
 // at or before from) that satisfies the options; -1 when none.
 int searchText(SyntaxMemo *memo, const QString &text, const SearchOptions &o, int from, bool backward)
 {
-    const Qt::CaseSensitivity cs = o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     int pos = from;
     while (true) {
         if (backward) {
             if (pos < 0)
                 return -1;
-            pos = int(text.lastIndexOf(o.text, pos, cs));
+            pos = int(CaseFold::lastIndexOf(text, o.text, pos, o.matchCase));
         } else {
             if (pos > text.size())
                 return -1;
-            pos = int(text.indexOf(o.text, pos, cs));
+            pos = int(CaseFold::indexOf(text, o.text, pos, o.matchCase));
         }
         if (pos < 0)
             return -1;
@@ -77,7 +77,7 @@ bool selectionMatches(SyntaxMemo *memo, const SearchOptions &o)
     if (!memo || o.text.isEmpty() || !memo->hasSelectedText())
         return false;
     const QString sel = memo->selectedText();
-    if (sel.compare(o.text, o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0)
+    if (!CaseFold::equal(sel, o.text, o.matchCase))
         return false;
     if (!o.wholeWord)
         return true;

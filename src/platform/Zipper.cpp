@@ -1,5 +1,6 @@
 #include "Zipper.h"
 
+#include "CaseFold.h"
 #include "FilePaths.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +39,7 @@ bool matches(const char *mask, const char *name)
 {
     const char *star = nullptr, *resume = nullptr;
     while (*name) {
-        if (*mask == '?' || (*mask && *mask != '*' && std::tolower((unsigned char)*mask) == std::tolower((unsigned char)*name))) {
+        if (*mask == '?' || (*mask && *mask != '*' && CaseFold::foldedAscii(*mask) == CaseFold::foldedAscii(*name))) {
             ++mask;
             ++name;
         } else if (*mask == '*') {

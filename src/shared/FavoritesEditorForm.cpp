@@ -1,5 +1,6 @@
 #include "FavoritesEditorForm.h"
 
+#include "CaseFold.h"
 #include "Dialogs.h"
 #include "SysRoutines.h"
 
@@ -183,7 +184,7 @@ void TFavoritesEditorForm::AddRow(const QString &text)
 bool TFavoritesEditorForm::HasRow(const QString &text) const
 {
     for (int i = 0; i < ListView1->count(); ++i) {
-        if (QString::compare(ListView1->item(i)->text(), text, Qt::CaseInsensitive) == 0)
+        if (CaseFold::equal(ListView1->item(i)->text(), text))
             return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #include "FilePaths.h"
 
 #include "Application.h"
+#include "BackgroundTask.h"
 #include "CsvExport.h"
 #include "Dialogs.h"
 #include "FileInfoReport.h"
@@ -171,6 +172,11 @@ QString TMatchFileDialog::ExportCsv(const QString &file, const TMatchRecordReade
   return csv;
 }
 
+namespace {
+// Above this size a file's report is gathered on a thread of its own (some 100 ms of work).
+constexpr qint64 LargeFileInfoBytes = 8 * 1024 * 1024;
+} // namespace
+
 void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, const TMatchFactsReader &read,
                                     const QString &noFileText, bool statusOnMissing,
                                     FileInfoReport::FlowSpelling flow) {
@@ -184,9 +190,48 @@ void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, co
   // which files are read refuses (a named pipe, a device, a file above the limit) with the
   // reason.
   const QFileInfo info(path);
-  QByteArray bytes;
-  QString why;
-  if (!ReadableFile::readAll(path, &bytes, &why)) {
+  // The file is read and its facts gathered on a thread of its own, the window answering
+  // meanwhile; after a moment a dialog shows how far the reading has come, and its Cancel closes
+  // this dialog with nothing shown.
+  struct TInfoWork {
+    bool Read = false;
+    QString Why;
+    FileInfoReport::TMatchFacts Matches;
+    FileInfoReport::TTextFacts Text;
+    std::exception_ptr Error;
+  };
+  auto work = std::make_shared<TInfoWork>();
+  const BackgroundTask::TOptions run =
+      BackgroundTask::CancellableWork(QStringLiteral("File information"),
+                                      QStringLiteral("Reading %1...").arg(FilePaths::displayName(name)),
+                                      QStringLiteral("FileInfoProgress"), false);
+  const auto gather = [work, path, read, flow](const BackgroundTask::TProgress &progress) {
+    QByteArray bytes;
+    if (!progress(0))
+      return;
+    // the reading is most of the way, the counting the rest
+    if (!ReadableFile::readAll(path, &bytes, &work->Why, [&progress](int p) { return progress(p * 8 / 10); }))
+      return; // not read, or cancelled
+    work->Read = true;
+    try {
+      work->Matches = read(path, bytes);
+    } catch (...) {
+      work->Error = std::current_exception();
+      return;
+    }
+    if (!progress(90))
+      return;
+    work->Text = FileInfoReport::TextFacts(bytes, flow);
+  };
+  // A small file is read at once, before the dialog's first paint; a large one on its thread.
+  const bool large = info.size() > LargeFileInfoBytes;
+  const bool done = large ? BackgroundTask::Run(this, run, gather) : (gather([](int) { return true; }), true);
+  if (!done) {
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    return;
+  }
+  const QString why = work->Why;
+  if (!work->Read) {
     const QString native = QDir::toNativeSeparators(path);
     const bool gone = !info.exists() && !info.isSymLink();
     Memo->setPlainText(QStringLiteral("Error - unable to get file information") + QLatin1Char('\n') +
@@ -202,15 +247,15 @@ void TMatchFileDialog::ShowFileInfo(const QString &name, const QString &path, co
   facts.Created = info.birthTime();
   facts.Modified = info.lastModified();
   facts.Size = info.size();
-  FileInfoReport::TMatchFacts matches;
-  try {
-    matches = read(path, bytes);
-  } catch (const std::exception &e) {
-    ReportLoadError(name, QString::fromUtf8(e.what()));
-    return;
+  if (work->Error) {
+    try {
+      std::rethrow_exception(work->Error);
+    } catch (const std::exception &e) {
+      ReportLoadError(name, QString::fromUtf8(e.what()));
+      return;
+    }
   }
-  const QStringList lines =
-      FileInfoReport::ReportLines(facts, FileInfoReport::TextFacts(bytes, flow), matches);
+  const QStringList lines = FileInfoReport::ReportLines(facts, work->Text, work->Matches);
   Memo->setPlainText(lines.join(QLatin1Char('\n')));
   ShowCurrentFile(name);
 }

@@ -2,19 +2,8 @@
 #include "YAMLClasses.h"
 #include "YAMLUtils.h"
 
-#include <cctype>
 
 namespace Orvane::YAML {
-
-namespace {
-std::string FoldCase(const std::string& text)
-{
-    std::string folded(text);
-    for (char& c : folded)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
-}
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TYAMLSequence
@@ -307,7 +296,7 @@ void TYAMLSet::AddValue(const IYAMLValuePtr& value)
 {
     if (!value)
         return;
-    if (!FValues.insert(FoldCase(value->AsString())).second)
+    if (!FValues.insert(FoldedText(value->AsString())).second)
         return;
     FItems.emplace_back(value);
 }
@@ -318,7 +307,7 @@ void TYAMLSet::AddEntry(TYAMLEntry entry)
         AddValue(entry.Node());
         return;
     }
-    if (!FValues.insert(entry.WithNode([](const IYAMLValue& v) { return FoldCase(v.AsString()); })).second)
+    if (!FValues.insert(entry.WithNode([](const IYAMLValue& v) { return FoldedText(v.AsString()); })).second)
         return;
     FItems.push_back(std::move(entry));
 }

@@ -1,26 +1,12 @@
 #include "YAMLTagInfo.h"
 #include "YAMLUtils.h"
 
-#include <cctype>
 
 namespace Orvane::YAML {
 
 namespace {
 const std::string kYamlPrefix = "tag:yaml.org,2002:";
 
-int CompareText(const std::string& a, const std::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca - cb;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
 } // namespace
 
 TYAMLTagInfo::TYAMLTagInfo(TYAMLTagType tagType, std::string originalText, std::string resolvedTag, std::string handle,

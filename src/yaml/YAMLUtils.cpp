@@ -396,9 +396,10 @@ std::string FormatFloat(double value)
     const bool negative = mantissa[0] == '-';
     if (negative)
         mantissa.erase(0, 1);
+    // the digits alone: the C library writes the locale's decimal mark ("," under de_DE)
     std::string digits;
     for (const char c : mantissa)
-        if (c != '.')
+        if (c >= '0' && c <= '9')
             digits += c;
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
@@ -613,12 +614,32 @@ bool SameText(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    // ASCII letters only, as the texts compared are (no locale asked per character)
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
             return false;
     return true;
+}
+
+int CompareText(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int ca = static_cast<unsigned char>(FoldAscii(a[i]));
+        const int cb = static_cast<unsigned char>(FoldAscii(b[i]));
+        if (ca != cb)
+            return ca - cb;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+std::string FoldedText(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded)
+        c = FoldAscii(c);
+    return folded;
 }
 
 } // namespace Orvane::YAML

@@ -125,7 +125,17 @@ bool TryStrToCurrency(std::string_view text, TCurrency& value);
 
 // Blank-trimmed view (characters up to U+0020).
 std::string_view TrimView(std::string_view text);
-// ASCII case-insensitive compare.
+// Texts without regard to case: ASCII letters folded to lower case, every other byte compared as
+// it is, the same under every locale (std::tolower follows the locale: under tr_TR it leaves "I"
+// as it is).
+constexpr char FoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 bool SameText(std::string_view a, std::string_view b);
+// Negative, 0 or positive as a sorts before, with or after b, case ignored as above.
+int CompareText(std::string_view a, std::string_view b);
+// The text with its ASCII letters folded.
+std::string FoldedText(std::string_view text);
 
 } // namespace Orvane::YAML

@@ -2,6 +2,7 @@
 // program's own modal forms.
 #pragma once
 
+#include "BackgroundTask.h"
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "MatchPanel.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -203,6 +205,42 @@ inline int visibleTabCount(QTabWidget *t)
         n += t->isTabVisible(i) ? 1 : 0;
     return n;
 }
+
+// Holds the work of the next long command at its start (BackgroundTask::HoldForTests) and
+// presses Cancel of its progress dialog (named objectName) once that dialog is there, so that a
+// test sees the dialog and its Cancel whatever the size of the file.
+class CancelProgress
+{
+public:
+    explicit CancelProgress(const QString &objectName) : m_name(objectName)
+    {
+        m_timer = new QTimer;
+        m_timer->setInterval(10);
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *d = top->objectName() == m_name ? qobject_cast<QProgressDialog *>(top)
+                                                      : top->findChild<QProgressDialog *>(m_name);
+                QPushButton *button = d ? d->findChild<QPushButton *>() : nullptr;
+                if (!button || button->text() != QStringLiteral("Cancel"))
+                    continue;
+                m_timer->stop();
+                m_seen = true;
+                d->show();
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        });
+        m_timer->start();
+    }
+    ~CancelProgress() { delete m_timer; }
+    bool cancelled() const { return m_seen; }
+
+private:
+    BackgroundTask::HoldForTests m_hold;
+    QString m_name;
+    QTimer *m_timer = nullptr;
+    bool m_seen = false;
+};
 
 inline WindowOnFile::WindowOnFile(const QString &fixtureName, const QString &as)
 {

@@ -360,6 +360,40 @@ private slots:
                            + "\n" + reason);
     }
 
+    // The file is read off the GUI thread behind a progress dialog: its Cancel closes the dialog
+    // with nothing shown, and the next look at the file shows it whole.
+    void infoCancelled()
+    {
+        mdtest::Env env;
+        env.noAdvice();
+        // a file large enough to be read on a thread of its own (some 9 MB)
+        QByteArray bytes = "matches:\n";
+        for (int i = 0; bytes.size() < 9 * 1024 * 1024; ++i)
+            bytes += "  - trigger: \":t" + QByteArray::number(i) + "\"\n    replace: some replacement text here\n";
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("f.yml")), bytes));
+        const int count = int(bytes.count("- trigger:"));
+        metadata::WriteFiles({QStringLiteral("f.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.show();
+        QVERIFY(mdtest::selectFile(w, QStringLiteral("f.yml")));
+        QString shown;
+        {
+            mdtest::CancelProgress cancel(QStringLiteral("FileInfoProgress"));
+            // a dialog still open after Cancel is closed here, with what it showed
+            mdtest::ModalAnswer<TfFileInfo> close([&](TfFileInfo *d) {
+                shown = d->MemoInfo->toPlainText();
+                d->BtnClose->click();
+            });
+            w.BBFile5Info->trigger();
+            QVERIFY(cancel.cancelled());
+        }
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.left(200)));
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TfFileInfo *>(top) || !top->isVisible());
+        const QString text = infoText(w);
+        QVERIFY2(text.contains(QStringLiteral("Match count: %1\n").arg(count)), qPrintable(text.left(2000)));
+    }
+
     // A parse error is shown by the error box of the dialog, which stays open; nothing is written.
     void exportParseError()
     {

@@ -305,6 +305,68 @@ private slots:
         QCOMPARE(w.MemoRepl->toPlainText(), QStringLiteral("short"));
         QVERIFY(w.MemoRepl->toolTip().isEmpty());
     }
+
+    // A file is read off the GUI thread behind a progress dialog: its Cancel puts back the file
+    // shown before (the same document, not read again, the same match selected), or nothing
+    // when none was shown, and nothing of the cancelled file is loaded.
+    void loadCancelled_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("another file shown") << true;
+        QTest::newRow("no file shown") << false;
+    }
+    void loadCancelled()
+    {
+        QFETCH(bool, shownBefore);
+        mdtest::Env env;
+        env.noAdvice();
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("a.yml")),
+                                 "matches:\n  - trigger: \":a1\"\n    replace: x\n  - trigger: \":a2\"\n    replace: y\n"));
+        QVERIFY(mdtest::writeAll(env.match(QStringLiteral("b.yml")), "matches:\n  - trigger: \":b1\"\n    replace: z\n"));
+        metadata::WriteFiles({QStringLiteral("a.yml"), QStringLiteral("b.yml")}, env.match(metadata::FileName));
+        TfMain w;
+        w.show();
+        auto nodes = [&w] {
+            QStringList out;
+            for (int i = 0; i < w.TVTgr->topLevelItemCount(); ++i)
+                out << w.TVTgr->topLevelItem(i)->text(0);
+            return out;
+        };
+        Orvane::YAML::IYAMLDocumentPtr docBefore;
+        if (shownBefore) {
+            QVERIFY(mdtest::openFile(w, QStringLiteral("a.yml")));
+            QCOMPARE(nodes(), (QStringList{"[plain] :a1", "[plain] :a2"}));
+            w.TVTgr->setCurrentItem(w.TVTgr->topLevelItem(1));
+            QCOMPARE(w.EditTgr->text(), QStringLiteral(":a2"));
+            docBefore = w.FLoaded.Doc;
+        }
+        {
+            mdtest::CancelProgress cancel(QStringLiteral("LoadProgress"));
+            QVERIFY(mdtest::openFile(w, QStringLiteral("b.yml")));
+            QVERIFY(cancel.cancelled());
+        }
+        QVERIFY(!w.findChild<QProgressDialog *>(QStringLiteral("LoadProgress")));
+        if (shownBefore) {
+            QCOMPARE(w.FLoadedFile, QStringLiteral("a.yml"));
+            QCOMPARE(w.FLoaded.Doc, docBefore);
+            QCOMPARE(nodes(), (QStringList{"[plain] :a1", "[plain] :a2"}));
+            QCOMPARE(w.TVTgr->indexOfTopLevelItem(w.TVTgr->currentItem()), 1);
+            QCOMPARE(w.EditTgr->text(), QStringLiteral(":a2"));
+            QCOMPARE(w.LVFile->currentItem()->text(), QStringLiteral("a.yml"));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Matchdash - a.yml"));
+            QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("a.yml"));
+        } else {
+            QVERIFY(w.FLoadedFile.isEmpty());
+            QVERIFY(!w.FLoaded.Doc);
+            QCOMPARE(w.TVTgr->topLevelItemCount(), 0);
+            QCOMPARE(w.windowTitle(), QStringLiteral("Matchdash"));
+            QCOMPARE(mdtest::currentMatchCaption(w), QStringLiteral("Select a file"));
+        }
+        // the same file loads in full when it is not cancelled
+        QVERIFY(mdtest::openFile(w, QStringLiteral("b.yml")));
+        QCOMPARE(w.FLoadedFile, QStringLiteral("b.yml"));
+        QCOMPARE(nodes(), QStringList{"[plain] :b1"});
+    }
 };
 
 QTEST_MAIN(TstOpening)

@@ -500,6 +500,41 @@ private slots:
         QCOMPARE(triggersearch::TriggerTexts(text), triggers);
     }
 
+    // Every shape above with each line end a file may have (LF, CR LF, CR alone): the same
+    // triggers, and a search of the file's bytes finds each of them, whole and in part, in
+    // either case, as its decoded triggers do.
+    void triggersByEveryLineEnd_data() { triggerTexts_data(); }
+    void triggersByEveryLineEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, triggers);
+        QString lf = text;
+        lf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        for (const char *end : {"\n", "\r\n", "\r"}) {
+            QString written = lf;
+            written.replace(QLatin1Char('\n'), QLatin1String(end));
+            const QByteArray name = QByteArray(end).toHex();
+            QVERIFY2(triggersearch::TriggerTexts(written) == triggers, name.constData());
+            const QByteArray bytes = written.toUtf8();
+            QStringList phrases;
+            for (const QString &t : triggers) {
+                phrases << t << t.toUpper();
+                if (t.size() >= 3)
+                    phrases << t.mid(1, 2);
+            }
+            phrases << QStringLiteral("replace") << QStringLiteral("x") << QStringLiteral("ake");
+            for (const QString &p : std::as_const(phrases)) {
+                for (bool cs : {false, true}) {
+                    const triggersearch::TSearchOptions o{cs, false};
+                    const bool want = std::any_of(triggers.cbegin(), triggers.cend(),
+                                                  [&](const QString &t) { return triggersearch::TextMatches(t, p, o); });
+                    QVERIFY2(triggersearch::FileHasTrigger(bytes, p, o) == want,
+                             qPrintable(QStringLiteral("%1 %2 case %3").arg(QString::fromLatin1(name), p).arg(cs)));
+                }
+            }
+        }
+    }
+
     void searchFolder_data()
     {
         QTest::addColumn<QString>("phrase");
@@ -574,6 +609,24 @@ private slots:
         QTest::newRow("plain, folded") << plainFolded << "good night" << false << true << false;
         QTest::newRow("with a signature") << "\xEF\xBB\xBF" + escaped << ":abc" << false << true << true;
         QTest::newRow("text only in replace") << folded << "x" << false << false << true;
+        QTest::newRow("CR-only line ends") << QByteArray("matches:\r  - trigger: \":cr\"\r    replace: x\r  - trigger: :two\r")
+                                           << ":two" << false << true << true;
+        QTest::newRow("CR-only, not in a replace") << QByteArray("matches:\r  - trigger: \":cr\"\r    replace: xyz\r")
+                                                   << "xyz" << false << false << true;
+        QTest::newRow("line end escaped in double quotes") << QByteArray("matches:\n  - trigger: \"ab\\\n      cd\"\n    replace: x\n")
+                                                           << "bc" << false << true << true;
+        QTest::newRow("Kelvin sign folds to k") << QByteArray("matches:\n  - trigger: \":\xE2\x84\xAAm\"\n    replace: x\n")
+                                                << ":km" << false << true << true;
+        QTest::newRow("Kelvin sign, case on") << QByteArray("matches:\n  - trigger: \":\xE2\x84\xAAm\"\n    replace: x\n")
+                                              << ":km" << true << false << true;
+        QTest::newRow("below a trigger, another key") << QByteArray("matches:\n  - trigger: \":a\"\n    replace: zing\n")
+                                                      << "zing" << false << false << true;
+        QTest::newRow("an item of triggers below the key")
+            << QByteArray("matches:\n  - triggers:\n    - :x\n    - :zing\n    replace: y\n") << "zing" << false << true << true;
+        QTest::newRow("values of a variable below the trigger")
+            << QByteArray("matches:\n- triggers: [\":em\"]\n  replace: \"{{o}}\"\n  vars:\n  - name: o\n    type: choice\n"
+                          "    params:\n      values:\n        - label: zing\n          id: z\n")
+            << "zing" << false << false << true;
     }
     void escapedOrFolded()
     {
@@ -862,6 +915,29 @@ private slots:
         QCOMPARE(w.FLoadedFile, QStringLiteral("flow.yml"));
         QCOMPARE(w.TVTgr->currentItem()->text(0), QStringLiteral("[plain] :BRown"));
         QVERIFY(!w.FMtchNotSaved);
+    }
+
+    // The files are searched off the GUI thread behind a progress dialog: its Cancel ends the
+    // search with no hits listed and nothing asked; the next search lists them.
+    void searchCancelled()
+    {
+        mdtest::Env env;
+        searchFolder(env);
+        TfMain w;
+        w.show();
+        w.EditSrch->setText(QStringLiteral(":b"));
+        Dialogs::DialogScript script;
+        {
+            mdtest::CancelProgress cancel(QStringLiteral("SearchProgress"));
+            w.BtnSrchClick();
+            QVERIFY(cancel.cancelled());
+        }
+        QVERIFY(script.questions().isEmpty());
+        QCOMPARE(w.LVSrch->count(), 0);
+        QVERIFY(w.BtnSrch->isEnabled());
+        QVERIFY(!w.findChild<QProgressDialog *>(QStringLiteral("SearchProgress")));
+        w.BtnSrchClick();
+        QCOMPARE(hitRows(w), (QStringList{"flow.yml", "multi.yml"}));
     }
 
     // The search asks about unsaved edits before it runs; Cancel means no search.

@@ -2,6 +2,7 @@
 // foreign-file prompt, the panel's fill, the find box, and every file of the hub sample.
 #include "MdTestUtil.h"
 #include "../common/ShownText.h"
+#include "../common/TestLocale.h"
 #include "Metadata.h"
 #include "fmYmlExt.h"
 
@@ -346,26 +347,41 @@ private slots:
 
     void findBox_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("locale"); // as in LANG; empty: the test's own
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("found"); // empty: nothing selected
-        QTest::newRow("mixed case") << QStringLiteral(" :SHell ") << QStringLiteral("[shell] :shell");
-        QTest::newRow("first in tree order wins") << QStringLiteral("(?p") << QStringLiteral("[regex] (?P<x>\\d+)kg");
-        QTest::newRow("kind prefix is not searched") << QStringLiteral("plain") << QString();
-        QTest::newRow("kind bracket is not searched") << QStringLiteral("] :") << QString();
-        QTest::newRow("quoted multi trigger") << QStringLiteral("see you") << QStringLiteral("[multi] :bye,\"see you\"");
-        QTest::newRow("empty") << QStringLiteral("  ") << QString();
+        const QString kinds = QStringLiteral("kinds.yml");
+        const QString letters = QStringLiteral("letters.yml");
+        const QString tr = QStringLiteral("tr_TR.UTF-8");
+        QTest::newRow("mixed case") << kinds << QString() << QStringLiteral(" :SHell ") << QStringLiteral("[shell] :shell");
+        QTest::newRow("first in tree order wins") << kinds << QString() << QStringLiteral("(?p") << QStringLiteral("[regex] (?P<x>\\d+)kg");
+        QTest::newRow("kind prefix is not searched") << kinds << QString() << QStringLiteral("plain") << QString();
+        QTest::newRow("kind bracket is not searched") << kinds << QString() << QStringLiteral("] :") << QString();
+        QTest::newRow("quoted multi trigger") << kinds << QString() << QStringLiteral("see you") << QStringLiteral("[multi] :bye,\"see you\"");
+        QTest::newRow("empty") << kinds << QString() << QStringLiteral("  ") << QString();
+        // Case is ignored by the same folding under every locale: tr_TR's lower case of "I" is
+        // the dotless "ı", which is no "i".
+        QTest::newRow("tr_TR: lower i finds upper I") << letters << tr << QStringLiteral("info") << QStringLiteral("[plain] :INFO");
+        QTest::newRow("tr_TR: upper I finds lower i") << kinds << tr << QStringLiteral(":SCRIPT") << QStringLiteral("[script] :script");
+        QTest::newRow("tr_TR: dotless i is another letter") << letters << tr << QStringLiteral("\u0131nfo") << QString();
+        QTest::newRow("tr_TR: upper I is no dotless i") << letters << tr << QStringLiteral(":IX") << QString();
+        QTest::newRow("C: lower i finds upper I") << letters << QStringLiteral("C.UTF-8") << QStringLiteral("info") << QStringLiteral("[plain] :INFO");
     }
 
     void findBox()
     {
+        QFETCH(QString, file);
+        QFETCH(QString, locale);
         QFETCH(QString, typed);
         QFETCH(QString, found);
+        const testlocale::Scoped inLocale(locale);
         mdtest::Env env;
         env.noAdvice();
-        listAll(env, {QStringLiteral("kinds.yml")});
+        listAll(env, {file});
         TfMain w;
         w.show();
-        QVERIFY(mdtest::openFile(w, QStringLiteral("kinds.yml")));
+        QVERIFY(mdtest::openFile(w, file));
         // with unsaved edits, clearing the selection asks nothing
         int asked = 0;
         mdtest::ModalAnswer<QDialog> answer([&](QDialog *d) { ++asked; d->reject(); });

@@ -1,6 +1,7 @@
 // The Triggers page of the main window: the tree follows the active tab, its placeholders, the
 // search box, sorting from its pop-up, caret and click, and the item colours of the theme.
 #include "EditorTestEnv.h"
+#include "../common/TestLocale.h"
 
 #include "../common/ShapeCases.h"
 
@@ -463,27 +464,38 @@ private slots:
     // The box searches every node's text from its ninth character on, ignoring case.
     void searchBox_data()
     {
+        QTest::addColumn<QString>("locale"); // as in LANG; empty: the test's own
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("selected"); // empty: nothing selected
-        QTest::newRow("lower finds upper") << "middle" << "triggers: [\":mid\", \":MIDDLE\"]";
-        QTest::newRow("first match in tree order") << "\":" << "trigger: \":zeta\"";
-        QTest::newRow("blanks around ignored") << "  ALPHA " << "trigger: \":alpha\"";
-        QTest::newRow("the first eight characters are skipped") << "trigger" << "";
-        QTest::newRow("regex node") << "eur" << "regex: \"(?P<n>\\\\d+)EUR\"";
-        QTest::newRow("not there") << "omega" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("lower finds upper") << "" << "middle" << "triggers: [\":mid\", \":MIDDLE\"]";
+        QTest::newRow("first match in tree order") << "" << "\":" << "trigger: \":zeta\"";
+        QTest::newRow("blanks around ignored") << "" << "  ALPHA " << "trigger: \":alpha\"";
+        QTest::newRow("the first eight characters are skipped") << "" << "trigger" << "";
+        QTest::newRow("regex node") << "" << "eur" << "regex: \"(?P<n>\\\\d+)EUR\"";
+        QTest::newRow("not there") << "" << "omega" << "";
+        QTest::newRow("empty") << "" << "" << "";
+        // Case is ignored by the same folding under every locale: tr_TR's lower case of "I" is
+        // the dotless "ı", which is no "i".
+        QTest::newRow("tr_TR: lower i finds upper I") << "tr_TR.UTF-8" << "middle" << "triggers: [\":mid\", \":MIDDLE\"]";
+        QTest::newRow("tr_TR: upper I finds lower i") << "tr_TR.UTF-8" << "MID" << "triggers: [\":mid\", \":MIDDLE\"]";
+        QTest::newRow("tr_TR: dotless i is another letter") << "tr_TR.UTF-8" << "m\u0131ddle" << "";
+        QTest::newRow("de_DE: lower finds upper") << "de_DE.UTF-8" << "middle" << "triggers: [\":mid\", \":MIDDLE\"]";
     }
     void searchBox()
     {
+        QFETCH(QString, locale);
         QFETCH(QString, search);
         QFETCH(QString, selected);
+        const testlocale::Scoped inLocale(locale);
         auto w = shownWindow();
         QVERIFY(w);
         TfEdit *f = open(w.get(), QStringLiteral("m.yml"));
         f->Memo1->setCaret(0, 0); // no node selected by the caret
         w->activateWindow();
         w->EditTVFind->setFocus();
-        QTest::keyClicks(w->EditTVFind, search);
+        // typed as keys, letters beyond Latin-1 too
+        for (QChar c : search)
+            QTest::sendKeyEvent(QTest::Click, w->EditTVFind, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QCOMPARE(selectedNode(w.get()), selected);
         // The box keeps the focus and its text while the tree selects.
         QTRY_VERIFY(w->EditTVFind->hasFocus());

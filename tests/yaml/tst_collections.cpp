@@ -3,6 +3,7 @@
 #include "YAMLTagInfo.h"
 #include "YAMLUtils.h"
 #include "YamlTestUtil.h"
+#include "../common/TestLocale.h"
 
 #include <QtTest>
 
@@ -323,17 +324,25 @@ void TestCollections::collectionAdds()
 
 void TestCollections::setDuplicates_data()
 {
+    QTest::addColumn<QString>("locale"); // as in LANG; empty: the test's own
     QTest::addColumn<QByteArrayList>("texts");
     QTest::addColumn<QByteArrayList>("members");
-    QTest::newRow("case ignored") << QByteArrayList{"Apple", "apple"} << QByteArrayList{"Apple"};
-    QTest::newRow("distinct") << QByteArrayList{"a", "b", "A", "c"} << QByteArrayList{"a", "b", "c"};
-    QTest::newRow("empty twice") << QByteArrayList{"", ""} << QByteArrayList{""};
+    QTest::newRow("case ignored") << QString() << QByteArrayList{"Apple", "apple"} << QByteArrayList{"Apple"};
+    QTest::newRow("distinct") << QString() << QByteArrayList{"a", "b", "A", "c"} << QByteArrayList{"a", "b", "c"};
+    QTest::newRow("empty twice") << QString() << QByteArrayList{"", ""} << QByteArrayList{""};
+    // the same under a locale whose lower case of "I" is no "i"
+    QTest::newRow("tr_TR: I and i") << QStringLiteral("tr_TR.UTF-8") << QByteArrayList{"INFO", "info", "Info"}
+                                    << QByteArrayList{"INFO"};
 }
 
 void TestCollections::setDuplicates()
 {
+    QFETCH(QString, locale);
     QFETCH(QByteArrayList, texts);
     QFETCH(QByteArrayList, members);
+    const testlocale::Scoped inLocale(locale);
+    if (!locale.isEmpty() && !inLocale.hasCLocale())
+        QSKIP("the locale is not generated on this machine (scripts/setup generates it)");
     const auto set = TYAMLSet::Create(nullptr);
     const auto seq = TYAMLSequence::Create(nullptr);
     for (const QByteArray& t : texts) {

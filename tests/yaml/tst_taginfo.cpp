@@ -1,6 +1,7 @@
 // Tag information: parsing, kinds, equality, validity checks, ordering.
 #include "YAMLTagInfo.h"
 #include "YamlTestUtil.h"
+#include "../common/TestLocale.h"
 
 #include <QtTest>
 
@@ -218,6 +219,8 @@ void TestTagInfo::compareByPriority_data()
     QTest::newRow("custom before local") << QByteArray("!e!y") << QByteArray("!y") << -1;
     QTest::newRow("two standard by name") << QByteArray("!!int") << QByteArray("!!str") << -1;
     QTest::newRow("same, case ignored") << QByteArray("!!STR") << QByteArray("!!str") << 0;
+    QTest::newRow("tr_TR: same, I and i") << QByteArray("!!INT") << QByteArray("!!int") << 0;
+    QTest::newRow("tr_TR: I after h") << QByteArray("!I") << QByteArray("!h") << 1;
     QTest::newRow("two local by name") << QByteArray("!b") << QByteArray("!a") << 1;
 }
 
@@ -226,6 +229,10 @@ void TestTagInfo::compareByPriority()
     QFETCH(QByteArray, a);
     QFETCH(QByteArray, b);
     QFETCH(int, sign);
+    // the same under a locale whose lower case of "I" is no "i"
+    const testlocale::Scoped inLocale(QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("tr_TR"))
+                                          ? QStringLiteral("tr_TR.UTF-8")
+                                          : QString());
     const int r = TYAMLTagInfoFactory::CompareTagsByPriority(TYAMLTagInfoFactory::ParseTag(S(a)),
                                                              TYAMLTagInfoFactory::ParseTag(S(b)));
     QCOMPARE((r > 0) - (r < 0), sign);
