@@ -368,7 +368,7 @@ TResult ReOrderDocuments(const std::vector<TYamlDocument *> &docs, const QList<i
                        QStringLiteral("# ") + fileName,
                        QStringLiteral("# After review of this copy update original file"),
                        QStringLiteral("# PLEASE NOTE THE FOLLOWING:"),
-                       QStringLiteral("# Only the revised matches section is included"),
+                       QStringLiteral("# Every section and document of the file is included"),
                        QStringLiteral("# Layout of multi-line scalars may have changed"),
                        QStringLiteral("# Comments preceded by # have been excluded")};
       if (!emitted.startsWith("---"))

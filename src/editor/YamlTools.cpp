@@ -902,7 +902,8 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
     EndBlockScalar(last.Lines, lastBreak);
     last.Lines.first().remove(0, last.Blanks);
   }
-  if (entries.isEmpty() && leading.isEmpty() && trailing.isEmpty()) {
+  // Without an entry nothing would be sorted: the sort does not say it was.
+  if (entries.isEmpty()) {
     result.Outcome = TSortOutcome::NoEntries;
     return result;
   }
@@ -1040,6 +1041,57 @@ void RestyleScalar(TYamlNode *match, const char *key) {
 
 namespace {
 
+// Moves `replace`, `label` and `search_terms` of a match to its end, in this order, each with
+// its value as it is. A mapping with a key that is not a scalar, or with a key twice, keeps its
+// order: which of two keys would move is not for the tool to guess.
+void MoveTextKeysToEnd(TYamlNode *match) {
+  std::vector<std::string_view> keys;
+  for (int i = 0; i < match->Count(); ++i) {
+    const TYamlNode *k = match->Key(i);
+    if (!k->IsScalar() || std::find(keys.begin(), keys.end(), k->TextUtf8()) != keys.end())
+      return;
+    keys.push_back(k->TextUtf8());
+  }
+  for (const char *keyText : {"replace", "label", "search_terms"}) {
+    const QString key = QString::fromLatin1(keyText);
+    TYamlNode *value = match->Value(key);
+    if (!value)
+      continue;
+    match->Remove(key);
+    match->AddOrSetValue(key, value);
+  }
+}
+
+// The emitter's lines with each item of the root's `matches` ("-   key: ..." at column 0, its
+// content at column 4) given its dash at column 2 ("  - key: ...", the content where it was),
+// and an empty line before each; none after a block scalar that keeps its trailing lines ("|+"):
+// the line would join its text.
+QStringList WithMatchItemsAtColumn2(const QStringList &emitted) {
+  QStringList out;
+  bool inMatches = false;
+  qsizetype itemStart = -1;  // the line of out where the last match began
+  for (const QString &line : emitted) {
+    if (IsRootLine(line)) {
+      inMatches = IsMatchesKeyLine(line);
+      itemStart = -1;
+      out << line;
+      continue;
+    }
+    if (!inMatches || !IsRootItem(line)) {
+      out << line;
+      continue;
+    }
+    if (itemStart < 0 || !EndsInKeptBlock(out.mid(itemStart)))
+      out << QString();
+    itemStart = out.size();
+    qsizetype content = 1;
+    while (content < line.size() && content < 4 && line.at(content) == QLatin1Char(' '))
+      ++content;
+    out << (content >= line.size() ? QStringLiteral("  -") : QStringLiteral("  - ") + line.mid(content));
+  }
+  return out;
+}
+
 // The lines of one document after the word or case tool.
 QStringList AddKeyToDocument(TYamlDocument &doc, const QString &name) {
   TYamlNode *root = doc.Root();
@@ -1055,24 +1107,23 @@ QStringList AddKeyToDocument(TYamlDocument &doc, const QString &name) {
           (void)terms->SequenceStyle();
         if (!match->Contains("regex") && !match->Contains(name))
           match->AddOrSetValue(name, QStringLiteral("true"));
+        MoveTextKeysToEnd(match);
         RestyleScalar(match, "replace");
         RestyleScalar(match, "label");
       }
     }
   }
   TYamlEmitOptions options;
-  options.Indent = 2;
+  options.Indent = 4;
   options.LineWidth = 0;
   // Characters outside ASCII are written as themselves: escapes undone afterwards by text
   // replacement would also hit backslashes of the user's own text.
   options.Unicode = true;
-  // Sequences under a key two columns deeper than the key, an empty line before every match.
-  // Should the layout rules ever misread a text, the emitter's own layout is written instead.
+  // Should the layout pass ever misread a text, the emitter's own layout is written instead.
   const QByteArray emitted = doc.EmitUtf8(options);
-  QByteArray laidOut = ReOrder::IndentSequences(emitted);
-  if (!ReadsAs(laidOut, doc))
-    laidOut = emitted;
-  return SplitLines(QString::fromUtf8(laidOut));
+  const QStringList emittedLines = SplitLines(QString::fromUtf8(emitted));
+  const QStringList laidOut = WithMatchItemsAtColumn2(emittedLines);
+  return ReadsAs(JoinLines(laidOut).toUtf8(), doc) ? laidOut : emittedLines;
 }
 
 // The lines of one document written again by the indent or flatten tool.

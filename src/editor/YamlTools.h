@@ -78,10 +78,11 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
 
 enum class TMatchKey { Word, PropagateCase };
 // Adds `word: true` or `propagate_case: true` at the end of every match that lacks it (regex
-// matches excepted); every other key keeps its place and its value (replace and label written
-// double-quoted unless literal or a null; anchors and aliases as they are). Sequences under a
-// key stand two columns deeper than the key. Raises EYamlError when the document cannot be
-// changed (search_terms that is not a sequence, ...).
+// matches excepted), then moves `replace`, `label` and `search_terms` after it, in this order;
+// every value stays as it is (replace and label written double-quoted unless literal or a null;
+// anchors and aliases as they are). Written with an indentation of 4, each match's dash at
+// column 2 after an empty line. Raises EYamlError when the document cannot be changed
+// (search_terms that is not a sequence, ...).
 QString AddKeyToAllMatches(TYamlDocument &doc, TMatchKey key, const QString &fileName);
 // The same over every document of a file, in their order: one header, then each document.
 QString AddKeyToAllMatches(const std::vector<TYamlDocument *> &docs, TMatchKey key, const QString &fileName);

@@ -46,7 +46,7 @@ QString Head(const QString &file)
 {
   return "# Top-level keys reordered for all matches in file:\n# " + file +
          "\n# After review of this copy update original file\n# PLEASE NOTE THE FOLLOWING:\n"
-         "# Only the revised matches section is included\n# Layout of multi-line scalars may have changed\n# Comments preceded by # have been excluded\n---\n";
+         "# Every section and document of the file is included\n# Layout of multi-line scalars may have changed\n# Comments preceded by # have been excluded\n---\n";
 }
 
 QString Run(const QByteArray &yaml, const QList<int> &order = kDefault)

@@ -603,6 +603,12 @@ private slots:
     QTest::addColumn<int>("outcome");
     QTest::newRow("no matches line") << "imports:\n- a.yml\n" << int(YamlTools::TSortOutcome::NoMatchesSection);
     QTest::newRow("empty section") << "global: 1\nmatches:\n  \n" << int(YamlTools::TSortOutcome::NoEntries);
+    QTest::newRow("empty flow list") << "matches: []\n" << int(YamlTools::TSortOutcome::NoEntries);
+    QTest::newRow("quoted key, no list") << "\"matches\": ~\n" << int(YamlTools::TSortOutcome::NoEntries);
+    QTest::newRow("matches only below the root") << "x:\n  matches:\n  - trigger: a\n" << int(YamlTools::TSortOutcome::NoMatchesSection);
+    // No YAML: the lines that start an entry are looked for, and there are none to sort.
+    QTest::newRow("no YAML, no entry marker")
+        << "matches:\n- replace: b\n  trigger: b\n- replace: a\n  trigger: [a\n" << int(YamlTools::TSortOutcome::NoEntries);
   }
   void sortRefusals() {
     QFETCH(QString, input);
@@ -666,15 +672,24 @@ private slots:
   void documentTools_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QStringList>("body");
+    // The new key, then replace, label and search_terms at each match's end; indentation 4.
     QTest::newRow("word") << "iAllWord"
-        << QStringList{"imports:", "  - other.yml", "matches:", "", "  - replace: \"folded text\\n\"", "    trigger: \":f\"",
-                       "    label: \"Folded\"", "    word: true", "", "  - trigger: \":w\"", "    word: false",
-                       "    replace: \"plain\"", "", "  - trigger: \":l\"", "    left_word: true", "    replace: |",
-                       "      literal", "    word: true", "", "  - regex: \":re\"", "    replace: \"x\"", "",
-                       "  - trigger: \":s\"", "    search_terms: [one, \"two\"]", "    label: \"lbl\"",
-                       "    replace: \"café ü 😀\"", "    word: true", "", "  - trigger: \":p\"",
-                       "    replace: \"C:\\\\x41dir\\\\new\"", "    word: true", "global_vars:", "  - name: today",
-                       "    type: date"};
+        << QStringList{"imports:", "- other.yml", "matches:", "", "  - trigger: \":f\"", "    word: true",
+                       "    replace: \"folded text\\n\"", "    label: \"Folded\"", "", "  - trigger: \":w\"",
+                       "    word: false", "    replace: \"plain\"", "", "  - trigger: \":l\"", "    left_word: true",
+                       "    word: true", "    replace: |", "        literal", "", "  - regex: \":re\"", "    replace: \"x\"", "",
+                       "  - trigger: \":s\"", "    word: true", "    replace: \"café ü 😀\"", "    label: \"lbl\"",
+                       "    search_terms: [one, \"two\"]", "", "  - trigger: \":p\"", "    word: true",
+                       "    replace: \"C:\\\\x41dir\\\\new\"", "global_vars:", "-   name: today", "    type: date"};
+    QTest::newRow("case") << "iAllCase"
+        << QStringList{"imports:", "- other.yml", "matches:", "", "  - trigger: \":f\"", "    propagate_case: true",
+                       "    replace: \"folded text\\n\"", "    label: \"Folded\"", "", "  - trigger: \":w\"",
+                       "    word: false", "    propagate_case: true", "    replace: \"plain\"", "", "  - trigger: \":l\"",
+                       "    left_word: true", "    propagate_case: true", "    replace: |", "        literal", "",
+                       "  - regex: \":re\"", "    replace: \"x\"", "", "  - trigger: \":s\"", "    propagate_case: true",
+                       "    replace: \"café ü 😀\"", "    label: \"lbl\"", "    search_terms: [one, \"two\"]", "",
+                       "  - trigger: \":p\"", "    propagate_case: true", "    replace: \"C:\\\\x41dir\\\\new\"",
+                       "global_vars:", "-   name: today", "    type: date"};
     QTest::newRow("indent") << "iIndentStd"
         << QStringList{"imports:", "  - other.yml", "matches:", "", "  - replace: >", "      folded text", "    trigger: \":f\"",
                        "    label: Folded", "", "  - trigger: \":w\"", "    word: false", "    replace: plain", "",
@@ -708,6 +723,7 @@ private slots:
     QCOMPARE(w->FrameCount(), 2);
     const QString out = w->AFrame()->Memo1->text();
     const QString first = item == "iAllWord"     ? "# Word triggers applied to all matches in file:"
+                          : item == "iAllCase"   ? "# Case propagation applied to all matches in file:"
                           : item == "iIndentStd" ? "# Standard indentation applied to file:"
                                                  : "# Maximum indentation applied to file:";
     QCOMPARE(YamlTools::SplitLines(out), Notes(first, path) + body);
@@ -734,12 +750,12 @@ private slots:
     auto doc = TYamlDocument::LoadFromText(text);
     const QString out = YamlTools::AddKeyToAllMatches(*doc, YamlTools::TMatchKey(key), "F");
     QCOMPARE(YamlTools::SplitLines(out).mid(6),
-             (QStringList{"matches:", "", "  - trigger: \":addr\"", "    replace: &addr \"1 Main Street\"", line, "",
-                          "  - trigger: \":again\"", "    replace: *addr", "    vars:", "      - name: d",
-                          "        type: date", "        params:", "          format: \"%H\"", line, "",
-                          "  - trigger: \":none\"", "    replace: ~", line, "", "  - trigger: \":kept\"",
-                          "    replace: |+", "      kept", "", line, "", "  - trigger: \":party\"",
-                          "    replace: \"Party 🎉\"", line, "..."}));
+             (QStringList{"matches:", "", "  - trigger: \":addr\"", line, "    replace: &addr \"1 Main Street\"", "",
+                          "  - trigger: \":again\"", "    vars:", "    -   name: d", "        type: date",
+                          "        params:", "            format: \"%H\"", line, "    replace: *addr", "",
+                          "  - trigger: \":none\"", line, "    replace: ~", "", "  - trigger: \":kept\"", line,
+                          "    replace: |+", "        kept", "", "  - trigger: \":party\"", line,
+                          "    replace: \"Party 🎉\"", "..."}));
     const QString added = line.trimmed().section(':', 0, 0);
     QCOMPARE(CanonMatches(out, added), CanonMatches(text));
     auto back = TYamlDocument::LoadFromText(out);
@@ -757,19 +773,20 @@ private slots:
     const QStringList expected = Notes("# Case propagation applied to all matches in file:", "F") +
                  QStringList{"matches:", "", "  - regex: x", "    replace: \"y\"", "", "  - trigger: a",
                              "    propagate_case: false", "    replace: \"b\"", "", "  - trigger: c",
-                             "    replace: \"d\"", "    propagate_case: true"};
+                             "    propagate_case: true", "    replace: \"d\""};
     QCOMPARE(YamlTools::SplitLines(YamlTools::AddKeyToAllMatches(*doc2, YamlTools::TMatchKey::PropagateCase, "F")),
              expected);
   }
 
-  // A match whose first key is none of trigger, triggers, regex still gets its dash in column 3.
+  // A match whose first key is none of trigger, triggers, regex still gets its dash in column 3;
+  // label and replace go after the new key, the other keys keep their order before it.
   void otherFirstKey() {
     const QString text = "matches:\n- label: L\n  vars: []\n  trigger: v\n  replace: w\n- trigger: x\n  replace: y\n";
     auto doc = TYamlDocument::LoadFromText(text);
     const QString out = YamlTools::AddKeyToAllMatches(*doc, YamlTools::TMatchKey::Word, "F");
     QCOMPARE(YamlTools::SplitLines(out).mid(6),
-             (QStringList{"matches:", "", "  - label: \"L\"", "    vars: []", "    trigger: v", "    replace: \"w\"",
-                          "    word: true", "", "  - trigger: x", "    replace: \"y\"", "    word: true"}));
+             (QStringList{"matches:", "", "  - vars: []", "    trigger: v", "    word: true", "    replace: \"w\"",
+                          "    label: \"L\"", "", "  - trigger: x", "    word: true", "    replace: \"y\""}));
     QCOMPARE(Matches(out), Matches(text));
   }
 
