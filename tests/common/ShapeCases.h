@@ -40,7 +40,7 @@ namespace detail {
 struct Value
 {
     QString text;
-    QString comment;
+    QString comment = {};
 };
 
 struct Entry
