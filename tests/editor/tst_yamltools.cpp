@@ -247,6 +247,78 @@ QList<TGenerated> GeneratedEndings() {
 }
 }  // namespace
 
+// Match files of the shapes the sort must cut right where the YAML says an item starts and the
+// list ends: three matches out of order, one of them written in a shaped way (how its item
+// starts x what ends it x the order of its keys), the list indented or at its key's column, and
+// every way the list ends (the text's end with or without a line break, a root section after it,
+// a second document, a document end marker).
+struct TSortShape {
+  QString Name;
+  QString Text;
+};
+const QStringList kSortStarts{"dash and key", "dash alone", "comment after the dash", "anchor", "tag"};
+const QStringList kSortLasts{"plain", "literal with empty lines", "block that keeps its lines",
+                             "quoted over lines at column 0", "flow list over lines at column 0",
+                             "comment at column 0 below", "comment below"};
+const QStringList kSortEnds{"line break", "no line break", "root section after", "second document",
+                            "document end"};
+// One match: trigger t, written in the shaped way when shaped, its dash at column dash.
+QString SortShapeItem(const QString &t, bool shaped, int start, int last, bool replaceFirst, int dash) {
+  const QString in(dash + 2, ' ');
+  const QString trigger = "trigger: " + t, replace = "replace: '" + t + "''s text'";
+  const QString first = replaceFirst ? replace : trigger, second = replaceFirst ? trigger : replace;
+  QString item = QString(dash, ' ') + "-";
+  if (!shaped)
+    return item + " " + first + "\n" + in + second + "\n";
+  switch (start) {
+  case 0: item += " " + first; break;
+  case 1: item += "\n" + in + first; break;
+  case 2: item += " # it's \"here\": [x\n" + in + first; break;
+  case 3: item += " &m" + t + " " + first; break;
+  default: item += " !!map\n" + in + first; break;
+  }
+  item += "\n" + in + second + "\n" + in;
+  switch (last) {
+  case 0: item += "label: plain\n"; break;
+  case 1: item += "label: |\n" + in + "  one\n\n" + in + "  two\n\n\n"; break;
+  case 2: item += "label: |+\n" + in + "  kept\n\n"; break;
+  case 3: item += "label: \"line one\n- trigger: no\nline two\"\n"; break;
+  case 4: item += "search_terms: [one,\ntwo, 'it''s']\n"; break;
+  case 5: item += "label: L\n# a comment at column 0\n"; break;
+  default: item += "label: L\n" + in + "# a comment below\n"; break;
+  }
+  return item;
+}
+QList<TSortShape> SortShapes() {
+  QList<TSortShape> out;
+  const QStringList triggers{"zeta", "alpha", "mid"};
+  for (int start = 0; start < kSortStarts.size(); ++start)
+    for (int last = 0; last < kSortLasts.size(); ++last)
+      for (int place = 0; place < 3; ++place)
+        for (int end = 0; end < kSortEnds.size(); ++end)
+          for (const int dash : {0, 2}) {
+            const bool replaceFirst = (start + last + end) % 2 == 1;
+            QString text = "# sorted shapes\nmatches:\n";
+            for (int k = 0; k < 3; ++k)
+              text += SortShapeItem(triggers.at(k), k == place, start, last, replaceFirst, dash);
+            switch (end) {
+            case 1: text.chop(1); break;
+            case 2: text += "imports: []\n"; break;
+            case 3: text += "---\nmatches:\n- trigger: b2\n- trigger: a2\n"; break;
+            case 4: text += "...\n"; break;
+            default: break;
+            }
+            out.append({QString("%1, %2, match %3, %4, dash at column %5%6")
+                            .arg(kSortStarts.at(start), kSortLasts.at(last))
+                            .arg(place + 1)
+                            .arg(kSortEnds.at(end))
+                            .arg(dash)
+                            .arg(replaceFirst ? ", replace first" : ""),
+                        text});
+          }
+  return out;
+}
+
 // The files of the hub sample that hold matches (manifests and the like have none), in order.
 QStringList HubMatchFiles() {
   QDirIterator it(QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample"), {"*.yml"}, QDir::Files,
@@ -385,7 +457,8 @@ private slots:
   void init() {
     // The generated files are read from memory: their thousands of rows need no folders.
     if (QTest::currentTestFunction() == QByteArrayView("toolsKeepGeneratedEndings") ||
-        QTest::currentTestFunction() == QByteArrayView("toolsKeepShapes"))
+        QTest::currentTestFunction() == QByteArrayView("toolsKeepShapes") ||
+        QTest::currentTestFunction() == QByteArrayView("sortKeepsShapes"))
       return;
     env = std::make_unique<EditorTestEnv>();
     env->writeIni();
@@ -933,6 +1006,38 @@ private slots:
     QFETCH(QString, text);
     QFETCH(int, tool);
     CheckCopy(tool, text, ToolCopy(tool, QStringLiteral("shaped.yml"), text));
+  }
+
+  // The sort on the shapes it must cut right (see SortShapes), both ways: the copy loads with the
+  // source's data, its matches in the order of their triggers.
+  void sortKeepsShapes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tool");
+    for (const TSortShape &c : SortShapes())
+      for (int t = 0; t < 2; ++t)
+        QTest::newRow(qPrintable(c.Name + ", " + kTools.at(t))) << c.Text << t;
+  }
+  void sortKeepsShapes() {
+    QFETCH(QString, text);
+    QFETCH(int, tool);
+    CheckCopy(tool, text, ToolCopy(tool, QStringLiteral("shaped.yml"), text));
+  }
+  // Through the window, each start and each end of an item with every way a list ends, the
+  // other dimensions taking turns; every tool of the Yaml button.
+  void sortShapesThroughWindow_data() {
+    QTest::addColumn<QString>("text");
+    const QList<TSortShape> shapes = SortShapes();
+    const int perLast = 3 * kSortEnds.size() * 2;
+    for (int start = 0; start < kSortStarts.size(); ++start)
+      for (int last = 0; last < kSortLasts.size(); ++last) {
+        const int rest = (start * 7 + last) % perLast;
+        const TSortShape &c = shapes.at((start * kSortLasts.size() + last) * perLast + rest);
+        QTest::newRow(qPrintable(c.Name)) << c.Text;
+      }
+  }
+  void sortShapesThroughWindow() {
+    QFETCH(QString, text);
+    CheckToolsThroughWindow(text, false);
   }
 
   // The same through the window's menu items: every style with every key that holds the shaped
