@@ -457,8 +457,7 @@ private slots:
   void init() {
     // The generated files are read from memory: their thousands of rows need no folders.
     if (QTest::currentTestFunction() == QByteArrayView("toolsKeepGeneratedEndings") ||
-        QTest::currentTestFunction() == QByteArrayView("toolsKeepShapes") ||
-        QTest::currentTestFunction() == QByteArrayView("sortKeepsShapes"))
+        QTest::currentTestFunction() == QByteArrayView("toolsKeepShapes"))
       return;
     env = std::make_unique<EditorTestEnv>();
     env->writeIni();
@@ -993,14 +992,18 @@ private slots:
   }
 
   // Every match file of a shape in which a plain scalar sits beside a quote mark or a "#" (see
-  // ShapeCases.h), with every tool of the Yaml button on its own: the copy loads with the source's data, the
-  // sort's with its matches in the order of their triggers.
+  // ShapeCases.h), with every tool of the Yaml button on its own, and the shapes the sort must
+  // cut right (see SortShapes) with the sort both ways: the copy loads with the source's data,
+  // the sort's with its matches in the order of their triggers.
   void toolsKeepShapes_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("tool");
     for (const shapecases::Case &c : shapecases::matchFiles())
       for (int t = 0; t < 7; ++t)  // the Yaml button's tools
         QTest::newRow(qPrintable(c.name + ", " + kTools.at(t))) << QString::fromUtf8(c.text) << t;
+    for (const TSortShape &c : SortShapes())
+      for (int t = 0; t < 2; ++t)
+        QTest::newRow(qPrintable("sort/" + c.Name + ", " + kTools.at(t))) << c.Text << t;
   }
   void toolsKeepShapes() {
     QFETCH(QString, text);
@@ -1008,20 +1011,6 @@ private slots:
     CheckCopy(tool, text, ToolCopy(tool, QStringLiteral("shaped.yml"), text));
   }
 
-  // The sort on the shapes it must cut right (see SortShapes), both ways: the copy loads with the
-  // source's data, its matches in the order of their triggers.
-  void sortKeepsShapes_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("tool");
-    for (const TSortShape &c : SortShapes())
-      for (int t = 0; t < 2; ++t)
-        QTest::newRow(qPrintable(c.Name + ", " + kTools.at(t))) << c.Text << t;
-  }
-  void sortKeepsShapes() {
-    QFETCH(QString, text);
-    QFETCH(int, tool);
-    CheckCopy(tool, text, ToolCopy(tool, QStringLiteral("shaped.yml"), text));
-  }
   // Through the window, each start and each end of an item with every way a list ends, the
   // other dimensions taking turns; every tool of the Yaml button.
   void sortShapesThroughWindow_data() {
