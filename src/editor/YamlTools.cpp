@@ -740,6 +740,11 @@ TSortResult SortFlowMatches(const TFoundMatches &found, const QString &text, con
     const TYamlNode *item = matches->Item(k);
     const qsizetype from = places.Unit(item->Offset());
     qsizetype to = places.Unit(item->EndOffset());
+    // A pair without braces ("[trigger: a, ...]") ends where the next token begins, comments
+    // included: its text ends with its value's.
+    if (!item->IsAlias() && item->IsMapping() && item->Count() == 1 && from < text.size() &&
+        text.at(from) != QLatin1Char('{'))
+      to = qMax(places.Unit(item->Key(0)->EndOffset()), places.Unit(item->ValueAt(0)->EndOffset()));
     while (to > from && text.at(to - 1).isSpace())
       --to;
     if (from < lastEnd || to <= from)

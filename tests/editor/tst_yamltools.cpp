@@ -595,6 +595,9 @@ private slots:
     QTest::newRow("flow list of matches")
         << QString("# mine\nmatches: [{trigger: c, replace: C},\n  {replace: A, trigger: a},  # a\n  {trigger: b}]\n")
         << QStringList{"matches: [{replace: A, trigger: a},", "  {trigger: b},  # a", "  {trigger: c, replace: C}]"};
+    QTest::newRow("flow list of pairs without braces, comments between")
+        << QString("matches: [trigger: c # about c\n, trigger: a,\n# below a\n trigger: b]\n")
+        << QStringList{"matches: [trigger: a # about c", ", trigger: b,", "# below a", " trigger: c]"};
     QTest::newRow("root flow mapping")
         << QString("{\"matches\": [{trigger: b, replace: B}, {trigger: a, replace: A}], imports: []}")
         << QStringList{"{\"matches\": [{trigger: a, replace: A}, {trigger: b, replace: B}], imports: []}"};
