@@ -116,6 +116,20 @@ bool IsOpenKeyLine(TLine line)
   return !t.empty() && t.back() == ':' && t.size() > size_t(ContentColumn(line)) + 1;
 }
 
+// The root's `matches` key line, the key plain or quoted ("\"matches\":", "'matches':").
+bool IsMatchesKeyLine(TLine line)
+{
+  for (const std::string_view key : {"matches", "\"matches\"", "'matches'"}) {
+    if (line.substr(0, key.size()) != key)
+      continue;
+    const TLine rest = line.substr(key.size());
+    const size_t colon = rest.find_first_not_of(' ');
+    if (colon != std::string_view::npos && rest[colon] == ':')
+      return true;
+  }
+  return false;
+}
+
 bool SameNodes(const TYamlNode *a, const TYamlNode *b)
 {
   a = a->Target();
@@ -312,7 +326,7 @@ QByteArray IndentSequences(const QByteArray &emitted, const QByteArray &head)
       const int key = ContentColumn(line);
       if (IsItemAt(lines[i + 1], key) && Indentation(lines[i + 1]) == key) {
         open << key;
-        if (key == 0 && line.substr(0, 8) == "matches:")
+        if (key == 0 && IsMatchesKeyLine(line))
           matchesColumn = 0;
       }
     }
@@ -368,7 +382,7 @@ TResult ReOrderDocuments(const std::vector<TYamlDocument *> &docs, const QList<i
                        QStringLiteral("# ") + fileName,
                        QStringLiteral("# After review of this copy update original file"),
                        QStringLiteral("# PLEASE NOTE THE FOLLOWING:"),
-                       QStringLiteral("# Only the revised matches section is included"),
+                       QStringLiteral("# Every section and document of the file is included"),
                        QStringLiteral("# Layout of multi-line scalars may have changed"),
                        QStringLiteral("# Comments preceded by # have been excluded")};
       if (!emitted.startsWith("---"))

@@ -62,8 +62,30 @@ bool IsRootLine(const QString &line) {
   return !line.isEmpty() && line.at(0) != QLatin1Char(' ') && line.at(0) != QLatin1Char('\t') && !IsRootItem(line);
 }
 
+// The length of the key `matches` with its colon where it starts text at `at`, written plain or
+// in quotes, blanks allowed before the colon; 0 where it does not.
+qsizetype MatchesKeyAt(QStringView text, qsizetype at) {
+  qsizetype i = at;
+  QChar quote;
+  if (i < text.size() && (text.at(i) == QLatin1Char('"') || text.at(i) == QLatin1Char('\''))) {
+    quote = text.at(i);
+    ++i;
+  }
+  if (!text.mid(i).startsWith(QLatin1String("matches")))
+    return 0;
+  i += 7;
+  if (!quote.isNull()) {
+    if (i >= text.size() || text.at(i) != quote)
+      return 0;
+    ++i;
+  }
+  while (i < text.size() && text.at(i) == QLatin1Char(' '))
+    ++i;
+  return i < text.size() && text.at(i) == QLatin1Char(':') ? i + 1 - at : 0;
+}
+
 bool IsMatchesKeyLine(const QString &line) {
-  return line.startsWith(QLatin1String("matches:")) && IsRootLine(line);
+  return MatchesKeyAt(line, 0) > 0 && IsRootLine(line);
 }
 
 // The header of the block scalar ("|" or ">", any indicators) whose content the last lines are:
@@ -203,49 +225,72 @@ void CollectReferences(const TYamlNode *n, QList<const TYamlNode *> &anchors, QL
   }
 }
 
-// The sorted entries of text (each its lines, the first line without its indentation): every
-// alias that no longer follows its anchor, with no other anchor of that name between, is
-// replaced by its value in full. firsts tells the line of the text each entry starts on, order
-// the entries in their new order. Returns the entries that were changed. A text that does not
-// load is left as it is: its copy did not load before the sort either.
-QList<qsizetype> WriteAliasesInFull(const QString &text, const QStringList &lines, const QList<qsizetype> &firsts,
-                                    const QList<qsizetype> &blanks, const QList<QStringList *> &entryLines,
-                                    const QList<qsizetype> &order) {
-  QList<qsizetype> changed;
-  if (firsts.isEmpty() || !text.contains(QLatin1Char('*')) || !text.contains(QLatin1Char('&')))
-    return changed;
-  std::unique_ptr<TYamlDocument> doc;
-  try {
-    doc = TYamlDocument::LoadFromText(text);
-  } catch (const EYamlError &) {
-    return changed;
+// Places in a text: the characters that libyaml counts (code points, a byte-order mark left
+// out) as UTF-16 units of the text, and units as the lines that SplitLines cuts.
+class TTextPlaces {
+public:
+  explicit TTextPlaces(const QString &text) : FSize(text.size()) {
+    FBom = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    FLineStarts.push_back(0);
+    qsizetype point = 0;
+    for (qsizetype i = FBom; i < text.size(); ++i, ++point) {
+      const QChar c = text.at(i);
+      if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        FPairs.push_back(point);
+        ++i;
+      } else if (c == QLatin1Char('\n')) {
+        FLineStarts.push_back(i + 1);
+      } else if (c == QLatin1Char('\r')) {
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+          ++i, ++point;
+        FLineStarts.push_back(i + 1);
+      }
+    }
   }
-  if (!doc->Root())
-    return changed;
+  // The unit where the character numbered point (as a node's offsets count) starts.
+  qsizetype Unit(quint32 point) const {
+    const auto pairs = std::lower_bound(FPairs.cbegin(), FPairs.cend(), qsizetype(point)) - FPairs.cbegin();
+    return qMin(FSize, qsizetype(point) + FBom + pairs);
+  }
+  // The line (counted from 0) that holds unit; a unit at the text's end after a final line
+  // break is on the line after the last.
+  qsizetype LineOf(qsizetype unit) const {
+    return (std::upper_bound(FLineStarts.cbegin(), FLineStarts.cend(), unit) - FLineStarts.cbegin()) - 1;
+  }
+  qsizetype LineStart(qsizetype line) const { return FLineStarts.at(line); }
+
+private:
+  qsizetype FSize;
+  qsizetype FBom = 0;
+  std::vector<qsizetype> FPairs;       // the characters written as surrogate pairs
+  std::vector<qsizetype> FLineStarts;  // the unit each line starts at
+};
+
+// An alias of a sorted text to be written as its anchored value in full: the text from unit At
+// (Length units, "*" and the name) of entry Entry becomes Text.
+struct TAliasEdit {
+  qsizetype Entry;
+  qsizetype At;
+  qsizetype Length;
+  QString Text;
+};
+
+// The aliases under root that no longer follow their anchor once the entries of text are in
+// their new order (place tells each entry's new place; entryOf the entry that holds a unit of
+// the text, or -1 outside the entries), and that no other anchor of that name stands between:
+// each to be written as its value in full. Aliases whose value cannot be written on one line
+// stay as they are.
+QList<TAliasEdit> AliasesInFull(const TYamlNode *root, const QString &text, const TTextPlaces &places,
+                                const std::function<qsizetype(qsizetype unit)> &entryOf, const QList<qsizetype> &place) {
+  QList<TAliasEdit> edits;
+  if (!root || !text.contains(QLatin1Char('*')) || !text.contains(QLatin1Char('&')))
+    return edits;
   QList<const TYamlNode *> anchors, aliases;
-  CollectReferences(doc->Root(), anchors, aliases);
-  if (aliases.isEmpty())
-    return changed;
-  // The entry that holds line (counted from 1) of the text, or -1.
-  auto entryOf = [&](int line) -> qsizetype {
-    const qsizetype index = line - 1;
-    const auto it = std::upper_bound(firsts.cbegin(), firsts.cend(), index);
-    if (it == firsts.cbegin())
-      return -1;
-    const qsizetype e = (it - firsts.cbegin()) - 1;
-    return index < firsts.at(e) + entryLines.at(e)->size() ? e : -1;
-  };
-  QList<qsizetype> place(firsts.size());
-  for (qsizetype p = 0; p < order.size(); ++p)
-    place[order.at(p)] = p;
-  struct TEdit {
-    qsizetype Entry, Line, Column, Length;
-    QString Text;
-  };
-  QList<TEdit> edits;
+  CollectReferences(root, anchors, aliases);
   for (const TYamlNode *alias : aliases) {
-    const qsizetype at = entryOf(alias->Line());
-    const qsizetype anchorAt = entryOf(alias->Target()->Line());
+    const qsizetype unit = places.Unit(alias->Offset());
+    const qsizetype at = entryOf(unit);
+    const qsizetype anchorAt = entryOf(places.Unit(alias->Target()->Offset()));
     if (at < 0 || anchorAt < 0 || at == anchorAt)
       continue;
     bool resolves = place.at(anchorAt) < place.at(at);
@@ -253,37 +298,66 @@ QList<qsizetype> WriteAliasesInFull(const QString &text, const QStringList &line
     for (const TYamlNode *a : anchors) {
       if (!resolves)
         break;
-      const qsizetype e = entryOf(a->Line());
+      const qsizetype e = entryOf(places.Unit(a->Offset()));
       if (a != alias->Target() && a->Anchor() == name && e >= 0 && place.at(e) > place.at(anchorAt) &&
           place.at(e) < place.at(at))
         resolves = false;
     }
     if (resolves)
       continue;
-    // libyaml counts columns in characters; the lines count UTF-16 units.
-    const QString &line = lines.at(alias->Line() - 1);
-    qsizetype column = 0;
-    for (int c = 1; c < alias->Column() && column < line.size(); ++c)
-      column += (line.at(column).isHighSurrogate() && column + 1 < line.size()) ? 2 : 1;
     const QString written = QLatin1Char('*') + name;
-    if (!QStringView(line).mid(column).startsWith(written))
+    if (!QStringView(text).mid(unit).startsWith(written))
       continue;
     const QString full = InFull(alias->Target());
-    if (full.isEmpty())
+    if (!full.isEmpty())
+      edits.append({at, unit, written.size(), full});
+  }
+  return edits;
+}
+
+// The root `matches` of a text as the YAML reader finds it: in the first document whose root
+// mapping has the key, spelt in any quoting.
+struct TFoundMatches {
+  enum TKind {
+    NotParsed,  // the text is no YAML
+    NoSection,  // no document has a root `matches`
+    NoItems,    // it holds no list of items
+    Found,
+  } Kind = NotParsed;
+  std::vector<std::unique_ptr<TYamlDocument>> Stream;
+  const TYamlNode *Root = nullptr;
+  const TYamlNode *Key = nullptr;
+  const TYamlNode *Matches = nullptr;  // a sequence with at least one item
+};
+
+TFoundMatches FindMatches(const QString &text) {
+  TFoundMatches f;
+  try {
+    f.Stream = TYamlDocument::LoadStreamFromBytes(text.toUtf8());
+  } catch (const EYamlError &) {
+    return f;
+  }
+  f.Kind = TFoundMatches::NoSection;
+  for (const auto &doc : f.Stream) {
+    const TYamlNode *root = doc->Root();
+    if (!root || root->IsAlias() || !root->IsMapping())
       continue;
-    const qsizetype lineInEntry = alias->Line() - 1 - firsts.at(at);
-    edits.append({at, lineInEntry, lineInEntry == 0 ? column - blanks.at(at) : column, written.size(), full});
+    for (int i = 0; i < root->Count(); ++i) {
+      const TYamlNode *key = root->Key(i);
+      if (key->IsAlias() || !key->IsScalar() || key->TextUtf8() != "matches")
+        continue;
+      f.Root = root;
+      f.Key = key;
+      const TYamlNode *value = root->ValueAt(i);
+      f.Kind = TFoundMatches::NoItems;
+      if (!value->IsAlias() && value->IsSequence() && value->Count() > 0) {
+        f.Matches = value;
+        f.Kind = TFoundMatches::Found;
+      }
+      return f;
+    }
   }
-  // From the end of each line, so that the columns of the others stay right.
-  std::sort(edits.begin(), edits.end(), [](const TEdit &a, const TEdit &b) {
-    return a.Entry != b.Entry ? a.Entry < b.Entry : a.Line != b.Line ? a.Line > b.Line : a.Column > b.Column;
-  });
-  for (const TEdit &e : edits) {
-    (*entryLines.at(e.Entry))[e.Line].replace(e.Column, e.Length, e.Text);
-    if (changed.isEmpty() || changed.constLast() != e.Entry)
-      changed << e.Entry;
-  }
-  return changed;
+  return f;
 }
 
 }  // namespace
@@ -293,7 +367,13 @@ QStringList SplitLines(const QString &text) {
 }
 
 bool HasMatchesLine(const QString &text) {
-  return text.contains(QLatin1String("matches:"));
+  for (qsizetype at = text.indexOf(QLatin1String("matches")); at >= 0;
+       at = text.indexOf(QLatin1String("matches"), at + 1)) {
+    const qsizetype from = at > 0 && (text.at(at - 1) == QLatin1Char('"') || text.at(at - 1) == QLatin1Char('\'')) ? at - 1 : at;
+    if (MatchesKeyAt(text, from) > 0)
+      return true;
+  }
+  return false;
 }
 
 bool FileHasMatchesLine(const QString &fileName, QString *readError) {
@@ -397,6 +477,347 @@ TSortSettings TSortSettings::FromIni(const QString &iniPath) {
 // ---------------------------------------------------------------------------------------------
 // Sort
 
+namespace {
+
+const QStringList &SortHeader() {
+  static const QStringList header{QStringLiteral("# Matches section sorted from file:"),
+                                  QString(),  // the file line
+                                  QStringLiteral("# After review update matches section in original file"),
+                                  QStringLiteral("# PLEASE NOTE THE FOLLOWING:"),
+                                  QStringLiteral("# Comments with # above a trigger sort with preceding trigger"),
+                                  QStringLiteral("# Imports and global_vars sections may follow matches section"),
+                                  QStringLiteral("---")};
+  return header;
+}
+
+bool AllBlanks(QStringView text) {
+  for (const QChar c : text)
+    if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+      return false;
+  return true;
+}
+
+// A line that holds no content: blanks, a comment, a directive or a document start alone.
+bool IsPreamble(const QString &line) {
+  const QString t = line.trimmed();
+  return t.isEmpty() || t.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('%')) ||
+         (line.startsWith(QLatin1String("---")) && (t.size() == 3 || t.at(3) == QLatin1Char(' ')) &&
+          (t.size() == 3 || t.mid(3).trimmed().startsWith(QLatin1Char('#'))));
+}
+
+// A trigger as the sort reads it: a scalar's text, a list as "[a, b]".
+QString TriggerText(const TYamlNode *v) {
+  if (!v || v->IsMapping())
+    return QString();
+  if (v->IsScalar())
+    return v->Text();
+  QStringList parts;
+  for (int i = 0; i < v->Count(); ++i)
+    parts << TriggerText(v->Item(i));
+  return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// What a match sorts by: its category (an index of Categories: single-line for a flow mapping,
+// basic, multi-trigger for `triggers`, regex for `regex`), and its trigger (`trigger`, else
+// `triggers`, else `regex`) without quote marks.
+struct TMatchOrder {
+  int Category = 1;
+  QString Trigger;
+};
+TMatchOrder OrderOf(const TYamlNode *item) {
+  const TYamlNode *m = item->Target();
+  TMatchOrder o;
+  if (!m->IsMapping())
+    return o;
+  const bool flow = m->MappingStyle() == TYamlCollectionStyle::Flow;
+  o.Category = flow ? 0 : 1;
+  if (const TYamlNode *t = m->Value("trigger"))
+    o.Trigger = TriggerText(t);
+  else if (const TYamlNode *ts = m->Value("triggers"))
+    o.Category = 2, o.Trigger = TriggerText(ts);
+  else if (const TYamlNode *r = m->Value("regex"))
+    o.Category = 3, o.Trigger = TriggerText(r);
+  o.Trigger = WithoutQuotes(o.Trigger);
+  return o;
+}
+
+// The matches section of a text cut into entries, each of its lines as they stand.
+struct TEntry {
+  int Place;          // "_emt" mark: by category its place, else its category
+  QStringList Lines;  // the first without its indentation
+  qsizetype First;    // the line of the text it starts on
+  int Blanks;         // the indentation taken off that line
+  int Marker = 0;     // read by text rules: the marker it starts with (an index of the active ones)
+  QString Trigger;    // read by the YAML reader: what it sorts by
+};
+struct TSection {
+  bool Read = false;    // cut where the YAML reader found the items (else by the text rules)
+  QStringList Before;   // root sections kept before the matches
+  QString KeyLine;      // the line of the matches key
+  QStringList Leading;  // between the key and the first entry
+  QList<TEntry> Entries;
+  QStringList Trailing;  // the root sections after the matches section
+  int Column = -1;       // of the first entry
+};
+
+// Root sections before the matches (anchors, global_vars) stay in front of them, so that
+// aliases into them still resolve; the comments and the document start above the first of them
+// give way to the copy's own header.
+QStringList SectionsBefore(const QStringList &lines, qsizetype keyLine) {
+  QStringList before;
+  for (qsizetype i = 0; i < keyLine; ++i) {
+    const QString &line = lines.at(i);
+    if (before.isEmpty() && (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')) ||
+                             line.startsWith(QLatin1String("---")) || line.startsWith(QLatin1Char('%'))))
+      continue;
+    before.append(line);
+  }
+  while (!before.isEmpty() && before.last().trimmed().isEmpty())
+    before.removeLast();
+  return before;
+}
+
+// The place of each category for the sort (-1: none, its matches stay with the entry before).
+std::array<int, 4> PlacesOf(const TSortSettings &settings) {
+  std::array<int, 4> places{};
+  const auto categories = Categories(settings);
+  for (int c = 0; c < 4; ++c) {
+    const int place = settings.ByType ? categories[c].Place : c;
+    places[c] = place < 0 || place > 3 ? -1 : place;
+  }
+  return places;
+}
+
+// Cuts the block list of matches that the reader found into entries: each runs from the line of
+// its dash to the line of the next dash, the last to where the reader says the list ends, so
+// that a line is the list's end only where the YAML ends it. False where the text does not have
+// the shape the cut relies on (the text rules then take over).
+bool CutReadEntries(const TFoundMatches &found, const QString &text, const TTextPlaces &places,
+                    const QStringList &lines, const std::array<int, 4> &placeOf, TSection &s) {
+  const TYamlNode *matches = found.Matches;
+  const qsizetype keyUnit = places.Unit(found.Key->Offset());
+  const qsizetype keyLine = places.LineOf(keyUnit);
+  const qsizetype startUnit = places.Unit(matches->Offset());
+  const qsizetype startLine = places.LineOf(startUnit);
+  if (keyLine >= lines.size() || startLine >= lines.size() || startLine <= keyLine ||
+      !AllBlanks(QStringView(lines.at(keyLine)).left(keyUnit - places.LineStart(keyLine))))
+    return false;
+  const int column = int(startUnit - places.LineStart(startLine));
+  auto isDashLine = [&](const QString &line) {
+    return line.size() > column && line.at(column) == QLatin1Char('-') && AllBlanks(QStringView(line).left(column)) &&
+           (line.size() == column + 1 || line.at(column + 1) == QLatin1Char(' ') || line.at(column + 1) == QLatin1Char('\t'));
+  };
+  s.Read = true;
+  s.Column = column;
+  s.Before = SectionsBefore(lines, keyLine);
+  // the key as it is written: its quoting, properties and comment stay
+  s.KeyLine = lines.at(keyLine);
+  qsizetype previous = keyLine;
+  QList<qsizetype> dashes;
+  QList<TMatchOrder> orders;
+  for (int k = 0; k < matches->Count(); ++k) {
+    const TYamlNode *item = matches->Item(k);
+    const qsizetype unit = places.Unit(item->Offset());
+    const qsizetype line = places.LineOf(unit);
+    if (line >= lines.size())
+      return false;
+    const QString &at = lines.at(line);
+    const qsizetype c = unit - places.LineStart(line);
+    qsizetype dash = -1;
+    if (c > column && isDashLine(at) && AllBlanks(QStringView(at).mid(column + 1, c - column - 1))) {
+      dash = line;
+    } else if (AllBlanks(QStringView(at).left(c))) {
+      // The item starts on a line below its dash: only blank lines and comments stand between.
+      qsizetype l = line - 1;
+      while (l > previous && (lines.at(l).trimmed().isEmpty() || lines.at(l).trimmed().startsWith(QLatin1Char('#'))))
+        --l;
+      const QString rest = l > previous ? lines.at(l).mid(column + 1).trimmed() : QString();
+      if (l > previous && isDashLine(lines.at(l)) && (rest.isEmpty() || rest.startsWith(QLatin1Char('#'))))
+        dash = l;
+    }
+    if (dash <= previous)
+      return false;
+    dashes << dash;
+    orders << OrderOf(item);
+    previous = dash;
+  }
+  const qsizetype endUnit = places.Unit(matches->EndOffset());
+  qsizetype end = places.LineOf(endUnit);
+  if (QStringView(text).mid(endUnit).trimmed().isEmpty())
+    end = lines.size();  // the list ends the text: its last lines are the last entry's
+  else if (end >= lines.size() || !AllBlanks(QStringView(lines.at(end)).left(endUnit - places.LineStart(end))))
+    return false;
+  if (end <= previous)
+    return false;
+  s.Leading = lines.mid(keyLine + 1, dashes.first() - keyLine - 1);
+  for (qsizetype k = 0; k < dashes.size(); ++k) {
+    const qsizetype to = k + 1 < dashes.size() ? dashes.at(k + 1) : qMin(end, lines.size());
+    const int place = placeOf[orders.at(k).Category];
+    QStringList entryLines = lines.mid(dashes.at(k), to - dashes.at(k));
+    // A match of a category without a place stays with the entry before it.
+    if (place < 0) {
+      if (s.Entries.isEmpty())
+        s.Leading << entryLines;
+      else
+        s.Entries.last().Lines << entryLines;
+      continue;
+    }
+    entryLines.first().remove(0, column);
+    TEntry e{place, entryLines, dashes.at(k), column, 0, orders.at(k).Trigger};
+    s.Entries.append(std::move(e));
+  }
+  s.Trailing = lines.mid(end);
+  return true;
+}
+
+// Cuts the matches section into entries by text rules, for a text that does not read as YAML:
+// an entry starts where a marker begins a line in the column of the first entry (the items of
+// one block sequence share a column, so a marker inside a value or deeper in a block scalar is
+// text of its entry), and a root key after the matches ends them.
+bool CutByMarkers(const QStringList &lines, const QList<QString> &markers, TSection &s,
+                  const std::function<bool(qsizetype)> &stopped) {
+  qsizetype keyLine = -1;
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (IsMatchesKeyLine(lines.at(i))) {
+      keyLine = i;
+      break;
+    }
+  if (keyLine < 0)
+    return false;
+  s.Before = SectionsBefore(lines, keyLine);
+  s.KeyLine = QStringLiteral("matches:");
+  auto markerAt = [&](const QString &line, int blanks) -> int {
+    const QStringView rest = QStringView(line).mid(blanks);
+    for (int m = 0; m < markers.size(); ++m)
+      if (!markers.at(m).isEmpty() && rest.startsWith(markers.at(m)))
+        return m;
+    return -1;
+  };
+  for (qsizetype i = keyLine + 1; i < lines.size(); ++i) {
+    if ((i & 0xFFF) == 0 && stopped(i))
+      return true;
+    const QString &line = lines.at(i);
+    const int blanks = LeadingBlanks(line);
+    // What follows a root key is kept after the sorted entries, as sorting it with the entry
+    // above would put it between other entries.
+    if (blanks == 0 && !line.isEmpty() && !line.startsWith(QLatin1Char('#')) && markerAt(line, 0) < 0 &&
+        !IsRootItem(line)) {
+      s.Trailing = lines.mid(i);
+      break;
+    }
+    const int m = (s.Column < 0 || blanks == s.Column) ? markerAt(line, blanks) : -1;
+    if (m >= 0) {
+      if (s.Column < 0)
+        s.Column = blanks;
+      TEntry e{0, {line.mid(blanks)}, i, blanks, m, QString()};
+      s.Entries.append(std::move(e));
+    } else if (s.Entries.isEmpty()) {
+      s.Leading.append(line);
+    } else {
+      s.Entries.last().Lines.append(line);
+    }
+  }
+  return true;
+}
+
+// Sorts a list of matches written in flow style ("matches: [...]", a root "{matches: [...]}"):
+// the items' texts change places, the commas, line breaks and comments between them stay, and so
+// does every other part of the text.
+TSortResult SortFlowMatches(const TFoundMatches &found, const QString &text, const TTextPlaces &places,
+                            const QStringList &lines, const std::array<int, 4> &placeOf, bool byType,
+                            const QString &fileLabel) {
+  TSortResult result;
+  const TYamlNode *matches = found.Matches;
+  struct TUnit {
+    qsizetype From, To;  // its items' text in the text
+    int Place;
+    QString Trigger;
+    QString Key;
+  };
+  QList<TUnit> units;
+  qsizetype lastEnd = places.Unit(matches->Offset());
+  for (int k = 0; k < matches->Count(); ++k) {
+    const TYamlNode *item = matches->Item(k);
+    const qsizetype from = places.Unit(item->Offset());
+    qsizetype to = places.Unit(item->EndOffset());
+    // A pair without braces ("[trigger: a, ...]") ends where the next token begins, comments
+    // included: its text ends with its value's.
+    if (!item->IsAlias() && item->IsMapping() && item->Count() == 1 && from < text.size() &&
+        text.at(from) != QLatin1Char('{'))
+      to = qMax(places.Unit(item->Key(0)->EndOffset()), places.Unit(item->ValueAt(0)->EndOffset()));
+    while (to > from && text.at(to - 1).isSpace())
+      --to;
+    if (from < lastEnd || to <= from)
+      return result;  // no shape to cut: nothing is sorted
+    lastEnd = to;
+    const TMatchOrder o = OrderOf(item);
+    const int place = placeOf[o.Category];
+    // A match of a category without a place stays with the item before it; before the first
+    // item with a place, where it stands.
+    if (place < 0) {
+      if (!units.isEmpty())
+        units.last().To = to;
+      continue;
+    }
+    units.append({from, to, place, o.Trigger, QString()});
+  }
+  if (units.isEmpty()) {
+    result.Outcome = TSortOutcome::NoEntries;
+    return result;
+  }
+  // Aliases that would come before their anchor are written in full.
+  QList<qsizetype> order(units.size());
+  auto entryOf = [&units](qsizetype unit) -> qsizetype {
+    const auto it = std::upper_bound(units.cbegin(), units.cend(), unit,
+                                     [](qsizetype at, const TUnit &u) { return at < u.From; });
+    if (it == units.cbegin())
+      return -1;
+    const qsizetype u = (it - units.cbegin()) - 1;
+    return unit < units.at(u).To ? u : -1;
+  };
+  QList<QString> texts;
+  for (const TUnit &u : units)
+    texts << text.mid(u.From, u.To - u.From);
+  for (qsizetype u = 0; u < units.size(); ++u)
+    units[u].Key = (byType ? QString(QChar(u'0' + units.at(u).Place)) : QString()) + units.at(u).Trigger +
+                   QLatin1Char('\n') + WithoutQuotes(texts.at(u));
+  QList<qsizetype> sorted(units.size());
+  for (qsizetype u = 0; u < units.size(); ++u)
+    sorted[u] = u;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&units](qsizetype a, qsizetype b) { return units.at(a).Key < units.at(b).Key; });
+  for (qsizetype p = 0; p < sorted.size(); ++p)
+    order[sorted.at(p)] = p;
+  QList<TAliasEdit> edits = AliasesInFull(found.Root, text, places, entryOf, order);
+  std::sort(edits.begin(), edits.end(), [](const TAliasEdit &a, const TAliasEdit &b) { return a.At > b.At; });
+  for (const TAliasEdit &e : edits)
+    texts[e.Entry].replace(e.At - units.at(e.Entry).From, e.Length, e.Text);
+
+  // The copy: the header, then the text from its first content on, the items in their new order.
+  qsizetype first = 0;
+  while (first < lines.size() && IsPreamble(lines.at(first)))
+    ++first;
+  const qsizetype start = first < lines.size() ? places.LineStart(first) : text.size();
+  QStringList head = SortHeader();
+  head[1] = QStringLiteral("# ") + fileLabel;
+  if (QStringView(text).mid(start).startsWith(QLatin1String("---")))
+    head.removeLast();
+  QString out = JoinLines(head);
+  out += QStringView(text).mid(start, units.first().From - start);
+  for (qsizetype u = 0; u < units.size(); ++u) {
+    out += texts.at(sorted.at(u));
+    const qsizetype gapEnd = u + 1 < units.size() ? units.at(u + 1).From : text.size();
+    out += QStringView(text).mid(units.at(u).To, gapEnd - units.at(u).To);
+  }
+  if (!out.endsWith(QLatin1Char('\n')) && !out.endsWith(QLatin1Char('\r')))
+    out += QLatin1Char('\n');
+  result.Text = std::move(out);
+  result.Outcome = TSortOutcome::Sorted;
+  return result;
+}
+
+}  // namespace
+
 TSortResult SortMatches(const QString &text, const TSortSettings &settings, const QString &fileLabel,
                         const TSortProgress &progress) {
   TSortResult result;
@@ -419,94 +840,59 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
   const QStringList lines = SplitLines(text);
   if (stopped(1, 1, 0, 5))
     return result;
-  // The matches section starts at the root key, never at a comment or a value that holds the word.
-  qsizetype matchesLine = -1;
-  for (qsizetype i = 0; i < lines.size(); ++i)
-    if (IsMatchesKeyLine(lines.at(i))) {
-      matchesLine = i;
-      break;
-    }
-  if (matchesLine < 0)
+  const std::array<int, 4> placeOf = PlacesOf(settings);
+
+  // The matches are the items of the root `matches` as the YAML reader finds them, whatever
+  // their keys' order or quoting; a text that does not read as YAML is cut by text rules.
+  const TFoundMatches found = FindMatches(text);
+  if (stopped(1, 1, 5, 20))
     return result;
-  // Root sections before the matches (anchors, global_vars) stay in front of them, so that
-  // aliases into them still resolve; the comments and the document start above the first of
-  // them give way to the copy's own header.
-  QStringList before;
-  for (qsizetype i = 0; i < matchesLine; ++i) {
-    const QString &line = lines.at(i);
-    if (before.isEmpty() && (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')) ||
-                             line.startsWith(QLatin1String("---")) || line.startsWith(QLatin1Char('%'))))
-      continue;
-    before.append(line);
+  switch (found.Kind) {
+  case TFoundMatches::NoSection:
+    return result;
+  case TFoundMatches::NoItems:
+    result.Outcome = TSortOutcome::NoEntries;
+    return result;
+  default:
+    break;
   }
-  while (!before.isEmpty() && before.last().trimmed().isEmpty())
-    before.removeLast();
-
-  // Markers that split entries off; by category only those with a place of 0 to 3.
-  struct TActive {
-    QString Marker;
-    QString Mark;  // "_emt" + two digits: the place (by category) or the category (all together)
-  };
-  QList<TActive> active;
-  const auto categories = Categories(settings);
-  for (int c = 0; c < 4; ++c) {
-    const int place = settings.ByType ? categories[c].Place : c;
-    if (place < 0 || place > 3)
-      continue;
-    active.append({categories[c].Marker, QStringLiteral("_emt0") + QString::number(place)});
-  }
-  // The marker an entry line starts with (after its indentation), or -1.
-  auto markerAt = [&](const QString &line, int blanks) -> int {
-    const QStringView rest = QStringView(line).mid(blanks);
-    for (int m = 0; m < active.size(); ++m)
-      if (rest.startsWith(active.at(m).Marker))
-        return m;
-    return -1;
-  };
-
-  // An entry starts where a marker begins a line, in the column of the first entry: the items of
-  // one block sequence share a column, so a marker inside a value or deeper in a block scalar is
-  // text of its entry.
-  int column = -1;
-  struct TEntry {
-    int Marker;
-    QStringList Lines;
-    qsizetype First;  // the line of the text it starts on
-    int Blanks;       // the indentation taken off that line
-  };
-  QStringList leading;
-  QList<TEntry> entries;
-  QStringList trailing;  // the root sections after the matches section
-  for (qsizetype i = matchesLine + 1; i < lines.size(); ++i) {
-    if ((i & 0xFFF) == 0 && stopped(i, lines.size(), 5, 40))
+  std::unique_ptr<TTextPlaces> places;
+  TSection s;
+  if (found.Kind == TFoundMatches::Found) {
+    places = std::make_unique<TTextPlaces>(text);
+    if (found.Matches->SequenceStyle() == TYamlCollectionStyle::Flow) {
+      result = SortFlowMatches(found, text, *places, lines, placeOf, settings.ByType, fileLabel);
+      if (result.Outcome == TSortOutcome::Sorted || result.Outcome == TSortOutcome::NoEntries)
+        return result;
+      // a shape the cut does not know: not sorted
+      result.Outcome = TSortOutcome::NoEntries;
       return result;
-    const QString &line = lines.at(i);
-    const int blanks = LeadingBlanks(line);
-    // A root key after the matches ends them: what follows is kept after the sorted entries, as
-    // sorting it with the entry above would put it between other entries.
-    if (blanks == 0 && !line.isEmpty() && !line.startsWith(QLatin1Char('#')) && markerAt(line, 0) < 0 &&
-        !IsRootItem(line)) {
-      trailing = lines.mid(i);
-      break;
     }
-    const int m = (column < 0 || blanks == column) ? markerAt(line, blanks) : -1;
-    if (m >= 0) {
-      if (column < 0)
-        column = blanks;
-      entries.append({m, {line.mid(blanks)}, i, blanks});
-    } else if (entries.isEmpty()) {
-      leading.append(line);
-    } else {
-      entries.last().Lines.append(line);
-    }
+    if (!CutReadEntries(found, text, *places, lines, placeOf, s))
+      s = TSection();
   }
+  // The markers that split entries off by text rules; by category only those with a place.
+  const auto categories = Categories(settings);
+  QList<QString> markers;
+  for (int c = 0; c < 4; ++c)
+    markers << (placeOf[c] < 0 ? QString() : categories[c].Marker);
+  if (!s.Read) {
+    if (!CutByMarkers(lines, markers, s, [&](qsizetype i) { return stopped(i, lines.size(), 20, 40); }))
+      return result;
+    if (result.Outcome == TSortOutcome::Cancelled)
+      return result;
+  }
+  if (stopped(1, 1, 40, 40))
+    return result;
 
   // Text between the matches line and the first entry, its lines as they are.
+  QStringList &leading = s.Leading;
   while (!leading.isEmpty() && leading.first().trimmed().isEmpty())
     leading.removeFirst();
   while (!leading.isEmpty() && leading.last().trimmed().isEmpty())
     leading.removeLast();
-  const QString leadingText = leading.join(QLatin1Char('\n'));
+  QList<TEntry> &entries = s.Entries;
+  QStringList &trailing = s.Trailing;
   // The text's last lines go elsewhere and get a line break after them; when they end in a block
   // scalar, its value stays as it is (see EndBlockScalar). Else blank lines at the end go.
   const bool lastBreak = text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'));
@@ -521,7 +907,8 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
     EndBlockScalar(last.Lines, lastBreak);
     last.Lines.first().remove(0, last.Blanks);
   }
-  if (entries.isEmpty() && leadingText.isEmpty() && trailing.isEmpty()) {
+  // Without an entry nothing would be sorted: the sort does not say it was.
+  if (entries.isEmpty()) {
     result.Outcome = TSortOutcome::NoEntries;
     return result;
   }
@@ -553,12 +940,15 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
       return result;
     const bool kept = EndsInKeptBlock(e.Lines);
     const QString body = bodyOf(e.Lines, kept);
-    const TActive &a = active.at(e.Marker);
     QString key;
-    if (settings.ByType) {
-      key = WithoutQuotes(a.Mark + body + QLatin1Char('\n'));
+    if (s.Read) {
+      // by its trigger, then by its text
+      key = (settings.ByType ? QString(QChar(u'0' + e.Place)) : QString()) + e.Trigger + QLatin1Char('\n') +
+            WithoutQuotes(body);
+    } else if (settings.ByType) {
+      key = WithoutQuotes(QStringLiteral("_emt0") + QString::number(placeOf[e.Marker]) + body + QLatin1Char('\n'));
     } else {
-      key = WithoutQuotes(body.mid(a.Marker.size()) + QLatin1Char('\n'));
+      key = WithoutQuotes(body.mid(markers.at(e.Marker).size()) + QLatin1Char('\n'));
       for (int p = 0; p < 4; ++p)
         key.remove(QStringLiteral("_emt0") + QString::number(p));
     }
@@ -570,42 +960,52 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
   if (stopped(1, 1, 60, 75))
     return result;
   // An alias that now stands before its anchor takes the value in full.
-  {
-    QList<qsizetype> firsts, blanks;
-    QList<QStringList *> entryLines;
-    QList<qsizetype> order;
-    for (TEntry &e : entries) {
-      firsts << e.First;
-      blanks << e.Blanks;
-      entryLines << &e.Lines;
+  if (s.Read) {
+    QList<qsizetype> order(entries.size());
+    for (qsizetype p = 0; p < pieces.size(); ++p)
+      order[pieces.at(p).Entry] = p;
+    auto entryOf = [&](qsizetype unit) -> qsizetype {
+      const qsizetype line = places->LineOf(unit);
+      const auto it = std::upper_bound(entries.cbegin(), entries.cend(), line,
+                                       [](qsizetype l, const TEntry &e) { return l < e.First; });
+      if (it == entries.cbegin())
+        return -1;
+      const qsizetype e = (it - entries.cbegin()) - 1;
+      return line < entries.at(e).First + entries.at(e).Lines.size() ? e : -1;
+    };
+    QList<TAliasEdit> edits = AliasesInFull(found.Root, text, *places, entryOf, order);
+    // From the end of the text, so that the columns of the others stay right.
+    std::sort(edits.begin(), edits.end(), [](const TAliasEdit &a, const TAliasEdit &b) { return a.At > b.At; });
+    QList<qsizetype> changed;
+    for (const TAliasEdit &edit : edits) {
+      TEntry &e = entries[edit.Entry];
+      const qsizetype line = places->LineOf(edit.At);
+      const qsizetype inEntry = line - e.First;
+      const qsizetype column = edit.At - places->LineStart(line) - (inEntry == 0 ? e.Blanks : 0);
+      e.Lines[inEntry].replace(column, edit.Length, edit.Text);
+      if (!changed.contains(edit.Entry))
+        changed << edit.Entry;
     }
-    for (const TPiece &p : pieces)
-      order << p.Entry;
-    for (const qsizetype changed : WriteAliasesInFull(text, lines, firsts, blanks, entryLines, order))
+    for (const qsizetype c : changed)
       for (TPiece &p : pieces)
-        if (p.Entry == changed)
-          p.Text = bodyOf(entries.at(changed).Lines, p.Kept);
+        if (p.Entry == c)
+          p.Text = bodyOf(entries.at(c).Lines, p.Kept);
   }
 
-  QStringList out{QStringLiteral("# Matches section sorted from file:"),
-                  QStringLiteral("# ") + fileLabel,
-                  QStringLiteral("# After review update matches section in original file"),
-                  QStringLiteral("# PLEASE NOTE THE FOLLOWING:"),
-                  QStringLiteral("# Comments with # above a trigger sort with preceding trigger"),
-                  QStringLiteral("# Imports and global_vars sections may follow matches section"),
-                  QStringLiteral("---")};
-  if (!before.isEmpty())
-    out << before << QString();
-  out << QStringLiteral("matches:") << QString();
+  QStringList out = SortHeader();
+  out[1] = QStringLiteral("# ") + fileLabel;
+  if (!s.Before.isEmpty())
+    out << s.Before << QString();
+  out << s.KeyLine << QString();
   // Text between the matches line and the first entry stays in front.
-  if (!leadingText.isEmpty()) {
+  if (!leading.isEmpty()) {
     out << leading;
     out << QString();
   }
   // Each entry in the column of the first one and an empty line after it (none after a block
   // scalar that keeps its trailing lines: it would join its text). Its lines hold no line break
   // and its last line is not empty: the text goes in as it is.
-  const QString indent(qMax(column, 0), QLatin1Char(' '));
+  const QString indent(qMax(s.Column, 0), QLatin1Char(' '));
   QString sorted = JoinLines(out);
   qsizetype size = sorted.size();
   for (const TPiece &p : pieces)
@@ -626,6 +1026,7 @@ TSortResult SortMatches(const QString &text, const TSortSettings &settings, cons
   return result;
 }
 
+
 // ---------------------------------------------------------------------------------------------
 // Word triggers and case propagation
 
@@ -645,6 +1046,57 @@ void RestyleScalar(TYamlNode *match, const char *key) {
 
 namespace {
 
+// Moves `replace`, `label` and `search_terms` of a match to its end, in this order, each with
+// its value as it is. A mapping with a key that is not a scalar, or with a key twice, keeps its
+// order: which of two keys would move is not for the tool to guess.
+void MoveTextKeysToEnd(TYamlNode *match) {
+  std::vector<std::string_view> keys;
+  for (int i = 0; i < match->Count(); ++i) {
+    const TYamlNode *k = match->Key(i);
+    if (!k->IsScalar() || std::find(keys.begin(), keys.end(), k->TextUtf8()) != keys.end())
+      return;
+    keys.push_back(k->TextUtf8());
+  }
+  for (const char *keyText : {"replace", "label", "search_terms"}) {
+    const QString key = QString::fromLatin1(keyText);
+    TYamlNode *value = match->Value(key);
+    if (!value)
+      continue;
+    match->Remove(key);
+    match->AddOrSetValue(key, value);
+  }
+}
+
+// The emitter's lines with each item of the root's `matches` ("-   key: ..." at column 0, its
+// content at column 4) given its dash at column 2 ("  - key: ...", the content where it was),
+// and an empty line before each; none after a block scalar that keeps its trailing lines ("|+"):
+// the line would join its text.
+QStringList WithMatchItemsAtColumn2(const QStringList &emitted) {
+  QStringList out;
+  bool inMatches = false;
+  qsizetype itemStart = -1;  // the line of out where the last match began
+  for (const QString &line : emitted) {
+    if (IsRootLine(line)) {
+      inMatches = IsMatchesKeyLine(line);
+      itemStart = -1;
+      out << line;
+      continue;
+    }
+    if (!inMatches || !IsRootItem(line)) {
+      out << line;
+      continue;
+    }
+    if (itemStart < 0 || !EndsInKeptBlock(out.mid(itemStart)))
+      out << QString();
+    itemStart = out.size();
+    qsizetype content = 1;
+    while (content < line.size() && content < 4 && line.at(content) == QLatin1Char(' '))
+      ++content;
+    out << (content >= line.size() ? QStringLiteral("  -") : QStringLiteral("  - ") + line.mid(content));
+  }
+  return out;
+}
+
 // The lines of one document after the word or case tool.
 QStringList AddKeyToDocument(TYamlDocument &doc, const QString &name) {
   TYamlNode *root = doc.Root();
@@ -660,24 +1112,23 @@ QStringList AddKeyToDocument(TYamlDocument &doc, const QString &name) {
           (void)terms->SequenceStyle();
         if (!match->Contains("regex") && !match->Contains(name))
           match->AddOrSetValue(name, QStringLiteral("true"));
+        MoveTextKeysToEnd(match);
         RestyleScalar(match, "replace");
         RestyleScalar(match, "label");
       }
     }
   }
   TYamlEmitOptions options;
-  options.Indent = 2;
+  options.Indent = 4;
   options.LineWidth = 0;
   // Characters outside ASCII are written as themselves: escapes undone afterwards by text
   // replacement would also hit backslashes of the user's own text.
   options.Unicode = true;
-  // Sequences under a key two columns deeper than the key, an empty line before every match.
-  // Should the layout rules ever misread a text, the emitter's own layout is written instead.
+  // Should the layout pass ever misread a text, the emitter's own layout is written instead.
   const QByteArray emitted = doc.EmitUtf8(options);
-  QByteArray laidOut = ReOrder::IndentSequences(emitted);
-  if (!ReadsAs(laidOut, doc))
-    laidOut = emitted;
-  return SplitLines(QString::fromUtf8(laidOut));
+  const QStringList emittedLines = SplitLines(QString::fromUtf8(emitted));
+  const QStringList laidOut = WithMatchItemsAtColumn2(emittedLines);
+  return ReadsAs(JoinLines(laidOut).toUtf8(), doc) ? laidOut : emittedLines;
 }
 
 // The lines of one document written again by the indent or flatten tool.

@@ -1,6 +1,7 @@
 // The transformations behind the Yaml button's tools, without widgets.
 //
-// The sort works on the editor's text by text rules (comments and layout survive). The other
+// The sort works on the editor's text: it moves the text of each match (comments and layout
+// survive). The other
 // tools change a loaded YAML document, emit it and tidy the emitted text. Every result is a whole
 // new text (header comments first) with LF line breaks, every line followed by one.
 #pragma once
@@ -18,7 +19,7 @@ namespace YamlTools {
 
 // The lines of a text, split at CR LF, CR or LF.
 QStringList SplitLines(const QString &text);
-// True when a line of the text contains "matches:".
+// True when a line of the text holds the key "matches:", plain or quoted ("\"matches\":").
 bool HasMatchesLine(const QString &text);
 // The same for a file as saved. A file that cannot be opened or read passes: its load reports
 // why; readError (when given) gets the reason, naming the file, and is left empty otherwise.
@@ -65,16 +66,23 @@ struct TSortResult {
 // then Cancelled). It is called on the thread that sorts.
 using TSortProgress = std::function<bool(int percent)>;
 // Sorts the entries of the matches section of text; fileLabel is the file line of the header.
+// The entries are the items of the root `matches` as the YAML reader finds them (any key order,
+// any quoting of the keys): each whole item, with the comments below it, sorts by its trigger
+// (`trigger`, else `triggers`, else `regex`); the text of the items stays as it is. A list in
+// flow style keeps its layout, its items changing places. A text that does not read as YAML is
+// cut at the lines that start an entry with "- trigger: ", "- {trigger: ", "- triggers: " or
+// "- regex: ". NoEntries when there is nothing to sort.
 // Touches nothing but its arguments, so it may run on a thread of its own.
 TSortResult SortMatches(const QString &text, const TSortSettings &settings, const QString &fileLabel,
                         const TSortProgress &progress = {});
 
 enum class TMatchKey { Word, PropagateCase };
 // Adds `word: true` or `propagate_case: true` at the end of every match that lacks it (regex
-// matches excepted); every other key keeps its place and its value (replace and label written
-// double-quoted unless literal or a null; anchors and aliases as they are). Sequences under a
-// key stand two columns deeper than the key. Raises EYamlError when the document cannot be
-// changed (search_terms that is not a sequence, ...).
+// matches excepted), then moves `replace`, `label` and `search_terms` after it, in this order;
+// every value stays as it is (replace and label written double-quoted unless literal or a null;
+// anchors and aliases as they are). Written with an indentation of 4, each match's dash at
+// column 2 after an empty line. Raises EYamlError when the document cannot be changed
+// (search_terms that is not a sequence, ...).
 QString AddKeyToAllMatches(TYamlDocument &doc, TMatchKey key, const QString &fileName);
 // The same over every document of a file, in their order: one header, then each document.
 QString AddKeyToAllMatches(const std::vector<TYamlDocument *> &docs, TMatchKey key, const QString &fileName);

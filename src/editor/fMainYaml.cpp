@@ -59,21 +59,28 @@ void TfMain::iSortFileClick()
     const QString folder = frame->FileName().isEmpty() ? ActiveFlr : QFileInfo(frame->FileName()).absolutePath();
     const QString label = folder + QLatin1Char('/') + WidgetText::Name(PgCtrlEdit->tabText(PgCtrlEdit->indexOf(frame)));
     // The sort runs on a thread of its own, with Cancel, on a copy of the text's bytes; the
-    // decoding and the encoding of the result run there too.
+    // decoding, the reading as YAML and the encoding of the result run there too. Cancel
+    // returns at once: the work holds its own copies and writes into its own outcome.
     const QByteArray text = memo->utf8Text();
     const YamlTools::TSortSettings settings = YamlTools::TSortSettings::FromIni(FIniPath);
-    YamlTools::TSortResult r;
-    QByteArray sorted;
+    struct TSorted {
+        YamlTools::TSortOutcome Outcome = YamlTools::TSortOutcome::Cancelled;
+        QByteArray Text;
+    };
+    auto out = std::make_shared<TSorted>();
     if (!BackgroundTask::Run(this,
                              {QStringLiteral("Sort matches"), QStringLiteral("Sorting matches..."),
-                              QStringLiteral("SortProgress"), true, 300},
-                             [&](const BackgroundTask::TProgress &progress) {
-                                 r = YamlTools::SortMatches(QString::fromUtf8(text), settings, label, progress);
+                              QStringLiteral("SortProgress"), true, 300, true},
+                             [out, text, settings, label](const BackgroundTask::TProgress &progress) {
+                                 const YamlTools::TSortResult r =
+                                     YamlTools::SortMatches(QString::fromUtf8(text), settings, label, progress);
                                  if (r.Outcome == YamlTools::TSortOutcome::Sorted)
-                                     sorted = r.Text.toUtf8();
+                                     out->Text = r.Text.toUtf8();
+                                 out->Outcome = r.Outcome;
                              }))
         return;
-    switch (r.Outcome) {
+    const QByteArray sorted = out->Text;
+    switch (out->Outcome) {
     case YamlTools::TSortOutcome::Cancelled:
         return;
     case YamlTools::TSortOutcome::NoMatchesSection:

@@ -46,7 +46,7 @@ QString Head(const QString &file)
 {
   return "# Top-level keys reordered for all matches in file:\n# " + file +
          "\n# After review of this copy update original file\n# PLEASE NOTE THE FOLLOWING:\n"
-         "# Only the revised matches section is included\n# Layout of multi-line scalars may have changed\n# Comments preceded by # have been excluded\n---\n";
+         "# Every section and document of the file is included\n# Layout of multi-line scalars may have changed\n# Comments preceded by # have been excluded\n---\n";
 }
 
 QString Run(const QByteArray &yaml, const QList<int> &order = kDefault)
@@ -179,6 +179,9 @@ private slots:
     QTest::newRow("match without listed keys left as it is")
         << QByteArray("matches:\n  - trigger: a\n    force_clipboard: true\n") << kDefault
         << "matches:\n\n  - trigger: a\n    force_clipboard: true\n";
+    QTest::newRow("quoted keys: an empty line before each match")
+        << QByteArray("\"matches\":\n  - \"replace\": r\n    \"trigger\": t\n  - 'trigger': u\n    'label': l\n") << kDefault
+        << "\"matches\":\n\n  - trigger: t\n    replace: \"r\"\n\n  - 'trigger': u\n    'label': \"l\"\n";
     QTest::newRow("root sections before and after stay in place")
         << QByteArray("global_vars:\n  - name: g\n    type: echo\nmatches:\n  - trigger: a\n    replace: b\n"
                       "imports:\n  - x.yml\n")

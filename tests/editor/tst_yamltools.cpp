@@ -1,5 +1,6 @@
 // The Yaml button's tools: the transformations on small fixtures and the real main window
 // driving them (result tab, error pane, source tab untouched).
+#include "../common/ShapeCases.h"
 #include "../common/SpecialFiles.h"
 #include "Checks.h"
 #include "Dialogs.h"
@@ -128,6 +129,52 @@ QStringList CanonDocuments(const QString &text, const QString &dropKey, bool sor
   return out;
 }
 
+// What the sort orders a match by: its category at the default places (a flow mapping 0, a block
+// one 1, `triggers` 2, `regex` 3) and its trigger (`trigger`, `triggers` as "[a, b]", `regex`),
+// quote marks left out.
+QString TriggerOf(const TYamlNode *v) {
+  if (!v || v->IsMapping())
+    return QString();
+  if (v->IsScalar())
+    return v->Text();
+  QStringList items;
+  for (int i = 0; i < v->Count(); ++i)
+    items << TriggerOf(v->Item(i));
+  return "[" + items.join(", ") + "]";
+}
+QPair<int, QString> SortOrder(const TYamlNode *item) {
+  const TYamlNode *m = item->Target();
+  if (!m->IsMapping())
+    return {1, QString()};
+  int category = m->MappingStyle() == TYamlCollectionStyle::Flow ? 0 : 1;
+  QString trigger;
+  if (m->Contains("trigger"))
+    trigger = TriggerOf(m->Value("trigger"));
+  else if (m->Contains("triggers"))
+    category = 2, trigger = TriggerOf(m->Value("triggers"));
+  else if (m->Contains("regex"))
+    category = 3, trigger = TriggerOf(m->Value("regex"));
+  return {category, trigger.remove('"').remove('\'')};
+}
+// The sort's copy holds the matches of the first document that has them in the order of their
+// triggers (by category first when byType), each compared with the one before it.
+void CheckSortedOrder(const QString &out, bool byType) {
+  const auto stream = TYamlDocument::LoadStreamFromBytes(out.toUtf8());
+  for (const auto &doc : stream) {
+    const TYamlNode *root = doc->Root();
+    const TYamlNode *m = root && root->IsMapping() ? root->Value("matches") : nullptr;
+    if (!m || !m->IsSequence())
+      continue;
+    for (int i = 1; i < m->Count(); ++i) {
+      const auto a = SortOrder(m->Item(i - 1)), b = SortOrder(m->Item(i));
+      const bool inOrder = byType && a.first != b.first ? a.first < b.first : a.second <= b.second;
+      QVERIFY2(inOrder, qPrintable(QString("match %1 (%2) stands before match %3 (%4)")
+                                       .arg(i).arg(a.second).arg(i + 1).arg(b.second)));
+    }
+    return;
+  }
+}
+
 // Generated match files that end in a block scalar, in every way a file ends: the value of the
 // last match, of a variable's parameter in it, of a root section after the matches, or of the
 // matches of a second document; every block style, with or without an indentation indicator
@@ -200,6 +247,96 @@ QList<TGenerated> GeneratedEndings() {
 }
 }  // namespace
 
+// Match files of the shapes the sort must cut right where the YAML says an item starts and the
+// list ends: three matches out of order, one of them written in a shaped way (how its item
+// starts x what ends it x the order of its keys), the list indented or at its key's column, and
+// every way the list ends (the text's end with or without a line break, a root section after it,
+// a second document, a document end marker).
+struct TSortShape {
+  QString Name;
+  QString Text;
+};
+const QStringList kSortStarts{"dash and key", "dash alone", "comment after the dash", "anchor", "tag"};
+const QStringList kSortLasts{"plain", "literal with empty lines", "block that keeps its lines",
+                             "quoted over lines at column 0", "flow list over lines at column 0",
+                             "comment at column 0 below", "comment below"};
+const QStringList kSortEnds{"line break", "no line break", "root section after", "second document",
+                            "document end"};
+// One match: trigger t, written in the shaped way when shaped, its dash at column dash.
+QString SortShapeItem(const QString &t, bool shaped, int start, int last, bool replaceFirst, int dash) {
+  const QString in(dash + 2, ' ');
+  const QString trigger = "trigger: " + t, replace = "replace: '" + t + "''s text'";
+  const QString first = replaceFirst ? replace : trigger, second = replaceFirst ? trigger : replace;
+  QString item = QString(dash, ' ') + "-";
+  if (!shaped)
+    return item + " " + first + "\n" + in + second + "\n";
+  switch (start) {
+  case 0: item += " " + first; break;
+  case 1: item += "\n" + in + first; break;
+  case 2: item += " # it's \"here\": [x\n" + in + first; break;
+  case 3: item += " &m" + t + " " + first; break;
+  default: item += " !!map\n" + in + first; break;
+  }
+  item += "\n" + in + second + "\n" + in;
+  switch (last) {
+  case 0: item += "label: plain\n"; break;
+  case 1: item += "label: |\n" + in + "  one\n\n" + in + "  two\n\n\n"; break;
+  case 2: item += "label: |+\n" + in + "  kept\n\n"; break;
+  case 3: item += "label: \"line one\n- trigger: no\nline two\"\n"; break;
+  case 4: item += "search_terms: [one,\ntwo, 'it''s']\n"; break;
+  case 5: item += "label: L\n# a comment at column 0\n"; break;
+  default: item += "label: L\n" + in + "# a comment below\n"; break;
+  }
+  return item;
+}
+QList<TSortShape> SortShapes() {
+  QList<TSortShape> out;
+  const QStringList triggers{"zeta", "alpha", "mid"};
+  for (int start = 0; start < kSortStarts.size(); ++start)
+    for (int last = 0; last < kSortLasts.size(); ++last)
+      for (int place = 0; place < 3; ++place)
+        for (int end = 0; end < kSortEnds.size(); ++end)
+          for (const int dash : {0, 2}) {
+            const bool replaceFirst = (start + last + end) % 2 == 1;
+            QString text = "# sorted shapes\nmatches:\n";
+            for (int k = 0; k < 3; ++k)
+              text += SortShapeItem(triggers.at(k), k == place, start, last, replaceFirst, dash);
+            switch (end) {
+            case 1: text.chop(1); break;
+            case 2: text += "imports: []\n"; break;
+            case 3: text += "---\nmatches:\n- trigger: b2\n- trigger: a2\n"; break;
+            case 4: text += "...\n"; break;
+            default: break;
+            }
+            out.append({QString("%1, %2, match %3, %4, dash at column %5%6")
+                            .arg(kSortStarts.at(start), kSortLasts.at(last))
+                            .arg(place + 1)
+                            .arg(kSortEnds.at(end))
+                            .arg(dash)
+                            .arg(replaceFirst ? ", replace first" : ""),
+                        text});
+          }
+  return out;
+}
+
+// The files of the hub sample that hold matches (manifests and the like have none), in order.
+QStringList HubMatchFiles() {
+  QDirIterator it(QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample"), {"*.yml"}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  QStringList sample, files;
+  while (it.hasNext())
+    sample << it.next();
+  sample.sort();
+  for (const QString &p : sample) {
+    try {
+      if (CanonDocuments(ReadText(p), {}, false).join(QString()).contains("matches=["))
+        files << p;
+    } catch (const EYamlError &) {
+    }
+  }
+  return files;
+}
+
 class TestYamlTools : public QObject {
   Q_OBJECT
   std::unique_ptr<EditorTestEnv> env;
@@ -256,8 +393,62 @@ class TestYamlTools : public QObject {
       QFAIL(qPrintable("the copy does not load: " + e.Message() + "\n" + out));
     }
     QCOMPARE(after, CanonDocuments(text, added, sorts));
+    if (sorts)
+      CheckSortedOrder(out, tool == 1);
     if (tool == 7)
       QCOMPARE(addedMatch, QStringLiteral("{label='',replace='',trigger=''}"));
+  }
+
+  // Each tool from its menu item on a file of text as saved (the sort and "Add at end of file"
+  // on the tab's text, which holds the file as it is); the copy read from its tab.
+  // withAdd: "Add at end of file" too.
+  void CheckToolsThroughWindow(const QString &text, bool withAdd = true) {
+    const QString path = env->work("generated.yml");
+    EditorTestEnv::writeFile(path, text.toUtf8());
+    auto w = env->window();
+    TfEdit *src = w->OpenFile(path);
+    QVERIFY(src);
+    QCOMPARE(src->Memo1->text(), text);
+    const char *const items[] = {"iSortFile", "iSortFile", "iReOrder", "iAllWord", "iAllCase", "iIndentStd", "iIndentMax"};
+    for (int tool = 0; tool < (withAdd ? kTools.size() : 7); ++tool) {
+      w->SetAFrame(src);
+      QString out;
+      // No tool asks or refuses ("No matches section", ...): a box would be answered at once.
+      Dialogs::DialogScript script;
+      auto asked = [&script] {
+        return script.questions().isEmpty() ? QString()
+                                            : script.questions().first().caption + ": " + script.questions().first().text;
+      };
+      if (tool == 7) {
+        w->iAdd[0]->trigger();
+        QVERIFY2(asked().isEmpty(), qPrintable(asked()));
+        out = src->Memo1->text();
+        src->Memo1->undo();
+        QCOMPARE(src->Memo1->text(), text);
+      } else {
+        env->writeIni(tool == 1 ? QStringLiteral("[Yaml]\nSortTypes=1\n") : QString());
+        const int frames = w->FrameCount();
+        // The re-orderer's dialog is answered with Reorder.
+        QTimer reorder;
+        connect(&reorder, &QTimer::timeout, &reorder, [&reorder] {
+          if (auto *dlg = qobject_cast<TfReOrder *>(QApplication::activeModalWidget())) {
+            reorder.stop();
+            dlg->BtnReOrder->click();
+          }
+        });
+        if (tool == 2)
+          reorder.start(5);
+        w->findChild<QAction *>(items[tool])->trigger();
+        QVERIFY2(asked().isEmpty(), qPrintable(kTools.at(tool) + ": " + asked()));
+        QCOMPARE(w->FrameCount(), frames + 1);
+        out = w->AFrame()->Memo1->text();
+      }
+      CheckCopy(tool, text, out);
+      if (QTest::currentTestFailed()) {
+        qWarning("the copy made by %s", qPrintable(kTools.at(tool)));
+        return;
+      }
+    }
   }
 
 private slots:
@@ -265,7 +456,8 @@ private slots:
   void cleanupTestCase() { delete FViewer; }
   void init() {
     // The generated files are read from memory: their thousands of rows need no folders.
-    if (QTest::currentTestFunction() == QByteArrayView("toolsKeepGeneratedEndings"))
+    if (QTest::currentTestFunction() == QByteArrayView("toolsKeepGeneratedEndings") ||
+        QTest::currentTestFunction() == QByteArrayView("toolsKeepShapes"))
       return;
     env = std::make_unique<EditorTestEnv>();
     env->writeIni();
@@ -293,17 +485,18 @@ private slots:
                        "  - trigger: \"Up\"", "    replace: \"U\"", "",
                        "  - triggers: [\":z\", \":y\"]", "    replace: \"Z\"", "",
                        "  - regex: \":r(?P<n>\\\\d)\"", "    replace: \"R{{n}}\"", ""} << QStringList{};
-    QTest::newRow("unsplit entries, marker in a value")
+    // Every item is an entry, whatever its first key; a list of triggers sorts as "[c]".
+    QTest::newRow("every key order, marker in a value")
         << QString("top: 1\nmatches:\n- trigger: b\n  replace: \"x - trigger: y\"\n- replace: r\n  trigger: a\n"
                    "- triggers:\n  - c\n  replace: c\n- trigger: a0\n  replace: z\n")
         << false << 3
-        << QStringList{"- trigger: a0", "  replace: z", "",
-                       "- trigger: b", "  replace: \"x - trigger: y\"", "- replace: r", "  trigger: a",
-                       "- triggers:", "  - c", "  replace: c", ""}
+        << QStringList{"- triggers:", "  - c", "  replace: c", "", "- replace: r", "  trigger: a", "",
+                       "- trigger: a0", "  replace: z", "", "- trigger: b", "  replace: \"x - trigger: y\"", ""}
         << QStringList{"top: 1"};
     QTest::newRow("text before the first entry stays first")
         << QString("matches:\n  # intro\n  - replace: first\n    trigger: z\n  - trigger: a\n    replace: b\n") << false << 3
-        << QStringList{"  # intro", "  - replace: first", "    trigger: z", "", "  - trigger: a", "    replace: b", ""} << QStringList{};
+        << QStringList{"  # intro", "", "  - trigger: a", "    replace: b", "", "  - replace: first", "    trigger: z", ""}
+        << QStringList{};
     QTest::newRow("section after the matches stays after them")
         << QString("# top\nmatches:\n  - trigger: b\n    replace: B\n  - trigger: a\n    replace: A\nimports:\n  - i.yml\n")
         << false << 3
@@ -375,6 +568,50 @@ private slots:
     QCOMPARE(Matches(r.Text), Matches(input));
   }
 
+  // The sort finds the matches as a YAML reader does: what follows the header, exactly.
+  void sortReadsYaml_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("body");
+    QTest::newRow("quoted text continued at column 0")
+        << QString("matches:\n  - trigger: b\n    replace: \"line one\nline two\"\n  - trigger: a\n    replace: A\n")
+        << QStringList{"matches:", "", "  - trigger: a", "    replace: A", "", "  - trigger: b",
+                       "    replace: \"line one", "line two\"", ""};
+    QTest::newRow("flow list continued at column 0")
+        << QString("matches:\n- triggers: [b,\nbb]\n  replace: B\n- trigger: a\n  replace: A\nimports: []\n")
+        << QStringList{"matches:", "", "- triggers: [b,", "bb]", "  replace: B", "", "- trigger: a", "  replace: A", "",
+                       "imports: []"};
+    QTest::newRow("quoted keys")
+        << QString("\"matches\":\n  # first\n  - \"replace\": B\n    \"trigger\": b\n  - 'trigger': a\n    'replace': A\n")
+        << QStringList{"\"matches\":", "", "  # first", "", "  - 'trigger': a", "    'replace': A", "",
+                       "  - \"replace\": B", "    \"trigger\": b", ""};
+    QTest::newRow("other first keys, comments below each")
+        << QString("matches:\n  - label: C\n    trigger: c\n    # about c\n  - replace: A\n    trigger: a\n"
+                   "  - vars: []\n    replace: B\n    trigger: b\n")
+        << QStringList{"matches:", "", "  - replace: A", "    trigger: a", "", "  - vars: []", "    replace: B",
+                       "    trigger: b", "", "  - label: C", "    trigger: c", "    # about c", ""};
+    QTest::newRow("dash on a line of its own")
+        << QString("matches:\n-\n  trigger: b\n-   # a comes first\n  trigger: a\n")
+        << QStringList{"matches:", "", "-   # a comes first", "  trigger: a", "", "-", "  trigger: b", ""};
+    QTest::newRow("flow list of matches")
+        << QString("# mine\nmatches: [{trigger: c, replace: C},\n  {replace: A, trigger: a},  # a\n  {trigger: b}]\n")
+        << QStringList{"matches: [{replace: A, trigger: a},", "  {trigger: b},  # a", "  {trigger: c, replace: C}]"};
+    QTest::newRow("flow list of pairs without braces, comments between")
+        << QString("matches: [trigger: c # about c\n, trigger: a,\n# below a\n trigger: b]\n")
+        << QStringList{"matches: [trigger: a # about c", ", trigger: b,", "# below a", " trigger: c]"};
+    QTest::newRow("root flow mapping")
+        << QString("{\"matches\": [{trigger: b, replace: B}, {trigger: a, replace: A}], imports: []}")
+        << QStringList{"{\"matches\": [{trigger: a, replace: A}, {trigger: b, replace: B}], imports: []}"};
+  }
+  void sortReadsYaml() {
+    QFETCH(QString, input);
+    QFETCH(QStringList, body);
+    const auto r = YamlTools::SortMatches(input, {}, "F");
+    QCOMPARE(int(r.Outcome), int(YamlTools::TSortOutcome::Sorted));
+    QCOMPARE(YamlTools::SplitLines(r.Text), kSortHeader.mid(0, 7) + body);
+    QCOMPARE(CanonDocuments(r.Text, {}, true), CanonDocuments(input, {}, true));
+    CheckSortedOrder(r.Text, false);
+  }
+
   // Files that load as an empty document (no bytes at all, only comments): every tool that
   // reads files takes them as files without matches.
   void emptyFiles_data() {
@@ -441,6 +678,12 @@ private slots:
     QTest::addColumn<int>("outcome");
     QTest::newRow("no matches line") << "imports:\n- a.yml\n" << int(YamlTools::TSortOutcome::NoMatchesSection);
     QTest::newRow("empty section") << "global: 1\nmatches:\n  \n" << int(YamlTools::TSortOutcome::NoEntries);
+    QTest::newRow("empty flow list") << "matches: []\n" << int(YamlTools::TSortOutcome::NoEntries);
+    QTest::newRow("quoted key, no list") << "\"matches\": ~\n" << int(YamlTools::TSortOutcome::NoEntries);
+    QTest::newRow("matches only below the root") << "x:\n  matches:\n  - trigger: a\n" << int(YamlTools::TSortOutcome::NoMatchesSection);
+    // No YAML: the lines that start an entry are looked for, and there are none to sort.
+    QTest::newRow("no YAML, no entry marker")
+        << "matches:\n- replace: b\n  trigger: b\n- replace: a\n  trigger: [a\n" << int(YamlTools::TSortOutcome::NoEntries);
   }
   void sortRefusals() {
     QFETCH(QString, input);
@@ -504,15 +747,24 @@ private slots:
   void documentTools_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QStringList>("body");
+    // The new key, then replace, label and search_terms at each match's end; indentation 4.
     QTest::newRow("word") << "iAllWord"
-        << QStringList{"imports:", "  - other.yml", "matches:", "", "  - replace: \"folded text\\n\"", "    trigger: \":f\"",
-                       "    label: \"Folded\"", "    word: true", "", "  - trigger: \":w\"", "    word: false",
-                       "    replace: \"plain\"", "", "  - trigger: \":l\"", "    left_word: true", "    replace: |",
-                       "      literal", "    word: true", "", "  - regex: \":re\"", "    replace: \"x\"", "",
-                       "  - trigger: \":s\"", "    search_terms: [one, \"two\"]", "    label: \"lbl\"",
-                       "    replace: \"café ü 😀\"", "    word: true", "", "  - trigger: \":p\"",
-                       "    replace: \"C:\\\\x41dir\\\\new\"", "    word: true", "global_vars:", "  - name: today",
-                       "    type: date"};
+        << QStringList{"imports:", "- other.yml", "matches:", "", "  - trigger: \":f\"", "    word: true",
+                       "    replace: \"folded text\\n\"", "    label: \"Folded\"", "", "  - trigger: \":w\"",
+                       "    word: false", "    replace: \"plain\"", "", "  - trigger: \":l\"", "    left_word: true",
+                       "    word: true", "    replace: |", "        literal", "", "  - regex: \":re\"", "    replace: \"x\"", "",
+                       "  - trigger: \":s\"", "    word: true", "    replace: \"café ü 😀\"", "    label: \"lbl\"",
+                       "    search_terms: [one, \"two\"]", "", "  - trigger: \":p\"", "    word: true",
+                       "    replace: \"C:\\\\x41dir\\\\new\"", "global_vars:", "-   name: today", "    type: date"};
+    QTest::newRow("case") << "iAllCase"
+        << QStringList{"imports:", "- other.yml", "matches:", "", "  - trigger: \":f\"", "    propagate_case: true",
+                       "    replace: \"folded text\\n\"", "    label: \"Folded\"", "", "  - trigger: \":w\"",
+                       "    word: false", "    propagate_case: true", "    replace: \"plain\"", "", "  - trigger: \":l\"",
+                       "    left_word: true", "    propagate_case: true", "    replace: |", "        literal", "",
+                       "  - regex: \":re\"", "    replace: \"x\"", "", "  - trigger: \":s\"", "    propagate_case: true",
+                       "    replace: \"café ü 😀\"", "    label: \"lbl\"", "    search_terms: [one, \"two\"]", "",
+                       "  - trigger: \":p\"", "    propagate_case: true", "    replace: \"C:\\\\x41dir\\\\new\"",
+                       "global_vars:", "-   name: today", "    type: date"};
     QTest::newRow("indent") << "iIndentStd"
         << QStringList{"imports:", "  - other.yml", "matches:", "", "  - replace: >", "      folded text", "    trigger: \":f\"",
                        "    label: Folded", "", "  - trigger: \":w\"", "    word: false", "    replace: plain", "",
@@ -546,6 +798,7 @@ private slots:
     QCOMPARE(w->FrameCount(), 2);
     const QString out = w->AFrame()->Memo1->text();
     const QString first = item == "iAllWord"     ? "# Word triggers applied to all matches in file:"
+                          : item == "iAllCase"   ? "# Case propagation applied to all matches in file:"
                           : item == "iIndentStd" ? "# Standard indentation applied to file:"
                                                  : "# Maximum indentation applied to file:";
     QCOMPARE(YamlTools::SplitLines(out), Notes(first, path) + body);
@@ -572,12 +825,12 @@ private slots:
     auto doc = TYamlDocument::LoadFromText(text);
     const QString out = YamlTools::AddKeyToAllMatches(*doc, YamlTools::TMatchKey(key), "F");
     QCOMPARE(YamlTools::SplitLines(out).mid(6),
-             (QStringList{"matches:", "", "  - trigger: \":addr\"", "    replace: &addr \"1 Main Street\"", line, "",
-                          "  - trigger: \":again\"", "    replace: *addr", "    vars:", "      - name: d",
-                          "        type: date", "        params:", "          format: \"%H\"", line, "",
-                          "  - trigger: \":none\"", "    replace: ~", line, "", "  - trigger: \":kept\"",
-                          "    replace: |+", "      kept", "", line, "", "  - trigger: \":party\"",
-                          "    replace: \"Party 🎉\"", line, "..."}));
+             (QStringList{"matches:", "", "  - trigger: \":addr\"", line, "    replace: &addr \"1 Main Street\"", "",
+                          "  - trigger: \":again\"", "    vars:", "    -   name: d", "        type: date",
+                          "        params:", "            format: \"%H\"", line, "    replace: *addr", "",
+                          "  - trigger: \":none\"", line, "    replace: ~", "", "  - trigger: \":kept\"", line,
+                          "    replace: |+", "        kept", "", "  - trigger: \":party\"", line,
+                          "    replace: \"Party 🎉\"", "..."}));
     const QString added = line.trimmed().section(':', 0, 0);
     QCOMPARE(CanonMatches(out, added), CanonMatches(text));
     auto back = TYamlDocument::LoadFromText(out);
@@ -595,19 +848,20 @@ private slots:
     const QStringList expected = Notes("# Case propagation applied to all matches in file:", "F") +
                  QStringList{"matches:", "", "  - regex: x", "    replace: \"y\"", "", "  - trigger: a",
                              "    propagate_case: false", "    replace: \"b\"", "", "  - trigger: c",
-                             "    replace: \"d\"", "    propagate_case: true"};
+                             "    propagate_case: true", "    replace: \"d\""};
     QCOMPARE(YamlTools::SplitLines(YamlTools::AddKeyToAllMatches(*doc2, YamlTools::TMatchKey::PropagateCase, "F")),
              expected);
   }
 
-  // A match whose first key is none of trigger, triggers, regex still gets its dash in column 3.
+  // A match whose first key is none of trigger, triggers, regex still gets its dash in column 3;
+  // label and replace go after the new key, the other keys keep their order before it.
   void otherFirstKey() {
     const QString text = "matches:\n- label: L\n  vars: []\n  trigger: v\n  replace: w\n- trigger: x\n  replace: y\n";
     auto doc = TYamlDocument::LoadFromText(text);
     const QString out = YamlTools::AddKeyToAllMatches(*doc, YamlTools::TMatchKey::Word, "F");
     QCOMPARE(YamlTools::SplitLines(out).mid(6),
-             (QStringList{"matches:", "", "  - label: \"L\"", "    vars: []", "    trigger: v", "    replace: \"w\"",
-                          "    word: true", "", "  - trigger: x", "    replace: \"y\"", "    word: true"}));
+             (QStringList{"matches:", "", "  - vars: []", "    trigger: v", "    word: true", "    replace: \"w\"",
+                          "    label: \"L\"", "", "  - trigger: x", "    word: true", "    replace: \"y\""}));
     QCOMPARE(Matches(out), Matches(text));
   }
 
@@ -666,26 +920,13 @@ private slots:
   void toolsKeepData_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("tool");
-    QDirIterator it(QStringLiteral(MS_TEST_DATA_DIR "/espanso-hub-sample"), {"*.yml"}, QDir::Files,
-                    QDirIterator::Subdirectories);
     // Blocks that keep their trailing lines with an anchor, a tag, both, an indentation indicator,
     // 0 to 3 empty lines after them, in the middle and at the end of a file.
     QStringList paths{Fixture("kept_anchors_docs.yml"), Fixture("kept_props.yml"), Fixture("kept_props_end0.yml"),
                       Fixture("kept_props_end1.yml"), Fixture("kept_props_end2.yml"), Fixture("kept_props_nobreak.yml")};
-    QStringList sample;
-    while (it.hasNext())
-      sample << it.next();
-    sample.sort();
-    // Only files with matches to work on (manifests and the like have none).
-    int files = 0;
-    for (const QString &p : sample) {
-      try {
-        if (CanonDocuments(ReadText(p), {}, false).join(QString()).contains("matches=["))
-          paths << p, ++files;
-      } catch (const EYamlError &) {
-      }
-    }
-    QVERIFY2(files > 50, "the hub sample holds too few match files");
+    const QStringList hub = HubMatchFiles();
+    QVERIFY2(hub.size() > 50, "the hub sample holds too few match files");
+    paths << hub;
     for (const QString &p : paths)
       for (int t = 0; t < kTools.size(); ++t)
         QTest::newRow(qPrintable(QDir(MS_TEST_DATA_DIR).relativeFilePath(p) + ", " + kTools.at(t))) << p << t;
@@ -694,13 +935,20 @@ private slots:
     QFETCH(QString, path);
     QFETCH(int, tool);
     const QString text = ReadText(path);
-    if (tool < 2 && !YamlTools::HasMatchesLine(text)) {  // a quoted "matches" key: the sort finds no section
-      YamlTools::TSortSettings s;
-      s.ByType = tool == 1;
-      QCOMPARE(int(YamlTools::SortMatches(text, s, path).Outcome), int(YamlTools::TSortOutcome::NoMatchesSection));
-      return;
-    }
     CheckCopy(tool, text, ToolCopy(tool, path, text));
+  }
+
+  // Every match file of the hub sample through the Yaml button's menu items: whatever the first
+  // key of its matches or the quoting of its keys, each copy holds the file's data, the sort's
+  // its matches in the order of their triggers.
+  void hubFilesThroughWindow_data() {
+    QTest::addColumn<QString>("path");
+    for (const QString &p : HubMatchFiles())
+      QTest::newRow(qPrintable(QDir(MS_TEST_DATA_DIR).relativeFilePath(p))) << p;
+  }
+  void hubFilesThroughWindow() {
+    QFETCH(QString, path);
+    CheckToolsThroughWindow(ReadText(path), false);
   }
 
   // Every tool keeps every value of a file that ends in a block scalar, whatever way the file
@@ -743,44 +991,68 @@ private slots:
   }
   void generatedEndingsThroughWindow() {
     QFETCH(QString, text);
-    const QString path = env->work("generated.yml");
-    EditorTestEnv::writeFile(path, text.toUtf8());
-    auto w = env->window();
-    TfEdit *src = w->OpenFile(path);
-    QVERIFY(src);
-    QCOMPARE(src->Memo1->text(), text);
-    const char *const items[] = {"iSortFile", "iSortFile", "iReOrder", "iAllWord", "iAllCase", "iIndentStd", "iIndentMax"};
-    for (int tool = 0; tool < kTools.size(); ++tool) {
-      w->SetAFrame(src);
-      QString out;
-      if (tool == 7) {
-        w->iAdd[0]->trigger();
-        out = src->Memo1->text();
-        src->Memo1->undo();
-        QCOMPARE(src->Memo1->text(), text);
-      } else {
-        env->writeIni(tool == 1 ? QStringLiteral("[Yaml]\nSortTypes=1\n") : QString());
-        const int frames = w->FrameCount();
-        // The re-orderer's dialog is answered with Reorder.
-        QTimer reorder;
-        connect(&reorder, &QTimer::timeout, &reorder, [&reorder] {
-          if (auto *dlg = qobject_cast<TfReOrder *>(QApplication::activeModalWidget())) {
-            reorder.stop();
-            dlg->BtnReOrder->click();
-          }
-        });
-        if (tool == 2)
-          reorder.start(5);
-        w->findChild<QAction *>(items[tool])->trigger();
-        QCOMPARE(w->FrameCount(), frames + 1);
-        out = w->AFrame()->Memo1->text();
+    CheckToolsThroughWindow(text);
+  }
+
+  // Every match file of a shape in which a plain scalar sits beside a quote mark or a "#" (see
+  // ShapeCases.h), with every tool of the Yaml button on its own, and the shapes the sort must
+  // cut right (see SortShapes) with the sort both ways: the copy loads with the source's data,
+  // the sort's with its matches in the order of their triggers.
+  void toolsKeepShapes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tool");
+    for (const shapecases::Case &c : shapecases::matchFiles())
+      for (int t = 0; t < 7; ++t)  // the Yaml button's tools
+        QTest::newRow(qPrintable(c.name + ", " + kTools.at(t))) << QString::fromUtf8(c.text) << t;
+    for (const TSortShape &c : SortShapes())
+      for (int t = 0; t < 2; ++t)
+        QTest::newRow(qPrintable("sort/" + c.Name + ", " + kTools.at(t))) << c.Text << t;
+  }
+  void toolsKeepShapes() {
+    QFETCH(QString, text);
+    QFETCH(int, tool);
+    CheckCopy(tool, text, ToolCopy(tool, QStringLiteral("shaped.yml"), text));
+  }
+
+  // Through the window, each start and each end of an item with every way a list ends, the
+  // other dimensions taking turns; every tool of the Yaml button.
+  void sortShapesThroughWindow_data() {
+    QTest::addColumn<QString>("text");
+    const QList<TSortShape> shapes = SortShapes();
+    const int perLast = 3 * kSortEnds.size() * 2;
+    for (int start = 0; start < kSortStarts.size(); ++start)
+      for (int last = 0; last < kSortLasts.size(); ++last) {
+        const int rest = (start * 7 + last) % perLast;
+        const TSortShape &c = shapes.at((start * kSortLasts.size() + last) * perLast + rest);
+        QTest::newRow(qPrintable(c.Name)) << c.Text;
       }
-      CheckCopy(tool, text, out);
-      if (QTest::currentTestFailed()) {
-        qWarning("the copy made by %s", qPrintable(kTools.at(tool)));
-        return;
-      }
+  }
+  void sortShapesThroughWindow() {
+    QFETCH(QString, text);
+    CheckToolsThroughWindow(text, false);
+  }
+
+  // The same through the window's menu items: every style with every key that holds the shaped
+  // scalar (the scalars taking turns) and every key order.
+  void shapesThroughWindow_data() {
+    QTest::addColumn<QString>("text");
+    QList<QList<shapecases::Case>> groups;  // the cases of one style and key, or one key order
+    QString last;
+    for (const shapecases::Case &c : shapecases::matchFiles()) {
+      const QString group = c.name.startsWith("key order/") ? c.name : c.name.section('/', 0, 1);
+      if (group != last)
+        groups.append(QList<shapecases::Case>());
+      groups.last().append(c);
+      last = group;
     }
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+      const shapecases::Case &c = groups.at(g).at(g % groups.at(g).size());
+      QTest::newRow(qPrintable(c.name)) << QString::fromUtf8(c.text);
+    }
+  }
+  void shapesThroughWindow() {
+    QFETCH(QString, text);
+    CheckToolsThroughWindow(text, false);
   }
 
   // Through the window, the document tools read every document of the file as saved.

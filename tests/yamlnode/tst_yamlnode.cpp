@@ -98,6 +98,8 @@ private slots:
   void wrongKindNamesOperation();
   void foreignNodeRefused();
   void hubSampleLoads();
+  void textPlaces_data();
+  void textPlaces();
 };
 
 void TestYamlNode::scalarStyles_data() {
@@ -623,6 +625,48 @@ void TestYamlNode::hubSampleLoads() {
     QVERIFY2(SameTree(doc->Root(), again->Root(), where), qPrintable(path + ": " + where));
   }
   QVERIFY(loaded > 0);
+}
+
+// A node's place in the text: its offsets count characters (a byte-order mark left out, CR LF
+// two), from its properties to the end of its text, or for a block collection to where the next
+// token begins.
+void TestYamlNode::textPlaces_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QString>("path");  // keys and item numbers from the root, "/" between
+  QTest::addColumn<QString>("span");
+  const QByteArray list = "matches:\n  - trigger: a\n    replace: |\n      x\n\n  # c\n  - &m trigger: b\n"
+                          "    replace: \"l1\nl2\"\n# end\nimports: [x]\n";
+  QTest::newRow("block list") << list << "matches" << "- trigger: a\n    replace: |\n      x\n\n  # c\n  - &m trigger: b\n"
+                                                      "    replace: \"l1\nl2\"\n# end\n";
+  QTest::newRow("block mapping item") << list << "matches/0" << "trigger: a\n    replace: |\n      x\n\n  # c\n  ";
+  QTest::newRow("block scalar") << list << "matches/0/replace" << "|\n      x\n\n";
+  QTest::newRow("anchored item") << list << "matches/1" << "&m trigger: b\n    replace: \"l1\nl2\"\n# end\n";
+  QTest::newRow("quoted over lines") << list << "matches/1/replace" << "\"l1\nl2\"";
+  QTest::newRow("flow list") << list << "imports" << "[x]";
+  const QByteArray wide = "\xEF\xBB\xBFk: \"\xF0\x9F\x98\x80\"\r\nv: {a: [\xC3\xA9, b]}  # c\r\nw: end";
+  QTest::newRow("after a wide character, CR LF") << wide << "v" << "{a: [\u00e9, b]}";
+  QTest::newRow("scalar in a flow list") << wide << "v/a/1" << "b";
+  QTest::newRow("at the end without a line break") << wide << "w" << "end";
+}
+
+void TestYamlNode::textPlaces() {
+  QFETCH(QByteArray, text);
+  QFETCH(QString, path);
+  QFETCH(QString, span);
+  const auto doc = TYamlDocument::LoadFromBytes(text);
+  const TYamlNode *n = doc->Root();
+  for (const QString &step : path.split('/')) {
+    bool number = false;
+    const int i = step.toInt(&number);
+    n = number ? n->Item(i) : n->Value(step);
+    QVERIFY2(n, qPrintable(step));
+  }
+  QList<uint> points = QString::fromUtf8(text).toUcs4();
+  if (!points.isEmpty() && points.first() == 0xFEFF)
+    points.removeFirst();
+  QVERIFY(n->Offset() <= n->EndOffset() && n->EndOffset() <= quint32(points.size()));
+  const QList<uint> got = points.mid(n->Offset(), n->EndOffset() - n->Offset());
+  QCOMPARE(QString::fromUcs4(reinterpret_cast<const char32_t *>(got.constData()), got.size()), span);
 }
 
 QTEST_GUILESS_MAIN(TestYamlNode)

@@ -243,7 +243,7 @@ private:
     case YAML_SEQUENCE_END_EVENT:
     case YAML_MAPPING_END_EVENT:
       if (FBuilding)
-        EndCollection();
+        EndCollection(event);
       else
         --FLaterDepth;
       break;
@@ -314,9 +314,10 @@ private:
     }
   }
 
-  void EndCollection() {
+  void EndCollection(const yaml_event_t &event) {
     const TFrame frame = FStack.back();
     FStack.pop_back();
+    frame.Node->FEndOffset = OffsetOf(event.end_mark);
     // the children were collected on one shared stack: one exact allocation per collection
     frame.Node->FItems.assign(FPending.begin() + std::ptrdiff_t(frame.First), FPending.end());
     FPending.resize(frame.First);
@@ -341,9 +342,15 @@ private:
     parent.Size = SaturatingAdd(parent.Size, size);
   }
 
+  static quint32 OffsetOf(const yaml_mark_t &mark) {
+    return mark.index > 0xFFFFFFFFu ? 0xFFFFFFFFu : quint32(mark.index);
+  }
+
   static void SetMark(TYamlNode *node, const yaml_event_t &event) {
     node->FLine = int(event.start_mark.line) + 1;
     node->FColumn = int(event.start_mark.column) + 1;
+    node->FOffset = OffsetOf(event.start_mark);
+    node->FEndOffset = OffsetOf(event.end_mark);
   }
 
   // Documents after the first are parsed for errors only.

@@ -100,6 +100,14 @@ public:
   // Start mark of the node in the loaded text, counted from 1 (0 for nodes made by the program).
   int Line() const { return FLine; }
   int Column() const { return FColumn; }
+  // Where the node stands in the loaded text, in characters (code points) from the start of the
+  // text, a byte-order mark not counted, a CR LF pair two: the start of its properties or its
+  // own first character, and the end: after its scalar's last character (a block scalar's
+  // trailing empty lines included), after the closing bracket of a flow collection, and for a
+  // block collection where the next token begins (blank lines and comments after its last value
+  // lie before it). 0 for nodes made by the program.
+  quint32 Offset() const { return FOffset; }
+  quint32 EndOffset() const { return FEndOffset; }
   QString Tag() const;     // as resolved by libyaml ("tag:yaml.org,2002:str" for "!!str"); empty: none
   QString Anchor() const;  // an anchored node's anchor; an alias's anchor name
 
@@ -151,6 +159,8 @@ private:
   int FStyle = 0;  // scalar or collection style, as libyaml numbers it
   int FLine = 0;
   int FColumn = 0;
+  quint32 FOffset = 0;
+  quint32 FEndOffset = 0;
   std::string_view FText;    // scalar text, UTF-8
   std::string_view FTag;
   std::string_view FAnchor;
