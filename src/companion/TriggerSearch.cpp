@@ -896,18 +896,16 @@ QStringList SearchFolder(const QString &folder, const QString &phrase, const TSe
     finder.setFilters({QStringLiteral("*.*~*")});
     finder.setLocation(folder);
     finder.setSubfolders(false);
-    // Every file of the mask is reported; the trigger test below decides (a file's encoding
-    // is its own, which a search of the raw text would not honour).
-    QObject::connect(&finder, &FindFile::fileMatch, &finder, [&](const QString &dir, const QString &name) {
+    // The trigger test decides on the bytes the search read (a file's encoding is its own,
+    // which a search of the raw text would not honour).
+    finder.setContentTest([&](const QByteArray &bytes) {
         if (goOn && !goOn()) {
             finder.abort();
-            return;
+            return false;
         }
-        QFile f;
-        if (!ReadableFile::open(f, dir + name))
-            return;
-        if (!FileHasTrigger(f.readAll(), phrase, options))
-            return;
+        return FileHasTrigger(bytes, phrase, options);
+    });
+    QObject::connect(&finder, &FindFile::fileMatch, &finder, [&](const QString &, const QString &name) {
         hits << name;
         if (onHit)
             onHit(name);

@@ -10,9 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 
@@ -222,7 +226,7 @@ bool holdsFoldedToAscii(QByteArrayView text, const QString &folded)
 bool readFound(const QString &path, QByteArray &bytes, QString *why)
 {
     why->clear();
-    bytes.clear();
+    bytes.resize(0); // the room stays for the next file
     const QByteArray name = FilePaths::encodeName(path);
     struct stat st;
     if (::stat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode))
@@ -390,29 +394,63 @@ void FindFile::collect(const QString &folder, std::vector<Candidate> &out) const
 void FindFile::searchCandidates(const std::vector<Candidate> &candidates, const std::function<bool(int percent)> &progress,
                                 const std::function<void(size_t index)> &hit)
 {
-    QByteArray bytes;
-    QString why;
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        if (m_abort)
-            return;
-        if (progress && !progress(int(i * 100 / candidates.size()))) {
-            m_abort = true;
-            return;
+    // The files are read and tested on a few threads side by side (reading and testing one
+    // file takes about as long as waiting for the next); what each found is told afterwards in
+    // the files' order, as a search of one file after the other would tell it.
+    const size_t count = candidates.size();
+    enum : char { Miss, Hit, Skipped };
+    std::vector<char> found(count, Miss);
+    std::vector<QString> reasons(count);
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    const auto searchSome = [&] {
+        QByteArray bytes;
+        QString why;
+        for (size_t i = next++; i < count && !m_abort; i = next++) {
+            const QString full = candidates[i].first + candidates[i].second;
+            // Callers read what is reported: a file the programs do not read is named instead,
+            // and so is one that holds a NUL anywhere (the editor refuses it).
+            if (!readFound(full, bytes, &why)) {
+                if (!why.isEmpty()) {
+                    found[i] = Skipped;
+                    reasons[i] = why;
+                }
+            } else if (ReadableFile::holdsNul(bytes)) {
+                found[i] = Skipped;
+                reasons[i] = ReadableFile::notTextReason();
+            } else if (m_contentTest ? m_contentTest(bytes) : fileContainsPhrase(bytes, m_phrase, m_caseSensitive, m_wholeWord)) {
+                found[i] = Hit;
+            }
+            ++done;
         }
-        const QString full = candidates[i].first + candidates[i].second;
-        // Callers read what is reported: a file the programs do not read is named instead, and
-        // so is one that holds a NUL anywhere (the editor refuses it).
-        if (!readFound(full, bytes, &why)) {
-            if (!why.isEmpty())
-                m_skipped.append({full, why});
-            continue;
+    };
+    const size_t helpers = count < 16 ? 0 : size_t(std::clamp(QThread::idealThreadCount(), 1, 4) - 1);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(searchSome);
+    if (progress) {
+        // This thread tells the progress while the others search.
+        std::thread last(searchSome);
+        while (done < count && !m_abort) {
+            if (!progress(int(done * 100 / std::max<size_t>(1, count))))
+                m_abort = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (next >= count && done >= count)
+                break;
         }
-        if (ReadableFile::holdsNul(bytes)) {
-            m_skipped.append({full, ReadableFile::notTextReason()});
-            continue;
-        }
-        if (fileContainsPhrase(bytes, m_phrase, m_caseSensitive, m_wholeWord))
+        last.join();
+    } else {
+        searchSome();
+    }
+    for (std::thread &t : threads)
+        t.join();
+    if (m_abort)
+        return;
+    for (size_t i = 0; i < count; ++i) {
+        if (found[i] == Skipped)
+            m_skipped.append({candidates[i].first + candidates[i].second, reasons[i]});
+        else if (found[i] == Hit)
             hit(i);
     }
-    bytes.clear();
 }

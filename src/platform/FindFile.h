@@ -61,6 +61,10 @@ public:
     void setWholeWord(bool on) { m_wholeWord = on; }
     bool wholeWord() const { return m_wholeWord; }
 
+    // A test of a file's bytes that takes the place of the phrase: a file is a hit when it says
+    // so (the bytes as the rule read them, with no NUL). Called on the search's thread.
+    void setContentTest(std::function<bool(const QByteArray &bytes)> test) { m_contentTest = std::move(test); }
+
     // The window a search keeps answering for (nullptr: the search runs in the calling thread).
     void setWindow(QWidget *window) { m_window = window; }
 
@@ -113,6 +117,7 @@ private:
     QString m_phrase;
     bool m_caseSensitive = false;
     bool m_wholeWord = false;
+    std::function<bool(const QByteArray &bytes)> m_contentTest;
     bool m_busy = false;
     bool m_cancelled = false;
     QPointer<QWidget> m_window;

@@ -157,6 +157,56 @@ private slots:
         QCOMPARE(ff.skippedNote(), QString());
     }
 
+    // A folder of many files is searched on several threads: the hits and the files passed over
+    // are told in the files' order all the same, with a phrase and with a test of the bytes.
+    void manyFilesInOrder_data()
+    {
+        QTest::addColumn<bool>("byContentTest");
+        QTest::newRow("phrase") << false;
+        QTest::newRow("content test") << true;
+    }
+    void manyFilesInOrder()
+    {
+        QFETCH(bool, byContentTest);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString dir = tmp.path() + '/';
+        QStringList hits, passed;
+        for (int i = 0; i < 300; ++i) {
+            const QString name = QStringLiteral("f%1.yml").arg(i, 3, 10, QLatin1Char('0'));
+            QFile f(dir + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (i % 7 == 3) {
+                f.write(QByteArray("matches:\n  - trigger: \":nul\"\0\n", 30));
+                passed << dir + name;
+            } else if (i % 5 == 1) {
+                f.write("matches:\n  - trigger: \":wanted\"\n");
+                hits << dir + name;
+            } else {
+                f.write("matches:\n  - trigger: \":other\"\n");
+            }
+        }
+        FindFile ff;
+        ff.setFileMask("*.yml");
+        ff.setLocation(dir);
+        if (byContentTest)
+            ff.setContentTest([](const QByteArray &bytes) { return bytes.contains(":wanted"); });
+        else
+            ff.setPhrase(":wanted");
+        QStringList reported;
+        connect(&ff, &FindFile::fileMatch, this,
+                [&](const QString &folder, const QString &name) { reported << folder + name; });
+        QVERIFY(ff.execute());
+        QCOMPARE(reported, hits);
+        QCOMPARE(ff.results(), hits);
+        QStringList skipped;
+        for (const FindFile::Skipped &s : ff.skipped()) {
+            skipped << s.path;
+            QCOMPARE(s.reason, ReadableFile::notTextReason());
+        }
+        QCOMPARE(skipped, passed);
+    }
+
     void locationWithoutSeparatorAndMissing()
     {
         FindFile ff;
