@@ -200,17 +200,6 @@ int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors, TMatchFilePr
       paths, [](const QString &path) { (void)TYamlDocument::LoadFromFile(path); }, errors, notRead);
 }
 
-BackgroundTask::TOptions CheckProgressOptions(const QString &title, const QString &label, const QString &name) {
-  BackgroundTask::TOptions options;
-  options.Title = title;
-  options.Label = label;
-  options.ObjectName = name;
-  options.Cancellable = true;
-  // The work holds what it makes: after Cancel it ends on its own and its results are dropped.
-  options.LeaveOnCancel = true;
-  return options;
-}
-
 Qt::WindowFlags CheckDialogFlags() {
   return DialogFrame::KeptFlags();
 }

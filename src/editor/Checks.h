@@ -73,10 +73,6 @@ QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatch
 // error to notRead (when given). Returns the number of files that loaded.
 int YmlChkFiles(const QStringList &paths, TYamlErrorReport &errors, TMatchFileProblems *notRead = nullptr);
 
-// How both folder checks run their files: on a thread of their own under a progress dialog
-// (caption title, text label, objectName name) with Cancel, which the dialog does not wait on.
-BackgroundTask::TOptions CheckProgressOptions(const QString &title, const QString &label, const QString &name);
-
 // The frame both folder-check dialogs share: the report memo above a row of the error popup,
 // "&Check" and "Cl&ose", and a status bar at the foot.
 struct TCheckDialogFrame {

@@ -67,7 +67,7 @@ bool TfDupChk::DupChk(const QString &Directory, QStringList &Report) {
   };
   auto result = std::make_shared<TResult>();
   const BackgroundTask::TOptions options =
-      CheckProgressOptions(windowTitle(), QStringLiteral("Reading the match files..."), QStringLiteral("DupChkProgress"));
+      BackgroundTask::CancellableWork(windowTitle(), QStringLiteral("Reading the match files..."), QStringLiteral("DupChkProgress"), false);
   const bool done = BackgroundTask::Run(this, options, [result, Directory](const BackgroundTask::TProgress &progress) {
     result->Report = DupChkReport(Directory, result->Errors, &result->NotRead, progress);
     if (result->Report.isEmpty())

@@ -86,7 +86,7 @@ void TfYmlChk::YmlChk() {
   };
   auto result = std::make_shared<TResult>();
   const BackgroundTask::TOptions options =
-      CheckProgressOptions(windowTitle(), QStringLiteral("Loading the match files..."), QStringLiteral("YmlChkProgress"));
+      BackgroundTask::CancellableWork(windowTitle(), QStringLiteral("Loading the match files..."), QStringLiteral("YmlChkProgress"), false);
   const QStringList paths = YmlFilesIn(FActiveFlr);
   const bool done = BackgroundTask::Run(this, options, [result, paths](const BackgroundTask::TProgress &progress) {
     for (qsizetype i = 0; i < paths.size(); ++i) {
