@@ -2,7 +2,6 @@
 // dialogs and the benchmark call these.
 #pragma once
 
-#include "BackgroundTask.h"
 #include "MatchList.h"
 #include "fError.h"
 
