@@ -208,6 +208,8 @@ BackgroundTask::TOptions CheckProgressOptions(const QString &title, const QStrin
   options.Cancellable = true;
   // The work holds what it makes: after Cancel it ends on its own and its results are dropped.
   options.LeaveOnCancel = true;
+  // A check of a large file builds its documents on the work's thread: they go back at its end.
+  options.GiveBackMemory = true;
   return options;
 }
 
