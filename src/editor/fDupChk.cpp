@@ -66,8 +66,10 @@ bool TfDupChk::DupChk(const QString &Directory, QStringList &Report) {
     QByteArray Shown;
   };
   auto result = std::make_shared<TResult>();
-  const BackgroundTask::TOptions options =
+  BackgroundTask::TOptions options =
       BackgroundTask::CancellableWork(windowTitle(), QStringLiteral("Reading the match files..."), QStringLiteral("DupChkProgress"), false);
+  // A check of a large file builds its documents on the work's thread: they go back at its end.
+  options.GiveBackMemory = true;
   const bool done = BackgroundTask::Run(this, options, [result, Directory](const BackgroundTask::TProgress &progress) {
     result->Report = DupChkReport(Directory, result->Errors, &result->NotRead, progress);
     if (result->Report.isEmpty())

@@ -85,8 +85,10 @@ void TfYmlChk::YmlChk() {
     QStringList Failed, UnreadNames;
   };
   auto result = std::make_shared<TResult>();
-  const BackgroundTask::TOptions options =
+  BackgroundTask::TOptions options =
       BackgroundTask::CancellableWork(windowTitle(), QStringLiteral("Loading the match files..."), QStringLiteral("YmlChkProgress"), false);
+  // A check of a large file builds its documents on the work's thread: they go back at its end.
+  options.GiveBackMemory = true;
   const QStringList paths = YmlFilesIn(FActiveFlr);
   const bool done = BackgroundTask::Run(this, options, [result, paths](const BackgroundTask::TProgress &progress) {
     for (qsizetype i = 0; i < paths.size(); ++i) {

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
+
 namespace BackgroundTask {
 
 namespace {
@@ -109,6 +111,20 @@ int Running = 0; // Runs waiting for their work, nested ones counted (GUI thread
 
 } // namespace
 
+void GiveBackFreedMemory()
+{
+    ::malloc_trim(0);
+}
+
+// The C library gives the free end of a thread's heap back to the system only above a threshold
+// that it raises to twice the largest block freed (up to 64 MB), and malloc_trim() leaves that end
+// of a thread's heap alone: a fixed threshold of a few MB lets it go as it is freed.
+void KeepHeapThresholdLow()
+{
+    static const bool set = ::mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024) == 1;
+    (void)set;
+}
+
 bool IsRunning()
 {
     return Running > 0;
@@ -119,7 +135,8 @@ bool Run(QWidget *window, const TOptions &options, const std::function<void(cons
     ++Running;
     const auto done = qScopeGuard([] { --Running; });
     auto shared = std::make_shared<TShared>();
-    std::unique_ptr<QThread> worker(QThread::create([shared, work] {
+    const bool giveBack = options.GiveBackMemory;
+    std::unique_ptr<QThread> worker(QThread::create([shared, work, giveBack] {
         try {
             work([&shared](int p) {
                 shared->Percent = std::clamp(p, 0, 100);
@@ -130,6 +147,8 @@ bool Run(QWidget *window, const TOptions &options, const std::function<void(cons
         } catch (...) {
             shared->Error = std::current_exception();
         }
+        if (giveBack)
+            GiveBackFreedMemory();
     }));
     std::atomic<bool> &cancel = shared->Cancel;
     QEventLoop loop;

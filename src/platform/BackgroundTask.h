@@ -30,6 +30,9 @@ struct TOptions {
   // Work that cannot tell how far it has come (an outside program's run): the bar shows that the
   // work goes on instead of a percentage.
   bool Busy = false;
+  // Work that builds large passing structures (a check of a large file): what it freed on its
+  // thread goes back to the system at its end, so that the window does not keep it.
+  bool GiveBackMemory = false;
 };
 
 // The options of work that the user may cancel and that is left to end on its own thread
@@ -51,6 +54,14 @@ inline TOptions CancellableWork(const QString &title, const QString &label, cons
 // its progress function and has ended; what it made is not to be used). The work must touch no
 // widget. An exception that the work throws is thrown again here.
 bool Run(QWidget *window, const TOptions &options, const std::function<void(const TProgress &progress)> &work);
+
+// Gives the memory that the C library holds freed back to the system (all threads' heaps).
+void GiveBackFreedMemory();
+
+// Lets the C library give back the free end of a thread's heap as it is freed (a fixed threshold
+// of a few MB), for work whose memory is to go back as it goes; it makes many large allocations
+// slower.
+void KeepHeapThresholdLow();
 
 // True while a Run waits for its work (on the GUI thread): requests from outside (a second
 // start, a hand-over) wait until the window is free again.

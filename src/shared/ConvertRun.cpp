@@ -14,8 +14,6 @@
 #include <memory>
 #include <utility>
 
-#include <malloc.h>
-
 namespace {
 
 // What the work of a conversion hands back; the work holds it, so that work left running after
@@ -49,26 +47,8 @@ TConvertInput::~TConvertInput()
     Entries = QStringList();
     TabText = QByteArray();
     if (FGiveBack)
-        GiveBackFreedMemory();
+        BackgroundTask::GiveBackFreedMemory();
 }
-
-void GiveBackFreedMemory()
-{
-    ::malloc_trim(0);
-}
-
-namespace {
-
-// The C library gives the free end of a thread's heap back to the system only above a threshold
-// that it raises to twice the largest block freed (up to 64 MB), and malloc_trim() leaves that end
-// of a thread's heap alone: a fixed threshold of a few MB lets it go as it is freed.
-void KeepHeapThresholdLow()
-{
-    static const bool set = ::mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024) == 1;
-    (void)set;
-}
-
-} // namespace
 
 QString ConvertOpenFolder(const QString &activeFolder)
 {
@@ -88,7 +68,7 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
     if (sourcePath.isEmpty())
         return std::nullopt;
     try {
-        KeepHeapThresholdLow();
+        BackgroundTask::KeepHeapThresholdLow();
         const TConvertOptions options = ReadConvertOptions(iniPath);
         auto work = std::make_shared<TConvertWork>();
         // The file is read and converted on a thread of its own, the window painting meanwhile;
@@ -99,13 +79,10 @@ std::optional<TConvertInput> AskAndReadConvertSource(TConvertSource source, cons
         run.ObjectName = QStringLiteral("ConvertProgress");
         run.Cancellable = true;
         run.LeaveOnCancel = true;
+        // What the reading and the conversion freed on the work's thread goes back at its end.
+        run.GiveBackMemory = true;
         const bool done = BackgroundTask::Run(window, run, [work, source, sourcePath, options, tabText](
                                                                const BackgroundTask::TProgress &progress) {
-            // What the reading and the conversion freed on this thread goes back at its end.
-            struct GiveBack
-            {
-                ~GiveBack() { GiveBackFreedMemory(); }
-            } giveBack;
             QByteArray bytes;
             QString problem;
             // The reading is the first half of the way, the conversion the second.

@@ -32,9 +32,6 @@ private:
     bool FGiveBack = true; // false once moved from
 };
 
-// Gives the memory that the C library holds freed back to the system (all threads' heaps).
-void GiveBackFreedMemory();
-
 // The folder the converters' open dialogs start in: the active folder, else (a folder that is
 // gone, or none) the home folder; never the process's working folder.
 QString ConvertOpenFolder(const QString &activeFolder);

@@ -9,7 +9,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "../common/SpecialFiles.h"
+
+#include <QtTest>
+
 #include <functional>
+#include <optional>
 
 namespace checktest {
 
@@ -54,6 +59,32 @@ inline bool CancelWhenProgressShows(QWidget *owner, const QString &progressName,
   start();
   poll.stop();
   return pressed;
+}
+
+// The kilobytes of resident memory that the process holds once the check of dialog type TDialog
+// over folder is over, beyond what it held before; with warmUpBytes the same check first runs
+// over a file of that size, which loads what such a check loads once. The dialog is handed to
+// done before it goes. Answers std::nullopt when the system does not tell.
+template <typename TDialog>
+std::optional<qint64> KeptAfterCheck(const QString &folder, qint64 warmUpBytes,
+                                     const std::function<void(TDialog &)> &done) {
+  QTemporaryDir warm;
+  if (warmUpBytes > 0) {
+    if (!WriteLargeMatchFile(warm.filePath(QStringLiteral("warm.yml")), warmUpBytes))
+      return std::nullopt;
+    TDialog first(warm.path());
+    first.show();
+    QTest::mouseClick(first.BtnChk, Qt::LeftButton);
+  }
+  TDialog dlg(folder);
+  dlg.show();
+  const qint64 before = specialfiles::PeakGrowth::resident();
+  QTest::mouseClick(dlg.BtnChk, Qt::LeftButton);
+  const qint64 after = specialfiles::PeakGrowth::resident();
+  done(dlg);
+  if (before < 0 || after < 0)
+    return std::nullopt;
+  return after - before;
 }
 
 }  // namespace checktest

@@ -352,6 +352,27 @@ private slots:
     QVERIFY(dlg.ReportText().endsWith(QStringLiteral("Duplicate triggers: 1\r\n")));
     QCOMPARE(dlg.BtnChk->text(), QStringLiteral("&Copy"));
   }
+
+  // What the check of a large file took is given back once it is over (the report of its one
+  // duplicate stays): the window does not keep it for the rest of the session.
+  void largeFileGivesMemoryBack() {
+    constexpr qint64 size = 48 * 1024 * 1024;
+    QTemporaryDir dir;
+    QVERIFY(checktest::WriteLargeMatchFile(dir.filePath(QStringLiteral("big.yml")), size));
+    QFile twin(dir.filePath(QStringLiteral("twin.yml")));
+    QVERIFY(twin.open(QIODevice::WriteOnly));
+    twin.write("matches:\n  - trigger: \":t7\"\n    replace: again\n");
+    twin.close();
+    QString report;
+    const std::optional<qint64> kept =
+        checktest::KeptAfterCheck<TfDupChk>(dir.path(), 2 * 1024 * 1024, [&](TfDupChk &dlg) { report = dlg.ReportText(); });
+    QVERIFY2(report.contains(QStringLiteral("Trigger \":t7\" appears in:")), qPrintable(report.left(2000)));
+    if (!specialfiles::MemoryAsBuilt)
+      QSKIP("the sanitizer keeps freed memory itself");
+    QVERIFY(kept.has_value());
+    // Kept before: several times the file's size.
+    QVERIFY2(*kept < size / 1024, qPrintable(QString::number(*kept) + " KB kept after the check"));
+  }
 };
 
 QTEST_MAIN(TestDupChk)
