@@ -181,10 +181,18 @@ QStringList DupChkReport(const QString &folder, TYamlErrorReport &errors, TMatch
   if (!progress) {
     valid = DupChkFiles(paths, table, errors, notRead, &unread);
   } else {
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-      if (!progress(int(i * 100 / paths.size())))
-        return {};
-      valid += DupChkFiles({paths.at(i)}, table, errors, notRead, &unread);
+    try {
+      for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!progress(int(i * 100 / paths.size())))
+          return {};
+        // A large file shows how far its load has come, and a Cancel ends it.
+        const TYamlLoadWatch watch([&progress, i, n = paths.size()](int percent) {
+          return progress(int((i * 100 + percent) / n));
+        });
+        valid += DupChkFiles({paths.at(i)}, table, errors, notRead, &unread);
+      }
+    } catch (const TYamlLoadCancelled &) {
+      return {};
     }
     if (!progress(100))
       return {};

@@ -1,6 +1,7 @@
 #include "fYmlChk.h"
 
 #include "BackgroundTask.h"
+#include "YamlNode.h"
 #include "Checks.h"
 #include "Dialogs.h"
 #include "FilePaths.h"
@@ -91,15 +92,23 @@ void TfYmlChk::YmlChk() {
   options.GiveBackMemory = true;
   const QStringList paths = YmlFilesIn(FActiveFlr);
   const bool done = BackgroundTask::Run(this, options, [result, paths](const BackgroundTask::TProgress &progress) {
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-      if (!progress(int(i * 100 / paths.size())))
-        return;
-      const QString &path = paths.at(i);
-      const qsizetype unreadBefore = result->NotRead.NotRead.size();
-      if (YmlChkFiles({path}, result->Errors, &result->NotRead) == 0 && result->Errors.Count() > result->Failed.size())
-        result->Failed << FilePaths::displayName(QFileInfo(path).fileName());
-      if (result->NotRead.NotRead.size() > unreadBefore)
-        result->UnreadNames << FilePaths::displayName(QFileInfo(path).fileName());
+    try {
+      for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!progress(int(i * 100 / paths.size())))
+          return;
+        // A large file shows how far its load has come, and a Cancel ends it.
+        const TYamlLoadWatch watch([&progress, i, n = paths.size()](int percent) {
+          return progress(int((i * 100 + percent) / n));
+        });
+        const QString &path = paths.at(i);
+        const qsizetype unreadBefore = result->NotRead.NotRead.size();
+        if (YmlChkFiles({path}, result->Errors, &result->NotRead) == 0 && result->Errors.Count() > result->Failed.size())
+          result->Failed << FilePaths::displayName(QFileInfo(path).fileName());
+        if (result->NotRead.NotRead.size() > unreadBefore)
+          result->UnreadNames << FilePaths::displayName(QFileInfo(path).fileName());
+      }
+    } catch (const TYamlLoadCancelled &) {
+      return;
     }
     (void)progress(100);
   });

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 QString Fixture(const QString &name) { return QStringLiteral(MS_FIXTURES_DIR "/yamlnode/") + name; }
@@ -100,6 +103,7 @@ private slots:
   void hubSampleLoads();
   void textPlaces_data();
   void textPlaces();
+  void loadWatchAskedAndStops();
 };
 
 void TestYamlNode::scalarStyles_data() {
@@ -667,6 +671,50 @@ void TestYamlNode::textPlaces() {
   QVERIFY(n->Offset() <= n->EndOffset() && n->EndOffset() <= quint32(points.size()));
   const QList<uint> got = points.mid(n->Offset(), n->EndOffset() - n->Offset());
   QCOMPARE(QString::fromUcs4(reinterpret_cast<const char32_t *>(got.constData()), got.size()), span);
+}
+
+// A load under a watch tells how far it has come and ends when the watch says no; a load with
+// no watch on its thread (another thread's does not count) is asked nothing.
+void TestYamlNode::loadWatchAskedAndStops()
+{
+  QByteArray text("matches:\n");
+  for (int i = 0; i < 20000; ++i)
+    text += "  - trigger: \":t" + QByteArray::number(i) + "\"\n    replace: \"text " + QByteArray::number(i) + "\"\n";
+  QList<int> seen;
+  {
+    const TYamlLoadWatch watch([&seen](int percent) {
+      seen << percent;
+      return true;
+    });
+    const auto doc = TYamlDocument::LoadFromBytes(text);
+    QCOMPARE(doc->Root()->Value("matches")->Count(), 20000);
+  }
+  QVERIFY2(seen.size() >= 10, qPrintable(QString::number(seen.size())));
+  QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+  QVERIFY(seen.first() < 10 && seen.last() > 90 && seen.last() <= 100);
+
+  int asked = 0;
+  bool cancelled = false;
+  {
+    const TYamlLoadWatch watch([&asked](int percent) { return ++asked < 3 && percent < 100; });
+    try {
+      (void)TYamlDocument::LoadFromBytes(text);
+    } catch (const TYamlLoadCancelled &) {
+      cancelled = true;
+    }
+  }
+  QVERIFY(cancelled);
+  QCOMPARE(asked, 3);
+
+  // Gone with its scope, and never seen from another thread.
+  seen.clear();
+  const TYamlLoadWatch watch([&seen](int percent) {
+    seen << percent;
+    return false;
+  });
+  std::thread other([&text] { (void)TYamlDocument::LoadFromBytes(text); });
+  other.join();
+  QVERIFY(seen.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestYamlNode)

@@ -130,6 +130,25 @@ EYamlParserError::EYamlParserError(int line, int column, const QString &problem)
 // ---------------------------------------------------------------------------------------------
 // Loader: parser events into the tree
 
+namespace {
+thread_local TYamlLoadWatch *CurrentLoadWatch = nullptr;
+}  // namespace
+
+TYamlLoadWatch::TYamlLoadWatch(std::function<bool(int percent)> goOn) : FGoOn(std::move(goOn)), FOuter(CurrentLoadWatch) {
+  CurrentLoadWatch = this;
+}
+
+TYamlLoadWatch::~TYamlLoadWatch() { CurrentLoadWatch = FOuter; }
+
+void TYamlLoadWatch::Ask(size_t read, size_t total) {
+  TYamlLoadWatch *w = CurrentLoadWatch;
+  if (!w || !w->FGoOn)
+    return;
+  const int percent = total == 0 ? 100 : int(std::min<size_t>(100, read * 100 / total));
+  if (!w->FGoOn(percent))
+    throw TYamlLoadCancelled();
+}
+
 class TYamlLoader {
 public:
   // more: when given, every document after the first is built into a document of its own there.
@@ -149,7 +168,9 @@ public:
 
   void Run() {
     bool done = false;
-    while (!done) {
+    for (unsigned events = 1; !done; ++events) {
+      if (events % 4096 == 0)
+        TYamlLoadWatch::Ask(FParser.mark.index, size_t(FBytes.size()));
       yaml_event_t event;
       if (!yaml_parser_parse(&FParser, &event))
         ThrowParserError();

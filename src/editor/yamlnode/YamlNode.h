@@ -36,6 +36,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -65,6 +66,28 @@ private:
   int FLine;
   int FColumn;
   QString FProblem;
+};
+
+// A load that was told to stop (see TYamlLoadWatch). Not a std::exception on purpose: the
+// handlers that take a file's errors for the file's own do not take it.
+struct TYamlLoadCancelled {};
+
+// While one lives, every load on its thread asks it every few thousand parser events whether to
+// go on, with the share of the text read so far (0 to 100); a load it says no to ends by
+// throwing TYamlLoadCancelled. Work that reads large files on a thread of its own shows its
+// progress through it and ends soon after a Cancel.
+class TYamlLoadWatch {
+public:
+  explicit TYamlLoadWatch(std::function<bool(int percent)> goOn);
+  ~TYamlLoadWatch();
+  TYamlLoadWatch(const TYamlLoadWatch &) = delete;
+  TYamlLoadWatch &operator=(const TYamlLoadWatch &) = delete;
+  // Asked by the loader: throws TYamlLoadCancelled when the watch of this thread says no.
+  static void Ask(size_t read, size_t total);
+
+private:
+  std::function<bool(int percent)> FGoOn;
+  TYamlLoadWatch *FOuter;
 };
 
 enum class TYamlNodeKind { Scalar, Sequence, Mapping, Alias };
