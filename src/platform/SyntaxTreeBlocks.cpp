@@ -764,7 +764,8 @@ private:
         QString t = text(st.collectFrom, st.collectTo);
         QStringList items;
         for (std::size_t i = std::size_t(st.piecesFrom); i < pieces.size(); ++i)
-            items << text(pieces[i].first, pieces[i].second);
+            items << (st.collectList ? SyntaxTreeView::flowItemText(text(pieces[i].first, pieces[i].second))
+                                     : text(pieces[i].first, pieces[i].second));
         if (st.collectList)
             t += QStringLiteral(" [") + items.join(QStringLiteral(", ")) + QLatin1Char(']');
         else if (!items.isEmpty())
@@ -1102,4 +1103,19 @@ QString SyntaxTreeView::yamlBlockText(const QString &line)
 {
     const QVector<Block> blocks = yamlBlocks(QStringLiteral("matches:\n") + line);
     return !blocks.isEmpty() && blocks.first().line == 1 ? blocks.first().text : QString();
+}
+
+QString SyntaxTreeView::flowItemText(const QString &written)
+{
+    if (written.isEmpty() || written.front() == QLatin1Char('"') || written.front() == QLatin1Char('\''))
+        return written;
+    bool flow = false;
+    for (const QChar c : written)
+        flow = flow || c == QLatin1Char(',') || c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('{')
+               || c == QLatin1Char('}');
+    if (!flow)
+        return written;
+    QString quoted = written;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }

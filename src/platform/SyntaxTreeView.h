@@ -105,6 +105,9 @@ public:
     // The node text of a line as the first line of an item of a file's `matches` list, or an
     // empty string when such an item starts no block.
     static QString yamlBlockText(const QString &line);
+    // An item of a block list as the node shows it inside "[...]": as written, but a plain item
+    // that holds a flow character ("x, y" is one trigger) in double quotes.
+    static QString flowItemText(const QString &written);
 
 signals:
     // The tree was refilled from the memo.

@@ -286,7 +286,8 @@ QList<ShownNode> parsedNodes(const QByteArray &bytes)
                 if (v->IsSequence() && v->SequenceStyle() == TYamlCollectionStyle::Block) {
                     QStringList items;
                     for (int j = 0; j < v->Count(); ++j)
-                        items << withoutComment(lines.at(v->Item(j)->Line() - 1), v->Item(j)->Column() - 1);
+                        items << SyntaxTreeView::flowItemText(
+                            withoutComment(lines.at(v->Item(j)->Line() - 1), v->Item(j)->Column() - 1));
                     text += QStringLiteral(" [") + items.join(QStringLiteral(", ")) + QLatin1Char(']');
                 } else {
                     text += QLatin1Char(' ') + withoutComment(lines.at(v->Line() - 1), v->Column() - 1);

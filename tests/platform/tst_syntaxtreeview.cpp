@@ -167,6 +167,9 @@ private slots:
             << "matches:\n  - triggers:   # two\n      - \":a\"   # first\n      - 'it''s'\n    replace: x\n"
                "  - label: l\n    triggers:\n    - b\n    - c #d\n  - trigger:\n      \":next\"\n"
             << QStringList{"1 triggers: [\":a\", 'it''s']", "6 triggers: [b, c]", "9 trigger: \":next\""};
+        QTest::newRow("block list item holding a comma")
+            << "matches:\n  - triggers:\n      - a\n      - x, y\n      - \"q, r\"\n      - m\"n, o\n    replace: z\n"
+            << QStringList{"1 triggers: [a, \"x, y\", \"q, r\", \"m\\\"n, o\"]"};
         // Half-typed text: what an open quote or bracket cannot reach keeps its nodes.
         QTest::newRow("open double quote in a block value")
             << "matches:\n  - trigger: ':a'\n    replace: \"ay\n  - trigger: \":b\"\n    replace: bee\n  - trigger: \":c\"\n"
