@@ -71,21 +71,18 @@ void TfLineList::reject()
 
 void TfLineList::SetCommaList(const QString &text)
 {
-    QStringList lines;
-    for (const QString &entry : commatext::Split(text)) {
-        const QString t = entry.trimmed();
-        if (!t.isEmpty())
-            lines << t;
-    }
-    Memo->setPlainText(lines.join(QLatin1Char('\n')));
+    // The entries as the list holds them: a trigger may end in a blank (quoted in the list).
+    FShownEntries = commatext::Split(text);
+    Memo->setPlainText(FShownEntries.join(QLatin1Char('\n')));
 }
 
 QString TfLineList::GetCommaList() const
 {
-    // Every entry trimmed, as the comma list trims them; empty lines are dropped.
+    // A line that is still one of the entries shown stays as it was; every other line is
+    // trimmed, as the comma list trims what is typed; empty lines are dropped.
     QStringList items;
     for (const QString &line : memoLines(Memo)) {
-        const QString t = line.trimmed();
+        const QString t = FShownEntries.contains(line) ? line : line.trimmed();
         if (!t.isEmpty())
             items << t;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QLabel;
 class QPlainTextEdit;
@@ -32,6 +33,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void reject() override;
+
+private:
+    QStringList FShownEntries; // the entries SetCommaList showed, as the list held them
 };
 
 class TfTgrs : public TfLineList

@@ -195,21 +195,51 @@ private slots:
         QCOMPARE(shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts), saved);
     }
 
-    // A list whose entries carry blanks in the file (quoted) opens trimmed, one a line.
-    void listOpensTrimmed()
+    // Entries that carry blanks in the file (a trigger that fires after a space, a quoted term)
+    // open as they are, and stay so when the user presses OK with them unchanged or adds an
+    // entry of his own, which is trimmed.
+    void keptEntriesStay_data()
     {
-        mdtest::WindowOnFile f(QStringLiteral("fields/lists.yml"));
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("saved");
+        const QString trgs = QStringLiteral("\\a \n\\alpha ");
+        const QString terms = QStringLiteral(" alpha\nbeta\n gamma ");
+        QTest::newRow("triggers, OK") << QStringLiteral("triggers") << QString() << trgs
+                                      << QStringList{"\\a ", "\\alpha "};
+        QTest::newRow("triggers, one added") << QStringLiteral("triggers") << QStringLiteral("\n :q3\t")
+                                             << trgs << QStringList{"\\a ", "\\alpha ", ":q3"};
+        QTest::newRow("search terms, OK") << QStringLiteral("search terms") << QString() << terms
+                                          << QStringList{" alpha", "beta", " gamma "};
+        QTest::newRow("search terms, one added")
+            << QStringLiteral("search terms") << QStringLiteral("\n\tdelta ") << terms
+            << QStringList{" alpha", "beta", " gamma ", "delta"};
+    }
+    void keptEntriesStay()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, saved);
+        const Row row = rowOf(what);
+        mdtest::WindowOnFile f(QStringLiteral("fields/blanks.yml"));
         f.select(0);
-        f.w->EditST->setText(QStringLiteral("\" one \",\"\ttwo\""));
-        QString shown;
-        mdtest::ModalAnswer<TfST> look([&](TfST *d) {
-            shown = d->MemoST->toPlainText();
-            d->BtnOK->click();
+        QString opened;
+        mdtest::ModalAnswer<QDialog> answer([&](QDialog *d) {
+            auto *memo = d->findChild<QPlainTextEdit *>(QLatin1String(row.memo));
+            opened = memo->toPlainText();
+            memo->moveCursor(QTextCursor::End);
+            memo->insertPlainText(typed);
+            d->findChild<QPushButton *>(QLatin1String(row.ok))->click();
         });
-        f.w->BtnST->click();
-        QVERIFY(look.seen());
-        QCOMPARE(shown, QStringLiteral("one\ntwo"));
-        QCOMPARE(f.w->EditST->text(), QStringLiteral("one,two"));
+        f.w->findChild<QPushButton *>(QLatin1String(row.button))->click();
+        QVERIFY(answer.seen());
+        QCOMPARE(opened, shown);
+        f.w->MemoRepl->setPlainText(QStringLiteral("beta"));
+        f.w->BBMtch3Save->trigger();
+        QVERIFY(!f.w->FMtchNotSaved);
+        QCOMPARE(savedField(what, f.path), saved);
     }
 };
 
