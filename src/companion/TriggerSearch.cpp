@@ -638,9 +638,10 @@ QStringList TriggerTexts(const QString &fileText)
 {
     QStringList texts;
     Sink sink{[&](const QString &t) {
-        texts << t;
-        return false;
-    }};
+                  texts << t;
+                  return false;
+              },
+              {}};
     LineReader reader{QStringView(fileText)};
     scanTriggers(reader, sink);
     return texts;
@@ -650,7 +651,7 @@ namespace {
 
 bool anyTriggerMatches(LineReader &reader, const QString &phrase, const TSearchOptions &options)
 {
-    Sink sink{[&](const QString &t) { return TextMatches(t, phrase, options); }};
+    Sink sink{[&](const QString &t) { return TextMatches(t, phrase, options); }, {}};
     scanTriggers(reader, sink);
     return sink.stopped;
 }

@@ -22,11 +22,6 @@ bool equal(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-int compare(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive);
-}
-
 qsizetype indexOf(QStringView text, QStringView phrase, qsizetype from)
 {
     return text.indexOf(phrase, from, Qt::CaseInsensitive);

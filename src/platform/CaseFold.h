@@ -17,8 +17,6 @@ namespace CaseFold {
 QString folded(QStringView text);
 
 bool equal(QStringView a, QStringView b);
-// Negative, 0 or positive, as a folded a sorts before, with or after a folded b (code units).
-int compare(QStringView a, QStringView b);
 // The first place at or after from where phrase stands in text, case ignored; -1 when none
 // (an empty phrase stands at from).
 qsizetype indexOf(QStringView text, QStringView phrase, qsizetype from = 0);

@@ -142,12 +142,6 @@ bool isWordCodePoint(char32_t c)
     return c <= 0xFFFF && isWordChar(QChar(char16_t(c)));
 }
 
-bool asciiLower(uchar c, uchar &out)
-{
-    out = c >= 'A' && c <= 'Z' ? uchar(c + 32) : c;
-    return c < 0x80;
-}
-
 // Whether text (valid UTF-8) contains the phrase whose UTF-8 bytes are needle; folded: needle
 // holds ASCII letters in lower case and the text is compared without ASCII letter case.
 // wordStart / wordEnd: the phrase starts / ends with a word character, so that a whole word
@@ -157,12 +151,7 @@ bool utf8Contains(QByteArrayView text, const QByteArray &needle, bool folded, bo
 {
     const auto *begin = reinterpret_cast<const uchar *>(text.data());
     const auto *end = begin + text.size();
-    const auto *n = reinterpret_cast<const uchar *>(needle.constData());
     const size_t len = size_t(needle.size());
-    if (len == 0)
-        return true;
-    if (size_t(text.size()) < len)
-        return false;
     const auto fits = [&](const uchar *at) {
         if (!wholeWord)
             return true;
@@ -172,52 +161,14 @@ bool utf8Contains(QByteArrayView text, const QByteArray &needle, bool folded, bo
             return false;
         return true;
     };
-    if (!folded) {
-        for (const uchar *p = begin; p + len <= end;) {
-            const void *hit = ::memmem(p, size_t(end - p), n, len);
-            if (!hit)
-                return false;
-            const auto *at = static_cast<const uchar *>(hit);
-            if (fits(at))
-                return true;
-            p = at + 1;
-        }
-        return false;
-    }
-    // The first letter in either case, each found by memchr; the rest compared folded.
-    const uchar first = n[0];
-    const uchar other = first >= 'a' && first <= 'z' ? uchar(first - 32) : first;
-    const uchar *last = end - len; // the last place an occurrence can start
-    const auto next = [&](const uchar *from, uchar c) -> const uchar * {
-        if (from > last)
-            return nullptr;
-        return static_cast<const uchar *>(std::memchr(from, c, size_t(last - from + 1)));
-    };
-    const uchar *a = next(begin, first);
-    const uchar *b = other != first ? next(begin, other) : nullptr;
-    while (a || b) {
-        const uchar *at = !b || (a && a < b) ? a : b;
-        bool same = true;
-        for (size_t i = 1; i < len && same; ++i) {
-            uchar c;
-            same = asciiLower(at[i], c) && c == n[i];
-        }
-        if (same && fits(at))
+    for (qsizetype from = 0;;) {
+        const qsizetype at = CaseFold::indexOfBytes(text, needle, from, !folded);
+        if (at < 0)
+            return false;
+        if (len == 0 || fits(begin + at))
             return true;
-        if (at == a)
-            a = next(at + 1, first);
-        else
-            b = next(at + 1, other);
+        from = at + 1;
     }
-    return false;
-}
-
-// The UTF-8 encodings of the characters outside ASCII that fold to an ASCII letter (KELVIN SIGN
-// to k, LONG S to s): a text holding one is searched as a UTF-16 text.
-bool holdsFoldedToAscii(QByteArrayView text, const QString &folded)
-{
-    return (folded.contains(QLatin1Char('k')) && text.indexOf(QByteArrayView("\xE2\x84\xAA")) >= 0)
-           || (folded.contains(QLatin1Char('s')) && text.indexOf(QByteArrayView("\xC5\xBF")) >= 0);
 }
 
 // The search's own read of a file: its entry checked by the rule first (a FIFO is not opened),
@@ -297,7 +248,7 @@ bool FindFile::fileContainsPhrase(const QByteArray &bytes, const QString &phrase
         bool ascii = folded.size() == phrase.size();
         for (qsizetype i = 0; i < folded.size() && ascii; ++i)
             ascii = folded.at(i).unicode() < 0x80;
-        if (ascii && !holdsFoldedToAscii(v, folded))
+        if (ascii && !(CaseFold::mayMatchFoldingToAscii(folded) && CaseFold::holdsFoldingToAscii(v)))
             return utf8Contains(v, folded.toLatin1(), true, wholeWord, wordStart, wordEnd);
         return containsPhrase(QString::fromUtf8(v), phrase, caseSensitive, wholeWord);
     }
