@@ -137,6 +137,21 @@ QString ReasonOf(const QSaveFile &f, const QString &fallback)
 
 } // namespace
 
+bool SyncDescriptor(int fd)
+{
+    return !SyncFailed(SyncFd(fd));
+}
+
+mode_t ProcessUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8) & 0777);
+    return 022;
+}
+
 void ExitWhenNoWrite(int code)
 {
     const std::lock_guard<std::mutex> lock(g_writesMutex);
@@ -428,9 +443,7 @@ void WriteByBytes(const QString &path, const QByteArray &native, const QByteArra
         fail(err);
     }
     if (!replacing) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(fd, 0666 & ~ProcessUmask());
     }
     if (!CloseWritten(fd))
         fail(errno);

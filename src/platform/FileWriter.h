@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <sys/types.h>
+
 class QSaveFile;
 
 // A write that did not reach the disk. what() is a sentence for the user:
@@ -85,6 +87,14 @@ TDiskState ReadDiskState(const QString &path);
 // soon as the last one under way is done: a program ended at once leaves no file half-written.
 // Writes on other threads go on meanwhile; the calling thread returns.
 void ExitWhenNoWrite(int code);
+
+// Syncs an open descriptor to the disk (through the seam below); a sync that the file system
+// cannot do (a special or a read-only one) is no failure. False, errno set, when it failed.
+bool SyncDescriptor(int fd);
+
+// The process's file mode mask, read without setting it (umask() would change it for a moment
+// under the other threads' feet).
+mode_t ProcessUmask();
 
 // The same, answering the error message instead of throwing ("" = written).
 QString TryWriteFile(const QString &path, const QByteArray &bytes);

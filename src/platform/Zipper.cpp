@@ -2,6 +2,7 @@
 
 #include "CaseFold.h"
 #include "FilePaths.h"
+#include "FileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,24 +123,6 @@ struct TEntry
     QByteArray path() const { return folder.isEmpty() ? name : folder + '/' + name; }
 };
 
-// The process's file mode mask, read without setting it (umask() would change it for a moment
-// under the other threads' feet).
-mode_t processUmask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("Umask:"))
-                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8) & 0777);
-    return 022;
-}
-
-// A sync that the file system cannot do (a special file system, a read-only one) is no failure.
-bool syncFailed(int fd)
-{
-    return ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS;
-}
-
 zip_int64_t failWith(zip_error_t &error, int code, int system)
 {
     zip_error_set(&error, code, system);
@@ -197,7 +180,7 @@ struct TArchiveFile
 
     zip_int64_t commit()
     {
-        if (syncFailed(writeFd) || ::fchmod(writeFd, mode) != 0)
+        if (!FileWriter::SyncDescriptor(writeFd) || ::fchmod(writeFd, mode) != 0)
             return failWith(error, ZIP_ER_WRITE, errno);
         const int fd = writeFd;
         writeFd = -1;
@@ -214,7 +197,7 @@ struct TArchiveFile
         // The rename lives in the folder: sync it too, so that the new archive survives a power cut.
         Fd folder(::open(QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath()).constData(),
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.fd >= 0 && syncFailed(folder.fd))
+        if (folder.fd >= 0 && !FileWriter::SyncDescriptor(folder.fd))
             return failWith(error, ZIP_ER_WRITE, errno);
         return 0;
     }
@@ -701,7 +684,7 @@ void Zipper::open(OpenMode mode)
         if (::stat(QFile::encodeName(m_fileName).constData(), &st) == 0)
             session->file->mode = st.st_mode & 07777;
     } else {
-        session->file->mode = 0666 & ~processUmask();
+        session->file->mode = 0666 & ~FileWriter::ProcessUmask();
     }
     QString why;
     m_archive = openArchive(*session->file, ZIP_CREATE, &why);

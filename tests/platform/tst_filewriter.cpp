@@ -169,6 +169,31 @@ private slots:
         QCOMPARE(readAll(path), fails ? QByteArray("old\n") : QByteArray("new\n"));
     }
 
+    // A new file takes the process's file mode mask, which the writer reads without changing it.
+    void newFileTakesTheMask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("022") << 022;
+        QTest::newRow("027") << 027;
+        QTest::newRow("077") << 077;
+        QTest::newRow("000") << 000;
+    }
+    void newFileTakesTheMask()
+    {
+        QFETCH(int, mask);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("new.yml"));
+        const mode_t before = ::umask(mode_t(mask));
+        QCOMPARE(int(FileWriter::ProcessUmask()), mask);
+        FileWriter::WriteFile(path, "new\n");
+        const mode_t after = ::umask(before);
+        QCOMPARE(int(after), mask);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0666 & ~mask);
+        QCOMPARE(readAll(path), QByteArray("new\n"));
+    }
+
     // A write that fails for good says so (another attempt would fail as well); one that may
     // pass when tried again does not.
     void lastingFailures_data()
